@@ -58,13 +58,11 @@ void bench_encode(benchmark::State& state, const qb::Tokenizer* tokenizer, const
       benchmark::Counter(static_cast<double>(tokens), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// The assistant decodes one id at a time while it generates.
-void bench_decode_each(benchmark::State& state, const qb::Tokenizer* tokenizer, const std::vector<std::uint32_t>* ids) {
+// The assistant decodes an answer's ids together once it is complete.
+void bench_decode(benchmark::State& state, const qb::Tokenizer* tokenizer, const std::vector<std::uint32_t>* ids) {
   for (auto _ : state) {
-    for (const std::uint32_t id : *ids) {
-      auto text = tokenizer->decode(std::span(&id, 1), true);
-      benchmark::DoNotOptimize(text.ok());
-    }
+    auto text = tokenizer->decode(*ids, true);
+    benchmark::DoNotOptimize(text.ok());
   }
   state.counters["tokens/s"] =
       benchmark::Counter(static_cast<double>(ids->size()), benchmark::Counter::kIsIterationInvariantRate);
@@ -120,7 +118,7 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("encode_prompt_12KiB/" + l.name).c_str(), bench_encode, &l.tokenizer, &prompt)
         ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(("decode_one_by_one/" + l.name).c_str(), bench_decode_each, &l.tokenizer,
+    benchmark::RegisterBenchmark(("decode_prompt_12KiB/" + l.name).c_str(), bench_decode, &l.tokenizer,
                                  &prompt_ids[i])
         ->Unit(benchmark::kMicrosecond);
   }

@@ -74,7 +74,9 @@ TEST(ModelWeights, ScriptedModelWalksItsChainThroughTheCache) {
 
 TEST(ModelWeights, FeedingOneTokenAfterTheCacheMatchesRunningTheWholeWindow) {
   test::ScratchDir dir;
-  auto weights = tiny_weights(dir);
+  // Several worker threads, put to rest between runs: the pool must wake
+  // for the next run with the cache as it was.
+  auto weights = tiny_weights(dir, {}, WeightOptions{3, 2048});
   ASSERT_TRUE(weights);
   const std::vector<uint32_t> ids = {1, 300, 301, 302, 40};
 
@@ -83,12 +85,14 @@ TEST(ModelWeights, FeedingOneTokenAfterTheCacheMatchesRunningTheWholeWindow) {
   const std::vector<float> expected(whole->begin(), whole->end());
 
   ASSERT_TRUE(weights->run(std::span<const uint32_t>(ids).first(4), 0).ok());
+  weights->rest();
   auto last = weights->run(std::span<const uint32_t>(ids).subspan(4), 4);
   ASSERT_TRUE(last.ok()) << last.error_text();
   ASSERT_EQ(last->size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) ASSERT_NEAR((*last)[i], expected[i], 1e-2) << "score " << i;
 
   // Position 0 starts afresh: the same window gives the same scores again.
+  weights->rest();
   auto again = weights->run(ids, 0);
   ASSERT_TRUE(again.ok());
   for (size_t i = 0; i < expected.size(); ++i) ASSERT_NEAR((*again)[i], expected[i], 1e-4) << "score " << i;

@@ -99,6 +99,8 @@ int run(const std::string& folder, int threads, const std::vector<std::string>& 
     std::cerr << warm.error_text() << std::endl;
     return 1;
   }
+  // Best of the repetitions: on a shared machine the slowest runs measure
+  // the neighbours, not the engine.
   double prompt_rate = 0;
   for (int r = 0; r < kRepetitions; ++r) {
     const auto start = Clock::now();
@@ -108,7 +110,7 @@ int run(const std::string& folder, int threads, const std::vector<std::string>& 
       std::cerr << scores.error_text() << std::endl;
       return 1;
     }
-    prompt_rate += kPromptTokens / s / kRepetitions;
+    prompt_rate = std::max(prompt_rate, kPromptTokens / s);
   }
 
   // Generation: the answer path itself (encode, run, sample, decode).
@@ -123,7 +125,7 @@ int run(const std::string& folder, int threads, const std::vector<std::string>& 
     }
     generated = answer->drawn.size();
     question_tokens = answer->prompt_tokens;
-    generation_rate += (generated - 1) / seconds(answer->generation_time) / kRepetitions;
+    generation_rate = std::max(generation_rate, (generated - 1) / seconds(answer->generation_time));
   }
 
   qb::json out = {{"threads", threads},

@@ -56,6 +56,10 @@ Result<GeneratedAnswer> run_answer(LoadedModel& model, const std::string& prompt
   const auto stop_id = find_stop_id(model.tokenizer);
 
   AnswerSampler sampler = new_answer_sampler();
+  struct RestWhenDone {
+    ModelWeights& weights;
+    ~RestWhenDone() { weights.rest(); }
+  } rest_when_done{*model.weights};
   GeneratedAnswer answer;
   answer.prompt_tokens = tokens.size();
   std::vector<uint32_t> kept;

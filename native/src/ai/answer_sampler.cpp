@@ -9,8 +9,8 @@ namespace qb {
 namespace {
 
 // Tokens are grouped by how far their scaled score lies below the best
-// one, so the cut-off needs a full sort of one group only instead of the
-// whole vocabulary on every generated token.
+// one (an eighth of a unit per group), so the cut-off needs a full sort of
+// one group only instead of the whole vocabulary on every generated token.
 constexpr uint32_t kBuckets = 256;
 constexpr double kBucketsPerUnit = 8.0;
 
@@ -33,75 +33,68 @@ double AnswerSampler::next_unit() {
 uint32_t AnswerSampler::draw(std::span<const float> scores) {
   const auto n = static_cast<uint32_t>(scores.size());
   const double unit = next_unit();
+  constexpr float kMinusInfinity = -std::numeric_limits<float>::infinity();
 
-  float best = -std::numeric_limits<float>::infinity();
-  for (float s : scores)
-    if (s > best) best = s;  // NaN never compares greater
-  if (!(best > -std::numeric_limits<float>::infinity())) return 0;
+  float best = kMinusInfinity;
+  for (float s : scores) best = s > best ? s : best;  // NaN never compares greater
+  if (!(best > kMinusInfinity)) return 0;
 
   // Unnormalised probabilities: the cut-off and the draw compare against
-  // fractions of their total, which saves a pass over the vocabulary.
+  // fractions of their total, which saves a pass over the vocabulary. This
+  // loop runs over the whole vocabulary for every token of an answer, so it
+  // stays free of branches.
   probabilities_.resize(n);
   bucket_of_.resize(n);
   bucket_sum_.assign(kBuckets, 0.0);
-  counts_.assign(kBuckets, 0);
   const float inverse_temperature = static_cast<float>(1.0 / temperature_);
   const bool infinite_best = std::isinf(best);
-  double total = 0;
   for (uint32_t i = 0; i < n; ++i) {
     const float s = scores[i];
-    float scaled;
-    if (infinite_best) {
-      scaled = s == best ? 0.0f : -std::numeric_limits<float>::infinity();
-    } else {
-      scaled = std::isnan(s) ? -std::numeric_limits<float>::infinity() : (s - best) * inverse_temperature;
-    }
+    float scaled = (s - best) * inverse_temperature;
+    if (infinite_best) scaled = s == best ? 0.0f : kMinusInfinity;
+    scaled = s == s ? scaled : kMinusInfinity;
     const float p = std::exp(scaled);
     probabilities_[i] = p;
-    total += p;
-    const float distance = -scaled * static_cast<float>(kBucketsPerUnit);
-    const uint32_t bucket = distance >= kBuckets - 1 ? kBuckets - 1 : static_cast<uint32_t>(distance);
+    const float distance = std::min(-scaled * static_cast<float>(kBucketsPerUnit), float(kBuckets - 1));
+    const auto bucket = static_cast<uint8_t>(distance);
     bucket_of_[i] = bucket;
     bucket_sum_[bucket] += p;
-    ++counts_[bucket];
   }
+  double total = 0;
+  for (double sum : bucket_sum_) total += sum;
   const double threshold = top_p_ * total;
 
-  // Counting sort by bucket: order_ lists the tokens from the most probable
-  // group to the least, ascending ids within a group.
-  bucket_start_.assign(kBuckets + 1, 0);
-  for (uint32_t b = 0; b < kBuckets; ++b) bucket_start_[b + 1] = bucket_start_[b] + counts_[b];
-  order_.resize(n);
-  fill_.assign(bucket_start_.begin(), bucket_start_.end() - 1);
-  for (uint32_t i = 0; i < n; ++i) order_[fill_[bucket_of_[i]]++] = i;
-
-  // Keep a token while the probability kept before it is below top_p.
+  // Whole groups are kept while the probability kept stays below top_p;
+  // the group where it would reach top_p is the only one that needs its
+  // tokens in order.
   double kept = 0;
-  uint32_t kept_end = 0;
-  for (uint32_t b = 0; b < kBuckets && kept < threshold; ++b) {
-    const uint32_t begin = bucket_start_[b], end = bucket_start_[b + 1];
-    if (begin == end) continue;
-    if (kept + bucket_sum_[b] < threshold) {
-      kept += bucket_sum_[b];
-      kept_end = end;
-      continue;
+  uint32_t edge = 0;
+  while (edge < kBuckets && kept + bucket_sum_[edge] < threshold) kept += bucket_sum_[edge++];
+
+  kept_.clear();
+  edge_.clear();
+  for (uint32_t i = 0; i < n; ++i) {
+    if (bucket_of_[i] < edge) {
+      kept_.push_back(i);
+    } else if (bucket_of_[i] == edge) {
+      edge_.push_back(i);
     }
-    std::sort(order_.begin() + begin, order_.begin() + end, [&](uint32_t a, uint32_t c) {
-      if (probabilities_[a] != probabilities_[c]) return probabilities_[a] > probabilities_[c];
-      return a < c;
-    });
-    for (uint32_t k = begin; k < end && kept < threshold; ++k) {
-      kept += probabilities_[order_[k]];
-      kept_end = k + 1;
-    }
+  }
+  std::sort(edge_.begin(), edge_.end(), [&](uint32_t a, uint32_t c) {
+    if (probabilities_[a] != probabilities_[c]) return probabilities_[a] > probabilities_[c];
+    return a < c;
+  });
+  for (size_t k = 0; k < edge_.size() && kept < threshold; ++k) {
+    kept += probabilities_[edge_[k]];
+    kept_.push_back(edge_[k]);
   }
 
   double target = unit * kept;
-  for (uint32_t k = 0; k < kept_end; ++k) {
-    target -= probabilities_[order_[k]];
-    if (target < 0) return order_[k];
+  for (uint32_t id : kept_) {
+    target -= probabilities_[id];
+    if (target < 0) return id;
   }
-  return order_[kept_end - 1];
+  return kept_.back();
 }
 
 }  // namespace qb

@@ -3,6 +3,7 @@
 // the temperature, turned into probabilities, the least probable tail cut
 // off, and one id drawn from what is left. Each answer gets a fresh sampler
 // with the same seed, so one question on one model always reads the same.
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -31,12 +32,10 @@ class AnswerSampler {
   uint64_t state_;
   // Scratch reused between draws of one answer.
   std::vector<float> probabilities_;  // not normalised
-  std::vector<uint32_t> order_;
-  std::vector<uint32_t> bucket_of_;
+  std::vector<uint8_t> bucket_of_;
   std::vector<double> bucket_sum_;
-  std::vector<uint32_t> counts_;
-  std::vector<uint32_t> bucket_start_;
-  std::vector<uint32_t> fill_;
+  std::vector<uint32_t> kept_;  // ids kept, the draw walks them in order
+  std::vector<uint32_t> edge_;  // ids of the group the cut-off falls in
 };
 
 // p 0.95, temperature 0.7, seed 42.

@@ -1,5 +1,6 @@
 #include "ai/inference/model_weights.h"
 
+#include <ggml-cpu.h>
 #include <llama.h>
 
 #include <algorithm>
@@ -65,6 +66,7 @@ int threads_for_size(const GgufTable& table) {
 
 ModelWeights::~ModelWeights() {
   if (context_) llama_free(context_);
+  if (threadpool_) ggml_threadpool_free(threadpool_);
   if (model_) llama_model_free(model_);
 }
 
@@ -114,7 +116,19 @@ Result<std::unique_ptr<ModelWeights>> build_model_weights(std::FILE* file, const
   context_params.no_perf = true;
   weights->context_ = llama_init_from_model(weights->model_, context_params);
   if (!weights->context_) return Error(library_failure("the inference library could not prepare the model"));
+
+  // One pool serves prompt and generation runs. It starts paused and the
+  // first run wakes it; between runs its threads spin briefly, then sleep.
+  ggml_threadpool_params pool_params = ggml_threadpool_params_default(weights->threads_);
+  pool_params.paused = true;
+  weights->threadpool_ = ggml_threadpool_new(&pool_params);
+  if (!weights->threadpool_) return Error("the inference library could not start its worker threads");
+  llama_attach_threadpool(weights->context_, weights->threadpool_, nullptr);
   return weights;
+}
+
+void ModelWeights::rest() {
+  if (threadpool_) ggml_threadpool_pause(threadpool_);
 }
 
 Result<std::span<const float>> ModelWeights::run(std::span<const uint32_t> window, uint32_t position) {

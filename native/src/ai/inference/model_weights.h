@@ -12,6 +12,7 @@
 
 struct llama_model;
 struct llama_context;
+struct ggml_threadpool;
 
 namespace qb {
 
@@ -44,12 +45,20 @@ class ModelWeights {
   // max_positions(), or the library fails.
   Result<std::span<const float>> run(std::span<const uint32_t> window, uint32_t position);
 
+  // Puts the worker threads to sleep until the next run. Between the runs
+  // of one answer they wait spinning, which is quicker to wake but burns
+  // a core each; call this when the answer is done.
+  void rest();
+
  private:
   friend Result<std::unique_ptr<ModelWeights>> build_model_weights(std::FILE*, const GgufTable&, const WeightOptions&);
   ModelWeights() = default;
 
   llama_model* model_ = nullptr;
   llama_context* context_ = nullptr;
+  // Worker threads kept for the model's lifetime: starting a fresh set for
+  // every token costs more than a small model's whole step.
+  ggml_threadpool* threadpool_ = nullptr;
   uint32_t vocab_size_ = 0;
   uint32_t max_positions_ = 0;
   int threads_ = 1;
