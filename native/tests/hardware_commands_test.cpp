@@ -21,9 +21,7 @@ using test::TestApp;
 constexpr const char* kHighPerformance = "8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c";
 
 SimTestMachineOptions seeded() {
-  SimTestMachineOptions o;
-  o.seed = SimSeed::Defaults;
-  o.install_areas = true;
+  SimTestMachineOptions o = test::seeded_machine();
   o.clock = std::make_shared<test::FakeClock>();  // the CPU sample waits on it
   return o;
 }

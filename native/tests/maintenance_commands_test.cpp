@@ -10,12 +10,7 @@ namespace {
 using test::SimCommandApp;
 using test::SimTestMachineOptions;
 
-SimTestMachineOptions seeded() {
-  SimTestMachineOptions o;
-  o.seed = SimSeed::Defaults;
-  o.install_areas = true;
-  return o;
-}
+SimTestMachineOptions seeded() { return test::seeded_machine(); }
 
 json find_by(const json& list, const char* key, const std::string& value) {
   for (const auto& e : list) {

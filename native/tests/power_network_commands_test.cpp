@@ -18,12 +18,7 @@ constexpr const char* kBalanced = "381b4222-f694-41f0-9685-ff5bb260df2e";
 constexpr const char* kHigh = "8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c";
 constexpr const char* kSaver = "a1841308-3541-4fab-bc81-f71556f20b4a";
 
-SimTestMachineOptions seeded() {
-  SimTestMachineOptions o;
-  o.seed = SimSeed::Defaults;
-  o.install_areas = true;
-  return o;
-}
+SimTestMachineOptions seeded() { return test::seeded_machine(); }
 
 json plan(const std::string& guid, const char* name, bool active) {
   return json{{"guid", guid}, {"isActive", active}, {"name", name}};

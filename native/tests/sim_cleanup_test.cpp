@@ -11,12 +11,7 @@ namespace {
 using test::SimTestMachine;
 using test::SimTestMachineOptions;
 
-SimTestMachineOptions seeded() {
-  SimTestMachineOptions o;
-  o.seed = SimSeed::Defaults;
-  o.install_areas = true;
-  return o;
-}
+SimTestMachineOptions seeded() { return test::seeded_machine(); }
 
 std::string powershell(Machine& m, const std::string& script) {
   auto ran = m.processes->run(ProcessRequest{"powershell", {"-NoProfile", "-Command", script}});

@@ -14,12 +14,7 @@ namespace {
 using test::SimTestMachine;
 using test::SimTestMachineOptions;
 
-SimTestMachineOptions seeded() {
-  SimTestMachineOptions o;
-  o.seed = SimSeed::Defaults;
-  o.install_areas = true;
-  return o;
-}
+SimTestMachineOptions seeded() { return test::seeded_machine(); }
 
 class SimHardware : public ::testing::Test {
  protected:

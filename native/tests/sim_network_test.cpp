@@ -12,12 +12,7 @@ using test::SimTestMachineOptions;
 
 constexpr const char* kAdapterScript = "$a = Get-NetIPConfiguration | Select-Object -First 1";
 
-SimTestMachineOptions seeded() {
-  SimTestMachineOptions o;
-  o.seed = SimSeed::Defaults;
-  o.install_areas = true;
-  return o;
-}
+SimTestMachineOptions seeded() { return test::seeded_machine(); }
 
 ProcessOutput run(Machine& m, const std::string& program, std::vector<std::string> args) {
   auto ran = m.processes->run(ProcessRequest{program, std::move(args)});

@@ -16,12 +16,7 @@ constexpr const char* kSaver = "a1841308-3541-4fab-bc81-f71556f20b4a";
 constexpr const char* kDoesNotExist = "The power scheme, subgroup or setting specified does not exist.\r\n";
 constexpr const char* kInvalid = "Invalid Parameters -- try \"/?\" for help\r\n";
 
-SimTestMachineOptions seeded() {
-  SimTestMachineOptions o;
-  o.seed = SimSeed::Defaults;
-  o.install_areas = true;
-  return o;
-}
+SimTestMachineOptions seeded() { return test::seeded_machine(); }
 
 ProcessOutput powercfg(Machine& m, std::vector<std::string> args) {
   auto ran = m.processes->run(ProcessRequest{"powercfg", std::move(args)});

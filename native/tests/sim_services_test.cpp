@@ -11,9 +11,7 @@ using test::SimTestMachine;
 using test::SimTestMachineOptions;
 
 SimTestMachineOptions seeded(bool elevated = true) {
-  SimTestMachineOptions o;
-  o.seed = SimSeed::Defaults;
-  o.install_areas = true;
+  SimTestMachineOptions o = test::seeded_machine();
   o.elevated = elevated;
   return o;
 }

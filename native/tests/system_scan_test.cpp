@@ -142,13 +142,7 @@ TEST(SystemScan, TwentyFiveMissingTweaksAreAllNamed) {
 
 class SystemScanOnMachine : public ::testing::Test {
  protected:
-  static test::SimTestMachineOptions seeded() {
-    test::SimTestMachineOptions o;
-    o.seed = SimSeed::Defaults;
-    o.install_areas = true;
-    return o;
-  }
-  test::SimTestMachine sim_{seeded()};
+  test::SimTestMachine sim_{test::seeded_machine()};
 };
 
 TEST_F(SystemScanOnMachine, LowRiskTweaksFollowTheAppliedState) {

@@ -19,6 +19,14 @@ struct SimTestMachineOptions {
   std::shared_ptr<UuidGenerator> uuids;
 };
 
+// A new PC as the app first finds it: the full seed and every tool area.
+inline SimTestMachineOptions seeded_machine() {
+  SimTestMachineOptions o;
+  o.seed = SimSeed::Defaults;
+  o.install_areas = true;
+  return o;
+}
+
 class SimTestMachine {
  public:
   explicit SimTestMachine(const SimTestMachineOptions& options = {});
