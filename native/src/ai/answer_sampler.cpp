@@ -84,7 +84,9 @@ uint32_t AnswerSampler::draw(std::span<const float> scores) {
     if (probabilities_[a] != probabilities_[c]) return probabilities_[a] > probabilities_[c];
     return a < c;
   });
-  for (size_t k = 0; k < edge_.size() && kept < threshold; ++k) {
+  // Tokens that cannot be drawn never join, even when rounding leaves the
+  // sum a hair below the threshold at the end of the group.
+  for (size_t k = 0; k < edge_.size() && kept < threshold && probabilities_[edge_[k]] > 0; ++k) {
     kept += probabilities_[edge_[k]];
     kept_.push_back(edge_[k]);
   }
