@@ -46,6 +46,24 @@ TEST(GgufTable, ReadsAWellFormedFile) {
   EXPECT_EQ(table->data_offset % 32, 0u);
 }
 
+TEST(GgufTable, KeepsRealsAndShortStringsAndTheTypeOfEveryKey) {
+  const std::string long_text(GgufTable::kMaxKeptStringBytes + 1, 'x');
+  GgufBytes b;
+  b.header(3, 0, 5).kv_str("general.architecture", "llama").kv_str("llama.rope.scaling.type", "yarn");
+  b.kv_str("llama.chat_template", long_text);
+  b.str("llama.attention.layer_norm_rms_epsilon").u32(test::kTagF32).raw(std::string("\x00\x00\x80\xbf", 4));
+  b.str("llama.attention.head_count").u32(test::kTagArray).u32(test::kTagU32).u64(2).u32(4).u32(4);
+  auto table = read_bytes(b);
+  ASSERT_TRUE(table.ok()) << table.error_text();
+  EXPECT_EQ(table->string("llama.rope.scaling.type"), "yarn");
+  EXPECT_EQ(table->string("llama.chat_template"), std::nullopt);
+  EXPECT_EQ(table->types.at("llama.chat_template"), test::kTagString);
+  EXPECT_EQ(table->real("llama.attention.layer_norm_rms_epsilon"), -1.0);
+  EXPECT_TRUE(table->is_array("llama.attention.head_count"));
+  EXPECT_FALSE(table->is_array("llama.rope.scaling.type"));
+  EXPECT_EQ(table->integer("llama.attention.head_count"), std::nullopt);
+}
+
 TEST(GgufTable, HonoursTheDeclaredAlignment) {
   GgufBytes b;
   b.header(3, 1, 1).kv_u32("general.alignment", 64);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "ai/inference/model_file.h"
@@ -162,6 +164,109 @@ TEST(ModelWeights, ALibraryFailureCarriesTheLibrarysReason) {
   ASSERT_FALSE(weights.ok());
   EXPECT_EQ(weights.error_text().rfind("the inference library could not build the model: ", 0), 0u) << weights.error_text();
   EXPECT_NE(weights.error_text().find("tensor 'output_norm.weight' not found"), std::string::npos) << weights.error_text();
+}
+
+// ggml tensor type ids, and the size of one element of each.
+constexpr uint32_t kF32 = 0, kF16 = 1, kI8 = 24;
+uint64_t element_bytes(uint32_t type) { return type == kF16 ? 2 : type == kI8 ? 1 : 4; }
+
+// A complete one-layer LLaMA model with zero weights (32-wide, 2 heads,
+// 16 tokens), written byte by byte so that a case can change what a real
+// writer never would. Parameters are 32-bit counts under "<arch>.".
+struct ZeroLlama {
+  std::string architecture = "llama";
+  std::map<std::string, uint32_t> counts = {{"context_length", 64}, {"embedding_length", 32}, {"block_count", 1},
+                                            {"feed_forward_length", 64}, {"attention.head_count", 2}};
+  float norm_epsilon = 1e-5f;
+  std::map<std::string, std::string> texts;       // extra string metadata, full keys
+  std::map<std::string, uint32_t> tensor_types;   // f32 unless named here
+
+  test::GgufBytes bytes() const {
+    const std::vector<std::pair<std::string, std::vector<int64_t>>> shapes = {
+        {"token_embd.weight", {32, 16}},         {"output_norm.weight", {32}},
+        {"output.weight", {32, 16}},             {"blk.0.attn_norm.weight", {32}},
+        {"blk.0.attn_q.weight", {32, 32}},       {"blk.0.attn_k.weight", {32, 32}},
+        {"blk.0.attn_v.weight", {32, 32}},       {"blk.0.attn_output.weight", {32, 32}},
+        {"blk.0.ffn_norm.weight", {32}},         {"blk.0.ffn_gate.weight", {32, 64}},
+        {"blk.0.ffn_down.weight", {64, 32}},     {"blk.0.ffn_up.weight", {32, 64}},
+    };
+    test::GgufBytes b;
+    b.header(3, shapes.size(), 2 + counts.size() + texts.size()).kv_str("general.architecture", architecture);
+    for (const auto& [key, value] : counts) b.kv_u32(architecture + "." + key, value);
+    for (const auto& [key, value] : texts) b.kv_str(key, value);
+    b.str(architecture + ".attention.layer_norm_rms_epsilon").u32(test::kTagF32);
+    b.raw(std::string(reinterpret_cast<const char*>(&norm_epsilon), sizeof norm_epsilon));
+    // The library wants each tensor right after the one before (at 32-byte
+    // alignment, which every size here already is).
+    uint64_t offset = 0;
+    for (const auto& [name, dims] : shapes) {
+      const auto it = tensor_types.find(name);
+      const uint32_t type = it == tensor_types.end() ? kF32 : it->second;
+      b.tensor(name, dims, type, offset);
+      offset += element_bytes(type) * static_cast<uint64_t>(dims.size() == 1 ? dims[0] : dims[0] * dims[1]);
+    }
+    return b.pad(32).zeros(offset);
+  }
+};
+
+struct UnusableModel {
+  const char* name;
+  void (*damage)(ZeroLlama&);
+  const char* error;
+};
+
+class ModelWeightsRefusesUnusableModel : public ::testing::TestWithParam<UnusableModel> {};
+
+// Each of these files once reached the inference library, which then
+// stopped the whole process (an assertion or a call through a null
+// pointer) while loading it or on its first run.
+TEST_P(ModelWeightsRefusesUnusableModel, BeforeTheLibrarySeesIt) {
+  ZeroLlama model;
+  GetParam().damage(model);
+  test::ScratchDir dir;
+  model.bytes().write(dir / "model.gguf");
+  auto weights = load_weights(dir / "model.gguf");
+  if (weights.ok()) {
+    const std::vector<uint32_t> ids = {1, 2, 3};
+    auto run = (*weights)->run(ids, 0);
+    FAIL() << "the model was built, and its run " << (run.ok() ? "succeeded" : "failed: " + run.error_text());
+  }
+  EXPECT_EQ(weights.error_text(), GetParam().error);
+}
+
+const UnusableModel kUnusableModels[] = {
+    {"OtherArchitecture", [](ZeroLlama& m) { m.architecture = "paddleocr"; },
+     "the model's architecture 'paddleocr' is not supported (only LLaMA-family models are)"},
+    {"MoreLayersThanTheLibraryHolds", [](ZeroLlama& m) { m.counts["block_count"] = 600; },
+     "model parameter llama.block_count = 600 is out of range"},
+    {"PredictionLayersPastTheModel", [](ZeroLlama& m) { m.counts["nextn_predict_layers"] = 5; },
+     "model parameter llama.nextn_predict_layers = 5 is out of range"},
+    {"TooManyExperts", [](ZeroLlama& m) { m.counts["expert_count"] = 2000; },
+     "model parameter llama.expert_count = 2000 is out of range"},
+    {"ExpertsNoneUsed", [](ZeroLlama& m) { m.counts["expert_count"] = 4; },
+     "the model's experts do not fit together (4 experts, 0 used per token, 0 groups)"},
+    {"UnknownRopeScaling", [](ZeroLlama& m) { m.texts["llama.rope.scaling.type"] = "bogus"; },
+     "model parameter llama.rope.scaling.type names an unknown kind of rope scaling"},
+    {"NegativeNormEpsilon", [](ZeroLlama& m) { m.norm_epsilon = -1.0f; },
+     "model parameter llama.attention.layer_norm_rms_epsilon = -1.000000 is out of range"},
+    {"HalfPrecisionNorm", [](ZeroLlama& m) { m.tensor_types["output_norm.weight"] = kF16; },
+     "tensor 'output_norm.weight' is a vector of type f16, not f32"},
+    {"IntegerMatrix", [](ZeroLlama& m) { m.tensor_types["blk.0.ffn_down.weight"] = kI8; },
+     "tensor 'blk.0.ffn_down.weight' has type i8, which the CPU cannot multiply"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ModelWeightsRefusesUnusableModel, ::testing::ValuesIn(kUnusableModels),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ModelWeights, RunsTheUndamagedZeroModel) {
+  test::ScratchDir dir;
+  ZeroLlama{}.bytes().write(dir / "model.gguf");
+  auto weights = load_weights(dir / "model.gguf");
+  ASSERT_TRUE(weights.ok()) << weights.error_text();
+  const std::vector<uint32_t> ids = {1, 2, 3};
+  auto run = (*weights)->run(ids, 0);
+  ASSERT_TRUE(run.ok()) << run.error_text();
+  EXPECT_EQ(run->size(), 16u);
 }
 
 }  // namespace

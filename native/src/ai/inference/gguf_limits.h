@@ -19,6 +19,9 @@ inline constexpr int64_t kMaxDimension = int64_t{1} << 40;
 inline constexpr uint64_t kMaxContextLength = 1u << 24;
 inline constexpr uint64_t kMaxEmbedding = 1u << 20;
 inline constexpr uint64_t kMaxHeads = 1u << 12;
-inline constexpr uint64_t kMaxLayers = 1u << 12;
+// The library keeps per-layer settings in fixed arrays of 512 and room for
+// 1024 experts, and stops the process on a file that declares more.
+inline constexpr uint64_t kMaxLayers = 512;
+inline constexpr uint64_t kMaxExperts = 1024;
 
 }  // namespace qb::gguf_limits

@@ -94,11 +94,20 @@ class BoundedReader {
 void read_value(BoundedReader& in, const std::string& key, uint32_t type, GgufTable& table) {
   // The library reads this key only as a 32-bit unsigned value.
   if (key == "general.alignment" && type != kU32) throw BadFile("general.alignment must be a 32-bit unsigned integer");
+  table.types[key] = type;
   if (type == kString) {
     if (key == "general.architecture") {
       table.architecture = in.string(kMaxKeyBytes, "the architecture name");
+      return;
+    }
+    const uint64_t n = in.pod<uint64_t>("a metadata string");
+    if (n > kMaxStringBytes) throw BadFile("a metadata string is longer than " + std::to_string(kMaxStringBytes) + " bytes");
+    if (n <= GgufTable::kMaxKeptStringBytes) {
+      std::string text(n, '\0');
+      in.read(text.data(), n, "a metadata string");
+      table.strings[key] = std::move(text);
     } else {
-      in.skip_string("a metadata string");
+      in.skip(n, "a metadata string");
     }
     return;
   }
@@ -137,6 +146,8 @@ void read_value(BoundedReader& in, const std::string& key, uint32_t type, GgufTa
     case kI16: if (auto v = as(int16_t{}); v >= 0) integer = static_cast<uint64_t>(v); break;
     case kI32: if (auto v = as(int32_t{}); v >= 0) integer = static_cast<uint64_t>(v); break;
     case kI64: if (auto v = as(int64_t{}); v >= 0) integer = static_cast<uint64_t>(v); break;
+    case kF32: table.reals[key] = as(float{}); break;
+    case kF64: table.reals[key] = as(double{}); break;
     default: break;
   }
   if (key == "general.alignment") {
@@ -230,6 +241,23 @@ std::optional<uint64_t> GgufTable::integer(const std::string& key) const {
   auto it = integers.find(key);
   if (it == integers.end()) return std::nullopt;
   return it->second;
+}
+
+std::optional<double> GgufTable::real(const std::string& key) const {
+  auto it = reals.find(key);
+  if (it == reals.end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<std::string> GgufTable::string(const std::string& key) const {
+  auto it = strings.find(key);
+  if (it == strings.end()) return std::nullopt;
+  return it->second;
+}
+
+bool GgufTable::is_array(const std::string& key) const {
+  auto it = types.find(key);
+  return it != types.end() && it->second == kArray;
 }
 
 Result<GgufTable> read_gguf_table(std::FILE* file, uint64_t file_size) {

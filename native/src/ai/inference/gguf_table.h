@@ -31,10 +31,24 @@ struct GgufTable {
   // Scalar integer metadata (unsigned, or signed and not negative), for
   // the hyperparameters that are checked and handed on.
   std::map<std::string, uint64_t> integers;
+  // Scalar floating-point metadata (32- or 64-bit).
+  std::map<std::string, double> reals;
+  // Scalar strings of at most kMaxKeptStringBytes; a longer one is only
+  // listed in `types`.
+  std::map<std::string, std::string> strings;
+  // The GGUF value type of every metadata key (8 for a string, 9 for an
+  // array, ...), so a check can tell a list from a single value.
+  std::map<std::string, uint32_t> types;
   std::vector<GgufTensor> tensors;
+
+  static constexpr uint64_t kMaxKeptStringBytes = 256;
 
   const GgufTensor* find_tensor(const std::string& name) const;
   std::optional<uint64_t> integer(const std::string& key) const;
+  std::optional<double> real(const std::string& key) const;
+  std::optional<std::string> string(const std::string& key) const;
+  // True when `key` is present with an array value.
+  bool is_array(const std::string& key) const;
 };
 
 // Reads and checks the table of the open `file` of `file_size` bytes from
