@@ -541,6 +541,20 @@ TEST(TokenizerLengthSettings, TruncationKeepsRoomForSpecialTokensAndPaddingFills
   }
 }
 
+namespace {
+
+// A Sequence of `outer` Sequences of 64 copies of `leaf`: 1 + 65 * outer
+// components of one kind.
+json chain_of(const char* list_key, const json& leaf, int outer) {
+  json inner = {{"type", "Sequence"}, {list_key, json::array()}};
+  for (int i = 0; i < 64; ++i) inner[list_key].push_back(leaf);
+  json top = {{"type", "Sequence"}, {list_key, json::array()}};
+  for (int i = 0; i < outer; ++i) top[list_key].push_back(inner);
+  return top;
+}
+
+}  // namespace
+
 TEST(TokenizerLoad, RefusesUnsupportedOrMalformedComponentsNamingThem) {
   const json lowercase = {{"type", "Lowercase"}};
   const struct {
@@ -584,6 +598,13 @@ TEST(TokenizerLoad, RefusesUnsupportedOrMalformedComponentsNamingThem) {
       {"/padding", {{"strategy", {{"Fixed", 1e12}}}}, "Fixed"},
       {"/truncation", {{"max_length", 5}, {"direction", "Up"}}, "unknown direction \"Up\""},
       {"/truncation", {{"direction", "Left"}}, "\"max_length\" is missing"},
+      // Each Sequence is short, yet every encode would walk all 261 steps.
+      {"/normalizer", chain_of("normalizers", {{"type", "NFC"}}, 4), "normalizer chains more than 256 components"},
+      {"/pre_tokenizer", chain_of("pretokenizers", {{"type", "Digits"}}, 4),
+       "pre_tokenizer chains more than 256 components"},
+      {"/post_processor", chain_of("processors", {{"type", "ByteLevel"}}, 4),
+       "post_processor chains more than 256 components"},
+      {"/decoder", chain_of("decoders", {{"type", "Fuse"}}, 4), "decoder chains more than 256 components"},
   };
   for (const auto& c : cases) {
     json d = ascii_tokenizer();
@@ -593,6 +614,10 @@ TEST(TokenizerLoad, RefusesUnsupportedOrMalformedComponentsNamingThem) {
     EXPECT_NE(result.error_text().find(c.expected), std::string::npos)
         << "error: " << result.error_text() << "\nexpected to contain: " << c.expected;
   }
+  json long_chain = ascii_tokenizer();
+  long_chain["normalizer"] = chain_of("normalizers", {{"type", "NFC"}}, 3);
+  EXPECT_TRUE(qb::load_tokenizer_text(long_chain.dump()).ok()) << "196 components are within the limit";
+
   json empty_token = ascii_tokenizer();
   empty_token["added_tokens"] = {added_token(1000, "", true, false)};
   EXPECT_EQ(encode(build(empty_token), "ab"), (Ids{'a', 'b'}));
@@ -643,12 +668,45 @@ TEST(TokenizerEncode, BoundsAndCleansItsInput) {
   ASSERT_FALSE(grown.ok());
   EXPECT_NE(grown.error_text().find("grew beyond"), std::string::npos) << grown.error_text();
 
+  // So is a prefix added to each of many small pieces (here 100000 pieces
+  // cut apart by an added token), and a chain of steps that each double the
+  // text: forty ByteLevel steps would turn one space into a terabyte.
+  d = ascii_tokenizer();
+  d["added_tokens"] = {added_token(1000, "a", false, false)};
+  d["normalizer"] = {{"type", "Prepend"}, {"prepend", std::string(1000, 'z')}};
+  std::string pieces;
+  for (int i = 0; i < 100000; ++i) pieces += "ab";
+  auto prefixed = build(d).encode(pieces, false);
+  ASSERT_FALSE(prefixed.ok());
+  EXPECT_NE(prefixed.error_text().find("grew beyond"), std::string::npos) << prefixed.error_text();
+  d = ascii_tokenizer();
+  d["pre_tokenizer"] = {{"type", "Sequence"}, {"pretokenizers", json::array()}};
+  const json byte_level = {{"type", "ByteLevel"}, {"add_prefix_space", false}, {"use_regex", false}};
+  for (int i = 0; i < 40; ++i) d["pre_tokenizer"]["pretokenizers"].push_back(byte_level);
+  auto doubled = build(d).encode(" ", false);
+  ASSERT_FALSE(doubled.ok());
+  EXPECT_NE(doubled.error_text().find("grew beyond"), std::string::npos) << doubled.error_text();
+
   // A pattern that backtracks without end gives up with an error.
   d = ascii_tokenizer();
   d["pre_tokenizer"] = split_regex("(a|aa)+$", "Isolated");
   auto stalled = build(d).encode(std::string(200, 'a') + "b", false);
   ASSERT_FALSE(stalled.ok());
   EXPECT_NE(stalled.error_text().find("regular expression search failed"), std::string::npos) << stalled.error_text();
+}
+
+TEST(TokenizerDecoder, ReplacementsThatMultiplyEveryTokenAreStopped) {
+  // Each token alone stays small (a becomes a million c's), but 100 of them
+  // would make 100 MB, and one more step of the chain a hundred times that.
+  json d = ascii_tokenizer();
+  d["decoder"] = {{"type", "Sequence"},
+                  {"decoders",
+                   {{{"type", "Replace"}, {"pattern", {{"String", "a"}}}, {"content", std::string(1000, 'b')}},
+                    {{"type", "Replace"}, {"pattern", {{"String", "b"}}}, {"content", std::string(1000, 'c')}}}}};
+  const std::vector<std::uint32_t> ids(100, 'a');
+  auto text = build(d).decode(ids, false);
+  ASSERT_FALSE(text.ok());
+  EXPECT_EQ(text.error_text(), "decoding failed: the text would be larger than 33554432 bytes");
 }
 
 TEST(TokenizerEncode, ByteFallbackRoundTripsThroughTheDecoder) {

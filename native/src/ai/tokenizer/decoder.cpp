@@ -27,7 +27,17 @@ class ReplaceDecoder final : public Decoder {
  public:
   ReplaceDecoder(TextPattern pattern, std::string content) : pattern_(std::move(pattern)), content_(std::move(content)) {}
   void decode_chain(std::vector<std::string>& tokens) const override {
-    for (auto& t : tokens) t = pattern_.replace_all(t, content_);
+    // Each token is bounded on its own; a long replacement applied to every
+    // token of an answer could still add up to gigabytes, so the sum is too.
+    std::size_t total = 0;
+    for (auto& t : tokens) {
+      t = pattern_.replace_all(t, content_);
+      total += t.size();
+      if (total > tokenizer_limits::kMaxWorkingBytes) {
+        throw TokenizerError("the text would be larger than " + std::to_string(tokenizer_limits::kMaxWorkingBytes) +
+                             " bytes");
+      }
+    }
   }
 
  private:

@@ -11,6 +11,7 @@ inline constexpr std::size_t kMaxFileBytes = 64u << 20;
 inline constexpr int kMaxJsonDepth = 64;
 inline constexpr int kMaxComponentDepth = 8;        // Sequence inside Sequence
 inline constexpr std::size_t kMaxSequenceItems = 64;
+inline constexpr std::size_t kMaxChainedComponents = 256;  // of one kind, nested ones included
 inline constexpr std::size_t kMaxVocabSize = 1'000'000;
 inline constexpr std::size_t kMaxMerges = 2'000'000;
 inline constexpr std::size_t kMaxTokenBytes = 1024;

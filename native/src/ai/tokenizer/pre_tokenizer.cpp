@@ -21,7 +21,12 @@ class SequencePreTokenizer final : public PreTokenizer {
  public:
   explicit SequencePreTokenizer(std::vector<std::unique_ptr<PreTokenizer>> steps) : steps_(std::move(steps)) {}
   void pre_tokenize(std::vector<TextPiece>& pieces) const override {
-    for (const auto& step : steps_) step->pre_tokenize(pieces);
+    // Each step may double the text (ByteLevel spells bytes as up to two
+    // bytes), so a chain of them is bounded step by step, not at the end.
+    for (const auto& step : steps_) {
+      step->pre_tokenize(pieces);
+      check_working_size(pieces);
+    }
   }
 
  private:

@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "ai/tokenizer/limits.h"
+#include "ai/tokenizer/tokenizer_error.h"
 
 namespace qb {
 
@@ -14,5 +18,16 @@ struct TextPiece {
   // Set when the piece is an added token, which later stages pass through.
   std::optional<std::uint32_t> added_token_id;
 };
+
+// Throws TokenizerError when the pieces together hold more than the
+// working limit; stages that lengthen the text check after each step.
+inline void check_working_size(const std::vector<TextPiece>& pieces) {
+  std::size_t total = 0;
+  for (const auto& p : pieces) total += p.text.size();
+  if (total > tokenizer_limits::kMaxWorkingBytes) {
+    throw TokenizerError("text grew beyond " + std::to_string(tokenizer_limits::kMaxWorkingBytes) +
+                         " bytes while encoding");
+  }
+}
 
 }  // namespace qb

@@ -32,12 +32,22 @@ struct Tokenizer::Parts {
 
 namespace {
 
-void check_working_size(const std::vector<TextPiece>& pieces) {
-  std::size_t total = 0;
-  for (const auto& p : pieces) total += p.text.size();
-  if (total > tokenizer_limits::kMaxWorkingBytes) {
-    throw TokenizerError("text grew beyond " + std::to_string(tokenizer_limits::kMaxWorkingBytes) +
-                         " bytes while encoding");
+// Components of one kind, nested Sequences included. Every encode walks
+// each of them over the whole text, so a file that chains thousands would
+// make every answer crawl even though each Sequence alone is short.
+std::size_t chained_components(const json& node, const char* list_key) {
+  std::size_t count = 1;
+  const json* list = json_fields::find(node, list_key);
+  if (list && list->is_array()) {
+    for (const auto& item : *list) count += chained_components(item, list_key);
+  }
+  return count;
+}
+
+void check_chain_length(const json& node, const char* kind, const char* list_key) {
+  if (chained_components(node, list_key) > tokenizer_limits::kMaxChainedComponents) {
+    throw TokenizerError(std::string(kind) + " chains more than " +
+                         std::to_string(tokenizer_limits::kMaxChainedComponents) + " components");
   }
 }
 
@@ -76,10 +86,22 @@ Result<Tokenizer> load_tokenizer_text(std::string_view text) {
     if (!root.is_object()) throw TokenizerError("tokenizer.json must hold a JSON object");
     auto parts = std::make_unique<Tokenizer::Parts>();
     parts->model = BpeModel::from_json(require(root, "model", "tokenizer.json"));
-    if (const json* node = find(root, "normalizer")) parts->normalizer = parse_normalizer(*node);
-    if (const json* node = find(root, "pre_tokenizer")) parts->pre_tokenizer = parse_pre_tokenizer(*node);
-    if (const json* node = find(root, "post_processor")) parts->post_processor = parse_post_processor(*node);
-    if (const json* node = find(root, "decoder")) parts->decoder = parse_decoder(*node);
+    if (const json* node = find(root, "normalizer")) {
+      check_chain_length(*node, "normalizer", "normalizers");
+      parts->normalizer = parse_normalizer(*node);
+    }
+    if (const json* node = find(root, "pre_tokenizer")) {
+      check_chain_length(*node, "pre_tokenizer", "pretokenizers");
+      parts->pre_tokenizer = parse_pre_tokenizer(*node);
+    }
+    if (const json* node = find(root, "post_processor")) {
+      check_chain_length(*node, "post_processor", "processors");
+      parts->post_processor = parse_post_processor(*node);
+    }
+    if (const json* node = find(root, "decoder")) {
+      check_chain_length(*node, "decoder", "decoders");
+      parts->decoder = parse_decoder(*node);
+    }
     if (const json* node = find(root, "added_tokens")) {
       parts->added = AddedVocabulary(parse_added_tokens(*node), parts->normalizer.get());
     }
@@ -123,11 +145,15 @@ Result<std::vector<std::uint32_t>> Tokenizer::encode(std::string_view text, bool
 
     p.added.split_raw(pieces);
     if (p.normalizer) {
+      // Checked as it grows: a prefix or replacement added to each of many
+      // small pieces would otherwise build gigabytes before a check at the end.
+      std::size_t total = 0;
       for (auto& piece : pieces) {
         if (!piece.added_token_id) p.normalizer->normalize(piece.text);
+        total += piece.text.size();
+        if (total > tokenizer_limits::kMaxWorkingBytes) check_working_size(pieces);
       }
       std::erase_if(pieces, [](const TextPiece& piece) { return piece.text.empty(); });
-      check_working_size(pieces);
     }
     p.added.split_normalized(pieces);
     if (p.pre_tokenizer) {
