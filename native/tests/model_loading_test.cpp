@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <stdexcept>
@@ -159,6 +160,12 @@ const FailureCase kFailures[] = {
     {"SubFolderNamedLikeAModel",
      [](const test::EngineFixture& f) { std::filesystem::create_directories(f.data_models() / "kesta-ai-model.gguf"); },
      "Is a directory"},
+    {"PipeNamedLikeAModel",
+     [](const test::EngineFixture& f) {
+       std::filesystem::create_directories(f.data_models());
+       ASSERT_EQ(::mkfifo((f.data_models() / "kesta-ai-model.gguf").c_str(), 0600), 0);
+     },
+     "Operation not supported"},
     {"TruncatedModel",
      [](const test::EngineFixture& f) {
        const auto path = f.install_tiny_model();
