@@ -23,10 +23,13 @@ GgufTable llama_table() {
   return table;
 }
 
-TEST(ModelShapeCheck, AcceptsAConsistentLlamaTableAndReportsItsVocabulary) {
+TEST(ModelShapeCheck, AcceptsAConsistentLlamaTableAndReportsItsShape) {
   auto shape = check_model_shape(llama_table());
   ASSERT_TRUE(shape.ok()) << shape.error_text();
   EXPECT_EQ(shape->vocab_size, 300u);
+  // 2 layers, 2 key/value heads of 16, keys and values of 2 bytes each.
+  EXPECT_EQ(shape->cache_bytes_per_position, 2u * 2u * (16u + 16u) * 2u);
+  EXPECT_EQ(shape->weight_bytes, 64u * 300u * 4u);
 }
 
 struct ShapeCase {

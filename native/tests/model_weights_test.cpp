@@ -166,13 +166,21 @@ TEST(ModelWeights, ALibraryFailureCarriesTheLibrarysReason) {
   EXPECT_NE(weights.error_text().find("tensor 'output_norm.weight' not found"), std::string::npos) << weights.error_text();
 }
 
-// ggml tensor type ids, and the size of one element of each.
-constexpr uint32_t kF32 = 0, kF16 = 1, kI8 = 24;
-uint64_t element_bytes(uint32_t type) { return type == kF16 ? 2 : type == kI8 ? 1 : 4; }
+// ggml tensor type ids, and the bytes `count` elements take in each.
+constexpr uint32_t kF32 = 0, kF16 = 1, kQ4_0 = 2, kI8 = 24;
+uint64_t tensor_bytes(uint32_t type, uint64_t count) {
+  switch (type) {
+    case kF16: return 2 * count;
+    case kQ4_0: return count / 32 * 18;
+    case kI8: return count;
+    default: return 4 * count;
+  }
+}
 
 // A complete one-layer LLaMA model with zero weights (32-wide, 2 heads,
 // 16 tokens), written byte by byte so that a case can change what a real
-// writer never would. Parameters are 32-bit counts under "<arch>.".
+// writer never would. Parameters are 32-bit counts under "<arch>."; the
+// attention tensors follow "attention.key_length" when it is given.
 struct ZeroLlama {
   std::string architecture = "llama";
   std::map<std::string, uint32_t> counts = {{"context_length", 64}, {"embedding_length", 32}, {"block_count", 1},
@@ -182,13 +190,16 @@ struct ZeroLlama {
   std::map<std::string, uint32_t> tensor_types;   // f32 unless named here
 
   test::GgufBytes bytes() const {
+    const auto key_length = counts.find("attention.key_length");
+    const int64_t heads = counts.at("attention.head_count");
+    const int64_t attention = heads * (key_length == counts.end() ? 32 / heads : key_length->second);
     const std::vector<std::pair<std::string, std::vector<int64_t>>> shapes = {
-        {"token_embd.weight", {32, 16}},         {"output_norm.weight", {32}},
-        {"output.weight", {32, 16}},             {"blk.0.attn_norm.weight", {32}},
-        {"blk.0.attn_q.weight", {32, 32}},       {"blk.0.attn_k.weight", {32, 32}},
-        {"blk.0.attn_v.weight", {32, 32}},       {"blk.0.attn_output.weight", {32, 32}},
-        {"blk.0.ffn_norm.weight", {32}},         {"blk.0.ffn_gate.weight", {32, 64}},
-        {"blk.0.ffn_down.weight", {64, 32}},     {"blk.0.ffn_up.weight", {32, 64}},
+        {"token_embd.weight", {32, 16}},          {"output_norm.weight", {32}},
+        {"output.weight", {32, 16}},              {"blk.0.attn_norm.weight", {32}},
+        {"blk.0.attn_q.weight", {32, attention}}, {"blk.0.attn_k.weight", {32, attention}},
+        {"blk.0.attn_v.weight", {32, attention}}, {"blk.0.attn_output.weight", {attention, 32}},
+        {"blk.0.ffn_norm.weight", {32}},          {"blk.0.ffn_gate.weight", {32, 64}},
+        {"blk.0.ffn_down.weight", {64, 32}},      {"blk.0.ffn_up.weight", {32, 64}},
     };
     test::GgufBytes b;
     b.header(3, shapes.size(), 2 + counts.size() + texts.size()).kv_str("general.architecture", architecture);
@@ -203,7 +214,7 @@ struct ZeroLlama {
       const auto it = tensor_types.find(name);
       const uint32_t type = it == tensor_types.end() ? kF32 : it->second;
       b.tensor(name, dims, type, offset);
-      offset += element_bytes(type) * static_cast<uint64_t>(dims.size() == 1 ? dims[0] : dims[0] * dims[1]);
+      offset += tensor_bytes(type, static_cast<uint64_t>(dims.size() == 1 ? dims[0] : dims[0] * dims[1]));
     }
     return b.pad(32).zeros(offset);
   }
@@ -253,6 +264,17 @@ const UnusableModel kUnusableModels[] = {
      "tensor 'output_norm.weight' is a vector of type f16, not f32"},
     {"IntegerMatrix", [](ZeroLlama& m) { m.tensor_types["blk.0.ffn_down.weight"] = kI8; },
      "tensor 'blk.0.ffn_down.weight' has type i8, which the CPU cannot multiply"},
+    // Not a stop but a 4 GiB allocation from an 18 MiB file: two very wide
+    // heads, whose weights are small when quantized.
+    {"CacheOutOfProportionToTheWeights",
+     [](ZeroLlama& m) {
+       m.counts["context_length"] = 4096;
+       for (const char* key : {"attention.key_length", "attention.value_length", "rope.dimension_count"})
+         m.counts[key] = 1u << 17;
+       for (const char* name : {"blk.0.attn_q.weight", "blk.0.attn_k.weight", "blk.0.attn_v.weight", "blk.0.attn_output.weight"})
+         m.tensor_types[name] = kQ4_0;
+     },
+     "the model's attention cache for 4096 positions would take 4096 MiB, out of proportion to its 18 MiB of weights"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ModelWeightsRefusesUnusableModel, ::testing::ValuesIn(kUnusableModels),

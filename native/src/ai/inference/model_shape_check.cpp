@@ -120,7 +120,10 @@ Result<ModelShape> check_model_shape(const GgufTable& table) {
     if (head_k != head_v || head_k != rotated)
       return Error("the model's attention head sizes do not agree (key " + std::to_string(head_k) + ", value " +
                    std::to_string(head_v) + ", rotary " + std::to_string(rotated) + ")");
+    // At most 2^9 layers * 2^12 heads * 2^21 * 2 bytes under the limits above.
+    shape.cache_bytes_per_position = layers.value_or(0) * heads_kv.value_or(*heads) * (head_k + head_v) * 2;
   }
+  for (const auto& tensor : table.tensors) shape.weight_bytes += tensor.bytes;
   return shape;
 }
 

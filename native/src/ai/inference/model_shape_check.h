@@ -11,6 +11,10 @@ namespace qb {
 
 struct ModelShape {
   uint32_t vocab_size = 0;  // rows of the token embedding table
+  // Bytes the attention cache takes for each position (16-bit keys and
+  // values of every layer's key/value heads); 0 when the file does not say.
+  uint64_t cache_bytes_per_position = 0;
+  uint64_t weight_bytes = 0;  // all tensors together
 };
 
 Result<ModelShape> check_model_shape(const GgufTable& table);

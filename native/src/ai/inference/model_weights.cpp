@@ -55,6 +55,10 @@ namespace {
 // small model on a busy machine runs many times slower with a full pool.
 constexpr uint64_t kWeightBytesPerThread = 16u << 20;
 
+// A small model may have a cache larger than twice its weights; up to this
+// much is always allowed.
+constexpr uint64_t kMinCacheAllowance = uint64_t{1} << 30;
+
 int threads_for_size(const GgufTable& table) {
   uint64_t bytes = 0;
   for (const auto& tensor : table.tensors) bytes += tensor.bytes;
@@ -74,6 +78,16 @@ Result<std::unique_ptr<ModelWeights>> build_model_weights(std::FILE* file, const
                                                           const WeightOptions& options) {
   auto shape = check_model_shape(table);
   if (!shape) return shape.error();
+  // The cache is allocated in full when the model is prepared. A file with
+  // few but very wide heads asks for a cache hundreds of times the size of
+  // its weights; real models need well under twice theirs.
+  const uint64_t positions = std::min<uint64_t>(table.integer(table.architecture + ".context_length").value_or(0),
+                                                std::max<uint32_t>(1, options.max_positions));
+  const uint64_t cache_allowance = std::max(kMinCacheAllowance, 2 * shape->weight_bytes);
+  if (positions > 0 && shape->cache_bytes_per_position > cache_allowance / positions)
+    return Error("the model's attention cache for " + std::to_string(positions) + " positions would take " +
+                 std::to_string(shape->cache_bytes_per_position / 1024 * positions / 1024) + " MiB, out of proportion to its " +
+                 std::to_string(shape->weight_bytes >> 20) + " MiB of weights");
   init_inference_library();
   clear_library_errors();
 
