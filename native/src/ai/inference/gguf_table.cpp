@@ -101,7 +101,8 @@ void read_value(BoundedReader& in, const std::string& key, uint32_t type, GgufTa
       return;
     }
     const uint64_t n = in.pod<uint64_t>("a metadata string");
-    if (n > kMaxStringBytes) throw BadFile("a metadata string is longer than " + std::to_string(kMaxStringBytes) + " bytes");
+    if (n > kMaxStringBytes)
+      throw BadFile("a metadata string is longer than " + std::to_string(kMaxStringBytes) + " bytes");
     if (n <= GgufTable::kMaxKeptStringBytes) {
       std::string text(n, '\0');
       in.read(text.data(), n, "a metadata string");

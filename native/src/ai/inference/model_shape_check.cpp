@@ -32,9 +32,13 @@ Result<void> check_tensor_types(const GgufTable& table) {
   // CPU has no dot product for is called through a null pointer, and a
   // vector of any type but f32 stops the process.
   for (const auto& tensor : table.tensors) {
-    if (tensor.type >= GGML_TYPE_COUNT) return Error("tensor '" + tensor.name + "' has unknown type " + std::to_string(tensor.type));
+    if (tensor.type >= GGML_TYPE_COUNT)
+      return Error("tensor '" + tensor.name + "' has unknown type " + std::to_string(tensor.type));
     const auto type = static_cast<ggml_type>(tensor.type);
-    const bool vector = tensor.dims.empty() || std::all_of(tensor.dims.begin() + 1, tensor.dims.end(), [](int64_t d) { return d == 1; });
+    // Trailing dimensions of 1 do not make a matrix: the library compares
+    // shapes with them dropped.
+    const bool vector =
+        tensor.dims.empty() || std::all_of(tensor.dims.begin() + 1, tensor.dims.end(), [](int64_t d) { return d == 1; });
     if (vector && type != GGML_TYPE_F32)
       return Error("tensor '" + tensor.name + "' is a vector of type " + ggml_type_name(type) + ", not f32");
     if (!vector && ggml_get_type_traits_cpu(type)->vec_dot == nullptr)
@@ -85,21 +89,27 @@ Result<ModelShape> check_model_shape(const GgufTable& table) {
   // The library also takes these as one value per layer; the checks here
   // see single values only.
   for (const char* key : {"feed_forward_length", "attention.head_count", "attention.head_count_kv", "expert_used_count"}) {
-    if (table.is_array(arch + key)) return Error("model parameter " + arch + key + " must be a single value, not a list");
+    if (table.is_array(arch + key))
+      return Error("model parameter " + arch + key + " must be a single value, not a list");
   }
   if (auto done = check_experts(table, arch); !done) return done.error();
   const auto layers = table.integer(arch + "block_count");
   const auto predict_layers = table.integer(arch + "nextn_predict_layers");
   if (layers && predict_layers && *predict_layers > *layers)
-    return Error("model parameter " + arch + "nextn_predict_layers = " + std::to_string(*predict_layers) + " is out of range");
-  if (auto it = table.types.find(arch + "rope.scaling.type"); it != table.types.end() && it->second == GGUF_TYPE_STRING) {
-    const auto name = table.string(it->first);
+    return Error("model parameter " + arch + "nextn_predict_layers = " + std::to_string(*predict_layers) +
+                 " is out of range");
+  const std::string scaling_key = arch + "rope.scaling.type";
+  if (auto it = table.types.find(scaling_key); it != table.types.end() && it->second == GGUF_TYPE_STRING) {
+    // A name too long to keep is no name the library knows either.
+    const auto name = table.string(scaling_key);
     if (!name || std::find(std::begin(kRopeScalingTypes), std::end(kRopeScalingTypes), *name) == std::end(kRopeScalingTypes))
-      return Error("model parameter " + it->first + " names an unknown kind of rope scaling");
+      return Error("model parameter " + scaling_key + " names an unknown kind of rope scaling");
   }
+  // NaN included: the library asserts the epsilon is not negative.
   const auto epsilon = table.real(arch + "attention.layer_norm_rms_epsilon");
   if (epsilon && !(*epsilon >= 0))
-    return Error("model parameter " + arch + "attention.layer_norm_rms_epsilon = " + std::to_string(*epsilon) + " is out of range");
+    return Error("model parameter " + arch + "attention.layer_norm_rms_epsilon = " + std::to_string(*epsilon) +
+                 " is out of range");
   if (auto done = check_tensor_types(table); !done) return done.error();
 
   const auto embd = table.integer(arch + "embedding_length");

@@ -86,8 +86,8 @@ Result<std::unique_ptr<ModelWeights>> build_model_weights(std::FILE* file, const
   const uint64_t cache_allowance = std::max(kMinCacheAllowance, 2 * shape->weight_bytes);
   if (positions > 0 && shape->cache_bytes_per_position > cache_allowance / positions)
     return Error("the model's attention cache for " + std::to_string(positions) + " positions would take " +
-                 std::to_string(shape->cache_bytes_per_position / 1024 * positions / 1024) + " MiB, out of proportion to its " +
-                 std::to_string(shape->weight_bytes >> 20) + " MiB of weights");
+                 std::to_string(shape->cache_bytes_per_position / 1024 * positions / 1024) +
+                 " MiB, out of proportion to its " + std::to_string(shape->weight_bytes >> 20) + " MiB of weights");
   init_inference_library();
   clear_library_errors();
 
