@@ -653,6 +653,25 @@ TEST(TokenizerLoad, MalformedJsonIsAnErrorNotACrash) {
   EXPECT_NE(missing.error_text().find("cannot read"), std::string::npos) << missing.error_text();
 }
 
+TEST(TokenizerLoad, DepthIsCountedOutsideStringsAndLongListsLoad) {
+  // Brackets inside strings are no nesting.
+  json d = ascii_tokenizer();
+  d["model"]["vocab"][std::string(100, '[') + "\"{"] = 200;
+  auto brackets = qb::load_tokenizer_text(d.dump());
+  ASSERT_TRUE(brackets.ok()) << brackets.error_text();
+  EXPECT_EQ(brackets->token_to_id(std::string(100, '[') + "\"{"), 200u);
+
+  // 200000 small objects in one list: with the depth check done inside the
+  // parser this took many minutes (each ending object rescanned the list).
+  std::string text = ascii_tokenizer().dump();
+  text.pop_back();
+  text += ",\"extra\":[";
+  for (int i = 0; i < 200000; ++i) text += i ? ",{}" : "{}";
+  text += "]}";
+  auto long_list = qb::load_tokenizer_text(text);
+  EXPECT_TRUE(long_list.ok()) << long_list.error_text();
+}
+
 TEST(TokenizerEncode, BoundsAndCleansItsInput) {
   const auto tokenizer = build(ascii_tokenizer());
   // Broken UTF-8 reads as U+FFFD, which this vocabulary does not know.

@@ -52,17 +52,36 @@ void check_chain_length(const json& node, const char* kind, const char* list_key
 }
 
 json parse_bounded_json(std::string_view text) {
-  // Depth is bounded while parsing, before a hostile file can make any later
-  // walk over the document recurse too far.
-  const json::parser_callback_t limit_depth = [](int depth, json::parse_event_t, json&) {
-    if (depth > tokenizer_limits::kMaxJsonDepth) {
-      throw TokenizerError("tokenizer.json nests deeper than " + std::to_string(tokenizer_limits::kMaxJsonDepth) +
-                           " levels");
+  // Depth is bounded before parsing, so no later walk over the document can
+  // recurse too far. It is measured on the text: the parser's callback could
+  // do it too, but with a callback the parser looks through a whole array
+  // each time an object inside it ends, and a list of a million small
+  // objects would then take days.
+  int depth = 0;
+  bool in_string = false;
+  bool escaped = false;
+  for (const char c : text) {
+    if (in_string) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > tokenizer_limits::kMaxJsonDepth) {
+        throw TokenizerError("tokenizer.json nests deeper than " + std::to_string(tokenizer_limits::kMaxJsonDepth) +
+                             " levels");
+      }
+    } else if (c == ']' || c == '}') {
+      --depth;
     }
-    return true;
-  };
+  }
   try {
-    return json::parse(text.begin(), text.end(), limit_depth);
+    return json::parse(text.begin(), text.end());
   } catch (const json::parse_error& e) {
     throw TokenizerError(std::string("tokenizer.json is not valid JSON: ") + e.what());
   }
