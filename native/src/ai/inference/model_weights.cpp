@@ -59,10 +59,8 @@ constexpr uint64_t kWeightBytesPerThread = 16u << 20;
 // much is always allowed.
 constexpr uint64_t kMinCacheAllowance = uint64_t{1} << 30;
 
-int threads_for_size(const GgufTable& table) {
-  uint64_t bytes = 0;
-  for (const auto& tensor : table.tensors) bytes += tensor.bytes;
-  const uint64_t wanted = std::max<uint64_t>(1, bytes / kWeightBytesPerThread);
+int threads_for_size(uint64_t weight_bytes) {
+  const uint64_t wanted = std::max<uint64_t>(1, weight_bytes / kWeightBytesPerThread);
   return static_cast<int>(std::min<uint64_t>(wanted, static_cast<uint64_t>(default_inference_threads())));
 }
 
@@ -119,7 +117,7 @@ Result<std::unique_ptr<ModelWeights>> build_model_weights(std::FILE* file, const
   if (trained < 1) return Error("the model does not state its context length");
   weights->max_positions_ = std::min<uint32_t>(static_cast<uint32_t>(trained), std::max<uint32_t>(1, options.max_positions));
   weights->vocab_size_ = shape->vocab_size;
-  weights->threads_ = options.threads > 0 ? options.threads : threads_for_size(table);
+  weights->threads_ = options.threads > 0 ? options.threads : threads_for_size(shape->weight_bytes);
 
   llama_context_params context_params = llama_context_default_params();
   context_params.n_ctx = weights->max_positions_;
