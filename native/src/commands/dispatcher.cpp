@@ -5,10 +5,15 @@
 
 #include "app/runtime.h"
 #include "commands/invalid_args.h"
+#include "util/json_reader.h"
 
 namespace qb {
 
 std::string command_not_found_text(const std::string& name) { return "Command " + name + " not found"; }
+
+std::string arguments_too_deep_text(const std::string& name) {
+  return "invalid args for command `" + name + "`: " + json_too_deep_text();
+}
 
 bool Dispatcher::invoke_handler(Invocation& invocation) {
   const CommandBody* body = table_.find(invocation.command);

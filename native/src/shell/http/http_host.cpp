@@ -10,6 +10,7 @@
 #include "shell/asset_request.h"
 #include "shell/http/loopback_checks.h"
 #include "shell/page_invoke.h"
+#include "util/json_reader.h"
 
 namespace qb {
 
@@ -130,15 +131,21 @@ void HttpHost::install_routes() {
       refuse(res, 403, "Forbidden");
       return;
     }
-    json body = json::parse(req.body, nullptr, /*allow_exceptions=*/false);
+    JsonReading reading = read_json(req.body);
+    json& body = reading.value;
     const auto cmd = body.is_object() ? body.find("cmd") : body.end();
     if (!body.is_object() || cmd == body.end() || !cmd->is_string()) {
       refuse(res, 400, "invoke body must be a JSON object with a command name");
       return;
     }
+    if (reading.too_deep) {
+      refuse(res, 400, arguments_too_deep_text(cmd->get<std::string>()));
+      return;
+    }
     Invocation inv;
     inv.command = cmd->get<std::string>();
-    if (auto args = body.find("args"); args != body.end() && !args->is_null()) inv.payload = *args;
+    // Moved, not copied: a copy walks the arguments recursively.
+    if (auto args = body.find("args"); args != body.end() && !args->is_null()) inv.payload = std::move(*args);
     auto answer = std::make_shared<std::promise<InvokeOutcome>>();
     auto future = answer->get_future();
     inv.respond = [answer](const InvokeOutcome& outcome) { answer->set_value(outcome); };
