@@ -93,6 +93,23 @@ void seed_sim_machine(json& doc) {
   doc["extra_volumes"] = json::array();
 }
 
+SimShape sim_machine_shape() {
+  using namespace sim_shape;
+  return object({
+      {"elevated", boolean()},
+      {"user", text()},
+      {"environment", map_of(text())},
+      {"current_directory", text()},
+      {"online", boolean()},
+      {"hosts", map_of(list_of(text()))},
+      {"temperature_sensors", list_of(object({{"label", text()}, {"celsius", number()}}))},
+      {"extra_volumes", list_of(object({{"mount_point", text()},
+                                        {"removable", boolean()},
+                                        {"total_bytes", number()},
+                                        {"free_bytes", number()}}))},
+  });
+}
+
 bool SimElevation::is_elevated() {
   bool elevated = true;
   state_->view(kSimMachineArea, [&](const json& doc) {

@@ -23,6 +23,8 @@ namespace qb {
 //   "temperature_sensors": [{"label", "celsius"}],
 //   "extra_volumes": [{"mount_point", "removable", "total_bytes", "free_bytes"}]
 void seed_sim_machine(json& doc);
+// What each of those members must hold.
+SimShape sim_machine_shape();
 
 class SimElevation : public Elevation {
  public:
