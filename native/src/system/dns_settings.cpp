@@ -37,7 +37,11 @@ Result<void> netsh(ProcessRunner& runner, const std::vector<std::string>& args) 
 }  // namespace
 
 Result<void> change_dns(ProcessRunner& runner, const std::string& primary,
-                        const std::optional<std::string>& secondary) {
+                        const std::optional<std::string>& given_secondary) {
+  // The page sends the secondary field as it stands, so an empty or blank
+  // field means no secondary server rather than a bad address.
+  std::optional<std::string> secondary = given_secondary;
+  if (secondary && trim_unicode(*secondary).empty()) secondary.reset();
   if (auto ok = checked_address(primary); !ok) return ok;
   if (secondary) {
     if (auto ok = checked_address(*secondary); !ok) return ok;
