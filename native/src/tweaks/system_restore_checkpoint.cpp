@@ -31,6 +31,22 @@ std::string without_powershell_quotes(std::string_view name) {
   return out;
 }
 
+// Checkpoint-Computer succeeds without making a point when one was made
+// within the last day (the default creation frequency), and says so only as
+// a warning record, which PowerShell prints as a line starting "WARNING:".
+// That is the command's only warning.
+bool warned(const std::string& bytes) {
+  const std::string text = utf8_lossy(bytes);
+  size_t line = 0;
+  while (line < text.size()) {
+    const size_t end = text.find('\n', line);
+    if (trim_unicode(std::string_view(text).substr(line, end - line)).starts_with("WARNING:")) return true;
+    if (end == std::string::npos) break;
+    line = end + 1;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string checkpoint_command(std::string_view name) {
@@ -44,8 +60,9 @@ std::string create_windows_restore_point(ProcessRunner& processes, std::string_v
   request.args = {"-NoProfile", "-Command", checkpoint_command(name)};
   request.time_limit = kCheckpointTimeLimit;
   Result<ProcessOutput> output = processes.run(request);
-  if (output && output->exit_code == 0) return "Snapshot saved and Windows restore point created";
-  return "Snapshot saved (Windows System Restore unavailable or disabled)";
+  if (!output || output->exit_code != 0) return kCheckpointUnavailableMessage;
+  if (warned(output->stdout_bytes) || warned(output->stderr_bytes)) return kCheckpointSkippedMessage;
+  return kCheckpointCreatedMessage;
 }
 
 }  // namespace qb
