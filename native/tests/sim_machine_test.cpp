@@ -42,7 +42,7 @@ TEST(SimMachine, AStateFileWithAMemberOfTheWrongKindStopsTheStartAndIsKept) {
        "temperature_sensors[0].label: expected text, found a whole number"},
       {"machine", R"({"extra_volumes":[{"mount_point":null,"total_bytes":1}]})",
        "extra_volumes[0].mount_point: expected text, found null"},
-      {"machine", R"({"environment":{"TEMP":["C:\Temp"]}})", "environment.TEMP: expected text, found a list"},
+      {"machine", R"({"environment":{"TEMP":["D:/Temp"]}})", "environment.TEMP: expected text, found a list"},
       {"registry", R"({"HKEY_LOCAL_MACHINE":{"keys":{"SOFTWARE":{"values":[{"name":"x","type":"REG_SZ"}]}}}})",
        "HKEY_LOCAL_MACHINE.keys.SOFTWARE.values[0].type: expected a whole number from 0 to 4294967295, found text"},
       {"registry", R"({"HKEY_CURRENT_USER":{"keys":{"Software":{"keys":[]}}}})",
