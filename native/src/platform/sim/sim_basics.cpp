@@ -167,6 +167,9 @@ Result<std::string> SimEnvironment::user_profile() { return "C:\\Users\\" + user
 Result<std::string> SimEnvironment::roaming_app_data() { return "C:\\Users\\" + user() + "\\AppData\\Roaming"; }
 Result<std::string> SimEnvironment::local_app_data() { return "C:\\Users\\" + user() + "\\AppData\\Local"; }
 Result<std::string> SimEnvironment::windows_folder() { return std::string("C:\\WINDOWS"); }
+std::vector<std::string> SimEnvironment::program_files_folders() {
+  return {"C:\\Program Files", "C:\\Program Files (x86)"};
+}
 
 Result<std::string> SimEnvironment::temp_path() {
   return temp_path_from_variables([this](const std::string& n) { return variable(n); }, "C:\\WINDOWS");
