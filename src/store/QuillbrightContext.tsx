@@ -55,6 +55,16 @@ export async function safeInvoke<T>(cmd: string, args?: Record<string, unknown>)
   }
 }
 
+// For the commands the bridge has no wrapper for: a page's own call. It
+// answers the command's reply or rejects with an Error whose message is the
+// command's bare text (shown as it stands, see errorText). Outside the
+// application it sends nothing and rejects with BRIDGE_UNAVAILABLE.
+export async function callCommand<T>(cmd: string, args?: Record<string, unknown>): Promise<T> {
+  const result = await safeInvoke<T>(cmd, args);
+  if (result.ok) return result.value;
+  throw new Error(result.error);
+}
+
 // Preview answers exist only in development builds, for the page opened in
 // an ordinary browser tab. The shipped bundle has none, so nothing can ever
 // report a made-up success there.

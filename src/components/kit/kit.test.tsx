@@ -4,8 +4,10 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { fakeBridge } from '../../../tests/unit/support/fakeBridge';
 import { askConfirm, askText, setDialogs } from '../../lib/dialogs';
 import type { TweakOutcome } from '../../lib/records';
+import { clearInterfaceStorage } from '../../lib/storage';
 import { resetAppStore, useAppStore } from '../../store/appStore';
-import { QuillbrightProvider } from '../../store/QuillbrightContext';
+import { callCommand, QuillbrightProvider } from '../../store/QuillbrightContext';
+import { notify } from './notify';
 import ImmediateSwitch from './ImmediateSwitch';
 import { runTweaks } from './runTweaks';
 import TweakToggleList from './TweakToggleList';
@@ -144,5 +146,49 @@ describe('TweakToggleList', () => {
     expect((screen.getByRole('button', { name: 'Revert Game Mode' }) as HTMLButtonElement).disabled).toBe(true);
     expect((screen.getByRole('button', { name: 'Apply Menu Delay' }) as HTMLButtonElement).disabled).toBe(false);
     await act(async () => undefined);
+  });
+});
+
+describe('a guarded action', () => {
+  function Guarded() {
+    const run = async () => {
+      if (!(await askConfirm('Clear the whole optimisation history?'))) return;
+      await callCommand('clear_optimisation_history');
+      notify('success', 'History Cleared', 'done');
+    };
+    return (
+      <button type="button" onClick={() => void run()}>
+        Clear
+      </button>
+    );
+  }
+
+  it.each([
+    [false, [], 0],
+    [true, ['clear_optimisation_history'], 1],
+  ])('answered %j sends %j', async (answer, sent, notices) => {
+    fakeBridge.reset();
+    resetAppStore();
+    fakeBridge.answer('clear_optimisation_history', 3);
+    const asked: string[] = [];
+    setDialogs({ confirm: (t) => (asked.push(t), answer), prompt: () => null });
+    render(<Guarded />);
+    fireEvent.click(screen.getByText('Clear'));
+    await waitFor(() => expect(asked).toEqual(['Clear the whole optimisation history?']));
+    await act(async () => undefined);
+    expect(fakeBridge.commands()).toEqual(sent);
+    expect(useAppStore.getState().notifications).toHaveLength(notices);
+  });
+});
+
+describe('clearInterfaceStorage', () => {
+  it('empties both storages but keeps the loopback token', () => {
+    localStorage.setItem('quillbright-app', '{}');
+    sessionStorage.setItem('quillbright-token', 'abc');
+    sessionStorage.setItem('other', 'x');
+    clearInterfaceStorage();
+    expect(localStorage.length).toBe(0);
+    expect(sessionStorage.getItem('quillbright-token')).toBe('abc');
+    expect(sessionStorage.getItem('other')).toBeNull();
   });
 });
