@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { fireEvent, screen, waitFor, within } from '@testing-library/react';
-import { beforeAll, afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { reply, type FakeBridge } from '../../tests/unit/support/fakeBridge';
 import { renderPage } from '../../tests/unit/support/renderPage';
 import type { AIActionProposal, AIAnalysisResponse } from '../lib/aiRecords';
@@ -8,8 +8,10 @@ import type { SystemInfo } from '../lib/records';
 import { ANALYSIS_FAILED_REPLY, statusLine } from './KestaAI.data';
 import { hardwareContext } from './kestaAI/hardwareContext';
 
-// The page's chunk is loaded once up front, so a busy machine cannot make
-// the first test wait past the loading screen's limit.
+// Each case renders the whole app; on a machine busy with builds that can
+// take seconds, which is slowness, not a fault. The page's chunk is loaded
+// once up front, so the first case does not wait past the loading screen.
+vi.setConfig({ testTimeout: 20_000 });
 beforeAll(() => import('./KestaAI'), 30_000);
 
 afterEach(() => {

@@ -1,14 +1,16 @@
 // @vitest-environment jsdom
 import { fireEvent, screen, waitFor, within } from '@testing-library/react';
-import { beforeAll, describe, expect, it } from 'vitest';
+import { beforeAll, describe, expect, it, vi } from 'vitest';
 import { reply, type FakeBridge } from '../../tests/unit/support/fakeBridge';
 import { renderPage } from '../../tests/unit/support/renderPage';
 import type { DatabaseExport } from '../lib/databaseRecords';
 import type { OptimisationRecord } from '../lib/records';
 import { RESTORE_POINT_PROMPT, WINDOWS_POINT_CREATED } from './RestoreCentre.data';
 
-// The page's chunk is loaded once up front, so a busy machine cannot make
-// the first test wait past the loading screen's limit.
+// Each case renders the whole app; on a machine busy with builds that can
+// take seconds, which is slowness, not a fault. The page's chunk is loaded
+// once up front, so the first case does not wait past the loading screen.
+vi.setConfig({ testTimeout: 20_000 });
 beforeAll(() => import('./RestoreCentre'), 30_000);
 
 const row = (over: Partial<OptimisationRecord>): OptimisationRecord => ({

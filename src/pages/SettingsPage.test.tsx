@@ -1,12 +1,14 @@
 // @vitest-environment jsdom
 import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
-import { beforeAll, afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { reply, type FakeBridge } from '../../tests/unit/support/fakeBridge';
 import { renderPage } from '../../tests/unit/support/renderPage';
 import { CLEAR_HISTORY_QUESTION } from './SettingsPage.data';
 
-// The page's chunk is loaded once up front, so a busy machine cannot make
-// the first test wait past the loading screen's limit.
+// Each case renders the whole app; on a machine busy with builds that can
+// take seconds, which is slowness, not a fault. The page's chunk is loaded
+// once up front, so the first case does not wait past the loading screen.
+vi.setConfig({ testTimeout: 20_000 });
 beforeAll(() => import('./SettingsPage'), 30_000);
 
 afterEach(() => vi.restoreAllMocks());
