@@ -168,7 +168,7 @@ describe('assistant', () => {
 
     await box.fill('Lower my ping');
     await box.press('Enter');
-    const dns = answers.nth(2).getByTestId('proposal-card').filter({ hasText: 'Cloudflare' });
+    const dns = answers.nth(2).getByTestId('proposal-card').filter({ hasText: 'Switch to Cloudflare DNS' });
     await dns.waitFor();
     await dns.getByRole('button', { expanded: false }).click();
     await dns.getByRole('button', { name: 'Confirm & Apply' }).click();
