@@ -2,6 +2,7 @@
 import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import type { FakeBridge } from '../../tests/unit/support/fakeBridge';
+import { historyRow } from '../../tests/unit/support/historyRow';
 import { renderPage } from '../../tests/unit/support/renderPage';
 import type { OptimisationRecord } from '../lib/records';
 import { valueToString } from './OptimisationHistory';
@@ -16,20 +17,7 @@ afterEach(() => vi.unstubAllGlobals());
 
 const nowSeconds = () => Math.floor(Date.now() / 1000);
 
-const row = (over: Partial<OptimisationRecord>): OptimisationRecord => ({
-  id: 'r',
-  tweak_id: 'menu-show-delay',
-  name: 'Reduce Menu Show Delay',
-  category: 'windows_performance',
-  previous_value: '400',
-  new_value: '0',
-  timestamp: nowSeconds() - 20,
-  success: 1,
-  error_message: null,
-  rolled_back: 0,
-  rolled_back_at: null,
-  ...over,
-});
+const row = (over: Partial<OptimisationRecord>) => historyRow({ timestamp: nowSeconds() - 20, ...over });
 
 const rows = () => [
   row({ id: 'a' }),

@@ -2,6 +2,7 @@ import clsx from 'clsx';
 import { motion } from 'framer-motion';
 import { Clock, Copy, RefreshCw, Shield } from 'lucide-react';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import HistoryFilters from '../components/kit/HistoryFilters';
 import HistoryStatusBadge from '../components/kit/HistoryStatusBadge';
 import {
   historyCategories,
@@ -13,7 +14,7 @@ import {
 import { useNotify } from '../components/kit/notify';
 import EmptyState from '../components/ui/EmptyState';
 import PageHeader from '../components/ui/PageHeader';
-import TextFilter, { matchesQuery } from '../components/ui/TextFilter';
+import { matchesQuery } from '../components/ui/TextFilter';
 import { errorText } from '../lib/bridge';
 import { copyText } from '../lib/copy';
 import type { OptimisationRecord } from '../lib/records';
@@ -140,29 +141,19 @@ export default function OptimisationHistory() {
         <Counter label="Rolled Back" value={counts.rolledBack} tone="text-kesta-warning" />
       </div>
 
-      <div className="kesta-card-sm grid grid-cols-1 gap-3 md:grid-cols-[1fr_auto_auto]">
-        <TextFilter value={searchQuery} onChange={setSearchQuery} placeholder="Search history..." label="Search history" />
-        <select className="kesta-input" aria-label="Category" value={categoryFilter} onChange={(e) => setCategoryFilter(e.target.value)}>
-          <option value="all">All Categories</option>
-          {categories.map((c) => (
-            <option key={c} value={c}>
-              {c}
-            </option>
-          ))}
-        </select>
-        <select
-          className="kesta-input"
-          aria-label="Status"
-          value={statusFilter}
-          onChange={(e) => setStatusFilter(e.target.value as HistoryResultFilter)}
-        >
-          {STATUS_OPTIONS.map((o) => (
-            <option key={o.value} value={o.value}>
-              {o.label}
-            </option>
-          ))}
-        </select>
-      </div>
+      <HistoryFilters
+        query={searchQuery}
+        onQuery={setSearchQuery}
+        searchPlaceholder="Search history..."
+        searchLabel="Search history"
+        categories={categories}
+        category={categoryFilter}
+        onCategory={setCategoryFilter}
+        result={statusFilter}
+        onResult={setStatusFilter}
+        resultOptions={STATUS_OPTIONS}
+        resultLabel="Status"
+      />
 
       <div className="kesta-panel overflow-x-auto">
         <table className="kesta-table">

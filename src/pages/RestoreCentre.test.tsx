@@ -2,9 +2,9 @@
 import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
 import { reply, type FakeBridge } from '../../tests/unit/support/fakeBridge';
+import { historyRow } from '../../tests/unit/support/historyRow';
 import { renderPage } from '../../tests/unit/support/renderPage';
 import type { DatabaseExport } from '../lib/databaseRecords';
-import type { OptimisationRecord } from '../lib/records';
 import { RESTORE_POINT_PROMPT, WINDOWS_POINT_CREATED } from './RestoreCentre.data';
 
 // Each case renders the whole app; on a machine busy with builds that can
@@ -13,20 +13,7 @@ import { RESTORE_POINT_PROMPT, WINDOWS_POINT_CREATED } from './RestoreCentre.dat
 vi.setConfig({ testTimeout: 20_000 });
 beforeAll(() => import('./RestoreCentre'), 30_000);
 
-const row = (over: Partial<OptimisationRecord>): OptimisationRecord => ({
-  id: 'r',
-  tweak_id: 'menu-show-delay',
-  name: 'Reduce Menu Show Delay',
-  category: 'windows_performance',
-  previous_value: '400',
-  new_value: '0',
-  timestamp: 1_700_000_000,
-  success: 1,
-  error_message: null,
-  rolled_back: 0,
-  rolled_back_at: null,
-  ...over,
-});
+const row = historyRow;
 
 const rows = [
   row({ id: 'r1', rolled_back: 1, new_value: '400', previous_value: '0' }),

@@ -2,6 +2,7 @@ import clsx from 'clsx';
 import { motion } from 'framer-motion';
 import { AlertTriangle, CheckCircle, Clock, Database, Loader2, Plus, RefreshCw, RotateCcw } from 'lucide-react';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import HistoryFilters from '../components/kit/HistoryFilters';
 import HistoryStatusBadge from '../components/kit/HistoryStatusBadge';
 import {
   historyCategories,
@@ -17,7 +18,8 @@ import ExpandableCard from '../components/ui/ExpandableCard';
 import PageHeader from '../components/ui/PageHeader';
 import Spinner from '../components/ui/Spinner';
 import Tabs from '../components/ui/Tabs';
-import TextFilter, { matchesQuery } from '../components/ui/TextFilter';
+import { matchesQuery } from '../components/ui/TextFilter';
+import ValueBox from '../components/ui/ValueBox';
 import { errorText } from '../lib/bridge';
 import { restorePointsOf, snapshotSize, type RestorePointRow } from '../lib/databaseRecords';
 import { askConfirm, askText } from '../lib/dialogs';
@@ -54,15 +56,6 @@ function toHistoryRecord(row: OptimisationRecord): HistoryRecord {
     new_value: asText(row.new_value),
     error_message: asText(row.error_message),
   };
-}
-
-function ValueBox({ label, value, mono = true }: { label: string; value: string; mono?: boolean }) {
-  return (
-    <div className="rounded-lg border bg-kesta-bg/60 px-3 py-2">
-      <p className="text-xs text-kesta-text-dim">{label}</p>
-      <p className={clsx('break-all text-body-sm', mono && 'font-mono')}>{value}</p>
-    </div>
-  );
 }
 
 export default function RestoreCentre() {
@@ -214,34 +207,19 @@ export default function RestoreCentre() {
             </div>
           ) : (
             <div className="space-y-4">
-              <div className="kesta-card-sm grid grid-cols-1 gap-3 md:grid-cols-[1fr_auto_auto]">
-                <TextFilter value={searchQuery} onChange={setSearchQuery} placeholder="Search operations..." label="Search operations" />
-                <select
-                  className="kesta-input"
-                  aria-label="Category"
-                  value={filterCategory}
-                  onChange={(e) => setFilterCategory(e.target.value)}
-                >
-                  <option value="all">All Categories</option>
-                  {categories.map((c) => (
-                    <option key={c} value={c}>
-                      {c}
-                    </option>
-                  ))}
-                </select>
-                <select
-                  className="kesta-input"
-                  aria-label="Result"
-                  value={filterResult}
-                  onChange={(e) => setFilterResult(e.target.value as HistoryResultFilter)}
-                >
-                  {RESULT_OPTIONS.map((o) => (
-                    <option key={o.value} value={o.value}>
-                      {o.label}
-                    </option>
-                  ))}
-                </select>
-              </div>
+              <HistoryFilters
+                query={searchQuery}
+                onQuery={setSearchQuery}
+                searchPlaceholder="Search operations..."
+                searchLabel="Search operations"
+                categories={categories}
+                category={filterCategory}
+                onCategory={setFilterCategory}
+                result={filterResult}
+                onResult={setFilterResult}
+                resultOptions={RESULT_OPTIONS}
+                resultLabel="Result"
+              />
               <ul className="space-y-2" data-testid="history-rows">
                 {shown.map((row, i) => {
                   const ok = row.success === 1;

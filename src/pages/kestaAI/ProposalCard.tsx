@@ -17,6 +17,7 @@ import {
   type LucideIcon,
 } from 'lucide-react';
 import { useId } from 'react';
+import ValueBox from '../../components/ui/ValueBox';
 import type { AIActionProposal } from '../../lib/aiRecords';
 
 interface RiskLook {
@@ -54,15 +55,6 @@ const capitalise = (word: string) => (word ? word[0].toUpperCase() + word.slice(
 export function actionTypeLabel(actionType: string): string {
   if (!actionType) return 'unknown';
   return actionType.split('_').map(capitalise).join(' ');
-}
-
-function Detail({ label, value, mono }: { label: string; value: string; mono?: boolean }) {
-  return (
-    <div className="rounded-lg border bg-kesta-bg/60 px-3 py-2">
-      <p className="text-xs text-kesta-text-dim">{label}</p>
-      <p className={clsx('break-all text-body-sm', mono && 'font-mono')}>{value}</p>
-    </div>
-  );
 }
 
 interface ProposalCardProps {
@@ -114,10 +106,10 @@ export default function ProposalCard({ proposal: p, expanded, pending, onToggle,
       {expanded && (
         <div id={bodyId} className="mt-3 space-y-3 border-t pt-3">
           <div className="grid grid-cols-1 gap-2 sm:grid-cols-2">
-            <Detail label="Action Type" value={actionTypeLabel(p.actionType)} />
-            {p.tweakId && <Detail label="Tweak ID" value={p.tweakId} mono />}
-            {p.cleanupCategory && <Detail label="Cleanup Category" value={p.cleanupCategory} mono />}
-            {p.settingsPage && <Detail label="Opens Page" value={p.settingsPage} mono />}
+            <ValueBox label="Action Type" value={actionTypeLabel(p.actionType)} mono={false} />
+            {p.tweakId && <ValueBox label="Tweak ID" value={p.tweakId} />}
+            {p.cleanupCategory && <ValueBox label="Cleanup Category" value={p.cleanupCategory} />}
+            {p.settingsPage && <ValueBox label="Opens Page" value={p.settingsPage} />}
           </div>
           <div className="flex flex-wrap gap-2">
             <button type="button" className="kesta-btn-primary kesta-btn-sm" disabled={pending} onClick={onConfirm}>
