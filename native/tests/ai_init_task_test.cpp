@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "ai/ai_engine.h"
+#include "app/ai_init_task.h"
 #include "app/app_state.h"
 #include "support/app_fixture.h"
 #include "support/console_capture.h"

@@ -4,12 +4,10 @@
 
 namespace qb::test {
 
-EngineFixture::EngineFixture() : app(std::make_shared<App>()) {
-  app->data_dir = dir / "data";
-  app->resource_dir = dir / "resources";
-  std::filesystem::create_directories(app->data_dir);
-  std::filesystem::create_directories(app->resource_dir);
-  engine = std::make_shared<AiEngine>(app);
+EngineFixture::EngineFixture() : folders{dir / "resources", dir / "data"} {
+  std::filesystem::create_directories(folders.data_dir);
+  std::filesystem::create_directories(folders.resource_dir);
+  engine = std::make_shared<AiEngine>(folders, std::make_shared<Console>());
 }
 
 std::filesystem::path EngineFixture::install_tiny_model(uint64_t seed) const {
