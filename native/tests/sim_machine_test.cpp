@@ -213,7 +213,7 @@ TEST(SimMachine, ToolsSeeTheInjectedClock) {
 }
 
 TEST(SimMachine, OpenSimulatedMachineGivesTheDefaultPc) {
-  test::TempDir dir;
+  test::ScratchDir dir;
   auto m = open_simulated_machine(dir.path());
   ASSERT_TRUE(m.ok()) << m.error_text();
   for (const void* part : {(const void*)(*m)->registry.get(), (const void*)(*m)->processes.get(),

@@ -11,9 +11,9 @@ EngineFixture::EngineFixture() : folders{dir / "resources", dir / "data"} {
 }
 
 std::filesystem::path EngineFixture::install_tiny_model(uint64_t seed) const {
-  TinyModelSpec spec;
-  spec.seed = seed;
-  return write_tiny_model(data_models(), default_tiny_vocab(), spec);
+  TinyModelShape shape;
+  shape.seed = seed;
+  return write_tiny_model(data_models(), default_tiny_vocab(), shape);
 }
 
 }  // namespace qb::test
