@@ -53,6 +53,16 @@ Step decode_step(std::string_view s, size_t i) {
 
 bool step_is_white_space(const Step& st) { return st.ok && is_white_space(st.code); }
 
+// Calls visit(step, offset) for each character or ill-formed part in turn.
+template <class Visit>
+void for_each_step(std::string_view text, Visit&& visit) {
+  for (size_t i = 0; i < text.size();) {
+    const Step st = decode_step(text, i);
+    visit(st, i);
+    i += st.length;
+  }
+}
+
 }  // namespace
 
 void append_utf8(std::string& out, char32_t c) {
@@ -76,16 +86,9 @@ void append_utf8(std::string& out, char32_t c) {
 std::string utf8_lossy(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  size_t i = 0;
-  while (i < bytes.size()) {
-    const Step st = decode_step(bytes, i);
-    if (st.ok) {
-      out.append(bytes.substr(i, st.length));
-    } else {
-      out.append(kUtf8Replacement);
-    }
-    i += st.length;
-  }
+  for_each_step(bytes, [&](const Step& st, size_t at) {
+    out.append(st.ok ? bytes.substr(at, st.length) : kUtf8Replacement);
+  });
   return out;
 }
 
@@ -174,9 +177,7 @@ std::string utf16le_to_utf8(std::string_view bytes) {
 std::u16string utf8_to_utf16(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());
-  size_t i = 0;
-  while (i < text.size()) {
-    const Step st = decode_step(text, i);
+  for_each_step(text, [&](const Step& st, size_t) {
     const char32_t c = st.ok ? st.code : U'\uFFFD';
     if (c >= 0x10000) {
       out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
@@ -184,8 +185,7 @@ std::u16string utf8_to_utf16(std::string_view text) {
     } else {
       out.push_back(static_cast<char16_t>(c));
     }
-    i += st.length;
-  }
+  });
   return out;
 }
 
@@ -218,12 +218,9 @@ std::string_view trim_white_space(std::string_view text) {
   // Walk forward remembering where the last non-space code point ended, so
   // the end is found with the same decoding as the start.
   size_t end = begin;
-  size_t i = begin;
-  while (i < text.size()) {
-    const Step st = decode_step(text, i);
-    i += st.length;
-    if (!step_is_white_space(st)) end = i;
-  }
+  for_each_step(text.substr(begin), [&](const Step& st, size_t at) {
+    if (!step_is_white_space(st)) end = begin + at + st.length;
+  });
   return text.substr(begin, end - begin);
 }
 
@@ -233,12 +230,9 @@ bool has_non_white_space(std::string_view text) { return !trim_white_space(text)
 
 std::string_view trim_trailing_non_alphanumeric(std::string_view text) {
   size_t end = 0;
-  size_t i = 0;
-  while (i < text.size()) {
-    const Step st = decode_step(text, i);
-    i += st.length;
-    if (st.ok && is_alphanumeric(st.code)) end = i;
-  }
+  for_each_step(text, [&](const Step& st, size_t at) {
+    if (st.ok && is_alphanumeric(st.code)) end = at + st.length;
+  });
   return text.substr(0, end);
 }
 
