@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "system/json_list.h"
+#include "system/windows_tools/json_list.h"
 #include "system/network_adapter.h"
 
 namespace qb {

@@ -7,12 +7,12 @@
 
 #include "app/app_state.h"
 #include "platform/sim/sim_machine.h"
-#include "support/temp_dir.h"
+#include "support/scratch_dir.h"
 
 namespace qb {
 namespace {
 
-using test::TempDir;
+using test::ScratchDir;
 
 SetupOptions quiet_options() {
   SetupOptions options;
@@ -31,7 +31,7 @@ AppHandle new_app(const std::filesystem::path& data_dir) {
 }
 
 TEST(Setup, FirstStartCreatesTheFolderAndASecondStartReusesIt) {
-  TempDir dir;
+  ScratchDir dir;
   const auto data = dir.path() / "a" / "b" / "com.quillbright.desktop";
   for (int start = 0; start < 2; ++start) {
     auto app = new_app(data);
@@ -49,7 +49,7 @@ TEST(Setup, FirstStartCreatesTheFolderAndASecondStartReusesIt) {
 }
 
 TEST(Setup, FileThatIsNotADatabaseFailsWithTheFatalReport) {
-  TempDir dir;
+  ScratchDir dir;
   std::ofstream(dir.path() / "quillbright.db") << "this is not a database, just words and more words to fill a page";
   auto app = new_app(dir.path());
   auto done = setup_app(app, quiet_options());
@@ -63,7 +63,7 @@ TEST(Setup, FileThatIsNotADatabaseFailsWithTheFatalReport) {
 // then fail inside get_system_info, after which every hardware command
 // answered "poisoned lock".
 TEST(Setup, ASimulatedMachineFileOfTheWrongShapeFailsWithTheFatalReport) {
-  TempDir dir;
+  ScratchDir dir;
   std::filesystem::create_directories(dir.path() / "simulated-windows");
   const auto file = dir.path() / "simulated-windows" / "machine.json";
   std::ofstream(file) << R"({"temperature_sensors":[{"label":["CPU"],"celsius":40}]})";

@@ -4,16 +4,16 @@
 
 #include <fstream>
 
+#include "platform/elevation.h"
 #include "platform/environment.h"
 #include "platform/file_system.h"
-#include "platform/uuid_generator.h"
-#include "platform/elevation.h"
 #include "platform/name_resolver.h"
 #include "platform/system_info_reader.h"
+#include "platform/uuid_generator.h"
 #include "support/platform_fakes.h"
 #include "support/sim_test_machine.h"
-#include "support/temp_dir.h"
-#include "system/hidden_command.h"
+#include "support/scratch_dir.h"
+#include "system/windows_tools/tool_runner.h"
 
 namespace qb {
 namespace {
@@ -61,7 +61,7 @@ TEST(SimMachine, AStateFileWithAMemberOfTheWrongKindStopsTheStartAndIsKept) {
        "checkpoints[0].creation_time: expected a whole number, found a fraction"},
   };
   for (const auto& c : cases) {
-    test::TempDir dir;
+    test::ScratchDir dir;
     const auto folder = dir.path() / "simulated-windows";
     std::filesystem::create_directories(folder);
     const auto file = folder / (std::string(c.area) + ".json");
@@ -125,7 +125,7 @@ TEST(SimMachine, PowerShellWithoutAHandlerReportsAnUnknownCommand) {
   EXPECT_EQ(r->exit_code, 1u);
   EXPECT_TRUE(r->stdout_bytes.empty());
   EXPECT_EQ(r->stderr_bytes.rfind("Frobnicate-Thing : The term 'Frobnicate-Thing' is not recognized", 0), 0u);
-  auto hidden = run_hidden_command(*sim.machine().processes, "powershell", {"-NoProfile", "-Command", "Nope"});
+  auto hidden = run_listing_tool(*sim.machine().processes, kPowerShell, powershell_args("Nope"));
   ASSERT_FALSE(hidden.ok());
   EXPECT_EQ(hidden.error_text().rfind("Nope : The term 'Nope'", 0), 0u);
 }
@@ -266,7 +266,7 @@ TEST(SimMachine, ToolsSeeTheInjectedClock) {
 }
 
 TEST(SimMachine, OpenSimulatedMachineGivesTheDefaultPc) {
-  test::TempDir dir;
+  test::ScratchDir dir;
   auto m = open_simulated_machine(dir.path());
   ASSERT_TRUE(m.ok()) << m.error_text();
   for (const void* part : {(const void*)(*m)->registry.get(), (const void*)(*m)->processes.get(),

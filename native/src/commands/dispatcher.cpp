@@ -3,9 +3,9 @@
 #include <future>
 #include <memory>
 
-#include "app/runtime.h"
 #include "commands/invalid_args.h"
 #include "util/json_reader.h"
+#include "util/runtime.h"
 
 namespace qb {
 

@@ -1,6 +1,7 @@
 #include "system/directory_cleaner.h"
 
 #include "util/text.h"
+#include "util/unicode_text.h"
 
 namespace qb {
 

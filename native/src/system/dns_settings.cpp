@@ -1,10 +1,11 @@
 #include "system/dns_settings.h"
 
-#include "system/hidden_action.h"
 #include "system/ip_address.h"
 #include "system/network_adapter.h"
 #include "system/network_texts.h"
+#include "system/windows_tools/tool_runner.h"
 #include "util/text.h"
+#include "util/unicode_text.h"
 
 namespace qb {
 namespace {
@@ -29,7 +30,7 @@ Result<void> checked_address(const std::string& address) {
 }
 
 Result<void> netsh(ProcessRunner& runner, const std::vector<std::string>& args) {
-  auto ran = run_hidden_action(runner, "netsh", args);
+  auto ran = run_action_tool(runner, "netsh", args);
   if (!ran) return ran.error();
   return {};
 }
@@ -41,7 +42,7 @@ Result<void> change_dns(ProcessRunner& runner, const std::string& primary,
   // The page sends the secondary field as it stands, so an empty or blank
   // field means no secondary server rather than a bad address.
   std::optional<std::string> secondary = given_secondary;
-  if (secondary && trim_unicode(*secondary).empty()) secondary.reset();
+  if (secondary && !has_non_white_space(*secondary)) secondary.reset();
   if (auto ok = checked_address(primary); !ok) return ok;
   if (secondary) {
     if (auto ok = checked_address(*secondary); !ok) return ok;

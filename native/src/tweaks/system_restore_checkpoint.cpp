@@ -2,7 +2,8 @@
 
 #include <chrono>
 
-#include "util/text.h"
+#include "system/windows_tools/tool_runner.h"
+#include "util/unicode_text.h"
 
 namespace qb {
 namespace {
@@ -35,12 +36,11 @@ std::string without_powershell_quotes(std::string_view name) {
 // within the last day (the default creation frequency), and says so only as
 // a warning record, which PowerShell prints as a line starting "WARNING:".
 // That is the command's only warning.
-bool warned(const std::string& bytes) {
-  const std::string text = utf8_lossy(bytes);
+bool warned(std::string_view text) {
   size_t line = 0;
   while (line < text.size()) {
     const size_t end = text.find('\n', line);
-    if (trim_unicode(std::string_view(text).substr(line, end - line)).starts_with("WARNING:")) return true;
+    if (trim_white_space(text.substr(line, end - line)).starts_with("WARNING:")) return true;
     if (end == std::string::npos) break;
     line = end + 1;
   }
@@ -55,13 +55,11 @@ std::string checkpoint_command(std::string_view name) {
 }
 
 std::string create_windows_restore_point(ProcessRunner& processes, std::string_view name) {
-  ProcessRequest request;
-  request.program = "powershell";
-  request.args = {"-NoProfile", "-Command", checkpoint_command(name)};
-  request.time_limit = kCheckpointTimeLimit;
-  Result<ProcessOutput> output = processes.run(request);
-  if (!output || output->exit_code != 0) return kCheckpointUnavailableMessage;
-  if (warned(output->stdout_bytes) || warned(output->stderr_bytes)) return kCheckpointSkippedMessage;
+  // Only exit code 0 means Windows took the request; a warning beside it
+  // means it made no point.
+  auto ran = run_windows_tool(processes, kPowerShell, powershell_args(checkpoint_command(name)), kCheckpointTimeLimit);
+  if (!ran || ran->exit_code != 0) return kCheckpointUnavailableMessage;
+  if (warned(ran->output) || warned(ran->errors)) return kCheckpointSkippedMessage;
   return kCheckpointCreatedMessage;
 }
 

@@ -131,21 +131,18 @@ void HttpHost::install_routes() {
       refuse(res, 403, "Forbidden");
       return;
     }
-    JsonReading reading = read_json(req.body);
-    json& body = reading.value;
-    const auto cmd = body.is_object() ? body.find("cmd") : body.end();
-    if (!body.is_object() || cmd == body.end() || !cmd->is_string()) {
+    auto message = parse_page_message(req.body, PageMessageId::absent);
+    if (!message) {
       refuse(res, 400, "invoke body must be a JSON object with a command name");
       return;
     }
-    if (reading.too_deep) {
-      refuse(res, 400, arguments_too_deep_text(cmd->get<std::string>()));
+    if (message->too_deep) {
+      refuse(res, 400, arguments_too_deep_text(message->command));
       return;
     }
     Invocation inv;
-    inv.command = cmd->get<std::string>();
-    // Moved, not copied: a copy walks the arguments recursively.
-    if (auto args = body.find("args"); args != body.end() && !args->is_null()) inv.payload = std::move(*args);
+    inv.command = std::move(message->command);
+    inv.payload = std::move(message->args);
     auto answer = std::make_shared<std::promise<InvokeOutcome>>();
     auto future = answer->get_future();
     inv.respond = [answer](const InvokeOutcome& outcome) { answer->set_value(outcome); };
