@@ -326,23 +326,25 @@ export default function NetworkOptimiser() {
                   {tool.id === 'reset' && (
                     <p className="-mt-3 mb-4 text-xs text-kesta-text-dim">Runs the connection checks only; nothing is reset.</p>
                   )}
-                  <button
-                    type="button"
-                    className="kesta-btn-secondary mt-auto w-full"
-                    disabled={other}
-                    onClick={() => void runTool(tool)}
-                    aria-label={`Run the ${tool.name} tool`}
-                  >
-                    {mine ? 'Running...' : 'Run'}
-                  </button>
-                  {results[tool.id] !== undefined && (
-                    <pre
-                      className="mt-3 max-h-32 overflow-auto whitespace-pre-wrap rounded-lg border bg-kesta-bg p-3 font-mono text-xs"
-                      data-testid={`result-${tool.id}`}
+                  <div className="mt-auto">
+                    <button
+                      type="button"
+                      className="kesta-btn-secondary w-full"
+                      disabled={other}
+                      onClick={() => void runTool(tool)}
+                      aria-label={`Run the ${tool.name} tool`}
                     >
-                      {diagnosticsText(results[tool.id])}
-                    </pre>
-                  )}
+                      {mine ? 'Running...' : 'Run'}
+                    </button>
+                    {results[tool.id] !== undefined && (
+                      <pre
+                        className="mt-3 max-h-32 overflow-auto whitespace-pre-wrap rounded-lg border bg-kesta-bg p-3 font-mono text-xs"
+                        data-testid={`result-${tool.id}`}
+                      >
+                        {diagnosticsText(results[tool.id])}
+                      </pre>
+                    )}
+                  </div>
                 </motion.div>
               );
             })}
