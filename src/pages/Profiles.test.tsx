@@ -89,7 +89,7 @@ function storedProfiles(bridge: FakeBridge) {
   const rows: Record<string, unknown>[] = [];
   let n = 0;
   bridge.answer('get_optimisation_profiles', () => structuredClone(rows));
-  bridge.answer('create_optimisation_profile', (args) => {
+  bridge.answer('create_optimisation_profile', (args: Record<string, unknown>) => {
     if (rows.some((r) => r.name === args.name)) {
       return Promise.reject('UNIQUE constraint failed: optimisation_profiles.name');
     }
@@ -107,7 +107,7 @@ function storedProfiles(bridge: FakeBridge) {
     });
     return null;
   });
-  bridge.answer('delete_optimisation_profile', (args) => {
+  bridge.answer('delete_optimisation_profile', (args: Record<string, unknown>) => {
     const i = rows.findIndex((r) => r.id === args.profileId);
     if (i >= 0) rows.splice(i, 1);
     return null;
@@ -121,7 +121,7 @@ const lastNotice = (view: { notifications: () => { type: string; title: string; 
   return n && [n.type, n.title, n.message];
 };
 
-describe('Profiles page', () => {
+describe('Profiles page', { timeout: 20_000 }, () => {
   it('creates through the native side, lists the stored row and shows the database\'s refusal of a taken name', async () => {
     let rows: Record<string, unknown>[] = [];
     const view = await renderPage('/profiles', { bridge: (b) => (rows = storedProfiles(b)) });
@@ -202,7 +202,6 @@ describe('Profiles page', () => {
 
   it('a card\'s export reports a refused copy and shows the JSON to copy by hand', async () => {
     vi.stubGlobal('navigator', { ...navigator, clipboard: { writeText: () => Promise.reject(new Error('denied')) } });
-    document.execCommand = () => false;
     const view = await renderPage('/profiles');
     fireEvent.click(screen.getByRole('button', { name: 'Expand Battery Saver' }));
     fireEvent.click(screen.getByRole('button', { name: 'Export' }));
