@@ -138,6 +138,7 @@ export default function Privacy() {
       index={index}
       step={step}
       on={pending[s.id] ?? isOn(s.id)}
+      confirmed={isOn(s.id)}
       available={available(s)}
       busy={isBusy(s.id)}
       canChange={isAdmin}
@@ -331,13 +332,16 @@ interface SettingRowProps {
   index: number;
   step: number;
   on: boolean;
+  // What the native side last read or accepted, while `on` may show a
+  // change still on its way.
+  confirmed: boolean;
   available: boolean;
   busy: boolean;
   canChange: boolean;
   onChange: (next: boolean) => void;
 }
 
-function SettingRow({ setting: s, index, step, on, available, busy, canChange, onChange }: SettingRowProps) {
+function SettingRow({ setting: s, index, step, on, confirmed, available, busy, canChange, onChange }: SettingRowProps) {
   return (
     <motion.li
       className="flex items-center gap-4 rounded-xl border bg-kesta-bg/40 p-3"
@@ -345,7 +349,7 @@ function SettingRow({ setting: s, index, step, on, available, busy, canChange, o
       animate={{ opacity: 1 }}
       transition={{ delay: index * step }}
       data-testid={`setting-${s.id}`}
-      data-on={available ? on : undefined}
+      data-on={available ? confirmed : undefined}
     >
       <Shield className={clsx('h-5 w-5 shrink-0', on ? 'text-kesta-success' : 'text-kesta-text-dim')} aria-hidden />
       <div className="min-w-0 flex-1">
