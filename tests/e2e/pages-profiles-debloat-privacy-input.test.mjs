@@ -56,11 +56,17 @@ after(async () => {
 });
 
 describe('profiles, debloat, privacy, mouse and keyboard pages', () => {
-  it('mouse and keyboard: untouched saves keep the registry; reset restores every value of the page', async () => {
+  it('mouse and keyboard: controls start from the registry, untouched saves keep it, reset restores every value of the page', async () => {
+    // Buttons swapped, trails on and a faster double-click, set outside the page.
+    for (const id of ['mouse-swap-buttons', 'mouse-pointer-trails', 'mouse-double-click-speed']) {
+      await app.invoke('apply_tweak', { tweakId: id });
+    }
     const before = { swap: mouseValue(app, 'SwapMouseButtons'), trails: mouseValue(app, 'MouseTrails') };
+    assert.deepEqual(before, { swap: '1', trails: '1' });
     const view = await openPage(app, browser.context, '/mouse-keyboard');
     const { page } = view;
-    await page.getByRole('switch', { name: 'Swap Mouse Buttons' }).and(page.locator(':not([disabled])')).waitFor();
+    await page.getByRole('switch', { name: 'Swap Mouse Buttons', checked: true }).and(page.locator(':not([disabled])')).waitFor();
+    assert.equal(await page.getByTestId('value-Double-Click Speed').textContent(), '300ms');
     await page.getByRole('button', { name: 'Save Mouse Settings' }).click();
     await waitForNotice(view, 'Mouse Settings Saved');
     await page.getByRole('tab', { name: 'Keyboard' }).click();
@@ -71,11 +77,6 @@ describe('profiles, debloat, privacy, mouse and keyboard pages', () => {
     const sent = view.commands.filter((c) => c.cmd === 'apply_tweak' || c.cmd === 'restore_tweak').map((c) => c.args.tweakId);
     assert.ok(!sent.includes('keyboard-sticky-keys') && !sent.includes('mouse-hide-while-typing'), sent.join());
 
-    // Change every tweak of the page behind its back, then reset.
-    for (const id of PAGE_TWEAKS) await app.invoke('apply_tweak', { tweakId: id });
-    assert.equal(mouseValue(app, 'SwapMouseButtons'), '1');
-    await page.reload();
-    await page.getByRole('switch', { name: 'Swap Mouse Buttons', checked: true }).waitFor();
     view.answerDialogs(true);
     await page.getByRole('button', { name: 'Reset to Defaults' }).click();
     await waitForNotice(view, 'Reset Complete');
@@ -84,8 +85,8 @@ describe('profiles, debloat, privacy, mouse and keyboard pages', () => {
       assert.equal(status.current, status.original, id);
     }
     assert.deepEqual({ swap: mouseValue(app, 'SwapMouseButtons'), trails: mouseValue(app, 'MouseTrails') }, { swap: '0', trails: '0' });
-    await page.getByRole('switch', { name: 'Swap Mouse Buttons', checked: false }).waitFor();
     await page.getByRole('tab', { name: 'Mouse' }).click();
+    await page.getByRole('switch', { name: 'Swap Mouse Buttons', checked: false }).waitFor();
     await screenshotFromTop(view, 'mouse-keyboard');
     await view.close();
   });
