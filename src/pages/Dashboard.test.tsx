@@ -1,5 +1,4 @@
 // @vitest-environment jsdom
-import '../../tests/unit/support/resizeObserver';
 import { fireEvent, screen, within } from '@testing-library/react';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { reply, type Deferred } from '../../tests/unit/support/fakeBridge';

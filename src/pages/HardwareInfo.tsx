@@ -82,8 +82,10 @@ function HardwareCard({
   );
 }
 
-function Rows({ children }: { children: ReactNode }) {
-  return <div className="grid grid-cols-1 gap-x-6 md:grid-cols-2">{children}</div>;
+// Two columns of rows only where the card spans the page: in a third of
+// the page, two columns would cut every value to a few letters.
+function Rows({ children, wide }: { children: ReactNode; wide?: boolean }) {
+  return <div className={clsx('grid grid-cols-1 gap-x-6', wide && 'md:grid-cols-2')}>{children}</div>;
 }
 
 export default function HardwareInfo() {
@@ -210,7 +212,7 @@ export default function HardwareInfo() {
                   <span className="kesta-badge-dim">{i + 1}</span>
                 </div>
                 <ProgressBar percent={percentOf(v.used, v.total)} className="mt-2" label={`${v.name} used`} />
-                <div className="mt-2 grid grid-cols-3 gap-2 text-xs text-kesta-text-muted">
+                <div className="mt-2 flex flex-wrap justify-between gap-x-3 text-xs text-kesta-text-muted">
                   <span>Total: {gigabytes(v.total)} GB</span>
                   <span>Used: {gigabytes(v.used)} GB</span>
                   <span>Free: {gigabytes(v.available)} GB</span>
@@ -252,7 +254,7 @@ export default function HardwareInfo() {
           statusText={text(network?.status, 'Unknown')}
           fullWidth
         >
-          <Rows>
+          <Rows wide>
             <DetailRow label="Adapter" value={text(network?.adapter, 'Unknown')} copyable />
             <DetailRow label="Status" value={text(network?.status, 'Unknown')} />
             <DetailRow label="IP Address" value={text(network?.ip, 'N/A')} copyable />

@@ -259,7 +259,7 @@ describe('system scanner', { timeout: 20_000 }, () => {
     });
     expect(statusOf('power-plan')).toBe('info');
     fireEvent.click(within(row('power-plan')).getByRole('button', { name: 'Active Power Plan' }));
-    expect(within(row('power-plan')).getByTestId('result-note').textContent).toBe('Could not be read: powercfg failed to start');
+    expect(within(row('power-plan')).getByTestId('scan-note').textContent).toBe('Could not be read: powercfg failed to start');
     expect(screen.getByTestId('health-score').textContent).toBe(
       'Health score not available: poisoned lock: another task failed inside',
     );

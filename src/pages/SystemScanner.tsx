@@ -371,7 +371,7 @@ export default function SystemScanner() {
                       <p className="mt-1 text-body-sm">{row.recommendation}</p>
                     </div>
                     {row.note && (
-                      <p className="text-xs text-kesta-text-muted" data-testid="result-note">
+                      <p className="text-xs text-kesta-text-muted" data-testid="scan-note">
                         {row.note}
                       </p>
                     )}
