@@ -114,7 +114,7 @@ function InfoRow({ label, children }: { label: string; children: ReactNode }) {
   return (
     <div className="flex items-center justify-between gap-4 border-b border-kesta-border/50 py-2 last:border-b-0">
       <span className="shrink-0 text-body-sm text-kesta-text-muted">{label}</span>
-      <span className="min-w-0 truncate text-right text-body-sm" data-testid={`info-${label}`}>
+      <span className="min-w-0 break-words text-right text-body-sm" data-testid={`info-${label}`}>
         {children}
       </span>
     </div>

@@ -89,7 +89,12 @@ describe('system pages on the simulated PC', () => {
       const history = page.getByTestId('monitor-history');
       await page.waitForFunction(() => Number(document.querySelector('[data-testid="monitor-history"]')?.dataset.points) >= 2);
       const firstLine = await page.getByTestId('metric-CPU').locator('path.recharts-area-curve').getAttribute('d');
-      await sleep(4500);
+      const readings = new Set();
+      for (let i = 0; i < 6; i += 1) {
+        readings.add(await page.getByTestId('metric-CPU').getByTestId('metric-value').textContent());
+        await sleep(800);
+      }
+      assert.ok(readings.size >= 2, `the CPU reading stood still: ${[...readings]}`);
       const points = Number(await history.getAttribute('data-points'));
       assert.ok(points >= 4, `${points} points`);
       const laterLine = await page.getByTestId('metric-CPU').locator('path.recharts-area-curve').getAttribute('d');
@@ -133,7 +138,8 @@ describe('system pages on the simulated PC', () => {
       const report = JSON.parse(await clipboardText(page));
       assert.equal(report.summary.total, 38);
       assert.equal(report.results.find((r) => r.id === 'sys-telemetry').status, 'pass');
-      await page.getByRole('button', { name: 'Windows Defender' }).click();
+      await page.getByRole('button', { name: 'Telemetry Level' }).click();
+      await page.evaluate(() => window.scrollTo({ top: 0, behavior: 'instant' }));
       await view.screenshot('system-scanner');
       await view.close();
     } finally {
