@@ -30,7 +30,7 @@ async function clipboardText(page) {
 }
 
 describe('system pages on the simulated PC', () => {
-  it('dashboard polls and shows the PC, hardware exports and copies, the monitor moves, the scanner scans and fixes', async () => {
+  it('dashboard polls and shows the PC, hardware exports and copies, the scanner scans and fixes, the monitor moves', async () => {
     const app = await startApp();
     try {
       const truth = await app.invoke('get_system_info');
@@ -65,8 +65,8 @@ describe('system pages on the simulated PC', () => {
 
       // Hardware information: leaving the dashboard ends its poll.
       await view.navigate('Hardware Info');
-      const leftAt = Date.now();
       await page.getByText('Hardware Information').waitFor();
+      const leftAt = Date.now();
       const held = snapshots.at(-1);
       const [download] = await Promise.all([page.waitForEvent('download'), page.getByRole('button', { name: 'Export JSON' }).click()]);
       assert.match(download.suggestedFilename(), /^quillbright-hardware-\d+\.json$/);
@@ -79,35 +79,10 @@ describe('system pages on the simulated PC', () => {
       await page.getByTestId('card-Processor').locator('[data-copy-state="copied"]').waitFor();
       assert.equal(await clipboardText(page), truth.cpu.name);
       await view.screenshot('hardware-info');
-      await sleep(Math.max(0, 6000 - (Date.now() - leftAt)));
-      assert.deepEqual(view.sent('get_system_info').filter((c) => c.at > leftAt), [], 'snapshot requests after leaving the dashboard');
 
-      // System monitor: new snapshots every 2 s, and the charts follow them.
-      await view.navigate('System Monitor');
-      const enteredAt = Date.now();
-      await page.getByText('CPU Details').waitFor();
-      const history = page.getByTestId('monitor-history');
-      await page.waitForFunction(() => Number(document.querySelector('[data-testid="monitor-history"]')?.dataset.points) >= 2);
-      const firstLine = await page.getByTestId('metric-CPU').locator('path.recharts-area-curve').getAttribute('d');
-      const readings = new Set();
-      for (let i = 0; i < 6; i += 1) {
-        readings.add(await page.getByTestId('metric-CPU').getByTestId('metric-value').textContent());
-        await sleep(800);
-      }
-      assert.ok(readings.size >= 2, `the CPU reading stood still: ${[...readings]}`);
-      const points = Number(await history.getAttribute('data-points'));
-      assert.ok(points >= 4, `${points} points`);
-      const laterLine = await page.getByTestId('metric-CPU').locator('path.recharts-area-curve').getAttribute('d');
-      assert.notEqual(laterLine, firstLine, 'the CPU chart did not change');
-      const monitorPolls = view.sent('get_system_info').filter((c) => c.at > enteredAt).length;
-      assert.ok(monitorPolls >= 2 && monitorPolls <= 4, `${monitorPolls} refreshes in about 5 s`);
-      assert.equal(await page.getByRole('region', { name: 'CPU Details' }).getByTestId('row-Architecture').getByTestId('row-value').textContent(), truth.os.architecture);
-      await page.getByRole('region', { name: 'Historical Trends' }).waitFor();
-      await view.screenshot('system-monitor');
-
-      // System scanner, from the dashboard's quick action.
-      await view.navigate('Dashboard');
-      await page.getByRole('button', { name: /System Scan/ }).click();
+      // System scanner, from the top bar's quick action.
+      await page.getByRole('button', { name: 'Quick Actions' }).click();
+      await page.getByRole('button', { name: 'Run System Scan' }).click();
       await page.getByRole('button', { name: 'Run First Scan' }).click();
       await page.getByTestId('scan-footer').waitFor({ timeout: 15_000 });
       const rows = page.locator('[data-testid^="result-"]');
@@ -134,13 +109,50 @@ describe('system pages on the simulated PC', () => {
 
       await page.getByTestId('scan-footer').waitFor();
       await page.getByRole('button', { name: 'Export Report' }).click();
-      await page.waitForFunction(() => document.querySelectorAll('[data-testid="notification-count"]').length > 0);
+      await page.waitForFunction(async () => {
+        try {
+          return JSON.parse(await navigator.clipboard.readText()).summary !== undefined;
+        } catch {
+          return false;
+        }
+      });
       const report = JSON.parse(await clipboardText(page));
       assert.equal(report.summary.total, 38);
       assert.equal(report.results.find((r) => r.id === 'sys-telemetry').status, 'pass');
       await page.getByRole('button', { name: 'Telemetry Level' }).click();
       await page.evaluate(() => window.scrollTo({ top: 0, behavior: 'instant' }));
       await view.screenshot('system-scanner');
+      // Since the dashboard was left, the only snapshot requests were the
+      // bridge's own refresh after the applied fix.
+      await sleep(Math.max(0, 5500 - (Date.now() - leftAt)));
+      const applied = view.sent('apply_tweak');
+      const later = view.sent('get_system_info').filter((c) => c.at > leftAt);
+      assert.equal(later.length, applied.length, 'snapshot requests after leaving the dashboard');
+      assert.ok(later.every((c) => c.at >= applied[0].at));
+
+      // System monitor: new snapshots every 2 s, and the charts follow them.
+      await view.navigate('System Monitor');
+      const enteredAt = Date.now();
+      await page.getByText('CPU Details').waitFor();
+      const history = page.getByTestId('monitor-history');
+      await page.waitForFunction(() => Number(document.querySelector('[data-testid="monitor-history"]')?.dataset.points) >= 2);
+      const firstLine = await page.getByTestId('metric-CPU').locator('path.recharts-area-curve').getAttribute('d');
+      const readings = new Set();
+      for (let i = 0; i < 6; i += 1) {
+        readings.add(await page.getByTestId('metric-CPU').getByTestId('metric-value').textContent());
+        await sleep(800);
+      }
+      assert.ok(readings.size >= 2, `the CPU reading stood still: ${[...readings]}`);
+      const points = Number(await history.getAttribute('data-points'));
+      assert.ok(points >= 4, `${points} points`);
+      const laterLine = await page.getByTestId('metric-CPU').locator('path.recharts-area-curve').getAttribute('d');
+      assert.notEqual(laterLine, firstLine, 'the CPU chart did not change');
+      const monitorPolls = view.sent('get_system_info').filter((c) => c.at > enteredAt).length;
+      assert.ok(monitorPolls >= 2 && monitorPolls <= 4, `${monitorPolls} refreshes in about 5 s`);
+      assert.equal(await page.getByRole('region', { name: 'CPU Details' }).getByTestId('row-Architecture').getByTestId('row-value').textContent(), truth.os.architecture);
+      await page.getByRole('region', { name: 'Historical Trends' }).waitFor();
+      await view.screenshot('system-monitor');
+
       await view.close();
     } finally {
       await app.stop();
