@@ -21,7 +21,7 @@ const statValue = (label: string) => within(screen.getByTestId(`stat-${label}`))
 const statFooter = (label: string) => within(screen.getByTestId(`stat-${label}`)).getByTestId('stat-footer').textContent;
 const healthLines = () => screen.getAllByTestId('health-line').map((l) => l.textContent);
 
-describe('dashboard refresh', { timeout: 20_000 }, () => {
+describe('dashboard refresh', () => {
   it('asks for one snapshot every 5 s, never two at once, and none after leaving', async () => {
     const page = await renderPage('/dashboard');
     await screen.findByText('Usage History');
@@ -91,7 +91,7 @@ describe('dashboard refresh', { timeout: 20_000 }, () => {
   });
 });
 
-describe('dashboard readings', { timeout: 20_000 }, () => {
+describe('dashboard readings', () => {
   it('shows the snapshot in the cards and the system information', async () => {
     await renderPage('/dashboard');
     await screen.findByText('Usage History');

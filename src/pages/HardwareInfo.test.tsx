@@ -37,7 +37,7 @@ function clipboard(write: (text: string) => Promise<void>) {
   return writeText;
 }
 
-describe('hardware information', { timeout: 20_000 }, () => {
+describe('hardware information', () => {
   it('lays the snapshot out in the seven cards', async () => {
     await openHardware();
     expect(cardRow('Processor', 'Name')).toBe('AMD Ryzen 7 7800X3D 8-Core Processor');

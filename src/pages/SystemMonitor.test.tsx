@@ -27,7 +27,7 @@ async function openMonitor(options: Parameters<typeof renderPage>[1] = {}) {
   return page;
 }
 
-describe('system monitor refresh and history', { timeout: 20_000 }, () => {
+describe('system monitor refresh and history', () => {
   it('refreshes every 2 s through the shared refresh, skipping while one is out, and stops on leaving', async () => {
     const page = await openMonitor();
     expect(page.bridge.callsOf('get_system_info')).toHaveLength(1);
@@ -75,7 +75,7 @@ describe('system monitor refresh and history', { timeout: 20_000 }, () => {
   });
 });
 
-describe('system monitor readings', { timeout: 20_000 }, () => {
+describe('system monitor readings', () => {
   it('shows the snapshot in the cards and panels, architecture included', async () => {
     await openMonitor();
     expect(metric('CPU')).toEqual(['100.0%', '8C/16T • 2.1 GHz • 45°C']);

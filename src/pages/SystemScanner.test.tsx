@@ -39,7 +39,7 @@ const filterLabels = () =>
     .getAllByRole('button')
     .map((b) => b.textContent);
 
-describe('system scanner', { timeout: 20_000 }, () => {
+describe('system scanner', () => {
   it('starts empty: "No Scan Results", Run First Scan, no footer, Export Report disabled', async () => {
     await openScanner();
     expect(screen.getByText('No Scan Results')).toBeTruthy();

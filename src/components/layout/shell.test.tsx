@@ -26,18 +26,12 @@ describe('routes', () => {
     ]);
   });
 
-  // Each page's chunk (charts included) is compiled on its first load here,
-  // which takes seconds on a busy machine.
-  it.each(pageRoutes.map((r) => r.path))(
-    '/%s opens inside the layout',
-    async (path) => {
-      const page = await renderPage(`/${path}`);
-      expect(page.path()).toBe(`/${path}`);
-      expect(screen.getByTestId('topbar')).toBeTruthy();
-      expect(screen.getByTestId('sidebar')).toBeTruthy();
-    },
-    20_000,
-  );
+  it.each(pageRoutes.map((r) => r.path))('/%s opens inside the layout', async (path) => {
+    const page = await renderPage(`/${path}`);
+    expect(page.path()).toBe(`/${path}`);
+    expect(screen.getByTestId('topbar')).toBeTruthy();
+    expect(screen.getByTestId('sidebar')).toBeTruthy();
+  });
 
   it.each(['/', '/no-such-page', '/dashboard/extra'])('%s ends at the dashboard', async (path) => {
     const page = await renderPage(path);
