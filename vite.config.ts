@@ -46,8 +46,7 @@ export default defineConfig({
     include: ['src/**/*.test.{ts,tsx}', 'tests/unit/**/*.test.ts'],
     environment: 'node',
     setupFiles: ['tests/unit/support/setup.ts'],
-    // A bound for a hung test, not a speed target: a page test renders the
-    // whole app, and on a busy machine that alone can take several seconds.
+    // Page tests render the whole app; a busy machine must not fail them.
     testTimeout: 20_000,
   },
 });

@@ -18,6 +18,7 @@ import EmptyState from '../components/ui/EmptyState';
 import ExpandableCard from '../components/ui/ExpandableCard';
 import PageHeader from '../components/ui/PageHeader';
 import ProgressBar from '../components/ui/ProgressBar';
+import ValueBox from '../components/ui/ValueBox';
 import { errorText } from '../lib/bridge';
 import { copyText } from '../lib/copy';
 import type { ScanResult } from '../lib/records';
@@ -74,15 +75,6 @@ function Counter({ label, value, tone }: { label: string; value: number; tone: s
     <div className="kesta-card-sm text-center" data-testid={`counter-${label}`}>
       <p className={clsx('font-mono text-display-sm font-bold tabular-nums', tone)}>{value}</p>
       <p className="text-xs text-kesta-text-muted">{label}</p>
-    </div>
-  );
-}
-
-function ValueBox({ label, value, accent }: { label: string; value: string; accent?: boolean }) {
-  return (
-    <div className="rounded-xl border bg-kesta-bg/40 p-3">
-      <p className="text-xs text-kesta-text-muted">{label}</p>
-      <p className={clsx('mt-1 break-all font-mono text-body-sm', accent && 'text-kesta-accent')}>{value}</p>
     </div>
   );
 }
