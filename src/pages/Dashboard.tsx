@@ -17,12 +17,14 @@ import { useState, type ReactNode } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { Area, AreaChart, CartesianGrid, ResponsiveContainer, Tooltip as ChartTooltip, XAxis, YAxis } from 'recharts';
 import { chartAxis, chartGrid, chartTooltip, gradientStops, seriesColor } from '../components/kit/chartStyle';
+import RetryCard from '../components/kit/RetryCard';
 import { usePoll } from '../components/kit/usePoll';
 import PageHeader from '../components/ui/PageHeader';
 import ProgressBar from '../components/ui/ProgressBar';
 import Spinner from '../components/ui/Spinner';
 import { gigabytes } from '../lib/format';
 import { appendCapped, clockLabel } from '../lib/history';
+import { measured } from '../lib/reading';
 import type { SystemInfo } from '../lib/records';
 import { cpuUsage, gpuUsage, ramUsage, storageUsage, toneBg, toneText, usageTone } from '../lib/usage';
 import { useQuillbright } from '../store/QuillbrightContext';
@@ -40,7 +42,6 @@ interface Sample {
 
 const tileBg = { error: 'bg-kesta-error/10', warning: 'bg-kesta-warning/10', success: 'bg-kesta-success/10' } as const;
 
-const present = (n: number | null | undefined): n is number => typeof n === 'number' && Number.isFinite(n) && n !== 0;
 
 function cutName(name: string, max: number): string {
   return name.length > max ? `${name.slice(0, max)}...` : name;
@@ -94,8 +95,8 @@ function cpuFooter(info: SystemInfo): string[] {
   const cpu = info.cpu;
   if (!cpu) return [];
   const parts = [`${cpu.cores ?? 0}C / ${cpu.threads ?? 0}T`];
-  if (present(cpu.clockSpeed)) parts.push(`${cpu.clockSpeed.toFixed(1)} GHz`);
-  if (present(cpu.temperature)) parts.push(`${cpu.temperature.toFixed(0)}°C`);
+  if (measured(cpu.clockSpeed)) parts.push(`${cpu.clockSpeed.toFixed(1)} GHz`);
+  if (measured(cpu.temperature)) parts.push(`${cpu.temperature.toFixed(0)}°C`);
   return parts;
 }
 
@@ -103,7 +104,7 @@ function gpuFooter(info: SystemInfo): string[] {
   const gpu = info.gpu?.[0];
   if (!gpu) return [];
   const parts = [cutName(gpu.name ?? '', 20)];
-  if (present(gpu.temperature)) parts.push(`${gpu.temperature.toFixed(0)}°C`);
+  if (measured(gpu.temperature)) parts.push(`${gpu.temperature.toFixed(0)}°C`);
   if (typeof gpu.memoryTotal === 'number' && gpu.memoryTotal > 0) {
     parts.push(`VRAM: ${gigabytes(gpu.memoryUsed)} / ${gigabytes(gpu.memoryTotal)} GB`);
   }
@@ -202,18 +203,7 @@ export default function Dashboard() {
 
   if (isLoading) return <Spinner label="Reading system information" />;
 
-  if (error) {
-    return (
-      <div className="kesta-card mx-auto mt-12 max-w-lg text-center" role="alert">
-        <AlertTriangle className="mx-auto h-10 w-10 text-kesta-warning" aria-hidden />
-        <h2 className="mt-4 text-heading-md font-semibold">Failed to load system info</h2>
-        <p className="mt-2 text-body-sm text-kesta-text-muted">{error}</p>
-        <button type="button" className="kesta-btn-primary mt-6" onClick={() => void refreshSystemInfo()}>
-          Retry
-        </button>
-      </div>
-    );
-  }
+  if (error) return <RetryCard heading="Failed to load system info" message={error} onRetry={() => void refreshSystemInfo()} />;
 
   const cpu = cpuUsage(systemInfo);
   const ram = ramUsage(systemInfo);
@@ -275,18 +265,12 @@ export default function Dashboard() {
           </h2>
           <UsageHistory samples={samples} />
           <div className="mt-3 flex gap-4 text-xs text-kesta-text-muted">
-            <span className="flex items-center gap-1.5">
-              <span className="h-3 w-3 rounded-sm bg-kesta-accent" aria-hidden />
-              CPU
-            </span>
-            <span className="flex items-center gap-1.5">
-              <span className="h-3 w-3 rounded-sm bg-kesta-info" aria-hidden />
-              RAM
-            </span>
-            <span className="flex items-center gap-1.5">
-              <span className="h-3 w-3 rounded-sm bg-kesta-success" aria-hidden />
-              GPU
-            </span>
+            {(['cpu', 'ram', 'gpu'] as const).map((key) => (
+              <span key={key} className="flex items-center gap-1.5">
+                <span className="h-3 w-3 rounded-sm" style={{ background: seriesColor[key] }} aria-hidden />
+                {key.toUpperCase()}
+              </span>
+            ))}
           </div>
         </section>
         <section className="kesta-card" aria-label="System Information">

@@ -16,6 +16,7 @@ import {
 } from 'lucide-react';
 import type { ReactNode } from 'react';
 import DetailRow from '../components/kit/DetailRow';
+import RetryCard from '../components/kit/RetryCard';
 import { useNotify } from '../components/kit/notify';
 import PageHeader from '../components/ui/PageHeader';
 import ProgressBar from '../components/ui/ProgressBar';
@@ -23,12 +24,11 @@ import Spinner from '../components/ui/Spinner';
 import { downloadJson } from '../lib/download';
 import { exportFileName, gigabytes } from '../lib/format';
 import { percentOf } from '../lib/percent';
+import { measured, textOr } from '../lib/reading';
 import { useQuillbright } from '../store/QuillbrightContext';
 
 type CardStatus = 'ok' | 'warning';
 
-const present = (n: number | null | undefined): n is number => typeof n === 'number' && Number.isFinite(n) && n !== 0;
-const text = (v: string | null | undefined, fallback: string) => (typeof v === 'string' && v !== '' ? v : fallback);
 const count = (n: number | null | undefined) => (typeof n === 'number' && Number.isFinite(n) && n > 0 ? String(n) : 'N/A');
 const usageText = (n: number | null | undefined) => (typeof n === 'number' && Number.isFinite(n) ? `${n.toFixed(1)}%` : '0%');
 
@@ -94,16 +94,7 @@ export default function HardwareInfo() {
 
   if (isLoading) return <Spinner label="Reading system information" />;
 
-  if (error) {
-    return (
-      <div className="kesta-card mx-auto mt-12 max-w-lg text-center" role="alert">
-        <p className="text-kesta-error">Failed to load: {error}</p>
-        <button type="button" className="kesta-btn-primary mt-6" onClick={() => void refreshSystemInfo()}>
-          Retry
-        </button>
-      </div>
-    );
-  }
+  if (error) return <RetryCard message={`Failed to load: ${error}`} onRetry={() => void refreshSystemInfo()} />;
 
   const exportJson = () => {
     const now = new Date();
@@ -122,7 +113,7 @@ export default function HardwareInfo() {
   const board = systemInfo?.motherboard;
   const os = systemInfo?.os;
   const network = systemInfo?.network;
-  const temperature = (n: number | null | undefined) => (present(n) ? `${n.toFixed(0)}°C` : 'N/A');
+  const temperature = (n: number | null | undefined) => (measured(n) ? `${n.toFixed(0)}°C` : 'N/A');
   const adapter = network?.adapter ?? '';
 
   return (
@@ -146,11 +137,11 @@ export default function HardwareInfo() {
           statusText={cpu ? 'Detected' : 'Limited info'}
         >
           <Rows>
-            <DetailRow label="Name" value={text(cpu?.name, 'Unknown')} copyable />
+            <DetailRow label="Name" value={textOr(cpu?.name, 'Unknown')} copyable />
             <DetailRow label="Cores" value={count(cpu?.cores)} />
             <DetailRow label="Threads" value={count(cpu?.threads)} />
             <DetailRow label="Current Usage" value={usageText(cpu?.usage)} />
-            <DetailRow label="Clock Speed" value={present(cpu?.clockSpeed) ? `${cpu.clockSpeed.toFixed(1)} GHz` : 'N/A'} />
+            <DetailRow label="Clock Speed" value={measured(cpu?.clockSpeed) ? `${cpu.clockSpeed.toFixed(1)} GHz` : 'N/A'} />
             <DetailRow label="Temperature" value={temperature(cpu?.temperature)} icon={Thermometer} />
           </Rows>
         </HardwareCard>
@@ -161,15 +152,15 @@ export default function HardwareInfo() {
           statusText={gpu ? 'Detected' : 'Limited info'}
         >
           <Rows>
-            <DetailRow label="Name" value={text(gpu?.name, 'Unknown')} copyable />
-            <DetailRow label="Vendor" value={text(gpu?.vendor, 'Unknown')} />
+            <DetailRow label="Name" value={textOr(gpu?.name, 'Unknown')} copyable />
+            <DetailRow label="Vendor" value={textOr(gpu?.vendor, 'Unknown')} />
             <DetailRow label="Usage" value={usageText(gpu?.usage)} />
             <DetailRow label="Temperature" value={temperature(gpu?.temperature)} icon={Thermometer} />
             <DetailRow
               label="VRAM"
-              value={present(gpu?.memoryTotal) ? `${gigabytes(gpu.memoryUsed)} / ${gigabytes(gpu.memoryTotal)} GB` : 'N/A'}
+              value={measured(gpu?.memoryTotal) ? `${gigabytes(gpu.memoryUsed)} / ${gigabytes(gpu.memoryTotal)} GB` : 'N/A'}
             />
-            <DetailRow label="Driver" value={text(gpu?.driverVersion, 'N/A')} copyable />
+            <DetailRow label="Driver" value={textOr(gpu?.driverVersion, 'N/A')} copyable />
           </Rows>
           {gpus.length >= 2 && (
             <p className="mt-3 text-xs text-kesta-text-muted" data-testid="additional-gpus">
@@ -228,9 +219,9 @@ export default function HardwareInfo() {
           statusText={board ? 'Detected' : 'Limited info'}
         >
           <Rows>
-            <DetailRow label="Manufacturer" value={text(board?.manufacturer, 'Unknown')} copyable />
-            <DetailRow label="Model" value={text(board?.model, 'Unknown')} copyable />
-            <DetailRow label="BIOS Version" value={text(board?.biosVersion, 'Unknown')} copyable />
+            <DetailRow label="Manufacturer" value={textOr(board?.manufacturer, 'Unknown')} copyable />
+            <DetailRow label="Model" value={textOr(board?.model, 'Unknown')} copyable />
+            <DetailRow label="BIOS Version" value={textOr(board?.biosVersion, 'Unknown')} copyable />
             <DetailRow label="BIOS Date" value="Check BIOS/UEFI" />
             <DetailRow label="Chipset" value="Check Device Manager" />
             <DetailRow label="Form Factor" value="Check Specifications" />
@@ -238,11 +229,11 @@ export default function HardwareInfo() {
         </HardwareCard>
         <HardwareCard title="Operating System" icon={Monitor} status="ok" statusText="Windows">
           <Rows>
-            <DetailRow label="OS" value={`${text(os?.name, 'Windows')} ${os?.version ?? ''}`.trim()} />
-            <DetailRow label="Build" value={text(os?.build, 'N/A')} copyable />
-            <DetailRow label="Architecture" value={text(os?.architecture, 'N/A')} />
+            <DetailRow label="OS" value={`${textOr(os?.name, 'Windows')} ${os?.version ?? ''}`.trim()} />
+            <DetailRow label="Build" value={textOr(os?.build, 'N/A')} copyable />
+            <DetailRow label="Architecture" value={textOr(os?.architecture, 'N/A')} />
             <DetailRow label="Install Date" value="Check System Info" />
-            <DetailRow label="Edition" value={text(os?.name, 'N/A')} />
+            <DetailRow label="Edition" value={textOr(os?.name, 'N/A')} />
             <DetailRow label="Experience" value="Not available" />
           </Rows>
         </HardwareCard>
@@ -251,14 +242,14 @@ export default function HardwareInfo() {
           title="Network"
           icon={Network}
           status={network?.status === 'Connected' ? 'ok' : 'warning'}
-          statusText={text(network?.status, 'Unknown')}
+          statusText={textOr(network?.status, 'Unknown')}
           fullWidth
         >
           <Rows wide>
-            <DetailRow label="Adapter" value={text(network?.adapter, 'Unknown')} copyable />
-            <DetailRow label="Status" value={text(network?.status, 'Unknown')} />
-            <DetailRow label="IP Address" value={text(network?.ip, 'N/A')} copyable />
-            <DetailRow label="Gateway" value={text(network?.gateway, 'N/A')} copyable />
+            <DetailRow label="Adapter" value={textOr(network?.adapter, 'Unknown')} copyable />
+            <DetailRow label="Status" value={textOr(network?.status, 'Unknown')} />
+            <DetailRow label="IP Address" value={textOr(network?.ip, 'N/A')} copyable />
+            <DetailRow label="Gateway" value={textOr(network?.gateway, 'N/A')} copyable />
             <DetailRow label="DNS Servers" value={network?.dns?.length ? network.dns.join(', ') : 'N/A'} copyable />
             <DetailRow label="Type" value={adapter.includes('Wi') ? 'Wireless' : 'Wired'} />
           </Rows>

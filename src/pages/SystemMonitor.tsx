@@ -12,6 +12,7 @@ import {
   YAxis,
 } from 'recharts';
 import DetailRow from '../components/kit/DetailRow';
+import RetryCard from '../components/kit/RetryCard';
 import { chartAxis, chartGrid, chartTooltip, gradientStops, seriesColor } from '../components/kit/chartStyle';
 import { usePoll } from '../components/kit/usePoll';
 import PageHeader from '../components/ui/PageHeader';
@@ -20,6 +21,7 @@ import Spinner from '../components/ui/Spinner';
 import { gigabytes } from '../lib/format';
 import { appendCapped, clockLabel } from '../lib/history';
 import { percentOf } from '../lib/percent';
+import { measured, textOr } from '../lib/reading';
 import type { SystemInfo } from '../lib/records';
 import { cpuUsage, gpuUsage, ramUsage, storageUsage, toneHex, usageTone } from '../lib/usage';
 import { useQuillbright } from '../store/QuillbrightContext';
@@ -34,8 +36,6 @@ interface Point {
 
 type Series = 'cpu' | 'gpu' | 'ram';
 
-const present = (n: number | null | undefined): n is number => typeof n === 'number' && Number.isFinite(n) && n !== 0;
-const text = (v: string | null | undefined, fallback: string) => (typeof v === 'string' && v !== '' ? v : fallback);
 const colorOf = (percent: number) => toneHex[usageTone(percent)];
 
 function pointOf(info: SystemInfo): Point {
@@ -132,16 +132,7 @@ export default function SystemMonitor() {
 
   if (isLoading) return <Spinner label="Reading system information" />;
 
-  if (error) {
-    return (
-      <div className="kesta-card mx-auto mt-12 max-w-lg text-center" role="alert">
-        <p className="text-kesta-error">Failed to load: {error}</p>
-        <button type="button" className="kesta-btn-primary mt-6" onClick={() => void refreshSystemInfo()}>
-          Retry
-        </button>
-      </div>
-    );
-  }
+  if (error) return <RetryCard message={`Failed to load: ${error}`} onRetry={() => void refreshSystemInfo()} />;
 
   const info = systemInfo;
   const cpu = info?.cpu;
@@ -158,7 +149,7 @@ export default function SystemMonitor() {
   const storagePct = storageUsage(info);
   const firstVolume = volumes[0];
   const storageColor = firstVolume ? colorOf(storagePct) : MUTED_HEX;
-  const vram = gpu && present(gpu.memoryTotal) ? `${gigabytes(gpu.memoryUsed)} / ${gigabytes(gpu.memoryTotal)} GB` : null;
+  const vram = gpu && measured(gpu.memoryTotal) ? `${gigabytes(gpu.memoryUsed)} / ${gigabytes(gpu.memoryTotal)} GB` : null;
   const adapter = network?.adapter ?? '';
 
   return (
@@ -201,8 +192,8 @@ export default function SystemMonitor() {
           icon={Cpu}
           subLine={joinParts([
             cpu && `${cpu.cores ?? 0}C/${cpu.threads ?? 0}T`,
-            cpu && present(cpu.clockSpeed) && `${cpu.clockSpeed.toFixed(1)} GHz`,
-            cpu && present(cpu.temperature) && `${cpu.temperature.toFixed(0)}°C`,
+            cpu && measured(cpu.clockSpeed) && `${cpu.clockSpeed.toFixed(1)} GHz`,
+            cpu && measured(cpu.temperature) && `${cpu.temperature.toFixed(0)}°C`,
           ])}
         >
           <Sparkline history={history} series="cpu" color={colorOf(cpuPct)} />
@@ -214,8 +205,8 @@ export default function SystemMonitor() {
           icon={Monitor}
           subLine={joinParts([
             gpu && (gpu.name ?? '').slice(0, 20),
-            gpu && present(gpu.temperature) && `${gpu.temperature.toFixed(0)}°C`,
-            gpu && present(gpu.memoryTotal) && `VRAM: ${gigabytes(gpu.memoryUsed)}/${gigabytes(gpu.memoryTotal)} GB`,
+            gpu && measured(gpu.temperature) && `${gpu.temperature.toFixed(0)}°C`,
+            gpu && measured(gpu.memoryTotal) && `VRAM: ${gigabytes(gpu.memoryUsed)}/${gigabytes(gpu.memoryTotal)} GB`,
           ])}
         >
           <Sparkline history={history} series="gpu" color={colorOf(gpuPct)} />
@@ -253,20 +244,20 @@ export default function SystemMonitor() {
 
       <div className="kesta-grid-3">
         <DetailPanel title="CPU Details" icon={Cpu}>
-          <DetailRow label="Name" value={text(cpu?.name, 'Unknown')} />
+          <DetailRow label="Name" value={textOr(cpu?.name, 'Unknown')} />
           <DetailRow label="Cores / Threads" value={`${cpu?.cores ?? 0} / ${cpu?.threads ?? 0}`} />
           <DetailRow label="Current Usage" value={`${cpuPct.toFixed(1)}%`} />
-          <DetailRow label="Clock Speed" value={cpu && present(cpu.clockSpeed) ? `${cpu.clockSpeed.toFixed(1)} GHz` : 'N/A'} />
-          <DetailRow label="Temperature" value={cpu && present(cpu.temperature) ? `${cpu.temperature.toFixed(0)}°C` : 'N/A'} />
-          <DetailRow label="Architecture" value={text(os?.architecture, 'N/A')} />
+          <DetailRow label="Clock Speed" value={cpu && measured(cpu.clockSpeed) ? `${cpu.clockSpeed.toFixed(1)} GHz` : 'N/A'} />
+          <DetailRow label="Temperature" value={cpu && measured(cpu.temperature) ? `${cpu.temperature.toFixed(0)}°C` : 'N/A'} />
+          <DetailRow label="Architecture" value={textOr(os?.architecture, 'N/A')} />
         </DetailPanel>
         <DetailPanel title="GPU Details" icon={Monitor}>
-          <DetailRow label="Name" value={text(gpu?.name, 'Unknown')} />
-          <DetailRow label="Vendor" value={text(gpu?.vendor, 'Unknown')} />
+          <DetailRow label="Name" value={textOr(gpu?.name, 'Unknown')} />
+          <DetailRow label="Vendor" value={textOr(gpu?.vendor, 'Unknown')} />
           <DetailRow label="Current Usage" value={`${gpuPct.toFixed(1)}%`} />
-          <DetailRow label="Temperature" value={gpu && present(gpu.temperature) ? `${gpu.temperature.toFixed(0)}°C` : 'N/A'} />
+          <DetailRow label="Temperature" value={gpu && measured(gpu.temperature) ? `${gpu.temperature.toFixed(0)}°C` : 'N/A'} />
           <DetailRow label="VRAM Usage" value={vram ?? 'N/A'} />
-          <DetailRow label="Driver" value={text(gpu?.driverVersion, 'N/A')} />
+          <DetailRow label="Driver" value={textOr(gpu?.driverVersion, 'N/A')} />
         </DetailPanel>
         <DetailPanel title="Memory Details" icon={MemoryStick}>
           <DetailRow label="Total" value={`${gigabytes(memory?.total)} GB`} />
@@ -297,19 +288,19 @@ export default function SystemMonitor() {
           </div>
         </DetailPanel>
         <DetailPanel title="Network Details" icon={Network}>
-          <DetailRow label="Adapter" value={text(network?.adapter, 'Unknown')} />
-          <DetailRow label="Status" value={text(network?.status, 'Unknown')} />
-          <DetailRow label="IP Address" value={text(network?.ip, 'N/A')} />
-          <DetailRow label="Gateway" value={text(network?.gateway, 'N/A')} />
+          <DetailRow label="Adapter" value={textOr(network?.adapter, 'Unknown')} />
+          <DetailRow label="Status" value={textOr(network?.status, 'Unknown')} />
+          <DetailRow label="IP Address" value={textOr(network?.ip, 'N/A')} />
+          <DetailRow label="Gateway" value={textOr(network?.gateway, 'N/A')} />
           <DetailRow label="DNS" value={network?.dns?.length ? network.dns.join(', ') : 'N/A'} />
           <DetailRow label="Type" value={adapter.includes('Wi') ? 'Wireless' : 'Wired'} />
         </DetailPanel>
         <DetailPanel title="System Details" icon={Server}>
           <DetailRow label="OS" value={`${os?.name ?? ''} ${os?.version ?? ''}`.trim()} />
-          <DetailRow label="Build" value={text(os?.build, 'N/A')} />
-          <DetailRow label="Architecture" value={text(os?.architecture, 'N/A')} />
+          <DetailRow label="Build" value={textOr(os?.build, 'N/A')} />
+          <DetailRow label="Architecture" value={textOr(os?.architecture, 'N/A')} />
           <DetailRow label="Motherboard" value={`${board?.manufacturer ?? ''} ${board?.model ?? ''}`.trim()} />
-          <DetailRow label="BIOS" value={text(board?.biosVersion, 'N/A')} />
+          <DetailRow label="BIOS" value={textOr(board?.biosVersion, 'N/A')} />
           <DetailRow label="Uptime" value="N/A" />
         </DetailPanel>
       </div>
