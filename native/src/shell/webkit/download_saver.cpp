@@ -58,11 +58,17 @@ std::string destination_path(WebKitDownload* download) {
   return out;
 }
 
+// WebKit ends a failed download with "finished" too, right after "failed";
+// the mark keeps a failure from also being announced as saved.
+constexpr char kFailedMark[] = "qb-download-failed";
+
 void on_finished(WebKitDownload* download, gpointer data) {
+  if (g_object_get_data(G_OBJECT(download), kFailedMark)) return;
   static_cast<const DownloadSaver*>(data)->say("download saved: " + destination_path(download));
 }
 
-void on_failed(WebKitDownload*, GError* error, gpointer data) {
+void on_failed(WebKitDownload* download, GError* error, gpointer data) {
+  g_object_set_data(G_OBJECT(download), kFailedMark, GINT_TO_POINTER(1));
   static_cast<const DownloadSaver*>(data)->say(std::string("download failed: ") + (error ? error->message : ""));
 }
 
