@@ -9,7 +9,7 @@ const GiB = 1024 ** 3;
 
 // Page chunks (with the chart library) are compiled on first import; do
 // that once here rather than inside the first tests' time.
-beforeAll(() => Promise.all([import('./Dashboard'), import('./HardwareInfo')]), 60_000);
+beforeAll(() => Promise.all([import('./Dashboard'), import('./HardwareInfo'), import('./SystemMonitor')]), 60_000);
 
 function snapshot(change: (s: SystemInfo) => void = () => undefined): SystemInfo {
   const s = reply<SystemInfo>('get_system_info');
@@ -179,5 +179,25 @@ describe('dashboard readings', () => {
     fireEvent.click(within(screen.getByRole('navigation', { name: 'Main navigation' })).getByText('Dashboard'));
     fireEvent.click(await screen.findByText('Gaming Optimisation'));
     expect(page.path()).toBe('/gaming-optimisation');
+  });
+});
+
+describe('snapshot pages with parts missing', () => {
+  // The native side may leave out any part it could not read; no page may
+  // fail on that, and none may show a reading it did not get.
+  const bare = { cpu: null, gpu: null, memory: null, storage: null, os: null, motherboard: null, network: null } as unknown as SystemInfo;
+  it.each([
+    ['/dashboard', 'Dashboard', ['0.0%']],
+    ['/system-monitor', 'System Monitor', ['No data', 'Unknown', 'N/A']],
+    ['/hardware-info', 'Hardware Information', ['Limited info', '0 drive(s) detected', 'Unknown']],
+  ])('%s shows its fallbacks for an empty snapshot', async (route, title, texts) => {
+    for (const snap of [bare, {} as SystemInfo]) {
+      const page = await renderPage(route, { bridge: (b) => b.answer('get_system_info', snap) });
+      await screen.findByText(title, { selector: 'h1' });
+      await page.advance(5000);
+      for (const text of texts) expect(screen.getAllByText(text).length).toBeGreaterThan(0);
+      expect(screen.queryByRole('alert')).toBeNull();
+      page.unmount();
+    }
   });
 });

@@ -203,10 +203,18 @@ export default function HardwareInfo() {
                   <span className="kesta-badge-dim">{i + 1}</span>
                 </div>
                 <ProgressBar percent={percentOf(v.used, v.total)} className="mt-2" label={`${v.name} used`} />
-                <div className="mt-2 flex flex-wrap justify-between gap-x-3 text-xs text-kesta-text-muted">
-                  <span>Total: {gigabytes(v.total)} GB</span>
-                  <span>Used: {gigabytes(v.used)} GB</span>
-                  <span>Free: {gigabytes(v.available)} GB</span>
+                <div className="mt-2 grid grid-cols-3 gap-2 text-xs text-kesta-text-muted">
+                  {(
+                    [
+                      ['Total:', v.total],
+                      ['Used:', v.used],
+                      ['Free:', v.available],
+                    ] as const
+                  ).map(([label, bytes]) => (
+                    <span key={label} data-testid="volume-figure">
+                      {label} <span className="whitespace-nowrap text-kesta-text">{gigabytes(bytes)} GB</span>
+                    </span>
+                  ))}
                 </div>
               </motion.div>
             ))}

@@ -89,7 +89,9 @@ function MetricCard({
           <Icon className="h-5 w-5" style={{ color }} aria-hidden />
         </span>
       </div>
-      <p className="mt-1 min-h-[1.25rem] truncate text-xs text-kesta-text-muted" data-testid="metric-sub">
+      {/* Room for two lines, so a long GPU line wraps instead of losing its
+          last parts, and the charts of the four cards stay level. */}
+      <p className="mt-1 line-clamp-2 min-h-[2rem] text-xs leading-4 text-kesta-text-muted" data-testid="metric-sub">
         {subLine}
       </p>
       <div className="mt-3 h-16">{children}</div>
@@ -244,28 +246,28 @@ export default function SystemMonitor() {
 
       <div className="kesta-grid-3">
         <DetailPanel title="CPU Details" icon={Cpu}>
-          <DetailRow label="Name" value={textOr(cpu?.name, 'Unknown')} />
-          <DetailRow label="Cores / Threads" value={`${cpu?.cores ?? 0} / ${cpu?.threads ?? 0}`} />
-          <DetailRow label="Current Usage" value={`${cpuPct.toFixed(1)}%`} />
-          <DetailRow label="Clock Speed" value={cpu && measured(cpu.clockSpeed) ? `${cpu.clockSpeed.toFixed(1)} GHz` : 'N/A'} />
-          <DetailRow label="Temperature" value={cpu && measured(cpu.temperature) ? `${cpu.temperature.toFixed(0)}°C` : 'N/A'} />
-          <DetailRow label="Architecture" value={textOr(os?.architecture, 'N/A')} />
+          <DetailRow wrap label="Name" value={textOr(cpu?.name, 'Unknown')} />
+          <DetailRow wrap label="Cores / Threads" value={`${cpu?.cores ?? 0} / ${cpu?.threads ?? 0}`} />
+          <DetailRow wrap label="Current Usage" value={`${cpuPct.toFixed(1)}%`} />
+          <DetailRow wrap label="Clock Speed" value={cpu && measured(cpu.clockSpeed) ? `${cpu.clockSpeed.toFixed(1)} GHz` : 'N/A'} />
+          <DetailRow wrap label="Temperature" value={cpu && measured(cpu.temperature) ? `${cpu.temperature.toFixed(0)}°C` : 'N/A'} />
+          <DetailRow wrap label="Architecture" value={textOr(os?.architecture, 'N/A')} />
         </DetailPanel>
         <DetailPanel title="GPU Details" icon={Monitor}>
-          <DetailRow label="Name" value={textOr(gpu?.name, 'Unknown')} />
-          <DetailRow label="Vendor" value={textOr(gpu?.vendor, 'Unknown')} />
-          <DetailRow label="Current Usage" value={`${gpuPct.toFixed(1)}%`} />
-          <DetailRow label="Temperature" value={gpu && measured(gpu.temperature) ? `${gpu.temperature.toFixed(0)}°C` : 'N/A'} />
-          <DetailRow label="VRAM Usage" value={vram ?? 'N/A'} />
-          <DetailRow label="Driver" value={textOr(gpu?.driverVersion, 'N/A')} />
+          <DetailRow wrap label="Name" value={textOr(gpu?.name, 'Unknown')} />
+          <DetailRow wrap label="Vendor" value={textOr(gpu?.vendor, 'Unknown')} />
+          <DetailRow wrap label="Current Usage" value={`${gpuPct.toFixed(1)}%`} />
+          <DetailRow wrap label="Temperature" value={gpu && measured(gpu.temperature) ? `${gpu.temperature.toFixed(0)}°C` : 'N/A'} />
+          <DetailRow wrap label="VRAM Usage" value={vram ?? 'N/A'} />
+          <DetailRow wrap label="Driver" value={textOr(gpu?.driverVersion, 'N/A')} />
         </DetailPanel>
         <DetailPanel title="Memory Details" icon={MemoryStick}>
-          <DetailRow label="Total" value={`${gigabytes(memory?.total)} GB`} />
-          <DetailRow label="Used" value={`${gigabytes(memory?.used)} GB`} />
-          <DetailRow label="Available" value={`${gigabytes(memory?.available)} GB`} />
-          <DetailRow label="Usage" value={`${ramPct.toFixed(1)}%`} />
-          <DetailRow label="Speed" value="Not available (detect in BIOS)" />
-          <DetailRow label="Slots" value="Not available" />
+          <DetailRow wrap label="Total" value={`${gigabytes(memory?.total)} GB`} />
+          <DetailRow wrap label="Used" value={`${gigabytes(memory?.used)} GB`} />
+          <DetailRow wrap label="Available" value={`${gigabytes(memory?.available)} GB`} />
+          <DetailRow wrap label="Usage" value={`${ramPct.toFixed(1)}%`} />
+          <DetailRow wrap label="Speed" value="Not available (detect in BIOS)" />
+          <DetailRow wrap label="Slots" value="Not available" />
         </DetailPanel>
         <DetailPanel title="Storage Details" icon={HardDrive}>
           <div className="space-y-3">
@@ -288,20 +290,20 @@ export default function SystemMonitor() {
           </div>
         </DetailPanel>
         <DetailPanel title="Network Details" icon={Network}>
-          <DetailRow label="Adapter" value={textOr(network?.adapter, 'Unknown')} />
-          <DetailRow label="Status" value={textOr(network?.status, 'Unknown')} />
-          <DetailRow label="IP Address" value={textOr(network?.ip, 'N/A')} />
-          <DetailRow label="Gateway" value={textOr(network?.gateway, 'N/A')} />
-          <DetailRow label="DNS" value={network?.dns?.length ? network.dns.join(', ') : 'N/A'} />
-          <DetailRow label="Type" value={adapter.includes('Wi') ? 'Wireless' : 'Wired'} />
+          <DetailRow wrap label="Adapter" value={textOr(network?.adapter, 'Unknown')} />
+          <DetailRow wrap label="Status" value={textOr(network?.status, 'Unknown')} />
+          <DetailRow wrap label="IP Address" value={textOr(network?.ip, 'N/A')} />
+          <DetailRow wrap label="Gateway" value={textOr(network?.gateway, 'N/A')} />
+          <DetailRow wrap label="DNS" value={network?.dns?.length ? network.dns.join(', ') : 'N/A'} />
+          <DetailRow wrap label="Type" value={adapter.includes('Wi') ? 'Wireless' : 'Wired'} />
         </DetailPanel>
         <DetailPanel title="System Details" icon={Server}>
-          <DetailRow label="OS" value={`${os?.name ?? ''} ${os?.version ?? ''}`.trim()} />
-          <DetailRow label="Build" value={textOr(os?.build, 'N/A')} />
-          <DetailRow label="Architecture" value={textOr(os?.architecture, 'N/A')} />
-          <DetailRow label="Motherboard" value={`${board?.manufacturer ?? ''} ${board?.model ?? ''}`.trim()} />
-          <DetailRow label="BIOS" value={textOr(board?.biosVersion, 'N/A')} />
-          <DetailRow label="Uptime" value="N/A" />
+          <DetailRow wrap label="OS" value={`${os?.name ?? ''} ${os?.version ?? ''}`.trim()} />
+          <DetailRow wrap label="Build" value={textOr(os?.build, 'N/A')} />
+          <DetailRow wrap label="Architecture" value={textOr(os?.architecture, 'N/A')} />
+          <DetailRow wrap label="Motherboard" value={`${board?.manufacturer ?? ''} ${board?.model ?? ''}`.trim()} />
+          <DetailRow wrap label="BIOS" value={textOr(board?.biosVersion, 'N/A')} />
+          <DetailRow wrap label="Uptime" value="N/A" />
         </DetailPanel>
       </div>
 

@@ -122,10 +122,10 @@ describe('system scanner', () => {
   });
 
   it.each([
-    ['on a public resolver', ['1.1.1.1', '192.168.1.1'], 'pass'],
-    ['on the router', ['192.168.1.1'], 'warning'],
-    ['with no servers', [], 'warning'],
-  ])('DNS %s reads %s', async (_name, dns, status) => {
+    ['on a public resolver', 'pass', ['1.1.1.1', '192.168.1.1']],
+    ['on the router', 'warning', ['192.168.1.1']],
+    ['with no servers', 'warning', []],
+  ])('DNS %s is a %s', async (_name, status, dns) => {
     const info = reply<SystemInfo>('get_system_info');
     info.network.dns = dns;
     await scanned({ bridge: (b) => b.answer('get_system_info', info) });

@@ -72,7 +72,7 @@ function settle<T>(work: Promise<T>): Promise<Outcome<T>> {
 
 function Counter({ label, value, tone }: { label: string; value: number; tone: string }) {
   return (
-    <div className="kesta-card-sm text-center" data-testid={`counter-${label}`}>
+    <div className="kesta-card-sm flex flex-col justify-center text-center" data-testid={`counter-${label}`}>
       <p className={clsx('font-mono text-display-sm font-bold tabular-nums', tone)}>{value}</p>
       <p className="text-xs text-kesta-text-muted">{label}</p>
     </div>
@@ -250,7 +250,7 @@ export default function SystemScanner() {
           <Counter label="Failed" value={counts.fail} tone="text-kesta-error" />
           <Counter label="Info" value={counts.info} tone="text-kesta-info" />
           <Counter label="Checklist" value={counts.checklist} tone="text-kesta-text-dim" />
-          <div className="kesta-card-sm text-center" data-testid="health-score">
+          <div className="kesta-card-sm flex flex-col justify-center text-center" data-testid="health-score">
             {health?.ok ? (
               <>
                 <p className="flex items-center justify-center gap-2 font-mono text-display-sm font-bold tabular-nums">

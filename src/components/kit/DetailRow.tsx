@@ -19,11 +19,14 @@ interface DetailRowProps {
   // A small button that copies `value` and shows, on the button, whether
   // the clipboard took it.
   copyable?: boolean;
+  // Long values wrap onto more lines instead of being cut.
+  wrap?: boolean;
   className?: string;
 }
 
-// One label and value line of a details card.
-export default function DetailRow({ label, value, icon: Icon, copyable, className }: DetailRowProps) {
+// One label and value line of a details card. A long value is cut with an
+// ellipsis (the whole of it in its tooltip and copy) unless it may wrap.
+export default function DetailRow({ label, value, icon: Icon, copyable, wrap, className }: DetailRowProps) {
   const [state, setState] = useState<CopyState>('idle');
   const reset = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   useEffect(() => () => clearTimeout(reset.current), []);
@@ -46,7 +49,11 @@ export default function DetailRow({ label, value, icon: Icon, copyable, classNam
         {label}
       </span>
       <span className="flex min-w-0 items-center gap-1.5">
-        <span className="truncate text-right text-body-sm" title={value} data-testid="row-value">
+        <span
+          className={clsx('text-right text-body-sm', wrap ? 'break-words' : 'truncate')}
+          title={value}
+          data-testid="row-value"
+        >
           {value}
         </span>
         {copyable && (
