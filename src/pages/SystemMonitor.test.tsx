@@ -89,6 +89,18 @@ describe('system monitor readings', () => {
     expect(panelRow('System Details', 'Uptime')).toBe('N/A');
   });
 
+  it('choosing "1 Hour" changes the select and nothing else', async () => {
+    const page = await openMonitor();
+    page.bridge.answer('get_system_info', () => new Promise(() => undefined));
+    await page.advance(3000);
+    const before = [points(), page.bridge.callsOf('get_system_info').length, metric('CPU')];
+    const select = screen.getByRole('combobox', { name: 'Time range' }) as HTMLSelectElement;
+    expect(select.value).toBe('5m');
+    fireEvent.change(select, { target: { value: '1h' } });
+    expect(select.value).toBe('1h');
+    expect([points(), page.bridge.callsOf('get_system_info').length, metric('CPU')]).toEqual(before);
+  });
+
   it('without a GPU or a volume: 0.0 %, N/A, No data and empty panels', async () => {
     await openMonitor({ bridge: (b) => b.answer('get_system_info', snapshot((s) => ((s.gpu = []), (s.storage = [])))) });
     expect(metric('GPU')).toEqual(['0.0%', '']);
