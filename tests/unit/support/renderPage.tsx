@@ -58,10 +58,14 @@ export async function renderPage(route: string, options: RenderPageOptions = {})
       </QuillbrightProvider>
     </MemoryRouter>,
   );
-  // The page's chunk loads asynchronously behind the loading screen.
-  await waitFor(() => {
-    if (screen.queryByText('Loading...')) throw new Error('still loading');
-  });
+  // The page's chunk loads asynchronously behind the loading screen; on a
+  // busy machine its first load can take seconds.
+  await waitFor(
+    () => {
+      if (screen.queryByText('Loading...')) throw new Error('still loading');
+    },
+    { timeout: 10_000 },
+  );
   return {
     ...utils,
     bridge: fakeBridge,
