@@ -1,9 +1,13 @@
 // @vitest-environment jsdom
 import { fireEvent, screen, waitFor, within } from '@testing-library/react';
-import { describe, expect, it } from 'vitest';
+import { beforeAll, describe, expect, it } from 'vitest';
 import { reply } from '../../tests/unit/support/fakeBridge';
 import { renderPage } from '../../tests/unit/support/renderPage';
 import type { TweakRecord } from '../lib/records';
+
+// Load the page's chunk once up front, so a busy machine does not hold the
+// first render behind the loading screen.
+beforeAll(() => import('./PCTweaks'), 30_000);
 
 const catalogue = () => reply<TweakRecord[]>('get_available_tweaks');
 
@@ -16,7 +20,7 @@ async function open(options: Parameters<typeof renderPage>[1] = {}) {
 const card = (id: string) => screen.getByTestId(`tweak-${id}`);
 const groupIds = () => screen.queryAllByTestId(/^group-/).map((g) => g.dataset.testid);
 
-describe('PC tweaks: the catalogue', () => {
+describe('PC tweaks: the catalogue', { timeout: 20_000 }, () => {
   it('lists every tweak by category in list order, the input tweaks last under their raw id', async () => {
     await open();
     expect(screen.getAllByTestId(/^tweak-/)).toHaveLength(35);
@@ -114,7 +118,7 @@ describe('PC tweaks: the catalogue', () => {
   });
 });
 
-describe('PC tweaks: apply and restore', () => {
+describe('PC tweaks: apply and restore', { timeout: 20_000 }, () => {
   it('applies with the recommended value and shows the value read back; restore brings the default back', async () => {
     const page = await open({
       bridge: (b) =>
