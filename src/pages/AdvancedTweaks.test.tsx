@@ -19,7 +19,7 @@ const shownIds = () => screen.queryAllByTestId(/^advanced-(?!details)/).map((c) 
 
 // The PC as another page left it: Win32 priority separation applied.
 const win32Applied = (b: FakeBridge) =>
-  b.answer('get_tweak_status', (args) => {
+  b.answer('get_tweak_status', (args: Record<string, unknown>) => {
     const id = String(args.tweakId);
     if (id === 'win32-priority-separation') return { current: '38', original: '2', recommended: '38', isApplied: true };
     if (id === 'large-system-cache') return { current: '0', original: '0', recommended: '1', isApplied: false };

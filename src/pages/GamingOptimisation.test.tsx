@@ -20,7 +20,7 @@ const state = () => screen.getByTestId('game-mode-state').textContent;
 
 // Game Mode as a PC where it was turned off reads it.
 const gameModeOff = (b: FakeBridge) =>
-  b.answer('get_tweak_status', (args) =>
+  b.answer('get_tweak_status', (args: Record<string, unknown>) =>
     args.tweakId === 'game-mode'
       ? { current: '0', original: '1', recommended: '1', isApplied: false }
       : Promise.reject(`Unknown tweak: ${String(args.tweakId)}`),

@@ -186,7 +186,7 @@ describe('PC tweaks: apply and restore', { timeout: 20_000 }, () => {
       bridge: (b) =>
         b.answer(
           'apply_tweak',
-          (args) => new Promise((resolve) => pending.set(String(args.tweakId), resolve)),
+          (args: Record<string, unknown>) => new Promise((resolve) => pending.set(String(args.tweakId), resolve)),
         ),
     });
     fireEvent.click(screen.getByRole('button', { name: 'Apply Reduce Menu Show Delay' }));

@@ -43,7 +43,7 @@ describe('Performance: pure parts', () => {
 describe('Performance: profiles stop at their first failure', { timeout: 20_000 }, () => {
   // Every id applies except the ones listed, which are refused.
   const refusing = (...ids: string[]) => (b: FakeBridge) =>
-    b.answer('apply_tweak', (args) =>
+    b.answer('apply_tweak', (args: Record<string, unknown>) =>
       ids.includes(String(args.tweakId))
         ? Promise.reject(`Unknown tweak: ${String(args.tweakId)}`)
         : { success: true, message: 'ok', newValue: '1' },
@@ -77,7 +77,7 @@ describe('Performance: profiles stop at their first failure', { timeout: 20_000 
   it('a read-back mismatch also stops the run, with the command text', async () => {
     const page = await open({
       bridge: (b) =>
-        b.answer('apply_tweak', (args) =>
+        b.answer('apply_tweak', (args: Record<string, unknown>) =>
           args.tweakId === 'network-throttling'
             ? { success: false, message: "Tweak 'Disable Network Throttling' written but verification read a different value" }
             : { success: true, message: 'ok' },
