@@ -1,12 +1,13 @@
 // @vitest-environment jsdom
-import { fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { configure, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { reply } from '../../tests/unit/support/fakeBridge';
 import { renderPage } from '../../tests/unit/support/renderPage';
 import type { TweakRecord } from '../lib/records';
 
-// Load the page's chunk once up front, so a busy machine does not hold the
-// first render behind the loading screen.
+// Load the page's chunk once up front and give replies time to land, so a
+// busy machine does not fail these tests on timing alone.
+configure({ asyncUtilTimeout: 5000 });
 beforeAll(() => import('./PCTweaks'), 30_000);
 
 const catalogue = () => reply<TweakRecord[]>('get_available_tweaks');

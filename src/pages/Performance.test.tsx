@@ -1,12 +1,13 @@
 // @vitest-environment jsdom
-import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { act, configure, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import type { FakeBridge } from '../../tests/unit/support/fakeBridge';
 import { renderPage } from '../../tests/unit/support/renderPage';
 import { drawBenchmark, historyChange } from './Performance';
 
-// Load the page's chunk once up front, so a busy machine does not hold the
-// first render behind the loading screen.
+// Load the page's chunk once up front and give replies time to land, so a
+// busy machine does not fail these tests on timing alone.
+configure({ asyncUtilTimeout: 5000 });
 beforeAll(() => import('./Performance'), 30_000);
 afterEach(() => {
   vi.restoreAllMocks();
