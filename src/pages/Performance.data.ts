@@ -148,6 +148,8 @@ export const BENCHMARK_HISTORY: readonly BenchmarkHistoryRow[] = [
 ];
 
 export const BENCHMARK_DELAY_MS = 3000;
+// Said under the start button: the simulated run takes the delay above.
+export const BENCHMARK_DURATION_TEXT = 'Takes about 3 seconds';
 
 export const SAMPLE_NOTES = {
   metrics: 'Sample figures: these values are illustrative and are not measured on this PC.',

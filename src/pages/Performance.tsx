@@ -13,6 +13,7 @@ import { useAppStore } from '../store/appStore';
 import { useQuillbright } from '../store/QuillbrightContext';
 import {
   BENCHMARK_DELAY_MS,
+  BENCHMARK_DURATION_TEXT,
   BENCHMARK_HISTORY,
   OPTIMIZATION_PROFILES,
   PERFORMANCE_METRICS,
@@ -347,7 +348,7 @@ function BenchmarksTab({ running, results, onStart }: { running: boolean; result
                 <Zap className="h-5 w-5" aria-hidden />
                 Start Benchmark
               </span>
-              <span className="text-body-xs opacity-80">Takes approximately 30 seconds</span>
+              <span className="text-body-xs opacity-80">{BENCHMARK_DURATION_TEXT}</span>
             </>
           )}
         </button>

@@ -29,6 +29,23 @@ after(async () => {
   await browser?.close();
 });
 
+// Through the sidebar, so the page is not reloaded; some entries carry a
+// badge after their label.
+async function goTo(view, label) {
+  await view.page
+    .getByRole('navigation', { name: 'Main navigation' })
+    .getByRole('link', { name: new RegExp(`^${label}`) })
+    .click();
+}
+
+// A still picture from the top of the page, once entrance animations ended.
+async function screenshot(view, name) {
+  await view.page.evaluate(() => window.scrollTo(0, 0));
+  await view.page.waitForFunction(() => document.getAnimations().every((a) => a.playState !== 'running'));
+  await view.page.waitForTimeout(500);
+  await view.screenshot(name);
+}
+
 async function lastNotice(view) {
   const [newest] = await view.notifications();
   return newest;
@@ -72,7 +89,7 @@ describe('tweak pages on an elevated PC', () => {
     assert.equal(await page.getByTestId(/^tweak-/).count(), 35);
     assert.equal(await page.getByTestId(/^group-/).last().getAttribute('data-testid'), 'group-input');
     await page.getByRole('button', { name: 'Reduce Menu Show Delay details' }).click();
-    await view.screenshot('pc-tweaks');
+    await screenshot(view, 'pc-tweaks');
 
     await page.getByRole('button', { name: 'Apply Reduce Menu Show Delay' }).click();
     await page.locator('[data-testid="tweak-menu-show-delay"][data-applied="true"]').waitFor();
@@ -94,7 +111,7 @@ describe('tweak pages on an elevated PC', () => {
 
   it('gaming: the Game Mode switch drives its tweak; one-click counts; the tab shows what is applied', async () => {
     const { page } = view;
-    await view.navigate('Gaming');
+    await goTo(view, 'Gaming');
     const state = page.getByTestId('game-mode-state');
     await page.getByTestId('game-mode-state').filter({ hasText: 'Disabled' }).waitFor();
     await page.getByRole('switch', { name: 'Windows Game Mode' }).click();
@@ -102,7 +119,7 @@ describe('tweak pages on an elevated PC', () => {
     const gameMode = await app.invoke('get_tweak_status', { tweakId: 'game-mode' });
     assert.deepEqual([gameMode.current, gameMode.isApplied], ['1', true]);
     assert.equal(await page.getByTestId('hag-state').textContent(), 'Not available');
-    await view.screenshot('gaming-optimisation');
+    await screenshot(view, 'gaming-optimisation');
 
     const notice = await noticeAfter(view, () => page.getByRole('button', { name: 'One-Click Gaming Mode' }).click());
     assert.deepEqual(notice, {
@@ -124,11 +141,11 @@ describe('tweak pages on an elevated PC', () => {
 
   it('advanced: a tweak applied on another page shows as applied, also after "Reload Status"', async () => {
     const { page } = view;
-    await view.navigate('PC Tweaks');
+    await goTo(view, 'PC Tweaks');
     await page.getByRole('button', { name: 'Apply Optimise CPU Scheduling' }).click();
     await page.locator('[data-testid="tweak-win32-priority-separation"][data-applied="true"]').waitFor();
 
-    await view.navigate('Advanced');
+    await goTo(view, 'Advanced');
     const card = page.getByTestId('advanced-win32-priority-separation');
     await page.locator('[data-testid="advanced-win32-priority-separation"][data-applied="true"]').waitFor();
     await card.getByRole('button', { name: 'Restore Win32 Priority Separation' }).waitFor();
@@ -139,12 +156,13 @@ describe('tweak pages on an elevated PC', () => {
     assert.equal(await card.getAttribute('data-applied'), 'true');
     assert.equal(await card.getByText('Applied', { exact: true }).count(), 1);
 
+    await screenshot(view, 'advanced-tweaks');
+
     // The warning comes first; Cancel sends nothing.
     await page.getByRole('checkbox', { name: 'Show high risk' }).check();
     const before = view.commands.length;
     await page.getByRole('button', { name: 'Apply Spectre/Meltdown Mitigations' }).click();
     await page.getByRole('dialog', { name: 'Confirm Risky Tweak' }).waitFor();
-    await view.screenshot('advanced-tweaks');
     await page.getByRole('button', { name: 'Cancel' }).click();
     await page.getByRole('dialog').waitFor({ state: 'detached' });
     assert.equal(view.commands.length, before);
@@ -157,9 +175,9 @@ describe('tweak pages on an elevated PC', () => {
 
   it('performance: a profile stops at its first failure and the notice names it', async () => {
     const { page } = view;
-    await view.navigate('Performance');
+    await goTo(view, 'Performance');
     await page.getByTestId('metric-card').first().waitFor();
-    await view.screenshot('performance');
+    await screenshot(view, 'performance');
     const sentBefore = view.sent('apply_tweak').length;
     await page.getByRole('tab', { name: 'Profiles' }).click();
     const notice = await noticeAfter(view, () => page.getByRole('button', { name: 'Apply Profile Power Saver' }).click());
