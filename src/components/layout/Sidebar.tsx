@@ -31,10 +31,11 @@ export default function Sidebar() {
       data-testid="sidebar"
       data-open={isOpen}
     >
-      <div className={clsx('flex h-16 shrink-0 items-center border-b', isOpen ? 'px-4' : 'justify-center')}>
-        <Link to="/dashboard" className="flex items-center gap-3" aria-label="Quillbright home">
+      {/* Lies under the top bar, which carries the product name; its
+          height matches the bar so the two bottom borders are one line. */}
+      <div className={clsx('flex h-14 shrink-0 items-center border-b', isOpen ? 'px-4' : 'justify-center')}>
+        <Link to="/dashboard" className="flex items-center gap-3" aria-label="Quillbright home" tabIndex={-1}>
           <span className="relative flex h-8 w-8 items-center justify-center rounded-lg kesta-accent-gradient-bg">
-            <span className="absolute inset-0 rounded-lg kesta-accent-gradient-bg opacity-50 blur-md" aria-hidden />
             <Home className="relative h-4 w-4 text-white" />
           </span>
           {isOpen && <span className="text-heading-sm font-bold text-kesta-text">Quillbright</span>}

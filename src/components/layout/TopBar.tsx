@@ -67,6 +67,7 @@ export default function TopBar() {
   const aiStatus = useAppStore((s) => s.aiStatus);
   const isAdmin = useAppStore((s) => s.isAdmin);
   const theme = useAppStore((s) => s.theme);
+  const isSidebarOpen = useAppStore((s) => s.isSidebarOpen);
   const setTheme = useAppStore((s) => s.setTheme);
   const notifications = useAppStore((s) => s.notifications);
   const removeNotification = useAppStore((s) => s.removeNotification);
@@ -96,7 +97,12 @@ export default function TopBar() {
 
   return (
     <header
-      className="fixed inset-x-0 top-0 z-topbar flex h-14 items-center justify-between border-b bg-kesta-panel/80 px-4 backdrop-blur-lg lg:pl-20"
+      className={clsx(
+        'fixed inset-x-0 top-0 z-topbar flex h-14 items-center justify-between border-b bg-kesta-panel/80 px-4 backdrop-blur-lg transition-[padding] duration-300 ease-out',
+        // The sidebar's toggle sits in the bar; the bar's own content starts
+        // beyond it so the two never overlap.
+        isSidebarOpen ? 'lg:pl-80' : 'lg:pl-20',
+      )}
       data-testid="topbar"
     >
       <div className="flex items-center gap-4">
