@@ -8,6 +8,7 @@ import { useTweakStatuses } from '../components/kit/useTweakStatuses';
 import EmptyState from '../components/ui/EmptyState';
 import PageHeader from '../components/ui/PageHeader';
 import RiskBadge from '../components/ui/RiskBadge';
+import SelectFilter from '../components/ui/SelectFilter';
 import Spinner from '../components/ui/Spinner';
 import TextFilter, { matchesQuery } from '../components/ui/TextFilter';
 import { errorText } from '../lib/bridge';
@@ -17,6 +18,7 @@ import { useQuillbright } from '../store/QuillbrightContext';
 import { ADVANCED_TWEAKS, CONFIRM_BACKUP_LINE, RISKY, TWEAK_CATEGORIES, WARNING_CARD, type AdvancedTweak } from './AdvancedTweaks.data';
 
 const TWEAK_IDS = ADVANCED_TWEAKS.map((t) => t.id);
+const CATEGORY_OPTIONS = TWEAK_CATEGORIES.map((c) => ({ value: c.id, label: c.name }));
 const isRisky = (tweak: AdvancedTweak) => RISKY.includes(tweak.risk);
 
 export default function AdvancedTweaks() {
@@ -103,19 +105,13 @@ export default function AdvancedTweaks() {
         <div className="min-w-[16rem] flex-1">
           <TextFilter value={searchQuery} onChange={setSearchQuery} placeholder="Search tweaks..." label="Search tweaks" />
         </div>
-        <select
-          className="kesta-input w-auto"
+        <SelectFilter
           value={selectedCategory}
-          onChange={(e) => setSelectedCategory(e.target.value)}
-          aria-label="Category"
-        >
-          <option value="all">All Categories</option>
-          {TWEAK_CATEGORIES.map((c) => (
-            <option key={c.id} value={c.id}>
-              {c.name}
-            </option>
-          ))}
-        </select>
+          onChange={setSelectedCategory}
+          options={CATEGORY_OPTIONS}
+          label="Category"
+          allLabel="All Categories"
+        />
         <label className="flex cursor-pointer items-center gap-2 text-body-sm">
           <input type="checkbox" checked={showRisky} onChange={(e) => setShowRisky(e.target.checked)} className="accent-kesta-accent" />
           Show high risk

@@ -20,6 +20,7 @@ import { useNotify } from '../components/kit/notify';
 import { useBusyIds } from '../components/kit/useBusyIds';
 import EmptyState from '../components/ui/EmptyState';
 import PageHeader from '../components/ui/PageHeader';
+import SelectFilter from '../components/ui/SelectFilter';
 import Spinner from '../components/ui/Spinner';
 import TextFilter, { matchesQuery } from '../components/ui/TextFilter';
 import { errorText } from '../lib/bridge';
@@ -152,6 +153,7 @@ export default function PCTweaks() {
     [tweaks, selectedCategory, searchQuery],
   );
   const categoryById = useMemo(() => new Map(categories.map((c) => [c.id, c])), [categories]);
+  const categoryOptions = useMemo(() => categories.map((c) => ({ value: c.id, label: c.name })), [categories]);
 
   return (
     <div className="space-y-6">
@@ -180,19 +182,13 @@ export default function PCTweaks() {
         </div>
         <div className="flex items-center gap-2">
           <Filter className="h-4 w-4 text-kesta-text-muted" aria-hidden />
-          <select
-            className="kesta-input w-auto"
+          <SelectFilter
             value={selectedCategory}
-            onChange={(e) => setSelectedCategory(e.target.value)}
-            aria-label="Category"
-          >
-            <option value="all">All Categories</option>
-            {categories.map((c) => (
-              <option key={c.id} value={c.id}>
-                {c.name}
-              </option>
-            ))}
-          </select>
+            onChange={setSelectedCategory}
+            options={categoryOptions}
+            label="Category"
+            allLabel="All Categories"
+          />
         </div>
       </div>
 
