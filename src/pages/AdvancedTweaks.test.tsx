@@ -27,7 +27,7 @@ const win32Applied = (b: FakeBridge) =>
     return Promise.reject(`Unknown tweak: ${id}`);
   });
 
-describe('Advanced: applied marks are read', { timeout: 20_000 }, () => {
+describe('Advanced: applied marks are read', () => {
   it('reads every status on open and again on "Reload Status", so an applied tweak keeps Restore', async () => {
     const page = await open({ bridge: win32Applied });
     expect(page.bridge.callsOf('get_tweak_status')).toHaveLength(13);
@@ -77,7 +77,7 @@ describe('Advanced: applied marks are read', { timeout: 20_000 }, () => {
   });
 });
 
-describe('Advanced: filters', { timeout: 20_000 }, () => {
+describe('Advanced: filters', () => {
   it.each([
     ['', 'all', false, 11],
     ['', 'all', true, 13],
@@ -107,7 +107,7 @@ describe('Advanced: filters', { timeout: 20_000 }, () => {
   });
 });
 
-describe('Advanced: the warning before high and extreme tweaks', { timeout: 20_000 }, () => {
+describe('Advanced: the warning before high and extreme tweaks', () => {
   const closers: [string, () => void][] = [
     ['Cancel', () => fireEvent.click(screen.getByRole('button', { name: 'Cancel' }))],
     ['Escape', () => fireEvent.keyDown(window, { key: 'Escape' })],

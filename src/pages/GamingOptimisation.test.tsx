@@ -27,7 +27,7 @@ const gameModeOff = (b: FakeBridge) =>
       : Promise.reject(`Unknown tweak: ${String(args.tweakId)}`),
   );
 
-describe('Gaming: overview', { timeout: 20_000 }, () => {
+describe('Gaming: overview', () => {
   it('reads Game Mode from its tweak and shows the two GPU features as not available', async () => {
     const page = await open();
     await waitFor(() => expect(state()).toBe('Enabled'));
@@ -104,7 +104,7 @@ describe('Gaming: overview', { timeout: 20_000 }, () => {
   });
 });
 
-describe('Gaming: runs that carry on past failures', { timeout: 20_000 }, () => {
+describe('Gaming: runs that carry on past failures', () => {
   const allApplied = (b: FakeBridge) => b.answer('apply_tweak', { success: true, message: 'ok', newValue: '1' });
 
   it.each([
@@ -148,7 +148,7 @@ describe('Gaming: runs that carry on past failures', { timeout: 20_000 }, () => 
   });
 });
 
-describe('Gaming: tweaks and games tabs', { timeout: 20_000 }, () => {
+describe('Gaming: tweaks and games tabs', () => {
   it('reads every row each time the tab is shown and says what Game DVR does', async () => {
     const page = await open();
     tab('Gaming Tweaks');

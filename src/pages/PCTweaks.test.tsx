@@ -21,7 +21,7 @@ async function open(options: Parameters<typeof renderPage>[1] = {}) {
 const card = (id: string) => screen.getByTestId(`tweak-${id}`);
 const groupIds = () => screen.queryAllByTestId(/^group-/).map((g) => g.dataset.testid);
 
-describe('PC tweaks: the catalogue', { timeout: 20_000 }, () => {
+describe('PC tweaks: the catalogue', () => {
   it('lists every tweak by category in list order, the input tweaks last under their raw id', async () => {
     await open();
     expect(screen.getAllByTestId(/^tweak-/)).toHaveLength(35);
@@ -119,7 +119,7 @@ describe('PC tweaks: the catalogue', { timeout: 20_000 }, () => {
   });
 });
 
-describe('PC tweaks: apply and restore', { timeout: 20_000 }, () => {
+describe('PC tweaks: apply and restore', () => {
   it('applies with the recommended value and shows the value read back; restore brings the default back', async () => {
     const page = await open({
       bridge: (b) =>

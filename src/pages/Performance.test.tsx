@@ -15,7 +15,8 @@ afterEach(() => {
 
 async function open(options: Parameters<typeof renderPage>[1] = {}) {
   const page = await renderPage('/performance', options);
-  await screen.findByRole('heading', { name: 'Performance' });
+  // The metrics and profiles have loaded once the cards are drawn.
+  await screen.findAllByTestId('metric-card');
   return page;
 }
 const tab = (name: string) => fireEvent.click(screen.getByRole('tab', { name }));
@@ -41,7 +42,7 @@ describe('Performance: pure parts', () => {
   });
 });
 
-describe('Performance: profiles stop at their first failure', { timeout: 20_000 }, () => {
+describe('Performance: profiles stop at their first failure', () => {
   // Every id applies except the ones listed, which are refused.
   const refusing = (...ids: string[]) => (b: FakeBridge) =>
     b.answer('apply_tweak', (args: Record<string, unknown>) =>
@@ -103,7 +104,7 @@ describe('Performance: profiles stop at their first failure', { timeout: 20_000 
   });
 });
 
-describe('Performance: metrics, tweaks and the simulated benchmark', { timeout: 20_000 }, () => {
+describe('Performance: metrics, tweaks and the simulated benchmark', () => {
   it('labels the fixed metrics as samples and fills each bar to value over target', async () => {
     await open();
     await waitFor(() => expect(screen.getAllByTestId('metric-card')).toHaveLength(6));
