@@ -52,6 +52,10 @@ async function detectEpicGames(): Promise<InstalledGame[]> {
   return [];
 }
 
+// The same height for every feature card's switch and its note, so the
+// switches line up across the row.
+const CONTROL_BLOCK = 'min-h-[4rem] space-y-1';
+
 const failuresText = (outcome: RunOutcome) => (outcome.failed > 0 ? `, ${outcome.failed} failed` : '');
 
 export default function GamingOptimisation() {
@@ -286,7 +290,7 @@ interface GameModeControlProps {
 function GameModeControl({ feature, isAdmin, detecting, readFailed, enabled, current, onToggle }: GameModeControlProps) {
   const stateText = detecting ? 'Detecting...' : readFailed ? 'Could not be read' : enabled ? 'Enabled' : 'Disabled';
   return (
-    <div className="space-y-1">
+    <div className={CONTROL_BLOCK}>
       <div className="flex flex-wrap items-center gap-3">
         <ImmediateSwitch
           checked={!detecting && !readFailed && enabled}
@@ -310,7 +314,7 @@ function GameModeControl({ feature, isAdmin, detecting, readFailed, enabled, cur
 
 function UnavailableControl({ feature }: { feature: OverviewFeature }) {
   return (
-    <div className="space-y-1">
+    <div className={CONTROL_BLOCK}>
       <div className="flex items-center gap-3">
         <Switch checked={false} onChange={() => undefined} label={feature.title} disabled />
         <span className="text-body-sm text-kesta-text-muted" data-testid={`${feature.id}-state`}>

@@ -137,6 +137,7 @@ describe('tweak pages on an elevated PC', () => {
       assert.equal(await page.getByTestId(`tweak-row-${id}`).getAttribute('data-applied'), 'true', id);
     }
     assert.equal(await page.getByTestId('tweak-row-hag').getAttribute('data-applied'), 'false');
+    await screenshot(view, 'gaming-optimisation-tweaks');
   });
 
   it('advanced: a tweak applied on another page shows as applied, also after "Reload Status"', async () => {
