@@ -58,13 +58,14 @@ export async function renderPage(route: string, options: RenderPageOptions = {})
       </QuillbrightProvider>
     </MemoryRouter>,
   );
-  // The page's chunk loads asynchronously behind the loading screen; on a
-  // busy machine its first load can take seconds.
+  // The page's chunk loads asynchronously behind the loading screen; its
+  // first import is compiled on the spot, which takes seconds on a busy
+  // machine.
   await waitFor(
     () => {
       if (screen.queryByText('Loading...')) throw new Error('still loading');
     },
-    { timeout: 10_000 },
+    { timeout: 15_000 },
   );
   return {
     ...utils,
