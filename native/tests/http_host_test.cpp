@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -9,6 +10,8 @@
 
 namespace qb {
 namespace {
+
+using ::testing::StartsWith;
 
 const std::string kToken = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
 
@@ -194,7 +197,8 @@ TEST(HttpHostStart, NeedsATokenAndAFreePort) {
   HttpHost second(context, dispatcher, options);
   auto taken = second.start();
   ASSERT_FALSE(taken.ok());
-  EXPECT_EQ(taken.error_text(), "cannot listen on 127.0.0.1 port " + std::to_string(*port));
+  // The system's reason follows the port.
+  EXPECT_THAT(taken.error_text(), StartsWith("cannot listen on 127.0.0.1 port " + std::to_string(*port) + ": "));
 }
 
 TEST(LoopbackToken, IsFreshHexEveryTime) {

@@ -5,6 +5,7 @@
 
 #include "tweaks/optimisation_history.h"
 #include "tweaks/tweak_catalog.h"
+#include "tweaks/tweak_locks.h"
 
 namespace qb {
 
@@ -13,6 +14,8 @@ Error unknown_tweak_error(std::string_view id) { return Error("Unknown tweak: " 
 Result<TweakOutcome> change_tweak_recorded(const TweakWorkplace& place, std::string_view id, TweakChange change) {
   const std::optional<TweakDefinition> tweak = find_tweak(id);
   if (!tweak) return unknown_tweak_error(id);
+  // Held until the row is written: the change and its row are one step.
+  const auto tweak_lock = lock_tweak(tweak->id);
   Result<TweakOutcome> outcome = change == TweakChange::Apply ? apply_registry_tweak(*place.machine.registry, *tweak)
                                                               : restore_tweak_value(*place.machine.registry, *tweak);
   if (!outcome) return outcome.error();
