@@ -6,10 +6,11 @@
 #include "tweaks/optimisation_history.h"
 #include "tweaks/tweak_catalog.h"
 #include "tweaks/tweak_locks.h"
+#include "util/name_text.h"
 
 namespace qb {
 
-Error unknown_tweak_error(std::string_view id) { return Error("Unknown tweak: " + std::string(id)); }
+Error unknown_tweak_error(std::string_view id) { return Error("Unknown tweak: " + echoed_name(id)); }
 
 Result<TweakOutcome> change_tweak_recorded(const TweakWorkplace& place, std::string_view id, TweakChange change) {
   const std::optional<TweakDefinition> tweak = find_tweak(id);
