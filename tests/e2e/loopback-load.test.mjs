@@ -73,20 +73,34 @@ describe('loopback mode under load', () => {
   });
 
   it('keeps answering the page while slow clients trickle their heads', async () => {
-    const slow = [];
-    for (let i = 0; i < 48; i += 1) {
-      const socket = connect(app.port, '127.0.0.1');
-      socket.on('error', () => {});
-      socket.write(`GET /slow-${i} HTTP/1.1\r\n`);
-      slow.push(socket);
-    }
+    const slow = await Promise.all(
+      Array.from(
+        { length: 48 },
+        (_, i) =>
+          new Promise((resolve) => {
+            const socket = connect(app.port, '127.0.0.1', () => {
+              socket.write(`GET /slow-${i} HTTP/1.1\r\n`, () => resolve(socket));
+            });
+            socket.on('error', () => {});
+          }),
+      ),
+    );
+    // Every slow connection is in and has begun its head.
+    await new Promise((r) => setTimeout(r, 300));
     const trickle = setInterval(() => {
       for (const s of slow) s.write('X-Trickle: 1\r\n');
     }, 500);
+    // Bounds a hang (a server whose threads all wait for slow heads), not a
+    // measure of speed.
+    const within = (promise, what) =>
+      Promise.race([
+        promise,
+        new Promise((_, reject) => setTimeout(() => reject(new Error(`${what}: no answer in 20 s`)), 20000)),
+      ]);
     try {
       for (let i = 0; i < 3; i += 1) {
-        assert.equal(await app.invoke('check_admin'), true);
-        assert.ok(Array.isArray(await app.invoke('get_tweak_categories')));
+        assert.equal(await within(app.invoke('check_admin'), 'check_admin'), true);
+        assert.ok(Array.isArray(await within(app.invoke('get_tweak_categories'), 'get_tweak_categories')));
       }
     } finally {
       clearInterval(trickle);
