@@ -164,6 +164,47 @@ TEST(AnswerSampler, KeepsExactlyTheNucleusOfTheFullSortForRawWeights) {
   }
 }
 
+TEST(AnswerSampler, DrawsOnlyFromTheNucleus) {
+  NucleusScratch scratch;
+  std::vector<uint32_t> weights;
+  AnswerSampler sampler = new_answer_sampler();
+  for (const auto& scores : score_vectors()) {
+    nucleus_weights(scores, kAnswerTemperature, weights);
+    const NucleusCut cut = select_nucleus(weights, kAnswerTopP, scratch);
+    for (int i = 0; i < 3; ++i) {
+      const uint32_t id = sampler.draw(scores);
+      ASSERT_LT(id, scores.size());
+      if (cut.kept_weight == 0) {
+        ASSERT_EQ(id, 0u);
+      } else {
+        ASSERT_TRUE(cut.keeps(id, weights[id])) << "drew " << id << " of " << scores.size();
+      }
+    }
+  }
+}
+
+TEST(AnswerSampler, DrawsEveryKeptTokenInProportion) {
+  // 100 tied favourites hold 100/112 of the weight and are kept whole; the
+  // cut falls among 100 tied outsiders of 0.12 each, of which 54 are kept
+  // (100 + 53 * 0.12 is still below 0.95 * 112 = 106.4).
+  std::vector<double> probabilities(100, 1.0 / 112);
+  probabilities.resize(200, 0.12 / 112);
+  const auto scores = scores_for(probabilities);
+  std::vector<int> counts(scores.size(), 0);
+  AnswerSampler sampler = new_answer_sampler();
+  constexpr int kDraws = 40000;
+  for (int i = 0; i < kDraws; ++i) ++counts[sampler.draw(scores)];
+  int outsiders = 0;
+  for (size_t id = 0; id < 100; ++id) EXPECT_GT(counts[id], 250) << id;  // about 376 each
+  for (size_t id = 100; id < 200; ++id) {
+    if (id >= 154) {
+      EXPECT_EQ(counts[id], 0) << id;
+    }
+    outsiders += counts[id];
+  }
+  EXPECT_NEAR(outsiders / double(kDraws), 6.48 / 106.48, 0.01);
+}
+
 TEST(AnswerSampler, WeighsTokensByTheirProbabilityRelativeToTheBest) {
   // A sweep from the best score down past the point where weights reach 0.
   std::vector<float> scores;

@@ -57,6 +57,29 @@ constexpr uint32_t kTopBits = std::bit_cast<uint32_t>(2147483648.0f);  // 2^31, 
 constexpr uint32_t kZeroGroup = (31u << 23 >> kGroupShift) + 1;       // weight 0, after all others
 constexpr uint32_t kGroups = kZeroGroup + 1;
 
+// Calls visit(id) on the tokens of `group` in id order until it answers
+// true, and answers that id (n when it never does). Most stretches of the
+// vocabulary hold no token of a given group; a stretch is looked at token
+// by token only when it does.
+template <class Visit>
+uint32_t find_in_group(const std::vector<uint16_t>& group_of, uint16_t group, Visit visit) {
+  constexpr uint32_t kStretch = 16;
+  const auto n = static_cast<uint32_t>(group_of.size());
+  const uint16_t* groups = group_of.data();
+  for (uint32_t start = 0; start < n; start += kStretch) {
+    const uint32_t end = std::min(n, start + kStretch);
+    if (end - start == kStretch) {
+      bool any = false;
+      for (uint32_t k = 0; k < kStretch; ++k) any |= groups[start + k] == group;
+      if (!any) continue;
+    }
+    for (uint32_t k = start; k < end; ++k) {
+      if (groups[k] == group && visit(k)) return k;
+    }
+  }
+  return n;
+}
+
 }  // namespace
 
 void nucleus_weights(std::span<const float> scores, double temperature, std::vector<uint32_t>& weights) {
@@ -133,35 +156,26 @@ NucleusCut select_nucleus(std::span<const uint32_t> weights, double top_p, Nucle
     before -= group_sum[edge];
   }
 
-  scratch.edge.resize(n);
-  uint32_t* edge_ids = scratch.edge.data();
-  uint32_t count = 0;
-  // Most stretches of the vocabulary hold no token of the edge group; a
-  // stretch is looked at token by token only when it does.
-  constexpr uint32_t kStretch = 16;
-  const auto edge_group = static_cast<uint16_t>(edge);
-  for (uint32_t start = 0; start < n; start += kStretch) {
-    const uint32_t end = std::min(n, start + kStretch);
-    if (end - start == kStretch) {
-      bool any = false;
-      for (uint32_t k = 0; k < kStretch; ++k) any |= group_of[start + k] == edge_group;
-      if (!any) continue;
-    }
-    for (uint32_t k = start; k < end; ++k) {
-      edge_ids[count] = k;
-      count += group_of[k] == edge_group;
-    }
-  }
-  std::sort(edge_ids, edge_ids + count, [w](uint32_t a, uint32_t b) { return w[a] != w[b] ? w[a] > w[b] : a < b; });
+  scratch.edge_group = edge;
+  scratch.edge.clear();
+  find_in_group(scratch.group_of, static_cast<uint16_t>(edge), [&](uint32_t id) {
+    scratch.edge.push_back(id);
+    return false;
+  });
+  std::sort(scratch.edge.begin(), scratch.edge.end(),
+            [w](uint32_t a, uint32_t b) { return w[a] != w[b] ? w[a] > w[b] : a < b; });
   NucleusCut cut;
-  for (uint32_t k = 0; k < count && static_cast<double>(before) < threshold; ++k) {
-    before += w[edge_ids[k]];
-    cut.last_weight = w[edge_ids[k]];
-    cut.last_id = edge_ids[k];
+  scratch.edge_kept = 0;
+  for (uint32_t id : scratch.edge) {
+    if (!(static_cast<double>(before) < threshold)) break;
+    before += w[id];
+    cut.last_weight = w[id];
+    cut.last_id = id;
+    ++scratch.edge_kept;
   }
   // Nothing kept in the edge group means nothing kept at all: every
   // earlier group left the weight before it below the threshold.
-  if (cut.last_weight == UINT32_MAX) return {};
+  if (scratch.edge_kept == 0) return {};
   cut.kept_weight = before;
   return cut;
 }
@@ -186,15 +200,29 @@ uint32_t AnswerSampler::draw(std::span<const float> scores) {
   const NucleusCut cut = select_nucleus(weights_, top_p_, scratch_);
   if (cut.kept_weight == 0) return 0;
 
-  // A whole-number target below the kept weight, so the walk is exact.
+  // A whole-number target below the kept weight, so the walk is exact. The
+  // walk goes group by group, heaviest first, and looks for a token only
+  // inside the group the target falls in; within the edge group, only the
+  // kept tokens count, in their sorted order.
   uint64_t target = static_cast<uint64_t>(unit * static_cast<double>(cut.kept_weight));
   target = std::min(target, cut.kept_weight - 1);
-  const auto n = static_cast<uint32_t>(weights_.size());
-  for (uint32_t i = 0; i < n; ++i) {
-    const uint32_t w = weights_[i];
-    if (!cut.keeps(i, w)) continue;
-    if (target < w) return i;
-    target -= w;
+  const uint32_t* w = weights_.data();
+  for (uint32_t g = 0; g < scratch_.edge_group; ++g) {
+    const uint64_t sum = scratch_.group_sum[g];
+    if (target >= sum) {
+      target -= sum;
+      continue;
+    }
+    return find_in_group(scratch_.group_of, static_cast<uint16_t>(g), [&](uint32_t id) {
+      if (target < w[id]) return true;
+      target -= w[id];
+      return false;
+    });
+  }
+  for (uint32_t k = 0; k < scratch_.edge_kept; ++k) {
+    const uint32_t id = scratch_.edge[k];
+    if (target < w[id]) return id;
+    target -= w[id];
   }
   return cut.last_id;  // not reached: the kept weights add up to more than the target
 }

@@ -40,11 +40,15 @@ struct NucleusCut {
   }
 };
 
-// Reused between draws so a draw allocates nothing.
+// Reused between draws so a draw allocates nothing. After a selection it
+// also holds each token's group, the weight of each group, and the tokens
+// of the group where the cut fell, sorted, the kept ones first.
 struct NucleusScratch {
   std::vector<uint16_t> group_of;
   std::vector<uint64_t> group_sum;
   std::vector<uint32_t> edge;
+  uint32_t edge_group = 0;
+  uint32_t edge_kept = 0;
 };
 
 // The cut for `weights` by the rule above. Only the few tokens close to
