@@ -3,6 +3,9 @@
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 export CCACHE_BASEDIR := $(CURDIR)
+# Builds of other checkouts of the same tree share compiled objects, although
+# their build folders differ (debug info then names the first one's folder).
+export CCACHE_NOHASHDIR := 1
 
 .PHONY: run test bootstrap build build-asan native-test frontend bench clean
 

@@ -1,23 +1,32 @@
-import { lazy, Suspense } from 'react';
+import { Suspense } from 'react';
 import { Navigate, Route, Routes } from 'react-router-dom';
+import ErrorBoundary from './components/ErrorBoundary';
+import MainLayout from './components/layout/MainLayout';
 import SplashScreen from './components/SplashScreen';
+import LoadingFallback from './components/ui/LoadingFallback';
 import { handleSplashComplete } from './lib/splash';
+import { pageRoutes } from './routes';
+import { useAppStore } from './store/appStore';
 
-const Dashboard = lazy(() => import('./pages/Dashboard'));
-
-function Loading() {
-  return <div className="flex h-full items-center justify-center text-kesta-muted">Loading...</div>;
-}
+const onSplashComplete = () => void handleSplashComplete();
 
 export default function App() {
+  const showSplash = useAppStore((s) => s.showSplash);
+  if (showSplash) return <SplashScreen onComplete={onSplashComplete} />;
   return (
-    <Suspense fallback={<Loading />}>
-      <Routes>
-        <Route path="/splash" element={<SplashScreen onComplete={() => void handleSplashComplete()} />} />
-        <Route path="/" element={<Navigate to="/dashboard" replace />} />
-        <Route path="dashboard" element={<Dashboard />} />
-        <Route path="*" element={<Navigate to="/dashboard" replace />} />
-      </Routes>
-    </Suspense>
+    <ErrorBoundary>
+      <Suspense fallback={<LoadingFallback />}>
+        <Routes>
+          <Route path="/splash" element={<SplashScreen onComplete={onSplashComplete} />} />
+          <Route path="/" element={<Navigate to="/dashboard" replace />} />
+          <Route element={<MainLayout />}>
+            {pageRoutes.map(({ path, Component }) => (
+              <Route key={path} path={path} element={<Component />} />
+            ))}
+          </Route>
+          <Route path="*" element={<Navigate to="/dashboard" replace />} />
+        </Routes>
+      </Suspense>
+    </ErrorBoundary>
   );
 }

@@ -46,19 +46,40 @@ TEST(FinishSplash, MissingMainStillClosesSplashAndCloseFailureIsIgnored) {
   EXPECT_EQ(host.log(), (Log{"close splash"}));
 }
 
-TEST(Watchdog, ShowsHiddenMainOnceAfterTheDelay) {
+TEST(Watchdog, ShowsHiddenMainAfterTheDelayAndClosesSplash) {
+  FakeWindowHost host;
+  host.add("main", false);
+  host.add("splash", true);
+  std::chrono::nanoseconds slept{0};
+  main_window_watchdog(host, kWatchdogDelay, [&](std::chrono::nanoseconds d) { slept = d; });
+  EXPECT_EQ(slept, std::chrono::seconds(10));
+  EXPECT_EQ(host.log(), (Log{"is_visible main", "show main", "focus main", "close splash"}));
+  EXPECT_TRUE(host.window("main").visible);
+  EXPECT_FALSE(host.has("splash"));
+}
+
+TEST(Watchdog, ClosesSplashLeftOverAVisibleMain) {
+  // finish_splash showed "main" but the splash page never got as far as
+  // closing its own window: the always-on-top splash must not stay.
+  FakeWindowHost host;
+  host.add("main", true);
+  host.add("splash", true);
+  main_window_watchdog(host, kWatchdogDelay, [](std::chrono::nanoseconds) {});
+  EXPECT_EQ(host.log(), (Log{"is_visible main", "close splash"}));
+  EXPECT_FALSE(host.has("splash"));
+}
+
+TEST(Watchdog, KeepsSplashWhenMainCannotBeShown) {
   FakeWindowHost host;
   host.add("main", false);
   host.add("splash", true);
   host.window("main").fail_show = true;  // focus is still attempted
-  std::chrono::nanoseconds slept{0};
-  main_window_watchdog(host, kWatchdogDelay, [&](std::chrono::nanoseconds d) { slept = d; });
-  EXPECT_EQ(slept, std::chrono::seconds(10));
+  main_window_watchdog(host, kWatchdogDelay, [](std::chrono::nanoseconds) {});
   EXPECT_EQ(host.log(), (Log{"is_visible main", "show main", "focus main"}));
   EXPECT_TRUE(host.has("splash"));
 }
 
-TEST(Watchdog, LeavesVisibleOrUnknownOrMissingMainAlone) {
+TEST(Watchdog, LeavesUnknownOrMissingMainAlone) {
   auto no_sleep = [](std::chrono::nanoseconds) {};
   FakeWindowHost visible;
   visible.add("main", true);
@@ -67,6 +88,7 @@ TEST(Watchdog, LeavesVisibleOrUnknownOrMissingMainAlone) {
 
   FakeWindowHost unknown;
   unknown.add("main", false);
+  unknown.add("splash", true);
   unknown.window("main").fail_visible = true;
   main_window_watchdog(unknown, kWatchdogDelay, no_sleep);
   EXPECT_EQ(unknown.log(), (Log{"is_visible main"}));

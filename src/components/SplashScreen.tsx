@@ -1,12 +1,15 @@
+import { motion } from 'framer-motion';
+import { CheckCircle, Home, Loader2 } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
-import { ALL_DONE_DELAY_MS, COMPLETE_DELAY_MS, steps, TICK_MS } from './SplashScreen.data';
+import { ALL_DONE_DELAY_MS, COMPLETE_DELAY_MS, FOOTER_TEXT, steps, TICK_MS } from './SplashScreen.data';
 
 interface SplashScreenProps {
   onComplete: () => void;
 }
 
 // A fixed timeline: it never waits for native work, so a slow or failing
-// back end cannot hold the splash window open.
+// back end cannot hold the splash window open. The layout is compact so
+// that the whole card fits the 500 x 350 splash window.
 export default function SplashScreen({ onComplete }: SplashScreenProps) {
   const [currentStep, setCurrentStep] = useState(0);
   const [progress, setProgress] = useState(0);
@@ -46,33 +49,83 @@ export default function SplashScreen({ onComplete }: SplashScreenProps) {
   }, []);
 
   return (
-    <div className="fixed inset-0 z-50 flex items-center justify-center bg-kesta-bg p-4">
-      <div className="w-full max-w-md rounded-2xl border border-kesta-border bg-kesta-panel p-6 shadow-xl">
-        <div className="mb-4 text-center">
-          <h1 className="text-2xl font-bold">Quillbright</h1>
-          <p className="text-sm text-kesta-muted">Premium Windows Optimisation</p>
-        </div>
+    <div className="fixed inset-0 z-50 flex items-center justify-center bg-kesta-bg">
+      <div className="kesta-panel w-full max-w-[28rem] px-6 py-4 shadow-2xl">
+        <header className="mb-3 flex items-center justify-center gap-3">
+          <motion.div
+            className="relative flex h-12 w-12 shrink-0 items-center justify-center rounded-xl kesta-accent-gradient-bg"
+            initial={{ scale: 0, rotate: -180 }}
+            animate={{ scale: 1, rotate: 0 }}
+            transition={{ duration: 0.6, ease: [0.34, 1.56, 0.64, 1] }}
+          >
+            <div className="absolute inset-0 rounded-xl kesta-accent-gradient-bg opacity-50 blur-md" aria-hidden />
+            <Home className="relative h-6 w-6 text-white" />
+          </motion.div>
+          <div>
+            <h1 className="text-display-sm font-bold">Quillbright</h1>
+            <p className="text-body-xs text-kesta-text-muted">Premium Windows Optimisation</p>
+          </div>
+        </header>
+
         <ul className="space-y-1" aria-label="Start-up steps">
           {steps.map((s, index) => {
             const isDone = completed.has(s.id);
             const isCurrent = index === currentStep && !isDone;
+            const Icon = s.icon;
             return (
-              <li
+              <motion.li
                 key={s.id}
                 data-state={isDone ? 'done' : isCurrent ? 'current' : 'waiting'}
-                className={`rounded-lg px-3 py-1 text-sm ${isDone ? 'bg-kesta-accent/10 text-kesta-text' : isCurrent ? 'text-kesta-accent' : 'text-kesta-muted'}`}
+                className="flex items-center gap-3 rounded-lg px-3 py-1 transition-colors duration-300"
+                style={{ backgroundColor: isDone ? 'rgba(230, 57, 70, 0.1)' : 'transparent' }}
+                initial={{ opacity: 0, x: -20 }}
+                animate={{ opacity: 1, x: 0 }}
+                transition={{ duration: 0.2 }}
               >
-                {s.label}
-              </li>
+                <motion.span
+                  className={`flex h-6 w-6 shrink-0 items-center justify-center rounded-lg ${
+                    isDone ? 'bg-kesta-accent' : 'border bg-kesta-panel'
+                  }`}
+                  initial={{ scale: 0 }}
+                  animate={{ scale: 1 }}
+                  transition={{ type: 'spring', stiffness: 200, damping: 15, delay: 0.1 * index }}
+                >
+                  {isDone ? (
+                    <CheckCircle className="h-3.5 w-3.5 text-white" />
+                  ) : (
+                    <Icon className={`h-3.5 w-3.5 ${isCurrent ? 'text-kesta-accent' : 'text-kesta-text-muted'}`} />
+                  )}
+                </motion.span>
+                <span
+                  className={`flex-1 text-body-sm ${
+                    isDone ? 'text-kesta-text' : isCurrent ? 'text-kesta-accent' : 'text-kesta-text-muted'
+                  }`}
+                >
+                  {s.label}
+                </span>
+                {isCurrent && <Loader2 className="h-4 w-4 animate-spin text-kesta-accent" aria-hidden />}
+              </motion.li>
             );
           })}
         </ul>
-        <div className="mt-4 h-1.5 overflow-hidden rounded-full bg-kesta-border">
-          <div className="h-full bg-kesta-accent transition-[width] duration-300 ease-out" style={{ width: `${progress}%` }} />
+
+        <div className="mt-3">
+          <div className="kesta-progress">
+            <div className="kesta-progress-bar" style={{ width: `${progress}%` }} />
+          </div>
+          <p className="mt-1 text-center text-xs text-kesta-text-dim" data-testid="splash-progress">
+            {progress}%
+          </p>
         </div>
-        <p className="mt-2 text-center text-xs text-kesta-muted" data-testid="splash-progress">
-          {progress}%
-        </p>
+
+        <motion.p
+          className="mt-2 text-center text-xs text-kesta-text-dim"
+          initial={{ opacity: 0 }}
+          animate={{ opacity: 1 }}
+          transition={{ delay: 1.5, duration: 0.5 }}
+        >
+          {FOOTER_TEXT}
+        </motion.p>
       </div>
     </div>
   );

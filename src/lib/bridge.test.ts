@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { BRIDGE_UNAVAILABLE, currentWindowLabel, errorText, invoke, isAppWindow, type PageBridge } from './bridge';
+import { BRIDGE_UNAVAILABLE, currentWindowLabel, errorText, invoke, type PageBridge } from './bridge';
 
 function install(bridge: Partial<PageBridge>) {
   vi.stubGlobal('window', { __QUILLBRIGHT__: bridge });
@@ -17,7 +17,6 @@ describe('bridge', () => {
       ['export_database', {}],
       ['apply_tweak', { tweakId: 'game-mode' }],
     ]);
-    expect(isAppWindow()).toBe(true);
     expect(currentWindowLabel()).toBe('main');
   });
 
@@ -28,16 +27,22 @@ describe('bridge', () => {
 
   it('outside the application sends nothing and says why', async () => {
     vi.stubGlobal('window', {});
-    expect(isAppWindow()).toBe(false);
     expect(currentWindowLabel()).toBeNull();
     await expect(invoke('export_database')).rejects.toBe(BRIDGE_UNAVAILABLE);
   });
 
+  const hostile = {
+    toString() {
+      throw new Error('no');
+    },
+  };
   it.each([
     ['a bare text', 'boom', 'boom'],
     ['an Error', new Error('bad'), 'bad'],
-    ['anything else', { code: 1 }, 'Unknown error'],
-    ['an Error without message', new Error(''), 'Unknown error'],
+    ['an object with a message', { message: 'Access is denied. (os error 5)' }, 'Access is denied. (os error 5)'],
+    ['a plain object', { code: 1 }, '{"code":1}'],
+    ['a value whose conversion throws', hostile, 'The command failed without saying why'],
+    ['nothing', undefined, 'undefined'],
   ])('errorText of %s', (_name, err, text) => {
     expect(errorText(err)).toBe(text);
   });

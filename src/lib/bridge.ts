@@ -31,10 +31,9 @@ function bridge(): PageBridge | undefined {
 }
 
 // True inside a window of the application (WebKit or loopback mode), false
-// in an ordinary browser tab opened on the development server.
-export function isAppWindow(): boolean {
-  return bridge() !== undefined;
-}
+// in an ordinary browser tab opened on the development server. Fixed for the
+// page's lifetime: the host installs its object before any page script.
+export const IS_APP_WINDOW: boolean = bridge() !== undefined;
 
 // The label of the window this page is in ("main", "splash"); null outside
 // the application.
@@ -52,10 +51,22 @@ export function invoke<T = unknown>(cmd: string, args?: Record<string, unknown>)
   return b.invoke(cmd, args ?? {}) as Promise<T>;
 }
 
-// Error texts arrive as bare strings; anything else thrown on the way (a
-// programming error) still needs a readable line.
-export function errorText(err: unknown, fallback = 'Unknown error'): string {
-  if (typeof err === 'string') return err;
-  if (err instanceof Error && err.message) return err.message;
-  return fallback;
+// The text to show for a failure. Commands reject with their bare error
+// text, and that text is what the user sees; anything else thrown on the way
+// (a programming error, a host that broke) is still turned into readable
+// text without being able to throw again.
+export function errorText(err: unknown): string {
+  if (typeof err === 'string') return err || 'The command failed without saying why';
+  if (err instanceof Error) return err.message || err.name || 'Error';
+  if (err !== null && typeof err === 'object') {
+    const message = (err as { message?: unknown }).message;
+    if (typeof message === 'string' && message) return message;
+  }
+  try {
+    const text = String(err);
+    if (text && text !== '[object Object]') return text;
+    return JSON.stringify(err) ?? 'The command failed without saying why';
+  } catch {
+    return 'The command failed without saying why';
+  }
 }

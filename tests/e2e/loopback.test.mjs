@@ -1,102 +1,96 @@
-// Browser test of the loopback mode: the real native program serves the
+// The loopback mode in a browser: the real native program serves the
 // embedded front end on 127.0.0.1 and Debian's chromium drives it.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { readdirSync } from 'node:fs';
+import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { chromium } from 'playwright-core';
+import { launchBrowser, openPage, root, startApp } from './harness.mjs';
 
-const root = resolve(import.meta.dirname, '../..');
-const binary = resolve(root, process.env.QB_BINARY ?? 'build/asan/quillbright');
-const chromiumPath = process.env.QB_CHROMIUM ?? '/usr/bin/chromium';
-
-let server;
-let serverExit;
-let serverErr = '';
-let url;
-let dataHome;
-let profileDir;
-let context;
-
-function startServer() {
-  dataHome = mkdtempSync(join(tmpdir(), 'qb-e2e-data-'));
-  server = spawn(binary, ['--serve', '--port', '0'], {
-    cwd: root,
-    env: { ...process.env, XDG_DATA_HOME: dataHome, ASAN_OPTIONS: 'detect_leaks=0' },
-    stdio: ['ignore', 'pipe', 'pipe'],
-  });
-  serverExit = new Promise((resolveExit) => server.on('exit', (code, signal) => resolveExit({ code, signal })));
-  server.stderr.on('data', (chunk) => (serverErr += chunk));
-  return new Promise((resolveUrl, reject) => {
-    let out = '';
-    server.stdout.on('data', (chunk) => {
-      out += chunk;
-      const match = /serving at (http:\/\/127\.0\.0\.1:\d+\/\?token=[0-9a-f]{64})/.exec(out);
-      if (match) resolveUrl(match[1]);
-    });
-    server.on('error', reject);
-    server.on('exit', (code) => reject(new Error(`${binary} ended (${code}) before serving:\n${out}\n${serverErr}`)));
-  });
-}
+let app;
+let browser;
 
 before(async () => {
-  url = await startServer();
-  profileDir = mkdtempSync(join(tmpdir(), 'qb-e2e-profile-'));
-  context = await chromium.launchPersistentContext(profileDir, {
-    executablePath: chromiumPath,
-    headless: true,
-    args: [
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-      '--no-first-run',
-    ],
-  });
+  app = await startApp();
+  browser = await launchBrowser();
 });
 
 after(async () => {
-  await context?.close();
-  if (server && server.exitCode === null) {
-    server.kill('SIGTERM');
-    const { code, signal } = await serverExit;
-    // A clean stop on SIGTERM also shows the sanitizers found nothing.
-    assert.equal(signal, null, serverErr);
-    assert.equal(code, 0, serverErr);
-  }
-  if (profileDir) rmSync(profileDir, { recursive: true, force: true });
-  if (dataHome) rmSync(dataHome, { recursive: true, force: true });
+  await browser?.close();
+  await app?.stop();
 });
 
 describe('loopback mode in a browser', () => {
-  it('loads the page shell, routes to the dashboard and shows a command reply', async () => {
-    const page = await context.newPage();
-    await page.goto(url);
-    await page.getByRole('heading', { name: 'Dashboard' }).waitFor();
-    const tables = page.getByTestId('database-tables');
-    await tables.waitFor();
-    const names = await tables.locator('li').evaluateAll((items) => items.map((li) => li.getAttribute('data-table')));
-    assert.ok(names.includes('optimisation_history'), names.join(','));
-    assert.ok(names.includes('tweaks'), names.join(','));
-    const address = new URL(page.url());
+  it('runs the start-up sequence once: administrator check, snapshot, assistant', async () => {
+    const view = await openPage(app, browser.context, '/dashboard');
+    await view.page.getByTestId('privilege-chip').filter({ hasText: 'Admin' }).waitFor();
+    await view.page.waitForFunction(() => document.querySelector('[data-testid="sidebar-footer"]')?.textContent?.includes('Ready'));
+    assert.deepEqual(
+      view.commands.slice(0, 3).map((c) => c.cmd),
+      ['check_admin', 'get_system_info', 'init_ai'],
+    );
+    for (const cmd of ['check_admin', 'init_ai']) assert.equal(view.sent(cmd).length, 1, cmd);
+    const address = new URL(view.page.url());
     assert.equal(address.pathname, '/dashboard');
     assert.equal(address.searchParams.get('token'), null, 'the token is taken out of the address bar');
-    assert.equal(await page.evaluate(() => window.__QUILLBRIGHT__.windowLabel), 'main');
+    assert.equal(await view.page.evaluate(() => window.__QUILLBRIGHT__.windowLabel), 'main');
 
     // A reload keeps the tab's token and still reaches the commands.
-    await page.reload();
-    await page.getByTestId('database-tables').waitFor();
-    await page.close();
+    await view.page.reload();
+    await view.page.getByTestId('privilege-chip').filter({ hasText: 'Admin' }).waitFor();
+    await view.close();
+  });
+
+  it('styles components from the design system and honours reduced motion', async () => {
+    const view = await openPage(app, browser.context, '/dashboard');
+    const styles = await view.page.evaluate(() => {
+      const probe = (cls, tag = 'button') => {
+        const el = document.createElement(tag);
+        el.className = cls;
+        document.body.appendChild(el);
+        const s = getComputedStyle(el);
+        const out = { bg: s.backgroundColor, color: s.color, radius: s.borderTopLeftRadius, border: s.borderTopWidth };
+        el.remove();
+        return out;
+      };
+      return { primary: probe('kesta-btn-primary'), badge: probe('kesta-badge', 'span'), error: probe('kesta-badge-error', 'span') };
+    });
+    assert.deepEqual(styles.primary, { bg: 'rgb(230, 57, 70)', color: 'rgb(255, 255, 255)', radius: '12px', border: '0px' });
+    assert.equal(styles.badge.bg, 'rgba(0, 0, 0, 0)', 'a bare badge has no background');
+    assert.equal(styles.badge.border, '0px', 'a bare badge has no border');
+    assert.equal(styles.error.color, 'rgb(231, 76, 60)');
+    await view.close();
+
+    const reduced = await launchBrowser({ reducedMotion: true });
+    try {
+      const calm = await openPage(app, reduced.context, '/dashboard');
+      const timing = await calm.page.evaluate(() => {
+        const el = document.createElement('div');
+        el.className = 'animate-spin kesta-progress-bar';
+        document.body.appendChild(el);
+        const s = getComputedStyle(el);
+        return { animation: s.animationDuration, count: s.animationIterationCount, transition: s.transitionDuration };
+      });
+      assert.deepEqual(timing, { animation: '1e-05s', count: '1', transition: '1e-05s' });
+      await calm.close();
+    } finally {
+      await reduced.close();
+    }
+  });
+
+  it('ships no preview answers in the embedded bundle', async () => {
+    const scripts = readdirSync(join(root, 'dist/assets')).filter((f) => f.endsWith('.js'));
+    assert.ok(scripts.length > 20, scripts.join(','));
+    for (const name of scripts) {
+      const res = await fetch(`${app.origin}/assets/${name}`);
+      assert.equal(res.status, 200, name);
+      const text = await res.text();
+      assert.ok(!text.includes('[Preview]') && !text.includes('no backend in browser mode'), `${name} carries preview data`);
+    }
   });
 
   it('refuses facility commands and reports unknown ones', async () => {
-    const page = await context.newPage();
-    await page.goto(url);
-    await page.getByRole('heading', { name: 'Dashboard' }).waitFor();
-    const outcomes = await page.evaluate(async () => {
+    const view = await openPage(app, browser.context, '/dashboard');
+    const outcomes = await view.page.evaluate(async () => {
       const settle = (p) => p.then((v) => ({ ok: v }), (e) => ({ err: e }));
       return {
         dialog: await settle(window.__QUILLBRIGHT__.invoke('plugin:dialog|message', { message: 'hi' })),
@@ -107,14 +101,12 @@ describe('loopback mode in a browser', () => {
     assert.deepEqual(outcomes.dialog, { err: 'Command plugin:dialog|message not allowed by ACL' });
     assert.deepEqual(outcomes.unknown, { err: 'Command no_such_command not found' });
     assert.ok(!('err' in outcomes.vacuum), JSON.stringify(outcomes.vacuum));
-    await page.close();
+    await view.close();
   });
 
   it('blocks an inline script added to the page', async () => {
-    const page = await context.newPage();
-    await page.goto(url);
-    await page.getByRole('heading', { name: 'Dashboard' }).waitFor();
-    const result = await page.evaluate(
+    const view = await openPage(app, browser.context, '/dashboard');
+    const result = await view.page.evaluate(
       () =>
         new Promise((resolveResult) => {
           document.addEventListener('securitypolicyviolation', (e) =>
@@ -127,15 +119,13 @@ describe('loopback mode in a browser', () => {
     );
     assert.equal(result.ran, false);
     assert.match(result.directive, /^script-src/);
-    assert.equal(await page.evaluate(() => window.__injected), undefined);
-    await page.close();
+    assert.equal(await view.page.evaluate(() => window.__injected), undefined);
+    await view.close();
   });
 
   it('refuses invokes without the token', async () => {
-    const page = await context.newPage();
-    await page.goto(url);
-    await page.getByRole('heading', { name: 'Dashboard' }).waitFor();
-    const status = await page.evaluate(async () => {
+    const view = await openPage(app, browser.context, '/dashboard');
+    const status = await view.page.evaluate(async () => {
       const res = await fetch('/invoke', {
         method: 'POST',
         headers: { 'Content-Type': 'application/json' },
@@ -144,6 +134,6 @@ describe('loopback mode in a browser', () => {
       return res.status;
     });
     assert.equal(status, 403);
-    await page.close();
+    await view.close();
   });
 });

@@ -19,9 +19,19 @@ void main_window_watchdog(WindowHost& host, std::chrono::nanoseconds delay,
   auto main = host.get_window(kMainWindowLabel);
   if (!main) return;
   auto visible = main->is_visible();
-  if (!visible || *visible) return;
-  (void)main->show();
-  (void)main->set_focus();
+  if (!visible) return;
+  if (!*visible) {
+    if (!main->show()) {
+      (void)main->set_focus();
+      return;
+    }
+    (void)main->set_focus();
+  }
+  // "main" is on screen now. An always-on-top splash left over it (its
+  // hand-over failed half way, or never ran) would cover the app for good.
+  if (auto splash = host.get_window(kSplashWindowLabel)) {
+    (void)splash->close();
+  }
 }
 
 }  // namespace qb

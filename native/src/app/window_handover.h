@@ -13,7 +13,8 @@ namespace qb {
 Result<void> finish_splash(WindowHost& host);
 
 // One check after `delay`: if "main" exists and says it is hidden, show and
-// focus it. Every failure is ignored. `sleep` is injectable for tests.
+// focus it; once "main" is on screen, close "splash" if it is still there.
+// Every failure is ignored. `sleep` is injectable for tests.
 void main_window_watchdog(WindowHost& host, std::chrono::nanoseconds delay,
                           const std::function<void(std::chrono::nanoseconds)>& sleep);
 

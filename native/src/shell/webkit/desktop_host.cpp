@@ -10,6 +10,7 @@
 #include "commands/dispatcher.h"
 #include "shell/desktop_origin.h"
 #include "shell/webkit/app_scheme.h"
+#include "shell/webkit/download_saver.h"
 #include "shell/webkit/gtk_ui_thread.h"
 #include "shell/webkit/gtk_window_host.h"
 
@@ -83,6 +84,7 @@ int run_desktop(const AppHandle& app, const AppContext& context, const SetupOpti
   if (app->data_dir.empty()) app->data_dir = resolve_data_dir(app->identifier);
   WebKitWebContext* web = make_web_context(app->data_dir);
   register_app_scheme(web, context);
+  save_downloads_to_user_folder(web, trace);
   Dispatcher dispatcher(app, command_table());
 
   // Both windows exist before setup runs, as the setup and the watchdog

@@ -1,0 +1,55 @@
+#include "shell/download_names.h"
+
+#include <system_error>
+
+namespace qb {
+
+namespace {
+
+constexpr size_t kMaxNameBytes = 200;
+
+// Cuts at a UTF-8 sequence boundary so the name stays valid text.
+std::string cut_utf8(std::string text, size_t max_bytes) {
+  if (text.size() <= max_bytes) return text;
+  size_t end = max_bytes;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  text.resize(end);
+  return text;
+}
+
+}  // namespace
+
+std::string safe_download_name(std::string_view suggested) {
+  // Only the last component counts, whichever separator the page used.
+  const size_t slash = suggested.find_last_of("/\\");
+  if (slash != std::string_view::npos) suggested.remove_prefix(slash + 1);
+  std::string name;
+  for (char c : suggested) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' || c == '|') {
+      continue;
+    }
+    name.push_back(c);
+  }
+  // No hidden files, and nothing that names the folder itself.
+  const size_t first = name.find_first_not_of(". ");
+  name = first == std::string::npos ? std::string() : name.substr(first);
+  while (!name.empty() && (name.back() == ' ' || name.back() == '.')) name.pop_back();
+  name = cut_utf8(std::move(name), kMaxNameBytes);
+  return name.empty() ? "download" : name;
+}
+
+std::filesystem::path unused_download_path(const std::filesystem::path& folder, const std::string& name,
+                                           const std::function<bool(const std::filesystem::path&)>& exists) {
+  std::filesystem::path candidate = folder / name;
+  if (!exists(candidate)) return candidate;
+  const std::filesystem::path plain(name);
+  const std::string stem = plain.stem().string();
+  const std::string ext = plain.extension().string();
+  for (unsigned n = 1;; ++n) {
+    candidate = folder / (stem + " (" + std::to_string(n) + ")" + ext);
+    if (!exists(candidate)) return candidate;
+  }
+}
+
+}  // namespace qb

@@ -1,0 +1,47 @@
+import clsx from 'clsx';
+import { ChevronLeft, ChevronRight } from 'lucide-react';
+import { Outlet } from 'react-router-dom';
+import { useAppStore } from '../../store/appStore';
+import Sidebar from './Sidebar';
+import TopBar from './TopBar';
+
+export default function MainLayout() {
+  const isOpen = useAppStore((s) => s.isSidebarOpen);
+  const setSidebarOpen = useAppStore((s) => s.setSidebarOpen);
+  const toggleSidebar = useAppStore((s) => s.toggleSidebar);
+
+  return (
+    <div className="min-h-screen bg-kesta-bg">
+      <TopBar />
+      <Sidebar />
+      <button
+        type="button"
+        onClick={toggleSidebar}
+        aria-label={isOpen ? 'Collapse sidebar' : 'Expand sidebar'}
+        className={clsx(
+          'kesta-btn-ghost fixed top-4 z-[120] rounded p-2 transition-[left] duration-300 ease-out',
+          isOpen ? 'left-[280px]' : 'left-4',
+        )}
+      >
+        {isOpen ? <ChevronLeft className="h-4 w-4" /> : <ChevronRight className="h-4 w-4" />}
+      </button>
+      {isOpen && (
+        <div
+          className="fixed inset-0 z-[99] bg-black/50 backdrop-blur-[4px] lg:hidden"
+          onClick={() => setSidebarOpen(false)}
+          aria-hidden
+        />
+      )}
+      <main
+        className={clsx(
+          'min-h-[calc(100vh-3.5rem)] pt-14 transition-[padding] duration-300 ease-out',
+          isOpen ? 'lg:pl-72' : 'lg:pl-20',
+        )}
+      >
+        <div className="p-4 lg:p-6 xl:p-8">
+          <Outlet />
+        </div>
+      </main>
+    </div>
+  );
+}

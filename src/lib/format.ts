@@ -1,0 +1,28 @@
+const GiB = 1024 ** 3;
+
+// Bytes as gigabytes with one decimal ("15.9"); sizes shown in GB are bytes
+// divided by 1024 three times.
+export function gigabytes(bytes: number | null | undefined): string {
+  const n = typeof bytes === 'number' && Number.isFinite(bytes) ? bytes : 0;
+  return (n / GiB).toFixed(1);
+}
+
+const UNITS = ['B', 'KB', 'MB', 'GB', 'TB'];
+
+// A size for people: "0 B", "512 B", "1.5 KB", "320.0 MB", "1.2 GB".
+export function formatBytes(bytes: number | null | undefined): string {
+  let n = typeof bytes === 'number' && Number.isFinite(bytes) && bytes > 0 ? bytes : 0;
+  if (n < 1024) return `${Math.round(n)} B`;
+  let unit = 0;
+  while (n >= 1024 && unit < UNITS.length - 1) {
+    n /= 1024;
+    unit += 1;
+  }
+  return `${n.toFixed(1)} ${UNITS[unit]}`;
+}
+
+// "quillbright-{kind}-{milliseconds since 1970}.json", the name of every
+// file a page offers to save.
+export function exportFileName(kind: string, now: number = Date.now()): string {
+  return `quillbright-${kind}-${now}.json`;
+}

@@ -1,0 +1,51 @@
+import type { SystemInfo } from './records';
+import { percentOf } from './percent';
+
+// One colour rule for a usage percentage in the shell and the pages: 90 or
+// more is an error, 70 or more a warning, anything lower is fine.
+export type UsageTone = 'error' | 'warning' | 'success';
+
+export function usageTone(percent: number): UsageTone {
+  if (percent >= 90) return 'error';
+  if (percent >= 70) return 'warning';
+  return 'success';
+}
+
+export const toneText: Record<UsageTone, string> = {
+  error: 'text-kesta-error',
+  warning: 'text-kesta-warning',
+  success: 'text-kesta-success',
+};
+
+export const toneBg: Record<UsageTone, string> = {
+  error: 'bg-kesta-error',
+  warning: 'bg-kesta-warning',
+  success: 'bg-kesta-success',
+};
+
+export const toneHex: Record<UsageTone, string> = {
+  error: '#E74C3C',
+  warning: '#F39C12',
+  success: '#2ECC71',
+};
+
+// The three live readings every view shows, from whatever snapshot is held:
+// 0 for anything absent.
+export function cpuUsage(info: SystemInfo | null | undefined): number {
+  const v = info?.cpu?.usage;
+  return typeof v === 'number' && Number.isFinite(v) ? v : 0;
+}
+
+export function ramUsage(info: SystemInfo | null | undefined): number {
+  return percentOf(info?.memory?.used, info?.memory?.total);
+}
+
+export function gpuUsage(info: SystemInfo | null | undefined): number {
+  const v = info?.gpu?.[0]?.usage;
+  return typeof v === 'number' && Number.isFinite(v) ? v : 0;
+}
+
+export function storageUsage(info: SystemInfo | null | undefined): number {
+  const first = info?.storage?.[0];
+  return percentOf(first?.used, first?.total);
+}

@@ -1,0 +1,215 @@
+// Browser test harness: the real native program in loopback mode on a fresh
+// (or prepared) data folder and simulated PC, Debian's chromium driven by
+// playwright-core, and helpers to see what a page sent and what changed on
+// the simulated machine.
+import assert from 'node:assert/strict';
+import { execFileSync, spawn } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { request } from 'node:http';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { chromium } from 'playwright-core';
+
+export const root = resolve(import.meta.dirname, '../..');
+const binary = resolve(root, process.env.QB_BINARY ?? 'build/asan/quillbright');
+const invokeTool = resolve(dirname(binary), 'quillbright-invoke');
+const chromiumPath = process.env.QB_CHROMIUM ?? '/usr/bin/chromium';
+export const artifacts = resolve(root, 'build/test-artifacts/pages');
+const childEnv = { ASAN_OPTIONS: 'detect_leaks=0' };
+
+// Starts `quillbright --serve` on a new data folder. `prepare` may change
+// the simulated machine before the program starts: it gets `editSim(area,
+// change)`, which edits simulated-windows/{area}.json of a freshly seeded
+// machine (`change` receives the parsed file and may return a new one).
+export async function startApp({ prepare } = {}) {
+  const dataHome = mkdtempSync(join(tmpdir(), 'qb-e2e-data-'));
+  const simFolder = join(dataHome, 'com.quillbright.desktop', 'simulated-windows');
+  const env = { ...process.env, ...childEnv, XDG_DATA_HOME: dataHome };
+  if (prepare) {
+    // One quick run seeds the machine, so there are files to edit.
+    execFileSync(invokeTool, ['check_admin'], { env, stdio: 'ignore' });
+    await prepare({
+      simFolder,
+      editSim(area, change) {
+        const file = join(simFolder, `${area}.json`);
+        const doc = JSON.parse(readFileSync(file, 'utf8'));
+        const next = change(doc) ?? doc;
+        writeFileSync(file, `${JSON.stringify(next, null, 2)}\n`);
+      },
+    });
+  }
+  const child = spawn(binary, ['--serve', '--port', '0'], { cwd: root, env, stdio: ['ignore', 'pipe', 'pipe'] });
+  let stderr = '';
+  child.stderr.on('data', (c) => (stderr += c));
+  const exited = new Promise((r) => child.on('exit', (code, signal) => r({ code, signal })));
+  const url = await new Promise((resolveUrl, reject) => {
+    let out = '';
+    child.stdout.on('data', (c) => {
+      out += c;
+      const m = /serving at (http:\/\/127\.0\.0\.1:(\d+)\/\?token=([0-9a-f]{64}))/.exec(out);
+      if (m) resolveUrl(m[1]);
+    });
+    child.on('error', reject);
+    child.on('exit', (code) => reject(new Error(`${binary} ended (${code}) before serving:\n${out}\n${stderr}`)));
+  });
+  const parsed = new URL(url);
+  const app = {
+    url,
+    origin: parsed.origin,
+    port: Number(parsed.port),
+    token: parsed.searchParams.get('token'),
+    dataHome,
+    simFolder,
+    // The address of a route, carrying this run's token.
+    routeUrl: (route) => `${parsed.origin}${route}?token=${parsed.searchParams.get('token')}`,
+    // One command straight to the native side, as the page would send it.
+    invoke: (cmd, args = {}) => invokeOver(app, cmd, args),
+    readSim: (area) => JSON.parse(readFileSync(join(simFolder, `${area}.json`), 'utf8')),
+    stderr: () => stderr,
+    async stop() {
+      if (child.exitCode === null) {
+        child.kill('SIGTERM');
+        const { code, signal } = await exited;
+        // A clean stop on SIGTERM also shows the sanitizers found nothing.
+        assert.equal(signal, null, stderr);
+        assert.equal(code, 0, stderr);
+      }
+      rmSync(dataHome, { recursive: true, force: true });
+    },
+  };
+  return app;
+}
+
+function invokeOver(app, cmd, args) {
+  const body = JSON.stringify({ cmd, args });
+  return new Promise((resolveReply, reject) => {
+    const req = request(
+      {
+        host: '127.0.0.1',
+        port: app.port,
+        path: '/invoke',
+        method: 'POST',
+        headers: {
+          Host: `127.0.0.1:${app.port}`,
+          Origin: app.origin,
+          'X-Quillbright-Token': app.token,
+          'Content-Type': 'application/json',
+          'Content-Length': Buffer.byteLength(body),
+        },
+      },
+      (res) => {
+        let text = '';
+        res.setEncoding('utf8');
+        res.on('data', (c) => (text += c));
+        res.on('end', () => {
+          if (res.statusCode === 200 && res.headers['x-quillbright-outcome'] === 'ok') resolveReply(JSON.parse(text));
+          else reject(new Error(text));
+        });
+      },
+    );
+    req.on('error', reject);
+    req.end(body);
+  });
+}
+
+export async function launchBrowser({ reducedMotion } = {}) {
+  const profile = mkdtempSync(join(tmpdir(), 'qb-e2e-profile-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: chromiumPath,
+    headless: true,
+    viewport: { width: 1400, height: 900 },
+    reducedMotion: reducedMotion ? 'reduce' : 'no-preference',
+    acceptDownloads: true,
+    args: [
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+      '--no-first-run',
+    ],
+  });
+  return {
+    context,
+    async close() {
+      await context.close();
+      rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+// Opens `route` of `app` in a new tab and watches it: every command it
+// sends, injected failures, dialog answers, page errors and the error screen.
+export async function openPage(app, context, route, { waitFor } = {}) {
+  const page = await context.newPage();
+  const commands = [];
+  const failures = new Map();
+  const dialogAnswers = [];
+  const dialogs = [];
+  const pageErrors = [];
+  page.on('pageerror', (err) => pageErrors.push(String(err?.stack ?? err)));
+  page.on('dialog', async (dialog) => {
+    dialogs.push({ type: dialog.type(), message: dialog.message() });
+    const answer = dialogAnswers.length > 0 ? dialogAnswers.shift() : null;
+    if (answer === true) await dialog.accept();
+    else if (typeof answer === 'string') await dialog.accept(answer);
+    else await dialog.dismiss();
+  });
+  await page.route('**/invoke', async (r) => {
+    const sent = r.request().postDataJSON();
+    commands.push({ cmd: sent.cmd, args: sent.args ?? {}, at: Date.now() });
+    const text = failures.get(sent.cmd);
+    if (text !== undefined) await r.fulfill({ status: 500, contentType: 'text/plain', body: text });
+    else await r.continue();
+  });
+  await page.goto(app.routeUrl(route));
+  await page.getByTestId('topbar').or(page.getByLabel('Start-up steps')).first().waitFor();
+  if (waitFor) await page.locator(waitFor).first().waitFor();
+
+  const view = {
+    page,
+    commands,
+    dialogs,
+    sent: (cmd) => commands.filter((c) => c.cmd === cmd),
+    // Later calls of `cmd` fail with `text`, as the native side's refusal would.
+    failCommand: (cmd, text) => failures.set(cmd, text),
+    restoreCommand: (cmd) => failures.delete(cmd),
+    // Answers for the next questions: true = OK, a text = typed and OK,
+    // false or null = Cancel. Unanswered questions are cancelled.
+    answerDialogs: (...answers) => dialogAnswers.push(...answers),
+    async navigate(label) {
+      await page.getByRole('navigation', { name: 'Main navigation' }).getByRole('link', { name: label, exact: true }).click();
+    },
+    // The notification list as the top bar shows it, newest first.
+    async notifications() {
+      const bell = page.getByRole('button', { name: /^Notifications/ });
+      await bell.click();
+      const list = page.getByRole('region', { name: 'Notification list' });
+      await list.waitFor();
+      const rows = await list.getByTestId('notification').evaluateAll((items) =>
+        items.map((li) => ({
+          type: li.getAttribute('data-type'),
+          title: li.querySelector('[data-testid="notification-title"]')?.textContent ?? '',
+          message: li.querySelector('[data-testid="notification-message"]')?.textContent ?? '',
+        })),
+      );
+      await bell.click();
+      return rows;
+    },
+    async screenshot(name) {
+      mkdirSync(artifacts, { recursive: true });
+      await page.screenshot({ path: join(artifacts, `${name}.png`), fullPage: true });
+    },
+    // Fails the test on an uncaught page error or the error screen.
+    async assertHealthy() {
+      assert.deepEqual(pageErrors, [], 'the page threw');
+      const crashed = await page.getByText('Something went wrong').count();
+      assert.equal(crashed, 0, 'the page shows the error screen');
+    },
+    async close() {
+      await view.assertHealthy();
+      await page.close();
+    },
+  };
+  return view;
+}

@@ -1,0 +1,7 @@
+// Runs before every test file: pages and the bridge see a window host (the
+// fake one) from their first import on, with a working local storage.
+import { fakeBridge } from './fakeBridge';
+
+if (typeof window !== 'undefined') {
+  Object.defineProperty(window, '__QUILLBRIGHT__', { value: fakeBridge, configurable: true, writable: true });
+}
