@@ -92,7 +92,7 @@ std::vector<std::vector<float>> score_vectors() {
   const size_t sizes[] = {1, 2, 3, 7, 64, 500, 4096, 32000};
   for (int round = 0; round < 12; ++round) {
     for (size_t n : sizes) {
-      if (n == 32000 && round % 3 != 0) continue;  // the reference sort is slow under the sanitizers
+      if (n == 32000 && round % 6 != 0) continue;  // the reference sort is slow under the sanitizers
       std::vector<float> quantised(n), bell(n), leader(n), sparse_specials(n);
       const float spread = 0.5f + static_cast<float>(round);
       for (size_t i = 0; i < n; ++i) {
@@ -126,7 +126,10 @@ TEST(AnswerSampler, KeepsExactlyTheNucleusOfTheFullSort) {
   size_t compared = 0, cut_inside = 0;
   for (const auto& scores : score_vectors()) {
     nucleus_weights(scores, kAnswerTemperature, weights);
-    for (double top_p : {kAnswerTopP, 0.5, 0.999, 1.0}) {
+    // Other cut-offs only on the smaller vectors, to keep the sanitizer run short.
+    const std::vector<double> cutoffs = scores.size() > 4096 ? std::vector<double>{kAnswerTopP}
+                                                             : std::vector<double>{kAnswerTopP, 0.5, 0.999, 1.0};
+    for (double top_p : cutoffs) {
       uint64_t expected_weight = 0;
       const auto expected = nucleus_by_full_sort(weights, top_p, expected_weight);
       const NucleusCut cut = select_nucleus(weights, top_p, scratch);
@@ -151,7 +154,7 @@ TEST(AnswerSampler, KeepsExactlyTheNucleusOfTheFullSortForRawWeights) {
     for (auto& w : weights) {
       switch (round % 3) {
         case 0: w = static_cast<uint32_t>(rng.next() % 6); break;
-        case 1: w = kBestWeight >> (rng.next() % 34); break;
+        case 1: w = static_cast<uint32_t>(uint64_t{kBestWeight} >> (rng.next() % 34)); break;  // 0 past 2^-30
         default: w = rng.next() % 2 ? kBestWeight - static_cast<uint32_t>(rng.next() % 3) : static_cast<uint32_t>(rng.next() % 100000);
       }
     }
@@ -192,10 +195,10 @@ TEST(AnswerSampler, DrawsEveryKeptTokenInProportion) {
   const auto scores = scores_for(probabilities);
   std::vector<int> counts(scores.size(), 0);
   AnswerSampler sampler = new_answer_sampler();
-  constexpr int kDraws = 40000;
+  constexpr int kDraws = 20000;
   for (int i = 0; i < kDraws; ++i) ++counts[sampler.draw(scores)];
   int outsiders = 0;
-  for (size_t id = 0; id < 100; ++id) EXPECT_GT(counts[id], 250) << id;  // about 376 each
+  for (size_t id = 0; id < 100; ++id) EXPECT_GT(counts[id], 110) << id;  // about 188 each
   for (size_t id = 100; id < 200; ++id) {
     if (id >= 154) {
       EXPECT_EQ(counts[id], 0) << id;

@@ -16,7 +16,7 @@ inline constexpr uint64_t kAnswerSeed = 42;
 
 // The probabilities before they are normalised, as whole numbers: the best
 // token weighs 2^30 and every other e^((score - best) / temperature) times
-// that, rounded down. Sums of whole numbers are exact, so what is kept
+// that (to about a float's precision), rounded down. Sums of whole numbers are exact, so what is kept
 // cannot depend on the order in which tokens are added up. A token less
 // likely than the best by more than 2^30 weighs 0 and cannot be drawn, nor
 // can a score that is not a number; when no score is a number above -inf,
