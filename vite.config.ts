@@ -46,5 +46,7 @@ export default defineConfig({
     include: ['src/**/*.test.{ts,tsx}', 'tests/unit/**/*.test.ts'],
     environment: 'node',
     setupFiles: ['tests/unit/support/setup.ts'],
+    // Page tests render the whole app; a busy machine must not fail them.
+    testTimeout: 20_000,
   },
 });

@@ -257,7 +257,7 @@ TEST(LoadLocalModel, AReloadCountsTheModelItReplacesAsFree) {
     EXPECT_THAT(console.err(), IsEmpty());
   }
   // A larger model than the one loaded still needs the difference.
-  test::TinyModelSpec wider;
+  test::TinyModelShape wider;
   wider.n_embd = 256;
   test::write_tiny_model(f.data_models(), test::default_tiny_vocab(), wider);
   test::ConsoleCapture console;

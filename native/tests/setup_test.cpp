@@ -7,12 +7,12 @@
 
 #include "app/app_state.h"
 #include "support/fake_system_info_reader.h"
-#include "support/temp_dir.h"
+#include "support/scratch_dir.h"
 
 namespace qb {
 namespace {
 
-using test::TempDir;
+using test::ScratchDir;
 
 SetupOptions quiet_options() {
   SetupOptions options;
@@ -31,7 +31,7 @@ AppHandle new_app(const std::filesystem::path& data_dir) {
 }
 
 TEST(Setup, FirstStartCreatesTheFolderAndASecondStartReusesIt) {
-  TempDir dir;
+  ScratchDir dir;
   const auto data = dir.path() / "a" / "b" / "com.quillbright.desktop";
   for (int start = 0; start < 2; ++start) {
     auto app = new_app(data);
@@ -49,7 +49,7 @@ TEST(Setup, FirstStartCreatesTheFolderAndASecondStartReusesIt) {
 }
 
 TEST(Setup, FileThatIsNotADatabaseFailsWithTheFatalReport) {
-  TempDir dir;
+  ScratchDir dir;
   std::ofstream(dir.path() / "quillbright.db") << "this is not a database, just words and more words to fill a page";
   auto app = new_app(dir.path());
   auto done = setup_app(app, quiet_options());
@@ -75,7 +75,7 @@ TEST(Setup, DataFolderFollowsXdgThenHomeThenCurrentFolder) {
 }
 
 TEST(Setup, ResourceFolderIsTheProgramsOwnUnlessSetBefore) {
-  TempDir dir;
+  ScratchDir dir;
   auto app = new_app(dir.path() / "data");
   ASSERT_TRUE(setup_app(app, quiet_options()).ok());
   // This test program is the running executable here.
@@ -88,7 +88,7 @@ TEST(Setup, ResourceFolderIsTheProgramsOwnUnlessSetBefore) {
 }
 
 TEST(Setup, TheAssistantAsksTheMachineHowMuchMemoryIsFree) {
-  TempDir dir;
+  ScratchDir dir;
   auto sysinfo = std::make_shared<test::FakeSystemInfoReader>();
   SetupOptions options = quiet_options();
   options.open_machine = [sysinfo](const std::filesystem::path&) -> Result<std::shared_ptr<Machine>> {

@@ -16,13 +16,13 @@ namespace {
 constexpr const char* kUsage = "usage: quillbright-tiny-model FOLDER [--ctx N] [--hollow-gib N]";
 
 // 16 GiB of 32-bit weights per layer.
-void make_hollow(qb::test::TinyModelSpec& spec, unsigned long gib) {
-  spec.n_embd = 16384;
-  spec.n_ff = 65536;
-  spec.n_head = 128;
-  spec.n_head_kv = 128;
-  spec.n_layer = static_cast<uint32_t>(gib / 16 + 1);
-  spec.hollow = true;
+void make_hollow(qb::test::TinyModelShape& shape, unsigned long gib) {
+  shape.n_embd = 16384;
+  shape.n_ff = 65536;
+  shape.n_head = 128;
+  shape.n_head_kv = 128;
+  shape.n_layer = static_cast<uint32_t>(gib / 16 + 1);
+  shape.hollow = true;
 }
 
 }  // namespace
@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     std::cerr << kUsage << std::endl;
     return 2;
   }
-  qb::test::TinyModelSpec spec;
+  qb::test::TinyModelShape shape;
   for (int i = 2; i + 1 < argc; i += 2) {
     const std::string option = argv[i];
     char* end = nullptr;
@@ -42,16 +42,16 @@ int main(int argc, char** argv) {
       return 2;
     }
     if (option == "--ctx") {
-      spec.n_ctx = static_cast<uint32_t>(value);
+      shape.n_ctx = static_cast<uint32_t>(value);
     } else if (option == "--hollow-gib" && value <= 8192) {
-      make_hollow(spec, value);
+      make_hollow(shape, value);
     } else {
       std::cerr << kUsage << std::endl;
       return 2;
     }
   }
   try {
-    const auto path = qb::test::write_tiny_model(argv[1], qb::test::default_tiny_vocab(), spec);
+    const auto path = qb::test::write_tiny_model(argv[1], qb::test::default_tiny_vocab(), shape);
     std::cout << path.string() << std::endl;
   } catch (const std::exception& e) {
     std::cerr << e.what() << std::endl;

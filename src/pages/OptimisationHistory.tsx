@@ -1,5 +1,220 @@
-import PagePlaceholder from '../components/ui/PagePlaceholder';
+import clsx from 'clsx';
+import { motion } from 'framer-motion';
+import { Clock, Copy, RefreshCw, Shield } from 'lucide-react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import HistoryFilters from '../components/kit/HistoryFilters';
+import HistoryStatusBadge from '../components/kit/HistoryStatusBadge';
+import {
+  historyCategories,
+  historyCounts,
+  historyRowsOf,
+  matchesResult,
+  type HistoryResultFilter,
+} from '../components/kit/historyRows';
+import { useNotify } from '../components/kit/notify';
+import EmptyState from '../components/ui/EmptyState';
+import PageHeader from '../components/ui/PageHeader';
+import { matchesQuery } from '../components/ui/TextFilter';
+import { errorText } from '../lib/bridge';
+import { copyText } from '../lib/copy';
+import type { OptimisationRecord } from '../lib/records';
+import { localDateTime, timeAgo } from '../lib/time';
+import { useQuillbright } from '../store/QuillbrightContext';
+import {
+  COLUMNS,
+  NO_RECORDS_TEXT,
+  NO_RECORDS_TITLE,
+  STATUS_OPTIONS,
+  TRANSPARENCY_TEXT,
+  TRANSPARENCY_TITLE,
+} from './OptimisationHistory.data';
+
+// A recorded value as text: "—" for none, objects and lists as compact JSON.
+export function valueToString(value: unknown): string {
+  if (value === null || value === undefined) return '—';
+  if (typeof value === 'object') {
+    try {
+      return JSON.stringify(value);
+    } catch {
+      return String(value);
+    }
+  }
+  return String(value);
+}
+
+function Counter({ label, value, tone }: { label: string; value: number; tone?: string }) {
+  return (
+    <div className="kesta-stat-card" data-testid={`counter-${label}`}>
+      <p className="text-body-sm text-kesta-text-muted">{label}</p>
+      <p className={clsx('mt-1 text-display-sm font-bold tabular-nums', tone)}>{value}</p>
+    </div>
+  );
+}
 
 export default function OptimisationHistory() {
-  return <PagePlaceholder title="Optimisation History" />;
+  const { getOptimisationHistory } = useQuillbright();
+  const notify = useNotify();
+  const [records, setRecords] = useState<OptimisationRecord[]>([]);
+  const [searchQuery, setSearchQuery] = useState('');
+  const [categoryFilter, setCategoryFilter] = useState('all');
+  const [statusFilter, setStatusFilter] = useState<HistoryResultFilter>('all');
+  const [refreshing, setRefreshing] = useState(false);
+  const generation = useRef(0);
+  // "now" for the relative times, moved on each minute so they do not go stale.
+  const [now, setNow] = useState(() => Date.now());
+  useEffect(() => {
+    const timer = setInterval(() => setNow(Date.now()), 60_000);
+    return () => clearInterval(timer);
+  }, []);
+
+  const load = useCallback(
+    async (announce: boolean) => {
+      const mine = ++generation.current;
+      setRefreshing(true);
+      try {
+        const rows = historyRowsOf(await getOptimisationHistory());
+        if (mine !== generation.current) return;
+        setRecords(rows);
+        setNow(Date.now());
+        if (announce) notify.info('History Refreshed', `${rows.length} records loaded`);
+      } catch (err) {
+        if (mine !== generation.current) return;
+        notify.error('Refresh Failed', errorText(err));
+      } finally {
+        if (mine === generation.current) setRefreshing(false);
+      }
+    },
+    [getOptimisationHistory, notify],
+  );
+
+  useEffect(() => {
+    void load(false);
+    return () => {
+      generation.current += 1;
+    };
+  }, [load]);
+
+  const exportJson = async () => {
+    if (await copyText(JSON.stringify(records, null, 2))) {
+      notify.success('Exported', 'History copied to clipboard as JSON');
+    } else {
+      notify.error('Export Failed', 'The clipboard did not accept the history.');
+    }
+  };
+
+  const counts = useMemo(() => historyCounts(records), [records]);
+  const categories = useMemo(() => historyCategories(records), [records]);
+  const shown = useMemo(
+    () =>
+      records.filter(
+        (r) =>
+          matchesQuery(searchQuery, r.name, r.tweak_id ?? '') &&
+          (categoryFilter === 'all' || r.category === categoryFilter) &&
+          matchesResult(r, statusFilter),
+      ),
+    [records, searchQuery, categoryFilter, statusFilter],
+  );
+
+  return (
+    <div className="space-y-6">
+      <PageHeader
+        title="History"
+        subtitle="Complete audit log of every change Quillbright has made"
+        actions={
+          <>
+            <button type="button" className="kesta-btn-secondary" disabled={records.length === 0} onClick={() => void exportJson()}>
+              <Copy className="h-4 w-4" aria-hidden />
+              Export JSON
+            </button>
+            <button type="button" className="kesta-btn-secondary" disabled={refreshing} onClick={() => void load(true)}>
+              <RefreshCw className={clsx('h-4 w-4', refreshing && 'animate-spin')} aria-hidden />
+              Refresh
+            </button>
+          </>
+        }
+      />
+
+      <div className="kesta-grid-4">
+        <Counter label="Total Changes" value={counts.total} />
+        <Counter label="Successful" value={counts.successful} tone="text-kesta-success" />
+        <Counter label="Failed" value={counts.failed} tone="text-kesta-error" />
+        <Counter label="Rolled Back" value={counts.rolledBack} tone="text-kesta-warning" />
+      </div>
+
+      <HistoryFilters
+        query={searchQuery}
+        onQuery={setSearchQuery}
+        searchPlaceholder="Search history..."
+        searchLabel="Search history"
+        categories={categories}
+        category={categoryFilter}
+        onCategory={setCategoryFilter}
+        result={statusFilter}
+        onResult={setStatusFilter}
+        resultOptions={STATUS_OPTIONS}
+        resultLabel="Status"
+      />
+
+      <div className="kesta-panel overflow-x-auto">
+        <table className="kesta-table">
+          <thead>
+            <tr>
+              {COLUMNS.map((c) => (
+                <th key={c} scope="col" className="tracking-widest">
+                  {c}
+                </th>
+              ))}
+            </tr>
+          </thead>
+          <tbody>
+            {shown.map((r, i) => (
+              <motion.tr
+                key={r.id}
+                initial={{ opacity: 0 }}
+                animate={{ opacity: 1 }}
+                transition={{ delay: Math.min(i, 30) * 0.02 }}
+                data-testid="history-row"
+                data-tweak={r.tweak_id}
+              >
+                <td>
+                  <p className="font-medium">{r.name}</p>
+                  <p className="font-mono text-xs text-kesta-text-dim">{r.tweak_id ?? ''}</p>
+                </td>
+                <td>
+                  <span className="kesta-badge-info">{r.category}</span>
+                </td>
+                <td className="font-mono text-body-sm">
+                  <span>{valueToString(r.previous_value)}</span>
+                  <span className="mx-2 text-kesta-accent">→</span>
+                  <span>{valueToString(r.new_value)}</span>
+                </td>
+                <td>
+                  <p className="text-body-sm" data-testid="time-ago">
+                    {timeAgo(r.timestamp, now)}
+                  </p>
+                  <p className="text-xs text-kesta-text-dim">{localDateTime(r.timestamp)}</p>
+                </td>
+                <td>
+                  <HistoryStatusBadge row={r} />
+                </td>
+              </motion.tr>
+            ))}
+          </tbody>
+        </table>
+        {shown.length === 0 && <EmptyState icon={Clock} title={NO_RECORDS_TITLE} description={NO_RECORDS_TEXT} />}
+      </div>
+
+      {records.length > 0 && (
+        <div className="kesta-card flex items-start gap-4" data-testid="transparency">
+          <span className="flex h-10 w-10 shrink-0 items-center justify-center rounded-xl bg-kesta-success/10 text-kesta-success">
+            <Shield className="h-5 w-5" aria-hidden />
+          </span>
+          <div>
+            <h2 className="text-heading-sm font-semibold">{TRANSPARENCY_TITLE}</h2>
+            <p className="mt-1 text-body-sm text-kesta-text-muted">{TRANSPARENCY_TEXT}</p>
+          </div>
+        </div>
+      )}
+    </div>
+  );
 }

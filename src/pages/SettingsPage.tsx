@@ -1,5 +1,72 @@
-import PagePlaceholder from '../components/ui/PagePlaceholder';
+import clsx from 'clsx';
+import { Bell, Info, Palette, Settings, Shield, Wrench, type LucideIcon } from 'lucide-react';
+import { useCallback, useState } from 'react';
+import PageHeader from '../components/ui/PageHeader';
+import AboutTab from './settings/AboutTab';
+import AdvancedTab from './settings/AdvancedTab';
+import AppearanceTab from './settings/AppearanceTab';
+import GeneralTab from './settings/GeneralTab';
+import NotificationsTab from './settings/NotificationsTab';
+import PrivacyTab from './settings/PrivacyTab';
+import { DEFAULT_PREFS, SETTINGS_TABS, type PagePrefs, type SettingsTab } from './SettingsPage.data';
+
+const tabIcons: Record<SettingsTab, LucideIcon> = {
+  general: Settings,
+  appearance: Palette,
+  notifications: Bell,
+  privacy: Shield,
+  advanced: Wrench,
+  about: Info,
+};
 
 export default function SettingsPage() {
-  return <PagePlaceholder title="Settings" />;
+  const [activeTab, setActiveTab] = useState<SettingsTab>('general');
+  const [prefs, setPrefs] = useState<PagePrefs>(DEFAULT_PREFS);
+  const setPref = useCallback(<K extends keyof PagePrefs>(key: K, value: PagePrefs[K]) => {
+    setPrefs((p) => ({ ...p, [key]: value }));
+  }, []);
+  const props = { prefs, setPref };
+
+  return (
+    <div className="space-y-6">
+      <PageHeader title="Settings" subtitle="Configure Quillbright behavior and appearance" />
+      <div className="kesta-grid-4" role="tablist" aria-label="Settings sections">
+        {SETTINGS_TABS.map((t) => {
+          const Icon = tabIcons[t.id];
+          const active = t.id === activeTab;
+          return (
+            <button
+              key={t.id}
+              type="button"
+              role="tab"
+              aria-selected={active}
+              className={clsx(
+                'kesta-card-sm kesta-card-hover flex items-center gap-3 text-left',
+                active && 'border-kesta-accent ring-1 ring-kesta-accent',
+              )}
+              onClick={() => setActiveTab(t.id)}
+            >
+              <span
+                className={clsx(
+                  'flex h-9 w-9 items-center justify-center rounded-lg',
+                  active ? 'bg-kesta-accent/15 text-kesta-accent' : 'bg-kesta-panel-hover text-kesta-text-muted',
+                )}
+              >
+                <Icon className="h-4 w-4" aria-hidden />
+              </span>
+              <span className={clsx('font-medium', active ? 'text-kesta-accent' : 'text-kesta-text')}>{t.label}</span>
+            </button>
+          );
+        })}
+      </div>
+      <div role="tabpanel" aria-label={SETTINGS_TABS.find((t) => t.id === activeTab)?.label}>
+        {activeTab === 'general' && <GeneralTab {...props} />}
+        {activeTab === 'appearance' && <AppearanceTab {...props} />}
+        {activeTab === 'notifications' && <NotificationsTab {...props} />}
+        {activeTab === 'privacy' && <PrivacyTab {...props} />}
+        {activeTab === 'advanced' && <AdvancedTab {...props} />}
+        {activeTab === 'about' && <AboutTab />}
+      </div>
+    </div>
+  );
 }

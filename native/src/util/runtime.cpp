@@ -1,0 +1,57 @@
+#include "util/runtime.h"
+
+#include <algorithm>
+#include <atomic>
+#include <iostream>
+#include <thread>
+
+#include "util/json_text.h"
+#include "util/thread_pool.h"
+
+namespace qb {
+
+namespace {
+std::atomic<uint64_t> g_next_id{1};
+}
+
+std::string panic_text(uint64_t id, const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& e) {
+    // The message is shown as a quoted, escaped string.
+    return "task " + std::to_string(id) + " panicked with message " + to_json_text(json(std::string(e.what())));
+  } catch (...) {
+    return "task " + std::to_string(id) + " panicked";
+  }
+}
+
+std::string cancelled_text(uint64_t id) { return "task " + std::to_string(id) + " was cancelled"; }
+
+Runtime& Runtime::instance() {
+  // Never destroyed: detached threads may still run while the process exits.
+  static Runtime* runtime = new Runtime();
+  return *runtime;
+}
+
+Runtime::Runtime() {
+  const size_t cores = std::max(4u, std::thread::hardware_concurrency());
+  workers_ = std::make_shared<ThreadPool>(ThreadPool::Options{cores, cores, std::chrono::milliseconds(10000)});
+  blocking_ = std::make_shared<ThreadPool>(ThreadPool::Options{0, 512, std::chrono::milliseconds(10000)});
+}
+
+uint64_t Runtime::next_id() { return g_next_id.fetch_add(1); }
+
+void Runtime::spawn(std::function<void()> task) {
+  const uint64_t id = next_id();
+  workers_->submit([id, task = std::move(task)] {
+    try {
+      task();
+    } catch (...) {
+      std::cerr << panic_text(id, std::current_exception()) << std::endl;
+    }
+  });
+}
+
+bool Runtime::submit_blocking(std::function<void()> job) { return blocking_->submit(std::move(job)); }
+
+}  // namespace qb

@@ -1,0 +1,74 @@
+import { describe, expect, it } from 'vitest';
+import { failedChecks } from '../../lib/diagnostics';
+import { restorePointsOf, snapshotSize } from '../../lib/databaseRecords';
+import { analysisOf } from '../../lib/aiRecords';
+import { historyCategories, historyCounts, historyRowsOf, historyStatus, matchesResult, type HistoryResultFilter } from './historyRows';
+
+describe('history rows', () => {
+  const rows = [
+    { success: 1, rolled_back: 0, category: 'gaming' },
+    { success: 1, rolled_back: 1, category: 'privacy' },
+    { success: 0, rolled_back: 1, category: 'gaming' },
+    { success: 0, rolled_back: 0, category: 'advanced' },
+  ];
+  it.each<[HistoryResultFilter, boolean[]]>([
+    ['all', [true, true, true, true]],
+    ['success', [true, false, false, false]],
+    ['failed', [false, false, true, true]],
+    ['rolled-back', [false, true, true, false]],
+  ])('the %s filter', (filter, expected) => {
+    expect(rows.map((r) => matchesResult(r, filter))).toEqual(expected);
+  });
+
+  it('a rollback reads as a rollback whatever its success; counts and categories', () => {
+    expect(rows.map(historyStatus)).toEqual(['success', 'rolled-back', 'rolled-back', 'failed']);
+    expect(historyCounts(rows)).toEqual({ total: 4, successful: 1, failed: 2, rolledBack: 2 });
+    expect(historyCategories(rows)).toEqual(['advanced', 'gaming', 'privacy']);
+  });
+
+  it('a reply that is not a list of rows gives no rows', () => {
+    expect(historyRowsOf(null)).toEqual([]);
+    expect(historyRowsOf({ rows: [] })).toEqual([]);
+    expect(historyRowsOf([null, 3, { id: 'a' }])).toEqual([{ id: 'a' }]);
+  });
+});
+
+describe('reply readers', () => {
+  it('restore points newest first, broken rows left out', () => {
+    const points = restorePointsOf({
+      restore_points: [
+        { id: 'a', name: 'A', created_at: 5 },
+        { id: 'b', name: 'B', created_at: 9 },
+        { id: 'c', created_at: 'soon' },
+        null,
+        { id: 'd', name: null, created_at: 5 },
+      ],
+    });
+    expect(points.map((p) => [p.id, p.name])).toEqual([['b', 'B'], ['a', 'A'], ['d', '']]);
+    expect(restorePointsOf({})).toEqual([]);
+    expect(snapshotSize('[{"id":"x"}]')).toBe(1);
+    expect(snapshotSize('not json')).toBeNull();
+  });
+
+  it.each([
+    [{ passed: true, checks: [{ name: 'A', passed: true, details: 'ok' }] }, { passed: true, failed: [] }],
+    [
+      { passed: false, checks: [{ name: 'A', passed: true }, { name: 'B', passed: false, details: 'No default gateway found' }] },
+      { passed: false, failed: ['B (No default gateway found)'] },
+    ],
+    [{ passed: false }, { passed: false, failed: [] }],
+    // A reply that says passed but lists a failed check is not a pass.
+    [{ passed: true, checks: [{ name: 'C', passed: false }] }, { passed: false, failed: ['C'] }],
+    ['garbage', { passed: false, failed: [] }],
+  ])('diagnostics %j', (reply, expected) => {
+    expect(failedChecks(reply)).toEqual(expected);
+  });
+
+  it('an analysis reply is read defensively', () => {
+    const read = analysisOf({ summary: 'S', proposals: [null, 'x', { id: 'p', actionType: 'open_page', settingsPage: '', requiresAdmin: 'yes' }] });
+    expect(read.summary).toBe('S');
+    expect(read.proposals).toHaveLength(1);
+    expect(read.proposals[0]).toMatchObject({ id: 'p', settingsPage: null, requiresAdmin: false, title: '' });
+    expect(analysisOf(undefined)).toEqual({ summary: '', proposals: [] });
+  });
+});

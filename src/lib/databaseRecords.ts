@@ -1,0 +1,54 @@
+// Rows of the database export (export_database): table name to a list of
+// rows keyed by column name, exactly as stored.
+
+export type DatabaseExport = Record<string, Record<string, unknown>[]>;
+
+// One stored restore point: a snapshot of every tweak's value when it was
+// made. is_system_restore_point is always 0 here: whether Windows made its
+// own checkpoint is told only in the creation reply.
+export interface RestorePointRow {
+  id: string;
+  name: string;
+  description: string | null;
+  created_at: number;
+  tweak_snapshot: string | null;
+  is_system_restore_point: number;
+}
+
+function isRestorePointRow(row: unknown): row is RestorePointRow {
+  if (row === null || typeof row !== 'object') return false;
+  const r = row as Record<string, unknown>;
+  return typeof r.id === 'string' && typeof r.created_at === 'number';
+}
+
+// The stored restore points of an export, newest first (ties keep the
+// database's order).
+export function restorePointsOf(exported: unknown): RestorePointRow[] {
+  if (exported === null || typeof exported !== 'object') return [];
+  const rows = (exported as Record<string, unknown>).restore_points;
+  if (!Array.isArray(rows)) return [];
+  return rows
+    .filter(isRestorePointRow)
+    .map((r, i) => ({ r, i }))
+    .sort((a, b) => b.r.created_at - a.r.created_at || a.i - b.i)
+    .map(({ r }) => ({ ...r, name: typeof r.name === 'string' ? r.name : '' }));
+}
+
+// How many tweak values a snapshot holds; null when its text is unreadable.
+export function snapshotSize(snapshot: string | null | undefined): number | null {
+  if (typeof snapshot !== 'string') return null;
+  try {
+    const parsed: unknown = JSON.parse(snapshot);
+    return Array.isArray(parsed) ? parsed.length : null;
+  } catch {
+    return null;
+  }
+}
+
+// Row counts per table, for a summary that reads the database instead of
+// guessing its size.
+export function tableRowCount(exported: unknown, table: string): number | null {
+  if (exported === null || typeof exported !== 'object') return null;
+  const rows = (exported as Record<string, unknown>)[table];
+  return Array.isArray(rows) ? rows.length : null;
+}

@@ -1,0 +1,27 @@
+// The network diagnostics reply (run_network_diagnostics): three checks in
+// order and whether all passed.
+
+export interface DiagnosticCheck {
+  name: string;
+  passed: boolean;
+  details: string;
+}
+
+export interface NetworkDiagnostics {
+  passed: boolean;
+  checks: DiagnosticCheck[];
+}
+
+// The checks that did not pass, each as "{name} ({details})". A reply that
+// claims failure but names no failed check still reads as a failure.
+export function failedChecks(reply: unknown): { passed: boolean; failed: string[] } {
+  const r = (reply !== null && typeof reply === 'object' ? reply : {}) as Record<string, unknown>;
+  const checks = Array.isArray(r.checks) ? r.checks : [];
+  const failed = checks
+    .filter((c): c is Record<string, unknown> => c !== null && typeof c === 'object' && (c as { passed?: unknown }).passed !== true)
+    .map((c) => {
+      const name = typeof c.name === 'string' && c.name ? c.name : 'Unnamed check';
+      return typeof c.details === 'string' && c.details ? `${name} (${c.details})` : name;
+    });
+  return { passed: r.passed === true && failed.length === 0, failed };
+}

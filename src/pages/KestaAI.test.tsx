@@ -1,0 +1,295 @@
+// @vitest-environment jsdom
+import { fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import { reply, type FakeBridge } from '../../tests/unit/support/fakeBridge';
+import { renderPage } from '../../tests/unit/support/renderPage';
+import type { AIActionProposal, AIAnalysisResponse } from '../lib/aiRecords';
+import type { SystemInfo } from '../lib/records';
+import { ANALYSIS_FAILED_REPLY, statusLine } from './KestaAI.data';
+import { hardwareContext } from './kestaAI/hardwareContext';
+
+// Each case renders the whole app; on a machine busy with builds that can
+// take seconds, which is slowness, not a fault. The page's chunk is loaded
+// once up front, so the first case does not wait past the loading screen.
+vi.setConfig({ testTimeout: 20_000 });
+beforeAll(() => import('./KestaAI'), 30_000);
+
+afterEach(() => {
+  vi.unstubAllGlobals();
+});
+
+const proposal = (over: Partial<AIActionProposal>): AIActionProposal => ({
+  id: 'p',
+  actionType: 'apply_tweak',
+  title: 'A proposal',
+  description: 'Does a thing.',
+  riskLevel: 'low',
+  requiresAdmin: false,
+  tweakId: null,
+  cleanupCategory: null,
+  settingsPage: null,
+  estimatedImpact: 'Some',
+  ...over,
+});
+
+const analysis = (...proposals: AIActionProposal[]): AIAnalysisResponse => ({
+  summary: `I found ${proposals.length} actions`,
+  proposals,
+  confidence: 0.85,
+});
+
+async function openChat(setup?: (b: FakeBridge) => void) {
+  const page = await renderPage('/kesta-ai', { bridge: setup });
+  await waitFor(() => expect(screen.getByTestId('ai-status-line').textContent).toBe(statusLine('ready')));
+  return page;
+}
+
+function box() {
+  return screen.getByRole('textbox', { name: 'Message to Kesta AI' }) as HTMLTextAreaElement;
+}
+
+async function ask(text: string) {
+  fireEvent.change(box(), { target: { value: text } });
+  fireEvent.keyDown(box(), { key: 'Enter' });
+}
+
+// Sends a question answered by `answer` and opens every card of the reply.
+async function askWith(page: Awaited<ReturnType<typeof openChat>>, answer: AIAnalysisResponse) {
+  page.bridge.answer('analyze_ai_intent', answer);
+  await ask('do it');
+  await screen.findByText(answer.summary);
+  for (const head of screen.getAllByTestId('proposal-card').map((c) => c.querySelector('button')!)) fireEvent.click(head);
+}
+
+describe('chat', () => {
+  it('sends a suggested question with the hardware context and shows the proposals', async () => {
+    const page = await openChat();
+    fireEvent.click(screen.getByRole('button', { name: 'Clean up disk space' }));
+    expect(screen.getAllByTestId('message-text')[0].textContent).toBe('Clean up disk space');
+    await screen.findByText(/I found 5 actions/);
+    const [sent] = page.bridge.callsOf('analyze_ai_intent');
+    const info = reply<SystemInfo>('get_system_info');
+    expect(sent).toEqual({ question: 'Clean up disk space', context: hardwareContext(info) });
+    expect(sent.context).toMatchObject({ gpu: 'NVIDIA GeForce RTX 4070', ramTotal: info.memory.total, os: 'Windows 11 Pro 11 (22631)' });
+    expect(screen.getAllByTestId('proposal-card').map((c) => c.dataset.risk)).toEqual(['low', 'low', 'low', 'low', 'none']);
+    expect(screen.queryByText('Welcome to Kesta AI')).toBeNull();
+  });
+
+  it('shows markup in a question and an answer as plain text, line breaks kept', async () => {
+    const hostile = '<img src=x onerror="window.pwned=1"><b>bold</b>\n**not markdown**';
+    const page = await openChat((b) => b.answer('analyze_ai_intent', { summary: `echo: ${hostile}`, proposals: [], confidence: 0.5 }));
+    await ask(hostile);
+    await screen.findByText(/^echo:/);
+    const texts = screen.getAllByTestId('message-text');
+    expect(texts.map((t) => t.textContent)).toEqual([hostile, `echo: ${hostile}`]);
+    expect(screen.getByTestId('chat').querySelector('img, b, strong')).toBeNull();
+    expect(texts[0].className).toContain('whitespace-pre-wrap');
+    expect(page.bridge.callsOf('analyze_ai_intent')[0].question).toBe(hostile);
+  });
+
+  it('sends text as typed; blank text is not sent', async () => {
+    const page = await openChat();
+    await ask('   ');
+    expect((screen.getByRole('button', { name: 'Send' }) as HTMLButtonElement).disabled).toBe(true);
+    expect(page.bridge.callsOf('analyze_ai_intent')).toEqual([]);
+    await ask('  hello  ');
+    await screen.findByText(/I found 5 actions/);
+    expect(page.bridge.callsOf('analyze_ai_intent').map((c) => c.question)).toEqual(['  hello  ']);
+    expect(box().value).toBe('');
+  });
+
+  it('a reply that arrives after "Clear chat" is dropped', async () => {
+    const page = await openChat();
+    const late = page.bridge.defer('analyze_ai_intent');
+    await ask('Lower my ping');
+    await late.invoked;
+    expect(screen.getByTestId('analysing')).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: 'Clear chat' }));
+    expect(screen.getByText('Welcome to Kesta AI')).toBeTruthy();
+    expect(box().disabled).toBe(false);
+    late.resolve(reply('analyze_ai_intent:cleanup'));
+    await page.flush();
+    expect(screen.queryAllByTestId('message-text')).toEqual([]);
+    expect(screen.queryByTestId('analysing')).toBeNull();
+    expect(screen.getByText('Welcome to Kesta AI')).toBeTruthy();
+    expect(page.notifications()).toEqual([]);
+  });
+
+  it('one question at a time: the box and send are disabled while it runs', async () => {
+    const page = await openChat();
+    const slow = page.bridge.defer('analyze_ai_intent');
+    await ask('first');
+    await slow.invoked;
+    expect(box().disabled).toBe(true);
+    fireEvent.keyDown(box(), { key: 'Enter' });
+    expect(page.bridge.callsOf('analyze_ai_intent')).toHaveLength(1);
+    slow.resolve(reply('analyze_ai_intent:hello'));
+    await waitFor(() => expect(box().disabled).toBe(false));
+  });
+
+  it('a failed analysis gives the command text and the apology', async () => {
+    const page = await openChat((b) => b.reject('analyze_ai_intent', 'task 7 panicked'));
+    await ask('anything');
+    await screen.findByText(ANALYSIS_FAILED_REPLY);
+    expect(page.notifications().map((n) => [n.type, n.title, n.message])).toEqual([['error', 'AI Error', 'task 7 panicked']]);
+  });
+
+  it('with the assistant in error the box and send are disabled and the line says why', async () => {
+    await renderPage('/kesta-ai', { bridge: (b) => b.reject('init_ai', 'no model').reject('get_ai_recommendations', 'no') });
+    await waitFor(() => expect(screen.getByTestId('ai-status-line').textContent).toBe('AI unavailable - check Settings > Kesta AI for model configuration'));
+    expect(box().disabled).toBe(true);
+    expect(screen.getByTestId('ai-status-chip').textContent).toBe('Error');
+  });
+
+  it('copy says what the clipboard did', async () => {
+    const page = await openChat();
+    await ask('hello');
+    await screen.findByText(/I'm Kesta AI/);
+    const writeText = vi.fn().mockResolvedValueOnce(undefined).mockRejectedValueOnce(new Error('denied'));
+    vi.stubGlobal('navigator', { ...navigator, clipboard: { writeText } });
+    const [copyQuestion] = screen.getAllByRole('button', { name: 'Copy' });
+    fireEvent.click(copyQuestion);
+    await waitFor(() => expect(page.notifications()).toHaveLength(1));
+    expect(writeText).toHaveBeenCalledWith('hello');
+    fireEvent.click(copyQuestion);
+    await waitFor(() => expect(page.notifications()).toHaveLength(2));
+    expect(page.notifications().map((n) => [n.type, n.title])).toEqual([
+      ['success', 'Copied'],
+      ['error', 'Copy Failed'],
+    ]);
+  });
+});
+
+describe('proposal cards', () => {
+  it('twins open and run on their own: keyed by message and position', async () => {
+    const page = await openChat();
+    const twin = proposal({ id: 'cleanup-temp', actionType: 'run_cleanup', cleanupCategory: 'temp_files', title: 'Clean Temporary Files' });
+    page.bridge.answer('analyze_ai_intent', analysis(twin, { ...twin, description: 'Other words.' }));
+    await ask('slow and clean');
+    await screen.findByText('I found 2 actions');
+    const heads = screen.getAllByTestId('proposal-card').map((c) => c.querySelector('button')!);
+    fireEvent.click(heads[0]);
+    expect(heads.map((h) => h.getAttribute('aria-expanded'))).toEqual(['true', 'false']);
+
+    const cleanup = page.bridge.defer('run_cleanup');
+    fireEvent.click(screen.getByRole('button', { name: 'Confirm & Apply' }));
+    await cleanup.invoked;
+    const busy = screen.getByRole('button', { name: 'Applying...' }) as HTMLButtonElement;
+    expect(busy.disabled).toBe(true);
+    fireEvent.click(busy);
+    fireEvent.click(heads[1]);
+    expect((screen.getByRole('button', { name: 'Confirm & Apply' }) as HTMLButtonElement).disabled).toBe(false);
+    cleanup.resolve({ freedSpace: 2048, cleanedItems: [], errors: [] });
+    await waitFor(() => expect(screen.getAllByRole('button', { name: 'Confirm & Apply' })).toHaveLength(2));
+    expect(page.bridge.callsOf('run_cleanup')).toEqual([{ categories: ['temp_files'] }]);
+    expect(page.notifications().map((n) => [n.type, n.title, n.message])).toEqual([
+      ['success', 'Cleanup Complete', 'Clean Temporary Files: 2.0 KB freed'],
+    ]);
+  });
+
+  it.each([
+    ['dns-cloudflare', { primary: '1.1.1.1', secondary: '1.0.0.1' }],
+    ['dns-google', { primary: '8.8.8.8', secondary: '8.8.4.4' }],
+  ])('%s sets its DNS pair', async (id, sent) => {
+    const page = await openChat((b) => b.answer('change_dns', null));
+    await askWith(page, analysis(proposal({ id, actionType: 'change_dns', title: 'Switch DNS' })));
+    fireEvent.click(screen.getByRole('button', { name: 'Confirm & Apply' }));
+    await waitFor(() => expect(page.notifications()).toHaveLength(1));
+    expect(page.bridge.callsOf('change_dns')).toEqual([sent]);
+    expect(page.notifications()[0].message).toBe('DNS changed to Switch DNS');
+  });
+
+  const failing: [string, Partial<AIActionProposal>, (b: Awaited<ReturnType<typeof openChat>>['bridge']) => void, [string, string, string]][] = [
+    ['apply without tweak id', { actionType: 'apply_tweak' }, () => {}, ['error', 'Failed', 'No tweak ID provided']],
+    [
+      'apply refused by read-back',
+      { actionType: 'apply_tweak', tweakId: 'game-mode' },
+      (b) => b.answer('apply_tweak', { success: false, message: "Tweak 'Game Mode' written but verification read a different value" }),
+      ['error', 'Failed', "Tweak 'Game Mode' written but verification read a different value"],
+    ],
+    ['cleanup without category', { actionType: 'run_cleanup' }, () => {}, ['error', 'Failed', 'No cleanup category provided']],
+    [
+      'cleanup that hit errors',
+      { actionType: 'run_cleanup', cleanupCategory: 'recycle_bin', title: 'Empty Recycle Bin' },
+      (b) => b.answer('run_cleanup', { freedSpace: 0, cleanedItems: [], errors: ['Clear-RecycleBin: access denied'] }),
+      ['warning', 'Cleanup Finished With Errors', 'Empty Recycle Bin: 0 B freed. Clear-RecycleBin: access denied'],
+    ],
+    [
+      'diagnostics with a failed check',
+      { actionType: 'run_diagnostics', settingsPage: 'network-optimiser' },
+      (b) => {
+        const r = reply<{ passed: boolean; checks: { name: string; passed: boolean; details: string }[] }>('run_network_diagnostics');
+        r.passed = false;
+        r.checks[2] = { ...r.checks[2], passed: false };
+        b.answer('run_network_diagnostics', r);
+      },
+      ['warning', 'Network Problems Found', 'Failed checks: Internet connectivity (Ping 1.1.1.1)'],
+    ],
+    [
+      'diagnostics that all pass',
+      { actionType: 'run_diagnostics' },
+      () => {},
+      ['success', 'Complete', 'Network diagnostics finished'],
+    ],
+    [
+      'a direct command that fails',
+      { actionType: 'disable_fullscreen_optimizations' },
+      (b) => b.reject('disable_fullscreen_optimizations', 'Access is denied.'),
+      ['error', 'Failed', 'Access is denied.'],
+    ],
+  ];
+  it.each(failing)('%s', async (_name, over, setup, notice) => {
+    const page = await openChat(setup);
+    await askWith(page, analysis(proposal(over)));
+    fireEvent.click(screen.getByRole('button', { name: 'Confirm & Apply' }));
+    await waitFor(() => expect(page.notifications()).toHaveLength(1));
+    const n = page.notifications()[0];
+    expect([n.type, n.title, n.message]).toEqual(notice);
+    expect(page.path()).toBe('/kesta-ai');
+    expect((screen.getByRole('button', { name: 'Confirm & Apply' }) as HTMLButtonElement).disabled).toBe(false);
+  });
+
+  it('an applied tweak goes through the bridge with value true', async () => {
+    const page = await openChat();
+    await askWith(page, analysis(proposal({ tweakId: 'game-mode', title: 'Enable Windows Game Mode' })));
+    fireEvent.click(screen.getByRole('button', { name: 'Confirm & Apply' }));
+    await waitFor(() => expect(page.notifications()).toHaveLength(1));
+    expect(page.bridge.callsOf('apply_tweak')).toEqual([{ tweakId: 'game-mode', value: true }]);
+    expect(page.notifications()[0].title).toBe('Applied');
+  });
+
+  it.each([
+    ['open_page with a page', { actionType: 'open_page', settingsPage: 'clean-pc' }, '/clean-pc', [['info', 'Redirecting', 'Opening clean-pc']]],
+    ['open_page without a page', { actionType: 'open_page' }, '/kesta-ai', []],
+    ['set_power_plan', { actionType: 'set_power_plan', settingsPage: 'power-management' }, '/power-management', [['info', 'Redirecting', 'Opening Power Management to change power plan']]],
+    ['an unknown kind', { actionType: 'teleport', title: 'Beam' }, '/kesta-ai', [['info', 'Action', 'Beam - Opening relevant page']]],
+  ])('%s', async (_name, over, path, notices) => {
+    const page = await openChat();
+    await askWith(page, analysis(proposal(over)));
+    fireEvent.click(screen.getByRole('button', { name: 'Confirm & Apply' }));
+    await page.flush();
+    await waitFor(() => expect(page.path()).toBe(path));
+    expect(page.notifications().map((n) => [n.type, n.title, n.message])).toEqual(notices);
+  });
+
+  it('an open card shows its details; the action type reads as words', async () => {
+    const page = await openChat();
+    await askWith(page, analysis(proposal({ actionType: 'run_diagnostics', settingsPage: 'network-optimiser', riskLevel: 'none', requiresAdmin: false })));
+    const card = screen.getByTestId('proposal-card');
+    expect(within(card).getByText('Run Diagnostics')).toBeTruthy();
+    expect(within(card).getByText('network-optimiser')).toBeTruthy();
+    expect(within(card).getByText('None risk')).toBeTruthy();
+    expect(within(card).queryByText('No admin needed')).toBeNull();
+  });
+});
+
+describe('hardwareContext', () => {
+  it('leaves out what was not read', () => {
+    const info = reply<SystemInfo>('get_system_info');
+    info.gpu = [];
+    const ctx = hardwareContext(info);
+    expect(Object.keys(ctx).sort()).toEqual(['cpu', 'cpuCores', 'cpuThreads', 'os', 'ramTotal', 'ramUsed', 'storage']);
+    expect(ctx.storage).toEqual([{ name: 'C:\\', total: info.storage[0].total, used: info.storage[0].used }]);
+    expect(hardwareContext(null)).toEqual({});
+  });
+});

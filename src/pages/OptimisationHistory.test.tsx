@@ -1,0 +1,133 @@
+// @vitest-environment jsdom
+import { fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import type { FakeBridge } from '../../tests/unit/support/fakeBridge';
+import { historyRow } from '../../tests/unit/support/historyRow';
+import { renderPage } from '../../tests/unit/support/renderPage';
+import type { OptimisationRecord } from '../lib/records';
+import { valueToString } from './OptimisationHistory';
+
+// Each case renders the whole app; on a machine busy with builds that can
+// take seconds, which is slowness, not a fault. The page's chunk is loaded
+// once up front, so the first case does not wait past the loading screen.
+vi.setConfig({ testTimeout: 20_000 });
+beforeAll(() => import('./OptimisationHistory'), 30_000);
+
+afterEach(() => vi.unstubAllGlobals());
+
+const nowSeconds = () => Math.floor(Date.now() / 1000);
+
+const row = (over: Partial<OptimisationRecord>) => historyRow({ timestamp: nowSeconds() - 20, ...over });
+
+const rows = () => [
+  row({ id: 'a' }),
+  row({ id: 'b', tweak_id: 'game-mode', name: 'Game Mode', category: 'gaming', success: 1, rolled_back: 1, timestamp: nowSeconds() - 61 * 60 }),
+  row({
+    id: 'c',
+    tweak_id: 'telemetry-level',
+    name: 'Telemetry',
+    category: 'privacy',
+    success: 0,
+    error_message: 'Access is denied.',
+    previous_value: null as unknown as string,
+    timestamp: nowSeconds() - 49 * 3600,
+  }),
+];
+
+async function openHistory(setup?: (b: FakeBridge) => void) {
+  const page = await renderPage('/optimisation-history', { bridge: setup ?? ((b) => b.answer('get_optimisation_history', rows())) });
+  await page.flush();
+  return page;
+}
+
+const counter = (label: string) => within(screen.getByTestId(`counter-${label}`)).getByText(/^\d+$/).textContent;
+const shownTweaks = () => screen.queryAllByTestId('history-row').map((r) => r.dataset.tweak);
+
+describe('optimisation history', () => {
+  it('counts, relative times, values and statuses', async () => {
+    await openHistory();
+    expect(['Total Changes', 'Successful', 'Failed', 'Rolled Back'].map(counter)).toEqual(['3', '1', '1', '1']);
+    expect(screen.getAllByTestId('time-ago').map((t) => t.textContent)).toEqual(['just now', '1h ago', '2d ago']);
+    const [, rolled, failed] = screen.getAllByTestId('history-row');
+    expect(within(rolled).getByTestId('history-status').textContent).toBe('Rolled Back');
+    const status = within(failed).getByTestId('history-status');
+    expect([status.textContent, status.getAttribute('title')]).toEqual(['Failed', 'Access is denied.']);
+    expect(failed.textContent).toContain('—→0');
+    expect(screen.getByTestId('transparency')).toBeTruthy();
+  });
+
+  it.each([
+    ['a tweak id', 'game-mode', ['game-mode']],
+    ['a name in other case', 'TELEMETRY', ['telemetry-level']],
+    ['a category, which is not searched', 'privacy', []],
+  ])('search by %s', async (_name, query, expected) => {
+    await openHistory();
+    fireEvent.change(screen.getByRole('searchbox', { name: 'Search history' }), { target: { value: query } });
+    expect(shownTweaks()).toEqual(expected);
+    if (expected.length === 0) expect(screen.getByText('No Records Found')).toBeTruthy();
+  });
+
+  it('filters by status and category', async () => {
+    await openHistory();
+    fireEvent.change(screen.getByRole('combobox', { name: 'Status' }), { target: { value: 'success' } });
+    expect(shownTweaks()).toEqual(['menu-show-delay']);
+    fireEvent.change(screen.getByRole('combobox', { name: 'Status' }), { target: { value: 'all' } });
+    fireEvent.change(screen.getByRole('combobox', { name: 'Category' }), { target: { value: 'gaming' } });
+    expect(shownTweaks()).toEqual(['game-mode']);
+  });
+
+  it('an empty history: zero counters, no export, no transparency card', async () => {
+    await openHistory((b) => b.answer('get_optimisation_history', []));
+    expect(counter('Total Changes')).toBe('0');
+    expect(screen.getByText('No Records Found')).toBeTruthy();
+    expect((screen.getByRole('button', { name: 'Export JSON' }) as HTMLButtonElement).disabled).toBe(true);
+    expect(screen.queryByTestId('transparency')).toBeNull();
+  });
+
+  it('Refresh reloads and says how many; a failure keeps the rows and gives the command text', async () => {
+    const page = await openHistory();
+    page.bridge.answer('get_optimisation_history', []);
+    fireEvent.click(screen.getByRole('button', { name: 'Refresh' }));
+    await waitFor(() => expect(page.notifications()).toHaveLength(1));
+    expect(page.notifications()[0]).toMatchObject({ type: 'info', title: 'History Refreshed', message: '0 records loaded' });
+    expect(shownTweaks()).toEqual([]);
+
+    page.bridge.answer('get_optimisation_history', rows());
+    fireEvent.click(screen.getByRole('button', { name: 'Refresh' }));
+    await waitFor(() => expect(shownTweaks()).toHaveLength(3));
+    page.bridge.reject('get_optimisation_history', 'database disk image is malformed');
+    fireEvent.click(screen.getByRole('button', { name: 'Refresh' }));
+    await waitFor(() => expect(page.notifications()).toHaveLength(3));
+    expect(page.notifications()[2]).toMatchObject({ type: 'error', title: 'Refresh Failed', message: 'database disk image is malformed' });
+    expect(shownTweaks()).toHaveLength(3);
+  });
+
+  it('Export JSON copies every row and says what the clipboard did', async () => {
+    const page = await openHistory();
+    const writeText = vi.fn().mockResolvedValueOnce(undefined).mockRejectedValueOnce(new Error('denied'));
+    vi.stubGlobal('navigator', { ...navigator, clipboard: { writeText } });
+    fireEvent.change(screen.getByRole('searchbox', { name: 'Search history' }), { target: { value: 'game' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Export JSON' }));
+    await waitFor(() => expect(page.notifications()).toHaveLength(1));
+    expect(JSON.parse(writeText.mock.calls[0][0]).map((r: OptimisationRecord) => r.id)).toEqual(['a', 'b', 'c']);
+    expect(writeText.mock.calls[0][0]).toContain('\n  {');
+    fireEvent.click(screen.getByRole('button', { name: 'Export JSON' }));
+    await waitFor(() => expect(page.notifications()).toHaveLength(2));
+    expect(page.notifications().map((n) => [n.type, n.title])).toEqual([
+      ['success', 'Exported'],
+      ['error', 'Export Failed'],
+    ]);
+  });
+});
+
+describe('valueToString', () => {
+  it.each([
+    [null, '—'],
+    [undefined, '—'],
+    ['NotSet', 'NotSet'],
+    [0, '0'],
+    [{ a: [1, 2] }, '{"a":[1,2]}'],
+  ])('%j reads %s', (value, text) => {
+    expect(valueToString(value)).toBe(text);
+  });
+});

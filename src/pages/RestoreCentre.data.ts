@@ -1,0 +1,23 @@
+export const RESTORE_POINT_PROMPT = 'Enter a name for this restore point:';
+
+// What create_restore_point answers when Windows made its own checkpoint
+// too; any other message means only the snapshot was kept.
+export const WINDOWS_POINT_CREATED = 'Snapshot saved and Windows restore point created';
+
+export const rollbackQuestion = (name: string) => `Restore "${name}" to its Windows default?`;
+export const restoreFromPointQuestion = (name: string) =>
+  `Set every tweak back to the value saved in "${name}"? Tweaks changed since then are overwritten.`;
+
+export const NO_HISTORY_TITLE = 'No History';
+export const NO_HISTORY_TEXT =
+  'No optimization operations recorded yet. Apply tweaks from PC Tweaks or other modules to see history here.';
+export const NO_POINTS_TITLE = 'No Restore Points';
+export const NO_POINTS_TEXT =
+  'Create a restore point before making significant changes. Windows also creates automatic restore points.';
+
+export const RESULT_OPTIONS = [
+  { value: 'all', label: 'All Results' },
+  { value: 'success', label: 'Success' },
+  { value: 'failed', label: 'Failed' },
+  { value: 'rolled-back', label: 'Rolled Back' },
+] as const;

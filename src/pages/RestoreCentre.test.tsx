@@ -1,0 +1,216 @@
+// @vitest-environment jsdom
+import { fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { beforeAll, describe, expect, it, vi } from 'vitest';
+import { reply, type FakeBridge } from '../../tests/unit/support/fakeBridge';
+import { historyRow } from '../../tests/unit/support/historyRow';
+import { renderPage } from '../../tests/unit/support/renderPage';
+import type { DatabaseExport } from '../lib/databaseRecords';
+import { RESTORE_POINT_PROMPT, WINDOWS_POINT_CREATED } from './RestoreCentre.data';
+
+// Each case renders the whole app; on a machine busy with builds that can
+// take seconds, which is slowness, not a fault. The page's chunk is loaded
+// once up front, so the first case does not wait past the loading screen.
+vi.setConfig({ testTimeout: 20_000 });
+beforeAll(() => import('./RestoreCentre'), 30_000);
+
+const row = historyRow;
+
+const rows = [
+  row({ id: 'r1', rolled_back: 1, new_value: '400', previous_value: '0' }),
+  row({ id: 'r2' }),
+  row({ id: 'r3', tweak_id: 'game-mode', name: 'Game Mode', category: 'gaming', success: 0, error_message: 'Access is denied.' }),
+  row({ id: 'r4', tweak_id: 'telemetry-level', name: 'Telemetry', category: 'privacy', success: 0 }),
+];
+
+const withPoints = (points: Record<string, unknown>[]): DatabaseExport => {
+  const exported = reply<DatabaseExport>('export_database');
+  exported.restore_points = points;
+  return exported;
+};
+
+const point = (id: string, name: string, created_at: number) => ({
+  id,
+  name,
+  created_at,
+  description: 'Automatic Quillbright snapshot',
+  tweak_snapshot: '[{"id":"game-mode","value":"1"},{"id":"startup-delay","value":"NotSet"}]',
+  is_system_restore_point: 0,
+  system_restore_point_sequence: null,
+  system_state: null,
+});
+
+async function openCentre(options: { bridge?: (b: FakeBridge) => void; confirm?: boolean[]; prompt?: (string | null)[] } = {}) {
+  const page = await renderPage('/restore-centre', {
+    bridge: (b) => {
+      b.answer('get_optimisation_history', rows);
+      options.bridge?.(b);
+    },
+    dialogs: { confirm: options.confirm, prompt: options.prompt },
+  });
+  await waitFor(() => expect(screen.queryByRole('status', { name: 'Loading history' })).toBeNull());
+  return page;
+}
+
+const rowsShown = () => screen.getAllByTestId('history-row').map((r) => r.dataset.status);
+
+describe('history tab', () => {
+  it('shows each row by its status; only applied rows offer a rollback', async () => {
+    await openCentre();
+    expect(screen.getByRole('tab', { name: 'History (4)' })).toBeTruthy();
+    expect(rowsShown()).toEqual(['rolled-back', 'success', 'failed', 'failed']);
+    const all = screen.getAllByTestId('history-row');
+    expect(all.map((r) => within(r).getByTestId('history-status').textContent)).toEqual(['Rolled Back', 'Applied', 'Failed', 'Failed']);
+    expect(all.map((r) => within(r).queryByRole('button', { name: /^Rollback/ }) !== null)).toEqual([false, true, false, false]);
+
+    fireEvent.click(within(all[2]).getByRole('button', { name: 'Game Mode details' }));
+    expect(within(all[2]).getByText('Error Details')).toBeTruthy();
+    expect(within(all[2]).getByText('Access is denied.')).toBeTruthy();
+    fireEvent.click(within(all[3]).getByRole('button', { name: 'Telemetry details' }));
+    expect(within(all[2]).queryByText('Error Details')).toBeNull();
+    expect(within(all[3]).queryByText('Error Details')).toBeNull();
+    expect(within(all[3]).getByText('Previous Value')).toBeTruthy();
+  });
+
+  it.each([
+    ['a search on the category', { search: 'gaming' }, ['failed']],
+    ['a search that matches nothing', { search: 'zzz' }, []],
+    ['the failed filter', { result: 'failed' }, ['failed', 'failed']],
+    ['the success filter', { result: 'success' }, ['success']],
+    ['a category', { category: 'windows_performance' }, ['rolled-back', 'success']],
+  ])('%s', async (_name, f: { search?: string; result?: string; category?: string }, expected) => {
+    await openCentre();
+    if (f.search) fireEvent.change(screen.getByRole('searchbox', { name: 'Search operations' }), { target: { value: f.search } });
+    if (f.result) fireEvent.change(screen.getByRole('combobox', { name: 'Result' }), { target: { value: f.result } });
+    if (f.category) fireEvent.change(screen.getByRole('combobox', { name: 'Category' }), { target: { value: f.category } });
+    expect(screen.queryAllByTestId('history-row').map((r) => r.dataset.status)).toEqual(expected);
+    expect(screen.getByRole('tab', { name: 'History (4)' })).toBeTruthy();
+    expect(screen.getByRole('searchbox', { name: 'Search operations' })).toBeTruthy();
+  });
+
+  it('an empty history shows the empty state', async () => {
+    await openCentre({ bridge: (b) => b.answer('get_optimisation_history', []) });
+    expect(screen.getByText('No History')).toBeTruthy();
+    expect(screen.queryByRole('searchbox')).toBeNull();
+  });
+
+  it('a failed load says why', async () => {
+    const page = await openCentre({ bridge: (b) => b.reject('get_optimisation_history', 'database is locked') });
+    expect(page.notifications().map((n) => [n.type, n.title, n.message])).toEqual([['error', 'Failed to load history', 'database is locked']]);
+  });
+});
+
+describe('rollback', () => {
+  it('Cancel sends nothing', async () => {
+    const page = await openCentre({ confirm: [false] });
+    fireEvent.click(screen.getByRole('button', { name: 'Rollback Reduce Menu Show Delay' }));
+    await waitFor(() => expect(page.asked.confirm).toEqual(['Restore "Reduce Menu Show Delay" to its Windows default?']));
+    await page.flush();
+    expect(page.bridge.callsOf('restore_tweak')).toEqual([]);
+    expect(page.notifications()).toEqual([]);
+  });
+
+  it('OK restores the Windows default, shows the command message and loads again; the button waits for the call', async () => {
+    const page = await openCentre({ confirm: [true, true] });
+    const restore = page.bridge.defer('restore_tweak');
+    const button = screen.getByRole('button', { name: 'Rollback Reduce Menu Show Delay' }) as HTMLButtonElement;
+    fireEvent.click(button);
+    await restore.invoked;
+    expect(button.disabled).toBe(true);
+    fireEvent.click(button);
+    const loadsBefore = page.bridge.callsOf('get_optimisation_history').length;
+    restore.resolve(reply('restore_tweak:menu-show-delay'));
+    await waitFor(() => expect(page.notifications()).toHaveLength(1));
+    expect(page.bridge.callsOf('restore_tweak')).toEqual([{ tweakId: 'menu-show-delay' }]);
+    expect(page.notifications().map((n) => [n.type, n.title, n.message])).toEqual([
+      ['success', 'Rolled Back', "Tweak 'Reduce Menu Show Delay' restored to Windows default"],
+    ]);
+    await waitFor(() => expect(page.bridge.callsOf('get_optimisation_history').length).toBe(loadsBefore + 1));
+    await waitFor(() => expect(button.disabled).toBe(false));
+  });
+
+  it('a refusal shows the command text', async () => {
+    const page = await openCentre({ confirm: [true], bridge: (b) => b.reject('restore_tweak', 'Access is denied.') });
+    fireEvent.click(screen.getByRole('button', { name: 'Rollback Reduce Menu Show Delay' }));
+    await waitFor(() => expect(page.notifications()).toHaveLength(1));
+    expect(page.notifications().map((n) => [n.type, n.title, n.message])).toEqual([['error', 'Rollback Failed', 'Access is denied.']]);
+  });
+});
+
+describe('restore points', () => {
+  it('lists the stored points newest first and restores one after asking', async () => {
+    const page = await openCentre({
+      confirm: [false, true],
+      bridge: (b) =>
+        b
+          .answer('export_database', withPoints([point('old', 'Before drivers', 100), point('new', 'Before gaming', 200)]))
+          .answer('restore_from_point', { success: false, restored: 34, failed: 1, message: '34 tweaks restored, 1 failed' }),
+    });
+    fireEvent.click(screen.getByRole('tab', { name: 'Restore Points (2)' }));
+    expect(screen.getAllByTestId('restore-point-name').map((n) => n.textContent)).toEqual(['Before gaming', 'Before drivers']);
+    expect(screen.getAllByTestId('restore-point')[0].textContent).toContain('2 tweak values');
+
+    fireEvent.click(screen.getByRole('button', { name: 'Restore Before gaming' }));
+    await waitFor(() => expect(page.asked.confirm).toHaveLength(1));
+    await page.flush();
+    expect(page.bridge.callsOf('restore_from_point')).toEqual([]);
+    fireEvent.click(screen.getByRole('button', { name: 'Restore Before gaming' }));
+    await waitFor(() => expect(page.notifications()).toHaveLength(1));
+    expect(page.bridge.callsOf('restore_from_point')).toEqual([{ pointId: 'new' }]);
+    expect(page.notifications().map((n) => [n.type, n.title, n.message])).toEqual([['warning', 'Restore Incomplete', '34 tweaks restored, 1 failed']]);
+  });
+
+  it('with none stored the tab shows its empty state', async () => {
+    await openCentre({ bridge: (b) => b.answer('export_database', withPoints([])) });
+    fireEvent.click(screen.getByRole('tab', { name: 'Restore Points (0)' }));
+    expect(screen.getByText('No Restore Points')).toBeTruthy();
+  });
+
+  it.each([
+    ['Cancel', null],
+    ['an empty name', ''],
+    ['a blank name', '   '],
+  ])('%s sends nothing', async (_name, answer) => {
+    const page = await openCentre({ prompt: [answer] });
+    fireEvent.click(screen.getByRole('button', { name: 'Create Restore Point' }));
+    await waitFor(() => expect(page.asked.prompt).toEqual([RESTORE_POINT_PROMPT]));
+    await page.flush();
+    expect(page.bridge.callsOf('create_restore_point')).toEqual([]);
+    expect(page.notifications()).toEqual([]);
+  });
+
+  it.each([
+    ['Windows made a checkpoint', { success: true, id: 'x', message: WINDOWS_POINT_CREATED }, ['success', 'Restore Point Created', WINDOWS_POINT_CREATED]],
+    [
+      'Windows made none',
+      { success: true, id: 'x', message: 'Snapshot saved (Windows System Restore unavailable or disabled)' },
+      ['warning', 'Windows Restore Point Not Created', 'Snapshot saved (Windows System Restore unavailable or disabled)'],
+    ],
+    ['the command failed', 'database is locked', ['error', 'Error', 'database is locked']],
+  ])('creating when %s', async (_name, answer, notice) => {
+    const page = await openCentre({
+      prompt: ['Before gaming'],
+      bridge: (b) => (typeof answer === 'string' ? b.reject('create_restore_point', answer) : b.answer('create_restore_point', answer)),
+    });
+    fireEvent.click(screen.getByRole('button', { name: 'Create Restore Point' }));
+    await waitFor(() => expect(page.notifications()).toHaveLength(1));
+    expect(page.bridge.callsOf('create_restore_point')).toEqual([{ name: 'Before gaming' }]);
+    const n = page.notifications()[0];
+    expect([n.type, n.title, n.message]).toEqual(notice);
+  });
+
+  it('both create buttons stay disabled while one creation runs', async () => {
+    const page = await openCentre({ prompt: ['One', 'Two'] });
+    const create = page.bridge.defer('create_restore_point');
+    fireEvent.click(screen.getByRole('button', { name: 'Create Restore Point' }));
+    await create.invoked;
+    fireEvent.click(screen.getByRole('tab', { name: /^Restore Points/ }));
+    const buttons = screen.getAllByRole('button', { name: 'Create Restore Point' }) as HTMLButtonElement[];
+    expect(buttons.map((b) => b.disabled)).toEqual([true, true]);
+    fireEvent.click(buttons[1]);
+    create.resolve(reply('create_restore_point'));
+    await waitFor(() => expect(page.notifications()).toHaveLength(1));
+    expect(page.asked.prompt).toHaveLength(1);
+    expect(page.bridge.callsOf('create_restore_point')).toHaveLength(1);
+    await waitFor(() => expect(buttons.every((b) => !b.disabled)).toBe(true));
+  });
+});

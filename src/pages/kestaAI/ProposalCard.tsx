@@ -1,0 +1,126 @@
+import clsx from 'clsx';
+import {
+  Activity,
+  AlertTriangle,
+  Battery,
+  CheckCircle,
+  ChevronDown,
+  ExternalLink,
+  Globe,
+  HelpCircle,
+  Info,
+  Loader2,
+  Monitor,
+  Sparkles,
+  Trash2,
+  Wrench,
+  type LucideIcon,
+} from 'lucide-react';
+import { useId } from 'react';
+import ValueBox from '../../components/ui/ValueBox';
+import type { AIActionProposal } from '../../lib/aiRecords';
+
+interface RiskLook {
+  card: string;
+  text: string;
+  icon: LucideIcon;
+}
+
+// Class names written out whole so the stylesheet build keeps them.
+const riskLooks: Record<string, RiskLook> = {
+  none: { card: 'border-kesta-success/30 bg-kesta-success/5', text: 'text-kesta-success', icon: CheckCircle },
+  low: { card: 'border-kesta-info/30 bg-kesta-info/5', text: 'text-kesta-info', icon: Info },
+  medium: { card: 'border-kesta-warning/30 bg-kesta-warning/5', text: 'text-kesta-warning', icon: AlertTriangle },
+  high: { card: 'border-kesta-error/30 bg-kesta-error/5', text: 'text-kesta-error', icon: AlertTriangle },
+};
+const mutedLook: RiskLook = {
+  card: 'border-kesta-text-muted/30 bg-kesta-text-muted/5',
+  text: 'text-kesta-text-muted',
+  icon: HelpCircle,
+};
+
+const actionIcons: Record<string, LucideIcon> = {
+  apply_tweak: Wrench,
+  change_dns: Globe,
+  run_cleanup: Trash2,
+  run_diagnostics: Activity,
+  disable_fullscreen_optimizations: Monitor,
+  set_power_plan: Battery,
+  open_page: ExternalLink,
+};
+
+const capitalise = (word: string) => (word ? word[0].toUpperCase() + word.slice(1) : word);
+
+// "run_cleanup" → "Run Cleanup"; "unknown" when there is none.
+export function actionTypeLabel(actionType: string): string {
+  if (!actionType) return 'unknown';
+  return actionType.split('_').map(capitalise).join(' ');
+}
+
+interface ProposalCardProps {
+  proposal: AIActionProposal;
+  expanded: boolean;
+  pending: boolean;
+  onToggle: () => void;
+  onConfirm: () => void;
+}
+
+export default function ProposalCard({ proposal: p, expanded, pending, onToggle, onConfirm }: ProposalCardProps) {
+  const look = riskLooks[p.riskLevel] ?? mutedLook;
+  const RiskIcon = look.icon;
+  const ActionIcon = actionIcons[p.actionType] ?? Sparkles;
+  const bodyId = useId();
+  return (
+    <div className={clsx('rounded-xl border p-3', look.card)} data-testid="proposal-card" data-risk={p.riskLevel}>
+      <button
+        type="button"
+        className="flex w-full items-start gap-3 text-left"
+        aria-expanded={expanded}
+        aria-controls={bodyId}
+        onClick={onToggle}
+      >
+        <span className={clsx('mt-0.5 flex h-8 w-8 shrink-0 items-center justify-center rounded-lg bg-kesta-bg/60', look.text)}>
+          <ActionIcon className="h-4 w-4" aria-hidden />
+        </span>
+        <span className="min-w-0 flex-1">
+          <span className="flex items-center gap-2 font-medium">
+            {p.title}
+            {pending && <Loader2 className="h-4 w-4 animate-spin text-kesta-accent" aria-label="Running" />}
+          </span>
+          <span className="mt-0.5 line-clamp-2 block text-body-sm text-kesta-text-muted">{p.description}</span>
+          <span className="mt-2 flex flex-wrap items-center gap-2 text-xs">
+            <span className={clsx('kesta-badge gap-1 border', look.card, look.text)}>
+              <RiskIcon className="h-3 w-3" aria-hidden />
+              {capitalise(p.riskLevel)} risk
+            </span>
+            {p.requiresAdmin && <span className="kesta-badge-warning">Admin required</span>}
+            {!p.requiresAdmin && p.riskLevel !== 'none' && <span className="kesta-badge-dim">No admin needed</span>}
+            {p.estimatedImpact && <span className="text-kesta-text-muted">{p.estimatedImpact}</span>}
+          </span>
+        </span>
+        <ChevronDown
+          className={clsx('mt-1 h-4 w-4 shrink-0 text-kesta-text-muted transition-transform', expanded && 'rotate-180')}
+          aria-hidden
+        />
+      </button>
+      {expanded && (
+        <div id={bodyId} className="mt-3 space-y-3 border-t pt-3">
+          <div className="grid grid-cols-1 gap-2 sm:grid-cols-2">
+            <ValueBox label="Action Type" value={actionTypeLabel(p.actionType)} mono={false} />
+            {p.tweakId && <ValueBox label="Tweak ID" value={p.tweakId} />}
+            {p.cleanupCategory && <ValueBox label="Cleanup Category" value={p.cleanupCategory} />}
+            {p.settingsPage && <ValueBox label="Opens Page" value={p.settingsPage} />}
+          </div>
+          <div className="flex flex-wrap gap-2">
+            <button type="button" className="kesta-btn-primary kesta-btn-sm" disabled={pending} onClick={onConfirm}>
+              {pending ? 'Applying...' : 'Confirm & Apply'}
+            </button>
+            <button type="button" className="kesta-btn-secondary kesta-btn-sm" onClick={onToggle}>
+              Close
+            </button>
+          </div>
+        </div>
+      )}
+    </div>
+  );
+}

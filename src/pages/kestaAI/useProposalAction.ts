@@ -1,0 +1,93 @@
+import { useCallback } from 'react';
+import { useNavigate } from 'react-router-dom';
+import { useNotify } from '../../components/kit/notify';
+import type { AIActionProposal } from '../../lib/aiRecords';
+import { errorText } from '../../lib/bridge';
+import { failedChecks } from '../../lib/diagnostics';
+import { formatBytes } from '../../lib/format';
+import type { CleanupResult } from '../../lib/records';
+import { callCommand, useQuillbright } from '../../store/QuillbrightContext';
+import { CLEANUP_ERRORS_SHOWN, CLOUDFLARE_DNS, GOOGLE_DNS } from '../KestaAI.data';
+
+function cleanupErrors(errors: unknown): string[] {
+  return Array.isArray(errors) ? errors.map((e) => (typeof e === 'string' ? e : errorText(e))) : [];
+}
+
+function namedErrors(errors: string[]): string {
+  const shown = errors.slice(0, CLEANUP_ERRORS_SHOWN).join('; ');
+  const more = errors.length - CLEANUP_ERRORS_SHOWN;
+  return more > 0 ? `${shown}; and ${more} more` : shown;
+}
+
+// Carries out one confirmed proposal and says how it went. Every path ends
+// in at most one notice; a failure shows the command's own text.
+export function useProposalAction() {
+  const { applyTweak, runCleanup } = useQuillbright();
+  const navigate = useNavigate();
+  const notify = useNotify();
+
+  const act = useCallback(
+    async (p: AIActionProposal): Promise<void> => {
+      switch (p.actionType) {
+        case 'apply_tweak': {
+          if (!p.tweakId) throw new Error('No tweak ID provided');
+          const reply = await applyTweak(p.tweakId, true);
+          if (reply?.success !== true) throw new Error(reply?.message || `${p.title} was not applied`);
+          notify.success('Applied', p.title);
+          return;
+        }
+        case 'change_dns': {
+          const dns = p.id.includes('cloudflare') ? CLOUDFLARE_DNS : GOOGLE_DNS;
+          await callCommand('change_dns', { primary: dns.primary, secondary: dns.secondary });
+          notify.success('Applied', `DNS changed to ${p.title}`);
+          return;
+        }
+        case 'run_cleanup': {
+          if (!p.cleanupCategory) throw new Error('No cleanup category provided');
+          const result: CleanupResult = await runCleanup([p.cleanupCategory]);
+          const freed = `${formatBytes(result?.freedSpace)} freed`;
+          const errors = cleanupErrors(result?.errors);
+          if (errors.length === 0) notify.success('Cleanup Complete', `${p.title}: ${freed}`);
+          else notify.warning('Cleanup Finished With Errors', `${p.title}: ${freed}. ${namedErrors(errors)}`);
+          return;
+        }
+        case 'run_diagnostics': {
+          const outcome = failedChecks(await callCommand('run_network_diagnostics'));
+          if (outcome.passed) notify.success('Complete', 'Network diagnostics finished');
+          else {
+            const which = outcome.failed.length > 0 ? outcome.failed.join('; ') : 'the diagnostics reported a problem';
+            notify.warning('Network Problems Found', `Failed checks: ${which}`);
+          }
+          return;
+        }
+        case 'disable_fullscreen_optimizations':
+          await callCommand('disable_fullscreen_optimizations');
+          notify.success('Applied', 'Fullscreen optimizations disabled');
+          return;
+        case 'set_power_plan':
+          notify.info('Redirecting', 'Opening Power Management to change power plan');
+          navigate('/power-management');
+          return;
+        case 'open_page':
+          if (!p.settingsPage) return;
+          notify.info('Redirecting', `Opening ${p.settingsPage}`);
+          navigate(`/${p.settingsPage.replace(/^\/+/, '')}`);
+          return;
+        default:
+          notify.info('Action', `${p.title} - Opening relevant page`);
+      }
+    },
+    [applyTweak, runCleanup, navigate, notify],
+  );
+
+  return useCallback(
+    async (p: AIActionProposal): Promise<void> => {
+      try {
+        await act(p);
+      } catch (err) {
+        notify.error('Failed', errorText(err));
+      }
+    },
+    [act, notify],
+  );
+}

@@ -1,0 +1,118 @@
+import { Database, Download, Eraser, Loader2, Sparkles } from 'lucide-react';
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { useNotify } from '../../components/kit/notify';
+import { useBusyIds } from '../../components/kit/useBusyIds';
+import { errorText } from '../../lib/bridge';
+import { tableRowCount } from '../../lib/databaseRecords';
+import { askConfirm } from '../../lib/dialogs';
+import { downloadJson } from '../../lib/download';
+import { exportFileName } from '../../lib/format';
+import { callCommand } from '../../store/QuillbrightContext';
+import { CLEAR_HISTORY_QUESTION } from '../SettingsPage.data';
+import { SettingsSection } from './SettingsSection';
+
+// What the database holds, counted from its export each time the section
+// is shown and after each change made here.
+const COUNTED = [
+  { table: 'optimisation_history', label: 'History records' },
+  { table: 'restore_points', label: 'Restore points' },
+  { table: 'optimisation_profiles', label: 'Profiles' },
+] as const;
+
+type Counts = Record<string, number | null> | 'reading' | 'failed';
+
+export default function DatabaseSection() {
+  const notify = useNotify();
+  const { isBusy, run } = useBusyIds();
+  const [counts, setCounts] = useState<Counts>('reading');
+  const generation = useRef(0);
+
+  const readCounts = useCallback(async () => {
+    const mine = ++generation.current;
+    try {
+      const exported = await callCommand('export_database');
+      if (mine !== generation.current) return;
+      setCounts(Object.fromEntries(COUNTED.map((c) => [c.table, tableRowCount(exported, c.table)])));
+    } catch {
+      if (mine === generation.current) setCounts('failed');
+    }
+  }, []);
+
+  useEffect(() => {
+    void readCounts();
+    return () => {
+      generation.current += 1;
+    };
+  }, [readCounts]);
+
+  const vacuum = () =>
+    run('vacuum', async () => {
+      try {
+        await callCommand('vacuum_database');
+        notify.success('Database Vacuumed', 'SQLite database has been optimized and reclaimed space.');
+      } catch (err) {
+        notify.error('Vacuum Failed', errorText(err));
+      }
+    });
+
+  const exportAll = () =>
+    run('export', async () => {
+      try {
+        const exported = await callCommand('export_database');
+        const fileName = exportFileName('backup');
+        if (downloadJson(fileName, exported)) notify.success('Export Complete', `${fileName} was offered as a download.`);
+        else notify.error('Export Failed', 'The backup could not be offered as a download.');
+      } catch (err) {
+        notify.error('Export Failed', errorText(err));
+      }
+    });
+
+  const clearHistory = () =>
+    run('clear', async () => {
+      if (!(await askConfirm(CLEAR_HISTORY_QUESTION))) return;
+      try {
+        const removed = await callCommand<number>('clear_optimisation_history');
+        notify.success('History Cleared', `Removed ${removed} history records.`);
+        await readCounts();
+      } catch (err) {
+        notify.error('Clear Failed', errorText(err));
+      }
+    });
+
+  const shownCount = (table: string) => {
+    if (counts === 'reading') return '…';
+    if (counts === 'failed') return 'Not available';
+    const n = counts[table];
+    return n === null || n === undefined ? 'Not available' : String(n);
+  };
+
+  const busyIcon = (id: string, Icon: typeof Database) =>
+    isBusy(id) ? <Loader2 className="h-4 w-4 animate-spin" aria-hidden /> : <Icon className="h-4 w-4" aria-hidden />;
+
+  return (
+    <SettingsSection icon={Database} title="Database & Storage">
+      <div className="kesta-grid-3">
+        {COUNTED.map((c) => (
+          <div key={c.table} className="rounded-xl border bg-kesta-bg/40 p-4 text-center" data-testid={`db-count-${c.table}`}>
+            <p className="text-heading-lg font-bold tabular-nums">{shownCount(c.table)}</p>
+            <p className="text-body-sm text-kesta-text-muted">{c.label}</p>
+          </div>
+        ))}
+      </div>
+      <div className="flex flex-wrap gap-2">
+        <button type="button" className="kesta-btn-secondary" disabled={isBusy('vacuum')} onClick={() => void vacuum()}>
+          {busyIcon('vacuum', Sparkles)}
+          Vacuum Database
+        </button>
+        <button type="button" className="kesta-btn-secondary" disabled={isBusy('export')} onClick={() => void exportAll()}>
+          {busyIcon('export', Download)}
+          Export All Data
+        </button>
+        <button type="button" className="kesta-btn-danger" disabled={isBusy('clear')} onClick={() => void clearHistory()}>
+          {busyIcon('clear', Eraser)}
+          Clear All History
+        </button>
+      </div>
+    </SettingsSection>
+  );
+}
