@@ -5,6 +5,7 @@
 #include "ai/ai_engine.h"
 #include "database/database.h"
 #include "hardware/hardware_monitor.h"
+#include "hardware/shared_snapshot.h"
 #include "platform/machine.h"
 #include "util/poison_mutex.h"
 
@@ -13,6 +14,8 @@ namespace qb {
 struct AppState {
   std::shared_ptr<PoisonMutex<Database>> db;
   std::shared_ptr<PoisonMutex<HardwareMonitor>> monitor;
+  // Snapshot commands that arrive during a collection share its result.
+  std::shared_ptr<SnapshotSharing> snapshots = std::make_shared<SnapshotSharing>();
   std::shared_ptr<AiEngine> ai;
   // The machine every domain module works on (the simulated one here).
   std::shared_ptr<Machine> machine;

@@ -11,6 +11,8 @@
 #include "app/app_state.h"
 #include "app/window_handover.h"
 #include "database/migrations.h"
+#include "platform/program_location.h"
+#include "platform/system_info_reader.h"
 #include "util/runtime.h"
 
 namespace qb {
@@ -27,12 +29,15 @@ std::filesystem::path resolve_data_dir(const std::string& identifier) {
   return roaming / identifier;
 }
 
+std::filesystem::path resolve_resource_dir() { return running_program_folder().value_or(std::filesystem::path()); }
+
 std::string setup_failure_text(const std::string& error) {
   return "Failed to setup app: error encountered during setup hook: " + error;
 }
 
 Result<void> setup_app(const AppHandle& app, const SetupOptions& options) {
   if (app->data_dir.empty()) app->data_dir = resolve_data_dir(app->identifier);
+  if (app->resource_dir.empty()) app->resource_dir = resolve_resource_dir();
 
   std::error_code ec;
   std::filesystem::create_directories(app->data_dir, ec);
@@ -52,6 +57,14 @@ Result<void> setup_app(const AppHandle& app, const SetupOptions& options) {
   state->machine = *machine;
   state->monitor = std::make_shared<PoisonMutex<HardwareMonitor>>(state->machine);
   state->ai = std::make_shared<AiEngine>(AssistantFolders{app->resource_dir, app->data_dir}, app->console);
+  if (auto sysinfo = state->machine->sysinfo) {
+    state->ai->available_memory = [sysinfo]() -> std::optional<uint64_t> {
+      sysinfo->refresh_memory();
+      const MemoryReading memory = sysinfo->memory();
+      if (memory.total_bytes == 0) return std::nullopt;  // unreadable
+      return memory.available_bytes;
+    };
+  }
   state->db = std::make_shared<PoisonMutex<Database>>(std::move(*connection));
   app->state = state;
 
