@@ -47,6 +47,58 @@ TEST(GuardedCleanupFolder, RootsProtectedFoldersAndTheirAncestorsAreGuarded) {
   }
 }
 
+TEST(TrustedEnvironmentFolder, OnlyTheUsersOwnTemporaryPlaces) {
+  KnownCleanupFolders known;
+  known.profile = "C:\\Users\\Ann";
+  known.windows = {"C:\\Windows", "C:\\WINDOWS"};
+  known.program_files = {"C:\\Program Files", "C:\\Program Files (x86)"};
+  struct Case {
+    const char* folder;
+    bool trusted;
+  };
+  const Case cases[] = {
+      {"C:\\Users\\Ann\\AppData\\Local\\Temp", true},
+      {"c:/users/ann/appdata/local/d3dscache/", true},
+      {"C:\\Users\\Ann\\Documents\\x", true},
+      {"C:\\Users\\Ann\\AppData\\LocalLow", true},
+      {"C:\\Users\\Ann", false},
+      {"C:\\Users\\Ann\\AppData", false},
+      {"C:\\Users\\Ann\\AppData\\Local\\", false},
+      {"C:\\Users\\Ann\\appdata\\ROAMING", false},
+      {"C:\\Users\\Ann\\AppData\\Local\\Temp\\..", false},
+      {"C:\\Users\\Bob\\AppData\\Local\\Temp", false},
+      {"C:\\Users\\Ann2\\Temp", false},  // another user's
+      {"C:\\Users\\Temp", false},
+      {"C:\\Windows\\Temp", true},
+      {"C:\\Windows\\System32", false},
+      {"C:\\Windows\\System32\\Temp", false},
+      {"C:\\Program Files (x86)\\Tool\\tmp", false},
+      {"D:\\Temp", true},
+      {"D:\\TMP\\", true},
+      {"\\\\server\\share\\Temp", true},
+      {"D:\\Temporary", false},
+      {"D:\\", false},
+      {"\\Temp", false},
+      {"Temp", false},
+      {".", false},
+      {"D3DSCache", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_trusted_environment_folder(c.folder, known), c.trusted) << c.folder;
+
+  // Without a profile the system can report, only the temp places remain.
+  known.profile.reset();
+  EXPECT_FALSE(is_trusted_environment_folder("C:\\Users\\Ann\\AppData\\Local\\Temp\\x", known));
+  EXPECT_TRUE(is_trusted_environment_folder("C:\\Users\\Ann\\AppData\\Local\\Temp", known));
+}
+
+TEST(InsideFolder, StrictlyBelowOnly) {
+  EXPECT_TRUE(is_inside_folder("C:\\A\\Temp\\inner", "c:/a/temp/"));
+  EXPECT_FALSE(is_inside_folder("C:\\A\\Temp", "C:\\A\\Temp\\"));
+  EXPECT_FALSE(is_inside_folder("C:\\A\\Temporary", "C:\\A\\Temp"));
+  EXPECT_FALSE(is_inside_folder("D:\\A\\Temp\\x", "C:\\A\\Temp"));
+  EXPECT_FALSE(is_inside_folder("Temp\\x", "Temp"));
+}
+
 TEST(FolderIdentity, SpellingsOfOneFolderAgree) {
   const std::string temp = folder_identity("C:\\Users\\User\\AppData\\Local\\Temp\\");
   for (const char* same : {"C:\\Users\\User\\AppData\\Local\\Temp", "c:/users/user/appdata/local/temp",

@@ -1,6 +1,9 @@
 #include "system/directory_cleaner.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/windows_error.h"
 #include "support/fault_injecting_file_system.h"
@@ -62,6 +65,39 @@ TEST_F(DirectoryCleanerTest, ALinkInsideIsRemovedAsALinkAndItsTargetSurvives) {
   EXPECT_EQ(fs().metadata("C:\\Keep\\precious.doc")->length, 700u);
   EXPECT_EQ(done.files, 2u);  // the junk file and the file link
   EXPECT_EQ(done.bytes, 40u);
+}
+
+// Each entry is deleted where the walk stands instead of being looked up
+// again by its full path, which took time growing with the cube of the depth
+// and could not reach entries whose path is longer than the system allows.
+TEST_F(DirectoryCleanerTest, EmptiesATreeDeeperThanTheLongestPath) {
+  // Built one folder at a time: no path names the deepest ones whole.
+  make_folder(fs(), kTemp);
+  int dir = ::open(fs().host_path(kTemp).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(dir, 0);
+  const std::string name(200, 'd');
+  std::string deepest = kTemp;
+  for (int level = 0; level < 30; ++level) {
+    ASSERT_EQ(::mkdirat(dir, name.c_str(), 0755), 0);
+    const int next = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::close(dir);
+    ASSERT_GE(dir = next, 0);
+    deepest += "\\" + name;
+    if (level % 10 == 9) {
+      const int file = ::openat(dir, "file.tmp", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+      ASSERT_GE(file, 0);
+      ASSERT_EQ(::write(file, "0123456789", 10), 10);
+      ::close(file);
+    }
+  }
+  ::close(dir);
+  ASSERT_GT(fs().host_path(deepest).string().size(), 4096u);
+  const CleanedCount done = clean_directories(fs(), {kTemp});
+  EXPECT_EQ(done.files, 3u);
+  EXPECT_EQ(done.bytes, 30u);
+  auto left = fs().list_directory(kTemp);
+  ASSERT_TRUE(left.ok());
+  EXPECT_TRUE(left->empty());
 }
 
 TEST_F(DirectoryCleanerTest, AFileThatCannotBeDeletedStaysAndIsNotCounted) {

@@ -116,15 +116,88 @@ TEST_F(DiskCleanupTest, AFolderThatIsItselfALinkIsPassedOver) {
   EXPECT_TRUE(exists(fs(), "C:\\Users\\User\\Documents\\thesis.docx"));
 }
 
-TEST_F(DiskCleanupTest, WithoutLocalAppDataTheCurrentFolderHoldsTheCaches) {
+// Without LOCALAPPDATA the caches would be looked for under the current
+// folder, which may be anything (System32 by default): they are left alone.
+TEST_F(DiskCleanupTest, WithoutLocalAppDataTheCachesAreLeftAlone) {
   auto env = std::static_pointer_cast<SimEnvironment>(sim.machine().environment);
   ASSERT_TRUE(env->set_variable("LOCALAPPDATA", std::nullopt).ok());
   EXPECT_EQ(local_app_data_dir(*env), ".");
   write_file(fs(), "C:\\Windows\\System32\\D3DSCache\\cache.val", 30);
   write_file(fs(), "C:\\Windows\\System32\\Microsoft\\Windows\\Explorer\\iconcache_16.db", 12);
   const json sizes = estimate();
-  EXPECT_EQ(sizes["directx_shader"], 30);
-  EXPECT_EQ(sizes["thumbnails"], 12);
+  EXPECT_EQ(sizes["directx_shader"], 0);
+  EXPECT_EQ(sizes["thumbnails"], 0);
+  clean({"directx_shader", "thumbnails"});
+  EXPECT_TRUE(exists(fs(), "C:\\Windows\\System32\\D3DSCache\\cache.val"));
+  EXPECT_TRUE(exists(fs(), "C:\\Windows\\System32\\Microsoft\\Windows\\Explorer\\iconcache_16.db"));
+}
+
+// A user can point TEMP at any folder; the cleanup runs with administrator
+// rights, so a folder named by a variable is emptied only where a user's own
+// temporary or cache files can be.
+TEST_F(DiskCleanupTest, FoldersNamedByTheEnvironmentMustBeTheUsersOwn) {
+  struct Case {
+    const char* temp;
+    const char* file;  // a file in that folder
+    bool cleaned;
+  };
+  const Case cases[] = {
+      {"C:\\Windows\\System32", "C:\\Windows\\System32\\kernel32.dll", false},
+      {"C:\\Users\\User\\AppData", "C:\\Users\\User\\AppData\\Roaming\\app\\settings.ini", false},
+      {"C:\\Users\\User\\AppData\\Local", "C:\\Users\\User\\AppData\\Local\\app\\data.db", false},
+      {"C:\\Users\\User\\AppData\\Roaming\\", "C:\\Users\\User\\AppData\\Roaming\\mail.pst", false},
+      {"C:\\Program Files\\App\\Temp", "C:\\Program Files\\App\\Temp\\plugin.dll", false},
+      {"C:\\Windows\\System32\\Tmp", "C:\\Windows\\System32\\Tmp\\driver.sys", false},
+      {"D:\\Games", "D:\\Games\\save.dat", false},
+      {"\\Temp", "C:\\Temp\\x.tmp", false},  // on whichever drive is current
+      {"C:\\Users\\User\\Documents\\scratch", "C:\\Users\\User\\Documents\\scratch\\a.tmp", true},
+      {"C:\\Users\\User\\AppData\\Local\\Temp\\", "C:\\Users\\User\\AppData\\Local\\Temp\\b.tmp", true},
+      {"C:\\WINDOWS\\TEMP", "C:\\Windows\\Temp\\c.log", true},
+      {"D:\\Temp", "D:\\Temp\\d.tmp", true},
+      {"C:\\Tmp", "C:\\Tmp\\e.tmp", true},
+  };
+  for (const auto& c : cases) {
+    sim.set_variable("TEMP", c.temp);
+    sim.set_variable("TMP", c.temp);
+    write_file(fs(), c.file, 100);
+    EXPECT_EQ(estimate()["temp_files"], c.cleaned ? 100 : 0) << c.temp;
+    const ordered_json result = clean({"temp_files"});
+    EXPECT_EQ(result["cleanedItems"][0]["count"], c.cleaned ? 1 : 0) << c.temp;
+    EXPECT_EQ(exists(fs(), c.file), !c.cleaned) << c.temp;
+  }
+
+  sim.set_variable("LOCALAPPDATA", "C:\\Windows\\System32");
+  write_file(fs(), "C:\\Windows\\System32\\D3DSCache\\shader.bin", 10);
+  EXPECT_EQ(estimate()["directx_shader"], 0);
+  clean({"directx_shader"});
+  EXPECT_TRUE(exists(fs(), "C:\\Windows\\System32\\D3DSCache\\shader.bin"));
+}
+
+// A link anywhere on the way to the folder, not only the folder itself,
+// would lead the deletion into the link's target.
+TEST_F(DiskCleanupTest, ALinkEarlierOnTheFolderPathIsNotFollowed) {
+  write_file(fs(), "C:\\Keep\\inner\\precious.doc", 900);
+  make_link(fs(), "C:\\Users\\User\\Documents\\lnk", "C:\\Keep");
+  sim.set_variable("TEMP", "C:\\Users\\User\\Documents\\lnk\\inner");
+  sim.set_variable("TMP", "C:\\Users\\User\\Documents\\lnk\\inner");
+  EXPECT_EQ(estimate()["temp_files"], 0);
+  const ordered_json result = clean({"temp_files"});
+  EXPECT_EQ(result["cleanedItems"][0]["count"], 0);
+  EXPECT_EQ(result["cleanedItems"][0]["size"], 0);
+  EXPECT_TRUE(exists(fs(), "C:\\Keep\\inner\\precious.doc"));
+}
+
+// TEMP inside TMP's folder: the estimate counts each file once, as the
+// cleanup deletes it once.
+TEST_F(DiskCleanupTest, AFolderInsideAnotherIsCountedOnce) {
+  const std::string inner = std::string(kTemp) + "\\inner";
+  sim.set_variable("TEMP", inner);
+  write_file(fs(), std::string(kTemp) + "\\outer.tmp", 1000);
+  write_file(fs(), inner + "\\inner.tmp", 300);
+  EXPECT_EQ(estimate()["temp_files"], 1300);
+  const ordered_json result = clean({"temp_files"});
+  EXPECT_EQ(result["freedSpace"], 1300);
+  EXPECT_EQ(result["cleanedItems"][0]["count"], 2);
 }
 
 TEST_F(DiskCleanupTest, TheRecycleBinIsMeasuredAndEmptiedThroughPowerShell) {

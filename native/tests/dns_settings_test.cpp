@@ -70,6 +70,18 @@ TEST(ChangeDns, NamesTheInterfaceFromTheQuery) {
   }
 }
 
+// The page sends the secondary field as it stands; left empty, it means
+// no secondary server and must not refuse the primary.
+TEST(ChangeDns, AnEmptyOrBlankSecondaryIsNone) {
+  for (const char* secondary : {"", " ", "\t \r\n"}) {
+    Scripted m;
+    auto done = change_dns(m.runner, "1.1.1.1", std::string(secondary));
+    ASSERT_TRUE(done.ok()) << done.error_text();
+    EXPECT_EQ(m.netsh_runs(), (std::vector<Args>{{"interface", "ip", "set", "dns", "name=\"Ethernet\"",
+                                                  "source=static", "addr=1.1.1.1", "register=primary"}}));
+  }
+}
+
 TEST(ChangeDns, RefusesAddressesThatAreNotIpv4BeforeRunningAnything) {
   const struct {
     const char* primary;
@@ -78,7 +90,6 @@ TEST(ChangeDns, RefusesAddressesThatAreNotIpv4BeforeRunningAnything) {
   } cases[] = {
       {"1.1.1.1 register=none", std::nullopt, "Invalid DNS server address: \"1.1.1.1 register=none\""},
       {"", std::nullopt, "Invalid DNS server address: \"\""},
-      {"1.1.1.1", std::string(""), "Invalid DNS server address: \"\""},
       {"1.1.1.1", std::string("dns.google"), "Invalid DNS server address: \"dns.google\""},
   };
   for (const auto& c : cases) {

@@ -189,6 +189,39 @@ TEST_F(HardwareMonitorTest, DetectionsRunOncePerProcessWhateverTheyFound) {
   EXPECT_EQ(runs_of(hardware_scripts::kCpuCounts), 1);
 }
 
+// A cold PowerShell or WMI start can outlast the time limit; the fallback
+// then stands in for that snapshot only, and the next one asks again.
+TEST_F(HardwareMonitorTest, ADetectionEndedAtItsTimeLimitIsAskedAgainNextTime) {
+  powershell_answers_[1].second = "12\r\n24\r\n";
+  int late_answers = 2;  // the first GPU query and the first CPU query run out of time
+  runner_->on("powershell", [this, &late_answers](const ProcessRequest& r) -> Result<ProcessOutput> {
+    ++powershell_runs_[r.args.at(2)];
+    const bool detection = script_has(r, "Win32_VideoController") || script_has(r, "Win32_Processor");
+    if (detection && late_answers > 0) {
+      --late_answers;
+      return Error(process_time_limit_text(r.program, r.time_limit));
+    }
+    for (const auto& [part, output] : powershell_answers_) {
+      if (script_has(r, part.c_str())) return ProcessOutput{0, output, ""};
+    }
+    return ProcessOutput{0, "", ""};
+  });
+  const SystemInfo first = snapshot();
+  EXPECT_EQ(first.gpu, std::vector<GpuInfo>{unknown_gpu()});
+  EXPECT_EQ(first.cpu.cores, 8u);  // the estimate from 16 logical processors
+  EXPECT_EQ(first.cpu.threads, 16u);
+
+  for (int i = 0; i < 2; ++i) {
+    const SystemInfo later = snapshot();
+    EXPECT_EQ(later.gpu[0].name, "NVIDIA GeForce RTX 4070");
+    EXPECT_EQ(later.cpu.cores, 12u);
+    EXPECT_EQ(later.cpu.threads, 24u);
+  }
+  // Answered once, then kept.
+  EXPECT_EQ(runs_of(hardware_scripts::kVideoControllers), 2);
+  EXPECT_EQ(runs_of(hardware_scripts::kCpuCounts), 2);
+}
+
 TEST_F(HardwareMonitorTest, VolumesNetworkAndTheSystemDrive) {
   reader_->volume_list = {{"D:\\", false, 500, 100}, {"C:\\", false, 1000, 250}, {"E:\\", true, 0, 0}};
   powershell_answers_.push_back(

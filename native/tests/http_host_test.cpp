@@ -130,6 +130,31 @@ TEST_F(HttpHostTest, InvokeAnswersWithTheCommandOutcome) {
   }
 }
 
+// About 320 KB, well under the body limit: copying or writing out such a
+// payload recursively overflows the server's stack.
+TEST_F(HttpHostTest, ADeeplyNestedPayloadIsRefusedBeforeAnythingRuns) {
+  int runs = 0;
+  table_.add("count_runs", [&runs](CommandContext& ctx) -> CommandResult {
+    ++runs;
+    return reply(json{{"got", ctx.optional_json("value").value_or(json())}});
+  });
+  const size_t levels = 160000;
+  const std::string deep = std::string(levels, '[') + std::string(levels, ']');
+  auto refused = post_invoke(good_headers(), R"({"cmd":"count_runs","args":{"value":)" + deep + "}}");
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 400);
+  EXPECT_EQ(refused->body, "invalid args for command `count_runs`: JSON nested deeper than 512 levels");
+  EXPECT_EQ(runs, 0);
+
+  // Nesting a page could plausibly send still goes through whole.
+  const std::string fair = std::string(400, '[') + "1" + std::string(400, ']');
+  auto echoed = post_invoke(good_headers(), R"({"cmd":"count_runs","args":{"value":)" + fair + "}}");
+  ASSERT_TRUE(echoed);
+  EXPECT_EQ(echoed->status, 200);
+  EXPECT_EQ(echoed->body, R"({"got":)" + fair + "}");
+  EXPECT_EQ(runs, 1);
+}
+
 TEST_F(HttpHostTest, InvokeNeedsTokenAndOwnOrigin) {
   const std::string port = std::to_string(port_);
   struct Case {

@@ -75,6 +75,23 @@ TEST(PageMessage, ParsesWellFormedMessages) {
   EXPECT_FALSE(parse_page_message(R"({"args":{}})", PageMessageId::absent).ok());
 }
 
+// The WebKit host answers such a message with a refusal, so the envelope is
+// still read while the deep arguments are not built at all.
+TEST(PageMessage, MarksArgumentsNestedTooDeep) {
+  const std::string deep = std::string(160000, '[') + std::string(160000, ']');
+  auto m = parse_page_message(R"({"id":3,"cmd":"ask_ai","args":{"question":"q","context":)" + deep + "}}");
+  ASSERT_TRUE(m.ok()) << m.error_text();
+  EXPECT_TRUE(m->too_deep);
+  EXPECT_EQ(m->id, 3u);
+  EXPECT_EQ(m->command, "ask_ai");
+  EXPECT_EQ(arguments_too_deep_text(m->command),
+            "invalid args for command `ask_ai`: JSON nested deeper than 512 levels");
+
+  auto fair = parse_page_message(R"({"id":4,"cmd":"ask_ai","args":{"context":[[[]]]}})");
+  ASSERT_TRUE(fair.ok());
+  EXPECT_FALSE(fair->too_deep);
+}
+
 TEST(PageMessage, RefusesMalformedMessages) {
   struct Case {
     const char* text;

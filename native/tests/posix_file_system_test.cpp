@@ -78,10 +78,55 @@ TEST_F(PosixFileSystemTest, DepthLimits) {
   }
 }
 
-TEST_F(PosixFileSystemTest, RootThatIsALinkIsFollowed) {
-  const Seen seen = walk(files, root + "/link-dir");
-  EXPECT_EQ(seen.items.at(root + "/link-dir").metadata.kind, FileKind::Directory);
-  EXPECT_EQ(seen.items.at(root + "/link-dir/precious").metadata.length, 7u);
+// The cleanup empties folders a user can name; a link anywhere on the way
+// to one would lead the walk, and the deletions, somewhere else.
+TEST_F(PosixFileSystemTest, ALinkOnTheWayToTheRootIsNotFollowed) {
+  const Seen itself = walk(files, root + "/link-dir");
+  ASSERT_EQ(itself.items.size(), 1u);
+  EXPECT_EQ(itself.items.at(root + "/link-dir").metadata.kind, FileKind::Link);
+
+  write_file(outside / "inner" / "file", "keep me too");
+  const std::string behind = root + "/link-dir/inner";
+  const Seen seen = walk(files, behind);
+  ASSERT_EQ(seen.items.size(), 1u);
+  EXPECT_TRUE(seen.items.at(behind).is_error());
+  int visited = 0;
+  files.walk_contents_first(behind, [&](const WalkItem& item, WalkedEntry& entry) {
+    ++visited;
+    EXPECT_TRUE(item.is_error());
+    EXPECT_FALSE(entry.remove_file().ok());
+  });
+  EXPECT_EQ(visited, 1);
+  EXPECT_FALSE(files.remove_file(behind, behind + "/file").ok());
+  EXPECT_TRUE(fs::exists(outside / "inner" / "file"));
+}
+
+TEST_F(PosixFileSystemTest, ContentsFirstVisitsAFolderAfterWhatItHoldsAndActsInPlace) {
+  std::vector<std::string> order;
+  files.walk_contents_first(root, [&](const WalkItem& item, WalkedEntry& entry) {
+    ASSERT_FALSE(item.is_error()) << item.path << ": " << item.error;
+    order.push_back(item.path);
+    if (item.path == root + "/sub/deep/c") {
+      EXPECT_EQ(entry.target_metadata()->kind, FileKind::File);
+      EXPECT_TRUE(entry.remove_file().ok());
+    }
+    if (item.path == root + "/sub/deep") {
+      EXPECT_TRUE(entry.list_target()->empty());
+      EXPECT_TRUE(entry.remove_directory().ok());
+    }
+    if (item.path == root + "/link-dir") {
+      EXPECT_EQ(entry.target_metadata()->kind, FileKind::Directory);
+      EXPECT_EQ(*entry.list_target(), std::vector<std::string>{"precious"});
+    }
+  });
+  ASSERT_EQ(order.size(), 7u);  // everything but the root
+  EXPECT_EQ(std::count(order.begin(), order.end(), root), 0);
+  const auto pos = [&](const std::string& p) { return std::find(order.begin(), order.end(), p) - order.begin(); };
+  EXPECT_LT(pos(root + "/sub/deep/c"), pos(root + "/sub/deep"));
+  EXPECT_LT(pos(root + "/sub/deep"), pos(root + "/sub"));
+  EXPECT_LT(pos(root + "/sub/b.bin"), pos(root + "/sub"));
+  EXPECT_FALSE(fs::exists(fs::path(root) / "sub" / "deep"));
+  EXPECT_TRUE(fs::exists(outside / "precious"));
 }
 
 TEST_F(PosixFileSystemTest, MissingRootIsOneErrorItem) {

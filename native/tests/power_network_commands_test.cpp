@@ -99,6 +99,9 @@ TEST_F(PowerNetworkCommands, ChangesAndRestoresDns) {
   EXPECT_EQ(app_.invoke("change_dns", {{"primary", "8.8.8.8"}, {"secondary", nullptr}}).text, "null");
   EXPECT_EQ(adapter()["dns"], json::array({"8.8.8.8"}));
 
+  EXPECT_EQ(app_.invoke("change_dns", {{"primary", "9.9.9.9"}, {"secondary", ""}}).text, "null");
+  EXPECT_EQ(adapter()["dns"], json::array({"9.9.9.9"}));
+
   EXPECT_EQ(app_.invoke("restore_dns").text, "null");
   EXPECT_EQ(adapter()["dns"], json::array({"192.168.1.1"}));
 }

@@ -65,6 +65,19 @@ TEST_F(RestorePointsTest, StoresTheSnapshotAndAsksWindowsForACheckpoint) {
   EXPECT_EQ(checkpoints()[0]["restore_point_type"], "MODIFY_SETTINGS");
 }
 
+// Windows makes at most one restore point a day by default; a second
+// request succeeds with only a warning, and the reply must not claim a point.
+TEST_F(RestorePointsTest, ASecondPointWithinADayIsReportedAsSkipped) {
+  EXPECT_EQ(create("Morning")["message"], "Snapshot saved and Windows restore point created");
+  const json second = create("Evening");
+  EXPECT_EQ(second["message"],
+            "Snapshot saved; Windows made no new restore point because one was made within the last 24 hours");
+  EXPECT_EQ(second["success"], true);
+  EXPECT_EQ(stored_row(second["id"])["name"], "Evening");
+  ASSERT_EQ(checkpoints().size(), 1u);
+  EXPECT_EQ(checkpoints()[0]["description"], "Quillbright: Morning");
+}
+
 TEST_F(RestorePointsTest, SnapshotIsKeptWhenSystemRestoreIsOff) {
   set_system_restore(false);
   const json reply = create("Off");

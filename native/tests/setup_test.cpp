@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "app/app_state.h"
+#include "platform/sim/sim_machine.h"
 #include "support/fake_system_info_reader.h"
 #include "support/scratch_dir.h"
 
@@ -56,6 +57,26 @@ TEST(Setup, FileThatIsNotADatabaseFailsWithTheFatalReport) {
   ASSERT_FALSE(done.ok());
   EXPECT_EQ(setup_failure_text(done.error_text()),
             "Failed to setup app: error encountered during setup hook: file is not a database");
+  EXPECT_FALSE(app->state);
+}
+
+// A simulated sensor whose label is not text used to pass the start and
+// then fail inside get_system_info, after which every hardware command
+// answered "poisoned lock".
+TEST(Setup, ASimulatedMachineFileOfTheWrongShapeFailsWithTheFatalReport) {
+  ScratchDir dir;
+  std::filesystem::create_directories(dir.path() / "simulated-windows");
+  const auto file = dir.path() / "simulated-windows" / "machine.json";
+  std::ofstream(file) << R"({"temperature_sensors":[{"label":["CPU"],"celsius":40}]})";
+  auto app = new_app(dir.path());
+  SetupOptions options = quiet_options();
+  options.open_machine = open_simulated_machine;
+  auto done = setup_app(app, options);
+  ASSERT_FALSE(done.ok());
+  EXPECT_EQ(setup_failure_text(done.error_text()),
+            "Failed to setup app: error encountered during setup hook: the simulated machine state file " +
+                file.string() + " holds a value of the wrong kind at temperature_sensors[0].label: expected text, "
+                "found a list");
   EXPECT_FALSE(app->state);
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "platform/elevation.h"
 #include "platform/environment.h"
 #include "platform/file_system.h"
@@ -10,6 +12,7 @@
 #include "platform/uuid_generator.h"
 #include "support/platform_fakes.h"
 #include "support/sim_test_machine.h"
+#include "support/scratch_dir.h"
 #include "system/windows_tools/tool_runner.h"
 
 namespace qb {
@@ -22,6 +25,56 @@ SimTestMachineOptions seeded() {
   SimTestMachineOptions o;
   o.seed = SimSeed::Defaults;
   return o;
+}
+
+// Readers of a document take a missing member as its default, but one of
+// the wrong kind used to fail a reading inside a command (poisoning the
+// monitor lock) or be taken as empty and written back over the file. Every
+// area's file is checked when the machine opens.
+TEST(SimMachine, AStateFileWithAMemberOfTheWrongKindStopsTheStartAndIsKept) {
+  struct Case {
+    const char* area;
+    const char* text;
+    const char* fault;
+  };
+  const Case cases[] = {
+      {"machine", R"({"temperature_sensors":[{"label":5,"celsius":40}]})",
+       "temperature_sensors[0].label: expected text, found a whole number"},
+      {"machine", R"({"extra_volumes":[{"mount_point":null,"total_bytes":1}]})",
+       "extra_volumes[0].mount_point: expected text, found null"},
+      {"machine", R"({"environment":{"TEMP":["D:/Temp"]}})", "environment.TEMP: expected text, found a list"},
+      {"registry", R"({"HKEY_LOCAL_MACHINE":{"keys":{"SOFTWARE":{"values":[{"name":"x","type":"REG_SZ"}]}}}})",
+       "HKEY_LOCAL_MACHINE.keys.SOFTWARE.values[0].type: expected a whole number from 0 to 4294967295, found text"},
+      {"registry", R"({"HKEY_CURRENT_USER":{"keys":{"Software":{"keys":[]}}}})",
+       "HKEY_CURRENT_USER.keys.Software.keys: expected an object, found a list"},
+      {"registry", R"({"HKEY_CURRENT_USER":"none"})", "HKEY_CURRENT_USER: expected an object, found text"},
+      {"network", R"({"adapters":[{"alias":"Ethernet","dhcp_dns":"192.168.1.1"}]})",
+       "adapters[0].dhcp_dns: expected a list, found text"},
+      {"services", R"({"services":[{"Name":"Spooler","stoppable":"yes"}]})",
+       "services[0].stoppable: expected true or false, found text"},
+      {"power", R"({"schemes":[{"guid":"x","settings":{"sub":1}}]})",
+       "schemes[0].settings.sub: expected an object, found a whole number"},
+      {"cleanup", R"({"recycle_bin":[{"name":"a.zip","size":"5 KB"}]})",
+       "recycle_bin[0].size: expected a number, found text"},
+      {"hardware", R"({"processors":[{"cores":"8"}]})", "processors[0].cores: expected a whole number, found text"},
+      {"system_restore", R"({"checkpoints":[{"creation_time":1.5e9}]})",
+       "checkpoints[0].creation_time: expected a whole number, found a fraction"},
+  };
+  for (const auto& c : cases) {
+    test::ScratchDir dir;
+    const auto folder = dir.path() / "simulated-windows";
+    std::filesystem::create_directories(folder);
+    const auto file = folder / (std::string(c.area) + ".json");
+    std::ofstream(file) << c.text;
+    SimOptions options;
+    options.sync_writes = false;
+    auto opened = open_sim_machine(dir.path(), options);
+    ASSERT_FALSE(opened.ok()) << c.area << " " << c.text;
+    EXPECT_EQ(opened.error_text(),
+              "the simulated machine state file " + file.string() + " holds a value of the wrong kind at " + c.fault);
+    std::ifstream in(file);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), c.text);
+  }
 }
 
 TEST(SimMachine, UnknownProgramAnswersTheMissingProgramError) {

@@ -95,6 +95,38 @@ TEST(SimState, AnUnreadableStateFileIsAnErrorNotAFreshStart) {
   EXPECT_EQ(kept, "{ truncated");
 }
 
+TEST(SimState, AFileOfTheWrongShapeOrTooDeepIsAnErrorAndStaysAsItWas) {
+  using namespace sim_shape;
+  const SimShape shape = object({{"plans", list_of(object({{"name", text()}}))}});
+  const std::string deep = std::string(600, '[') + std::string(600, ']');
+  struct Case {
+    std::string text;
+    std::string error;
+  };
+  const Case cases[] = {
+      {R"({"plans":[{"name":"Balanced"},{"name":7}]})",
+       " holds a value of the wrong kind at plans[1].name: expected text, found a whole number"},
+      {R"({"plans":{"name":"Balanced"}})", " holds a value of the wrong kind at plans: expected a list, found an object"},
+      {R"({"plans":[],"other":)" + deep + "}", " is JSON nested deeper than 512 levels"},
+  };
+  for (const auto& c : cases) {
+    test::ScratchDir dir;
+    std::ofstream(dir.path() / "power.json") << c.text;
+    auto state = SimState::open(dir.path(), SimSeed::Defaults);
+    auto r = (*state)->define_area("power", [](json&) {}, shape);
+    ASSERT_FALSE(r.ok()) << c.text;
+    EXPECT_EQ(r.error_text(), "the simulated machine state file " + (dir.path() / "power.json").string() + c.error);
+    std::ifstream in(dir.path() / "power.json");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), c.text);
+  }
+  // Members the shape does not name, and those it names but the file lacks,
+  // are left alone.
+  test::ScratchDir dir;
+  std::ofstream(dir.path() / "power.json") << R"({"note":5,"plans":[{"id":1}]})";
+  auto state = SimState::open(dir.path(), SimSeed::Defaults);
+  EXPECT_TRUE((*state)->define_area("power", [](json&) {}, shape).ok());
+}
+
 TEST(SimState, AFailedUpdateLeavesTheAreaAsItWas) {
   test::ScratchDir dir;
   auto state = SimState::open(dir.path(), SimSeed::Empty);

@@ -40,5 +40,14 @@ TEST(TweakSetCommands, RestorePointRoundTrip) {
   EXPECT_EQ(h.error("restore_from_point", {{"pointId", "nope"}}), "Restore point not found");
 }
 
+TEST(TweakSetCommands, ASecondRestorePointTheSameDayIsNotClaimed) {
+  test::SimCommandApp h(test::seeded_machine());
+  EXPECT_EQ(h.ok("create_restore_point", {{"name", "A"}})["message"], "Snapshot saved and Windows restore point created");
+  EXPECT_EQ(h.ok("create_restore_point", {{"name", "B"}})["message"],
+            "Snapshot saved; Windows made no new restore point because one was made within the last 24 hours");
+  EXPECT_EQ(h.rows("SELECT name FROM restore_points ORDER BY name"),
+            json::parse(R"([{"name":"A"},{"name":"B"}])"));
+}
+
 }  // namespace
 }  // namespace qb

@@ -14,6 +14,7 @@
 #include "app/setup.h"
 #include "commands/dispatcher.h"
 #include "platform/sim/sim_machine.h"
+#include "util/json_reader.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -29,11 +30,12 @@ int main(int argc, char** argv) {
         std::cerr << "JSON-ARGS must follow a COMMAND" << std::endl;
         return 2;
       }
-      calls.back().second = qb::json::parse(arg, nullptr, false);
-      if (calls.back().second.is_discarded()) {
-        std::cerr << "JSON-ARGS is not valid JSON" << std::endl;
+      auto parsed = qb::parse_json(arg);
+      if (!parsed) {
+        std::cerr << "JSON-ARGS is not valid JSON: " << parsed.error_text() << std::endl;
         return 2;
       }
+      calls.back().second = std::move(*parsed);
       continue;
     }
     calls.emplace_back(arg, qb::json::object());

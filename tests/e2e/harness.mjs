@@ -64,6 +64,8 @@ export async function startApp({ prepare } = {}) {
     routeUrl: (route) => `${parsed.origin}${route}?token=${parsed.searchParams.get('token')}`,
     // One command straight to the native side, as the page would send it.
     invoke: (cmd, args = {}) => invokeOver(app, cmd, args),
+    // A raw invoke body, for bodies no page would send.
+    post: (body) => postInvoke(app, body),
     readSim: (area) => JSON.parse(readFileSync(join(simFolder, `${area}.json`), 'utf8')),
     stderr: () => stderr,
     async stop() {
@@ -81,7 +83,15 @@ export async function startApp({ prepare } = {}) {
 }
 
 function invokeOver(app, cmd, args) {
-  const body = JSON.stringify({ cmd, args });
+  return postInvoke(app, JSON.stringify({ cmd, args })).then(({ status, outcome, text }) => {
+    if (status === 200 && outcome === 'ok') return JSON.parse(text);
+    throw new Error(text);
+  });
+}
+
+// POSTs `body` to /invoke as the page would, with this run's token and
+// origin; answers the status, the outcome header and the text as they came.
+function postInvoke(app, body) {
   return new Promise((resolveReply, reject) => {
     const req = request(
       {
@@ -101,10 +111,9 @@ function invokeOver(app, cmd, args) {
         let text = '';
         res.setEncoding('utf8');
         res.on('data', (c) => (text += c));
-        res.on('end', () => {
-          if (res.statusCode === 200 && res.headers['x-quillbright-outcome'] === 'ok') resolveReply(JSON.parse(text));
-          else reject(new Error(text));
-        });
+        res.on('end', () =>
+          resolveReply({ status: res.statusCode, outcome: res.headers['x-quillbright-outcome'], text }),
+        );
       },
     );
     req.on('error', reject);

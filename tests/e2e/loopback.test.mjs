@@ -123,6 +123,18 @@ describe('loopback mode in a browser', () => {
     await view.close();
   });
 
+  it('refuses arguments nested far deeper than a page sends and keeps serving', async () => {
+    // About 320 KB: copied level by level, such a payload overflowed the
+    // server's stack.
+    const levels = 160000;
+    const deep = `{"cmd":"get_system_info","args":{"value":${'['.repeat(levels)}${']'.repeat(levels)}}}`;
+    const refused = await app.post(deep);
+    assert.equal(refused.status, 400);
+    assert.equal(refused.text, 'invalid args for command `get_system_info`: JSON nested deeper than 512 levels');
+    const info = await app.invoke('get_system_info');
+    assert.equal(typeof info, 'object');
+  });
+
   it('refuses invokes without the token', async () => {
     const view = await openPage(app, browser.context, '/dashboard');
     const status = await view.page.evaluate(async () => {

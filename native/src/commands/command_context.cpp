@@ -36,10 +36,10 @@ std::string mismatch(const json& found, const char* expected) {
 
 }  // namespace
 
-CommandContext::CommandContext(AppHandle app, const Invocation& invocation)
+CommandContext::CommandContext(AppHandle app, Invocation& invocation)
     : app_(std::move(app)), invocation_(invocation) {}
 
-const json* CommandContext::find(std::string_view key) {
+json* CommandContext::find(std::string_view key) {
   const std::string k(key);
   if (invocation_.bytes_payload) {
     throw InvalidArgs("invalid args `" + k + "` for command `" + invocation_.command + "`: command " +
@@ -98,9 +98,9 @@ std::optional<std::string> CommandContext::optional_text(std::string_view key) {
 }
 
 std::optional<json> CommandContext::optional_json(std::string_view key) {
-  const json* v = find(key);
+  json* v = find(key);
   if (!v || v->is_null()) return std::nullopt;
-  return *v;
+  return std::move(*v);
 }
 
 }  // namespace qb

@@ -30,7 +30,7 @@ struct Invocation;
 
 class CommandContext {
  public:
-  CommandContext(AppHandle app, const Invocation& invocation);
+  CommandContext(AppHandle app, Invocation& invocation);
 
   // Argument readers. A missing key or a value of the wrong shape stops the
   // command with the "invalid args" rejection; the body never sees it.
@@ -38,7 +38,9 @@ class CommandContext {
   std::vector<std::string> text_list(std::string_view key);
   bool boolean(std::string_view key);
   std::optional<std::string> optional_text(std::string_view key);
-  // Absent and null both read as none.
+  // Absent and null both read as none. The value is moved out of the
+  // payload, never copied (a copy recurses through every level), so each key
+  // is read once.
   std::optional<json> optional_json(std::string_view key);
 
   App& app() { return *app_; }
@@ -53,9 +55,9 @@ class CommandContext {
   }
 
  private:
-  const json* find(std::string_view key);
+  json* find(std::string_view key);
   AppHandle app_;
-  const Invocation& invocation_;
+  Invocation& invocation_;
 };
 
 using CommandBody = std::function<CommandResult(CommandContext&)>;

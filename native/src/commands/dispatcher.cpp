@@ -4,12 +4,17 @@
 #include <memory>
 
 #include "commands/invalid_args.h"
+#include "util/json_reader.h"
 #include "util/name_text.h"
 #include "util/runtime.h"
 
 namespace qb {
 
 std::string command_not_found_text(const std::string& name) { return "Command " + echoed_name(name) + " not found"; }
+
+std::string arguments_too_deep_text(const std::string& name) {
+  return "invalid args for command `" + echoed_name(name) + "`: " + json_too_deep_text();
+}
 
 bool Dispatcher::invoke_handler(Invocation& invocation) {
   const CommandBody* body = table_.find(invocation.command);

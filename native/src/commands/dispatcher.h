@@ -29,6 +29,10 @@ struct Invocation {
 
 std::string command_not_found_text(const std::string& name);
 
+// The refusal of a call whose arguments nest deeper than kMaxJsonDepth; such
+// a call never reaches its command.
+std::string arguments_too_deep_text(const std::string& name);
+
 class Dispatcher {
  public:
   Dispatcher(AppHandle app, const CommandTable& table) : app_(std::move(app)), table_(table) {}

@@ -25,8 +25,9 @@ CpuCounts cpu_counts_from_output(std::optional<std::string_view> output, uint32_
   return {threads / 2, threads};
 }
 
-CpuCounts query_cpu_counts(ProcessRunner& runner, SystemInfoReader& reader, std::chrono::milliseconds time_limit) {
-  const auto output = run_powershell_query(runner, hardware_scripts::kCpuCounts, time_limit);
+CpuCounts query_cpu_counts(ProcessRunner& runner, SystemInfoReader& reader, std::chrono::milliseconds time_limit,
+                           bool* ended_at_limit) {
+  const auto output = run_powershell_query(runner, hardware_scripts::kCpuCounts, time_limit, ended_at_limit);
   return cpu_counts_from_output(output ? std::optional<std::string_view>(*output) : std::nullopt,
                                 reader.logical_processor_count());
 }

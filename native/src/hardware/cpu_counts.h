@@ -23,7 +23,9 @@ struct CpuCounts {
 // of that.
 CpuCounts cpu_counts_from_output(std::optional<std::string_view> output, uint32_t logical_processors);
 
-// Runs the processor query; never fails.
-CpuCounts query_cpu_counts(ProcessRunner& runner, SystemInfoReader& reader, std::chrono::milliseconds time_limit);
+// Runs the processor query; never fails. `*ended_at_limit` (when given) is
+// set when the query was ended at its limit and the answer is the fallback.
+CpuCounts query_cpu_counts(ProcessRunner& runner, SystemInfoReader& reader, std::chrono::milliseconds time_limit,
+                           bool* ended_at_limit = nullptr);
 
 }  // namespace qb

@@ -116,8 +116,9 @@ std::vector<GpuInfo> gpus_from_video_controllers(std::string_view output,
   return gpus;
 }
 
-std::vector<GpuInfo> detect_gpus(ProcessRunner& runner, Registry& registry, std::chrono::milliseconds time_limit) {
-  auto output = run_powershell_query(runner, hardware_scripts::kVideoControllers, time_limit);
+std::vector<GpuInfo> detect_gpus(ProcessRunner& runner, Registry& registry, std::chrono::milliseconds time_limit,
+                                 bool* ended_at_limit) {
+  auto output = run_powershell_query(runner, hardware_scripts::kVideoControllers, time_limit, ended_at_limit);
   if (!output) return {unknown_gpu()};
   return gpus_from_video_controllers(*output, read_adapter_memory_entries(registry));
 }

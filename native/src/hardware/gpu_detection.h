@@ -39,6 +39,8 @@ GpuInfo unknown_gpu();
 
 // Runs the query and reads the registry. Never fails: a query that cannot
 // run gives the "Unknown GPU" record without looking at the registry.
-std::vector<GpuInfo> detect_gpus(ProcessRunner& runner, Registry& registry, std::chrono::milliseconds time_limit);
+// `*ended_at_limit` (when given) is set when the query was ended at its limit.
+std::vector<GpuInfo> detect_gpus(ProcessRunner& runner, Registry& registry, std::chrono::milliseconds time_limit,
+                                 bool* ended_at_limit = nullptr);
 
 }  // namespace qb

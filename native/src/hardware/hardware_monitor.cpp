@@ -54,14 +54,24 @@ SystemInfo HardwareMonitor::collect_hardware_snapshot() {
 
   SystemInfo info;
   info.cpu = processor_figures(reader.processors());
-  const CpuCounts counts =
-      cpu_counts_.get_or_init([&] { return query_cpu_counts(*m.processes, reader, options_.query_time_limit); });
+  // A detection whose query ran out of time gives its fallback for this
+  // snapshot only; a slow first start must not stand for the whole run.
+  const CpuCounts counts = cpu_counts_.get_or_init([&](bool& keep) {
+    bool ended_at_limit = false;
+    CpuCounts found = query_cpu_counts(*m.processes, reader, options_.query_time_limit, &ended_at_limit);
+    keep = !ended_at_limit;
+    return found;
+  });
   info.cpu.cores = counts.cores;
   info.cpu.threads = counts.threads;
   info.cpu.temperature = cpu_temperature();
 
-  info.gpu = gpu_list_.get_or_init(
-      [&] { return detect_gpus(*m.processes, *m.registry, options_.query_time_limit); });
+  info.gpu = gpu_list_.get_or_init([&](bool& keep) {
+    bool ended_at_limit = false;
+    auto found = detect_gpus(*m.processes, *m.registry, options_.query_time_limit, &ended_at_limit);
+    keep = !ended_at_limit;
+    return found;
+  });
   apply_gpu_live_data(info.gpu, gpu_live_data());
 
   const MemoryReading memory = reader.memory();
@@ -75,7 +85,7 @@ SystemInfo HardwareMonitor::collect_hardware_snapshot() {
   info.os.build = reader.kernel_version().value_or("");
   info.os.architecture = "x86_64";
 
-  info.motherboard = board_info_.get_or_init([&] { return read_motherboard_info(*m.registry); });
+  info.motherboard = board_info_.get_or_init([&](bool&) { return read_motherboard_info(*m.registry); });
   info.network = network_info_from_adapter(get_network_adapter_info(*m.processes));
   return info;
 }

@@ -5,7 +5,9 @@
 // Every run has a time limit. The queries run while the monitor lock is held,
 // so one that hangs (a stuck WMI provider, a wedged driver) would otherwise
 // stall every later snapshot and scan; an ended run counts as a run that
-// could not start, and each reading falls back as it does for that.
+// could not start, and each reading falls back as it does for that. The
+// once-only detections keep such a fallback only for the snapshot at hand:
+// `ended_at_limit` tells them to ask again next time.
 #include <chrono>
 #include <optional>
 #include <string>
@@ -24,13 +26,14 @@ struct QueryOutput {
   std::string text;  // standard output as lossy UTF-8
 };
 
-// None when the program could not be started or was ended at the limit.
+// None when the program could not be started or was ended at the limit;
+// `*ended_at_limit` (when given) says which.
 std::optional<QueryOutput> run_hardware_query(ProcessRunner& runner, const std::string& program,
                                               const std::vector<std::string>& args,
-                                              std::chrono::milliseconds time_limit);
+                                              std::chrono::milliseconds time_limit, bool* ended_at_limit = nullptr);
 
 // "powershell -NoProfile -Command {script}"; the exit status is not looked at.
 std::optional<std::string> run_powershell_query(ProcessRunner& runner, const std::string& script,
-                                                std::chrono::milliseconds time_limit);
+                                                std::chrono::milliseconds time_limit, bool* ended_at_limit = nullptr);
 
 }  // namespace qb

@@ -9,15 +9,22 @@ namespace qb {
 template <class T>
 class OnceCell {
  public:
-  // An exception from `init` leaves the cell empty for the next caller.
+  // The kept value, or else what `init(keep)` answers. That answer is kept
+  // for every later caller unless `init` set `keep` to false (an answer that
+  // is only a stand-in, worth asking for again next time). An exception from
+  // `init` leaves the cell empty for the next caller.
   template <class F>
-  const T& get_or_init(F&& init) {
-    std::call_once(flag_, [&] { value_.emplace(init()); });
-    return *value_;
+  T get_or_init(F&& init) {
+    std::lock_guard lock(mutex_);
+    if (value_) return *value_;
+    bool keep = true;
+    T value = init(keep);
+    if (keep) value_ = value;
+    return value;
   }
 
  private:
-  std::once_flag flag_;
+  std::mutex mutex_;
   std::optional<T> value_;
 };
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "util/result.h"
 
@@ -29,6 +30,9 @@ class Environment {
   virtual Result<std::string> user_profile() = 0;
   // The Windows folder ("C:\Windows").
   virtual Result<std::string> windows_folder() = 0;
+  // FOLDERID_ProgramFiles and FOLDERID_ProgramFilesX86 ("C:\Program Files",
+  // "C:\Program Files (x86)"); those that resolve.
+  virtual std::vector<std::string> program_files_folders() = 0;
   // The temporary folder as GetTempPath2W reports it: with a closing
   // backslash ("C:\Users\User\AppData\Local\Temp\").
   virtual Result<std::string> temp_path() = 0;

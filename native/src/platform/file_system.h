@@ -7,9 +7,12 @@
 // the same form and start with the root text as given.
 //
 // Links: a walk never enters a symbolic link or junction below its root (the
-// link is reported as an entry of kind Link); a root that is itself a link is
-// followed. Deleting never follows a link: a link is removed as a link and
-// its target stays.
+// link is reported as an entry of kind Link), and the root itself is reached
+// without following one: every component of its path is opened as it is. A
+// root that is itself a link is reported as a link and not entered; a root
+// behind a link cannot be read (walks give an error item, deletions fail).
+// Deleting never follows a link: a link is removed as a link and its target
+// stays.
 //
 // Several threads may use one FileSystem at once; nothing is cached.
 #include <cstddef>
@@ -36,6 +39,23 @@ struct WalkOptions {
   size_t max_depth = std::numeric_limits<size_t>::max();
 };
 
+// An entry met by FileSystem::walk_contents_first, to act on where it is:
+// every call works relative to the folder the walk holds open, so nothing is
+// looked up by path again and no link swapped in along the way redirects it.
+// Valid only during the visit.
+class WalkedEntry {
+ public:
+  virtual ~WalkedEntry() = default;
+  // The entry's metadata, following a link to its target.
+  virtual Result<FileMetadata> target_metadata() = 0;
+  // The names in the folder the entry is, or links to.
+  virtual Result<std::vector<std::string>> list_target() = 0;
+  // Deletes the file or link (as a link), read-only or not. Fails on a folder.
+  virtual Result<void> remove_file() = 0;
+  // Removes the empty folder; a link is removed as a link.
+  virtual Result<void> remove_directory() = 0;
+};
+
 // One step of a walk. Either an entry (`error` empty) with its path, depth
 // and its own metadata (a link's, not its target's), or an error item: a
 // folder or entry that could not be read, with the path it concerns and the
@@ -59,6 +79,14 @@ class FileSystem {
   virtual void walk(const std::string& root, const WalkOptions& options,
                     const std::function<void(const WalkItem&)>& visit) = 0;
 
+  // Visits everything below `root` (not the root itself) so that a folder
+  // comes after everything inside it: the order for emptying a tree, in
+  // time linear in its entries. Each folder's names are read before any of
+  // them is visited; links are not entered; error items as for walk(). The
+  // visitor may act on the entry it is given.
+  virtual void walk_contents_first(const std::string& root,
+                                   const std::function<void(const WalkItem&, WalkedEntry&)>& visit) = 0;
+
   // The metadata of `path`, following links to their target (a link to a
   // file reads as File). Error 2/3 when it does not exist.
   virtual Result<FileMetadata> metadata(const std::string& path) = 0;
@@ -71,10 +99,10 @@ class FileSystem {
   virtual Result<std::vector<std::string>> list_directory(const std::string& path) = 0;
 
   // Deletes the file or link at `path`, which must lie inside `root`.
-  // `root` is resolved as the walk resolves it; every component between root
-  // and `path` is opened without following links, so a link swapped in along
-  // the way cannot redirect the deletion. A read-only file is deleted too. A
-  // link is removed as a link. Fails on a folder.
+  // `root` is reached as the walk reaches it, and every component between
+  // root and `path` is opened without following links too, so a link
+  // swapped in along the way cannot redirect the deletion. A read-only file
+  // is deleted too. A link is removed as a link. Fails on a folder.
   virtual Result<void> remove_file(const std::string& root, const std::string& path) = 0;
 
   // Removes the empty folder at `path` inside `root` (same resolution rules);

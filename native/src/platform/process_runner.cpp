@@ -14,4 +14,8 @@ std::string process_time_limit_text(const std::string& program, std::chrono::mil
   return program + " did not finish within " + amount + " and was ended";
 }
 
+bool ended_at_time_limit(const Error& error, const std::string& program, std::chrono::milliseconds limit) {
+  return error.text == process_time_limit_text(program, limit);
+}
+
 }  // namespace qb

@@ -50,4 +50,8 @@ class ProcessRunner {
 // as "60 seconds" for whole seconds and "250 ms" otherwise.
 std::string process_time_limit_text(const std::string& program, std::chrono::milliseconds limit);
 
+// Whether `error`, answered to a run of `program` with `limit`, says the run
+// was ended at its time limit (rather than that the program could not start).
+bool ended_at_time_limit(const Error& error, const std::string& program, std::chrono::milliseconds limit);
+
 }  // namespace qb

@@ -1,6 +1,7 @@
 #include "shell/page_bridge_script.h"
 
 #include "shell/page_bridge_script_text.h"
+#include "util/json_reader.h"
 
 namespace qb {
 
@@ -47,7 +48,8 @@ std::string page_bridge_script(const PageBridgeValues& values) {
 }
 
 Result<PageMessage> parse_page_message(std::string_view text, PageMessageId id_rule) {
-  json parsed = json::parse(text, nullptr, /*allow_exceptions=*/false);
+  JsonReading reading = read_json(text);
+  json& parsed = reading.value;
   if (parsed.is_discarded() || !parsed.is_object()) return make_error("invoke message is not a JSON object");
   PageMessage message;
   if (id_rule == PageMessageId::required) {
@@ -60,7 +62,9 @@ Result<PageMessage> parse_page_message(std::string_view text, PageMessageId id_r
   if (cmd == parsed.end() || !cmd->is_string()) return make_error("invoke message has no command name");
   message.command = cmd->get<std::string>();
   const auto args = parsed.find("args");
-  if (args != parsed.end() && !args->is_null()) message.args = *args;
+  // Moved, not copied: a copy walks the arguments recursively.
+  if (args != parsed.end() && !args->is_null()) message.args = std::move(*args);
+  message.too_deep = reading.too_deep;
   return message;
 }
 

@@ -62,6 +62,9 @@ struct PageMessage {
   uint64_t id = 0;
   std::string command;
   json args = json::object();
+  // Some part of the message nested deeper than kMaxJsonDepth and was left
+  // out: the call is to be refused (arguments_too_deep_text), not run.
+  bool too_deep = false;
 };
 Result<PageMessage> parse_page_message(std::string_view text, PageMessageId id_rule = PageMessageId::required);
 

@@ -90,7 +90,59 @@ bool is_same_or_ancestor(const FolderKey& a, const FolderKey& b) {
   return true;
 }
 
+// `inner` lies below `outer`, not at it.
+bool is_strictly_inside(const FolderKey& inner, const FolderKey& outer) {
+  return inner.names.size() > outer.names.size() && outer.absolute && is_same_or_ancestor(outer, inner);
+}
+
+bool same_folder(const FolderKey& a, const FolderKey& b) {
+  return a.absolute && b.absolute && a.names.size() == b.names.size() && is_same_or_ancestor(a, b);
+}
+
+FolderKey child_key(FolderKey key, std::initializer_list<const char*> names) {
+  for (const char* name : names) key.names.push_back(name);
+  return key;
+}
+
 }  // namespace
+
+bool is_trusted_environment_folder(const std::string& folder, const KnownCleanupFolders& known) {
+  const FolderKey key = folder_key(folder);
+  // A path without its drive ("\Temp") may name a folder on any drive.
+  if (!key.absolute || key.root.empty() || key.names.empty()) return false;
+  if (known.profile) {
+    const FolderKey profile = folder_key(*known.profile);
+    if (profile.absolute && is_strictly_inside(key, profile)) {
+      // Emptying these would take every application's data with it.
+      const bool app_data_root = same_folder(key, child_key(profile, {"appdata"})) ||
+                                 same_folder(key, child_key(profile, {"appdata", "local"})) ||
+                                 same_folder(key, child_key(profile, {"appdata", "roaming"}));
+      if (!app_data_root) return true;
+    }
+  }
+  for (const auto& windows : known.windows) {
+    if (same_folder(key, child_key(folder_key(windows), {"temp"}))) return true;
+  }
+  if (key.names.back() != "temp" && key.names.back() != "tmp") return false;
+  for (const auto& system_folders : {&known.windows, &known.program_files}) {
+    for (const auto& system_folder : *system_folders) {
+      if (is_same_or_ancestor(folder_key(system_folder), key)) return false;
+    }
+  }
+  // Nor another user's temp folder: the profiles' own folder ("C:\Users").
+  if (known.profile) {
+    FolderKey profiles = folder_key(*known.profile);
+    if (profiles.absolute && !profiles.names.empty()) {
+      profiles.names.pop_back();
+      if (is_strictly_inside(key, profiles)) return false;
+    }
+  }
+  return true;
+}
+
+bool is_inside_folder(const std::string& inner, const std::string& outer) {
+  return is_strictly_inside(folder_key(inner), folder_key(outer));
+}
 
 std::string folder_identity(const std::string& path) {
   const FolderKey key = folder_key(path);

@@ -4,6 +4,7 @@
 // cleanup deletes with administrator rights, so a folder is compared by what
 // it names, not by how it is spelt: letter case, "/" against "\", a closing
 // separator, "." and ".." do not matter.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,27 @@ std::string folder_identity(const std::string& path);
 // lands is not known here).
 bool is_guarded_cleanup_folder(const std::string& folder, const std::vector<std::string>& protected_folders,
                                const std::vector<std::string>& profile_folders);
+
+// The system's own folders, as it reports them (never as an environment
+// variable gives them), that decide which folders named by a variable may
+// be emptied.
+struct KnownCleanupFolders {
+  std::optional<std::string> profile;  // the user's profile folder
+  std::vector<std::string> windows;    // the Windows folder, as spelt in each place
+  std::vector<std::string> program_files;
+};
+
+// Whether a folder taken from an environment variable (TEMP, TMP,
+// LOCALAPPDATA, or what stands in for one that is unset) may be emptied. Any
+// process of the user can set those, and the cleanup deletes with
+// administrator rights, so only these qualify: a folder inside the profile
+// other than AppData, AppData\Local and AppData\Roaming themselves; the
+// Windows temp folder; a folder named Temp or Tmp (a user's own temp drive)
+// outside the Windows, program-files and users' profile folders.
+bool is_trusted_environment_folder(const std::string& folder, const KnownCleanupFolders& known);
+
+// Whether `inner` lies strictly inside `outer`.
+bool is_inside_folder(const std::string& inner, const std::string& outer);
 
 // `base` and `name` joined by one backslash.
 std::string join_windows_path(const std::string& base, const std::string& name);

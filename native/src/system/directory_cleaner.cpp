@@ -1,7 +1,5 @@
 #include "system/directory_cleaner.h"
 
-#include <algorithm>
-
 #include "util/text.h"
 #include "util/unicode_text.h"
 
@@ -19,29 +17,22 @@ uint64_t directory_size(FileSystem& fs, const std::string& folder) {
 
 namespace {
 
-struct Entry {
-  std::string path;
-  size_t depth;
-};
-
+// A folder comes after everything that was inside it, and each entry is
+// acted on where the walk stands, so the work grows with the number of
+// entries and not with their depth.
 uint32_t empty_folder(FileSystem& fs, const std::string& folder) {
-  std::vector<Entry> entries;
-  fs.walk(folder, WalkOptions{1}, [&](const WalkItem& item) {
-    if (!item.is_error()) entries.push_back(Entry{item.path, item.depth});
-  });
-  // Deepest first, so a folder comes after everything that was inside it.
-  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.depth > b.depth; });
   uint32_t removed = 0;
-  for (const auto& entry : entries) {
-    auto target = fs.metadata(entry.path);
-    if (!target) continue;
+  fs.walk_contents_first(folder, [&](const WalkItem& item, WalkedEntry& entry) {
+    if (item.is_error()) return;
+    auto target = entry.target_metadata();
+    if (!target) return;
     if (target->kind == FileKind::File) {
-      if (fs.remove_file(folder, entry.path)) ++removed;
+      if (entry.remove_file()) ++removed;
     } else if (target->kind == FileKind::Directory) {
-      auto listing = fs.list_directory(entry.path);
-      if (listing && listing->empty()) (void)fs.remove_directory(folder, entry.path);
+      auto listing = entry.list_target();
+      if (listing && listing->empty()) (void)entry.remove_directory();
     }
-  }
+  });
   return removed;
 }
 

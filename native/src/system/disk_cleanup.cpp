@@ -13,47 +13,79 @@ namespace {
 using cleanup_data::CleanupCategory;
 using cleanup_data::CleanupPlace;
 
-// The folders cleaning must never empty, read once per call.
+// The folders cleaning must never empty, and those that decide which folders
+// named by the environment may be emptied; read once per call.
 struct GuardedFolders {
   std::vector<std::string> protected_folders;
   std::vector<std::string> profiles;
+  KnownCleanupFolders known;
 
   explicit GuardedFolders(Environment& env) {
     protected_folders.push_back(cleanup_data::kFixedWindowsFolder);
-    if (auto windows = env.windows_folder()) protected_folders.push_back(*windows);
+    known.windows.push_back(cleanup_data::kFixedWindowsFolder);
+    if (auto windows = env.windows_folder()) {
+      protected_folders.push_back(*windows);
+      known.windows.push_back(*windows);
+    }
     if (auto profile = env.user_profile()) {
       protected_folders.push_back(*profile);
       profiles.push_back(*profile);
+      known.profile = *profile;
     }
+    known.program_files = env.program_files_folders();
   }
 };
 
-// The distinct folders of `folders` that may be emptied.
-std::vector<std::string> cleanable(FileSystem& fs, const GuardedFolders& guard, const std::vector<std::string>& folders) {
-  std::vector<std::string> out;
+// A folder a category works on, and whether an environment variable named it.
+struct CleanupFolder {
+  std::string path;
+  bool from_environment = false;
+};
+
+// The folders of `folders` that may be emptied, each once: a folder that
+// lies inside another one of them is left to that one, so every file is
+// counted (and deleted) once.
+std::vector<std::string> cleanable(FileSystem& fs, const GuardedFolders& guard,
+                                   const std::vector<CleanupFolder>& folders) {
+  std::vector<std::string> kept;
   std::set<std::string> seen;
   for (const auto& folder : folders) {
-    if (!seen.insert(folder_identity(folder)).second) continue;
-    if (is_guarded_cleanup_folder(folder, guard.protected_folders, guard.profiles)) continue;
+    if (!seen.insert(folder_identity(folder.path)).second) continue;
+    if (is_guarded_cleanup_folder(folder.path, guard.protected_folders, guard.profiles)) continue;
+    if (folder.from_environment && !is_trusted_environment_folder(folder.path, guard.known)) continue;
     // A folder swapped for a link would have the cleanup empty the link's
-    // target with administrator rights.
-    auto own = fs.link_metadata(folder);
+    // target with administrator rights. (A link further up the path is
+    // refused by the file system's walk itself.)
+    auto own = fs.link_metadata(folder.path);
     if (own && own->kind == FileKind::Link) continue;
-    out.push_back(folder);
+    kept.push_back(folder.path);
+  }
+  std::vector<std::string> out;
+  for (const auto& folder : kept) {
+    bool nested = false;
+    for (const auto& other : kept) nested = nested || is_inside_folder(folder, other);
+    if (!nested) out.push_back(folder);
   }
   return out;
 }
 
 // The folders a folder category works on (before the guard).
-std::vector<std::string> category_folders(const CleanupCategory& category, Environment& env) {
+std::vector<CleanupFolder> category_folders(const CleanupCategory& category, Environment& env) {
   switch (category.place) {
-    case CleanupPlace::TempFolders:
-      return temp_directories(env);
+    case CleanupPlace::TempFolders: {
+      // The system temporary folder comes from TMP, TEMP or USERPROFILE too.
+      std::vector<CleanupFolder> folders;
+      for (auto& path : temp_directories(env)) {
+        const bool fixed = path == cleanup_data::kFixedWindowsTemp;
+        folders.push_back(CleanupFolder{std::move(path), !fixed});
+      }
+      return folders;
+    }
     case CleanupPlace::FixedFolder:
-      return {category.folder};
+      return {CleanupFolder{category.folder, false}};
     case CleanupPlace::LocalAppData:
     case CleanupPlace::ThumbnailFiles:
-      return {join_windows_path(local_app_data_dir(env), category.folder)};
+      return {CleanupFolder{join_windows_path(local_app_data_dir(env), category.folder), true}};
     case CleanupPlace::RecycleBin:
       break;
   }

@@ -4,8 +4,10 @@
 //
 // The cleanup runs with administrator rights over folders a user can
 // redirect (TEMP, LOCALAPPDATA), so a folder that is a drive root, the
-// Windows folder, a profile folder or an ancestor of one, or that is itself a
-// link, is passed over: it measures 0 and cleaning it removes nothing.
+// Windows folder, a profile folder or an ancestor of one, that is a link or
+// lies behind one, or that a variable names where none of the user's own
+// temporary or cache folders can be (is_trusted_environment_folder), is
+// passed over: it measures 0 and cleaning it removes nothing.
 #include <string>
 #include <vector>
 
@@ -29,7 +31,8 @@ std::vector<std::string> temp_directories(Environment& environment);
 std::string local_app_data_dir(Environment& environment);
 
 // {category id: bytes} for the eight categories. Each distinct temporary
-// folder is counted once, so the figure is what cleaning would free.
+// folder is counted once, and one inside another not at all, so the figure
+// is what cleaning would free.
 json estimate_cleanup_sizes(const CleanupMachine& machine);
 
 // {"freedSpace", "cleanedItems": [{"category", "count", "size"}], "errors"}:

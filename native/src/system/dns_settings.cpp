@@ -5,6 +5,7 @@
 #include "system/network_texts.h"
 #include "system/windows_tools/tool_runner.h"
 #include "util/text.h"
+#include "util/unicode_text.h"
 
 namespace qb {
 namespace {
@@ -37,7 +38,11 @@ Result<void> netsh(ProcessRunner& runner, const std::vector<std::string>& args) 
 }  // namespace
 
 Result<void> change_dns(ProcessRunner& runner, const std::string& primary,
-                        const std::optional<std::string>& secondary) {
+                        const std::optional<std::string>& given_secondary) {
+  // The page sends the secondary field as it stands, so an empty or blank
+  // field means no secondary server rather than a bad address.
+  std::optional<std::string> secondary = given_secondary;
+  if (secondary && !has_non_white_space(*secondary)) secondary.reset();
   if (auto ok = checked_address(primary); !ok) return ok;
   if (secondary) {
     if (auto ok = checked_address(*secondary); !ok) return ok;

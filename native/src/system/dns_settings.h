@@ -12,6 +12,7 @@ namespace qb {
 
 // Sets `primary` as the only static server, then adds `secondary` second.
 // Both must be dotted IPv4 addresses; they are checked before anything runs.
+// An empty or blank `secondary` counts as none.
 // A failed secondary step leaves the primary in place.
 Result<void> change_dns(ProcessRunner& runner, const std::string& primary,
                         const std::optional<std::string>& secondary);

@@ -3,6 +3,7 @@
 #include "system/network_adapter_script.h"
 #include "system/network_texts.h"
 #include "system/windows_tools/tool_runner.h"
+#include "util/json_reader.h"
 #include "util/unicode_text.h"
 
 namespace qb {
@@ -18,12 +19,9 @@ Result<json> read_network_adapter_output(std::string_view output) {
   if (text.empty()) {
     return json{{"adapter", "None"}, {"dns", json::array()}, {"gateway", ""}, {"ip", ""}, {"status", "Disconnected"}};
   }
-  json info;
-  try {
-    info = json::parse(text);
-  } catch (const json::exception& e) {
-    return Error(e.what());
-  }
+  auto parsed = parse_json(text);
+  if (!parsed) return parsed.error();
+  json info = std::move(*parsed);
   if (info.is_null()) info = json::object();
   if (!info.is_object()) return Error(network_texts::kAdapterQueryNotObject);
   info["status"] = "Connected";

@@ -5,6 +5,7 @@
 #include "tweaks/tweak_catalog.h"
 #include "tweaks/tweak_engine.h"
 #include "tweaks/tweak_locks.h"
+#include "util/json_reader.h"
 
 namespace qb {
 
@@ -13,7 +14,9 @@ std::string tweak_ids_text(const std::vector<std::string>& ids) {
 }
 
 std::vector<std::string> parse_tweak_ids(std::string_view text) {
-  const json parsed = json::parse(text, nullptr, false);
+  // A stored text that is not JSON, or nests too deep, holds no items.
+  auto parsed_text = parse_json(text);
+  const json parsed = parsed_text ? std::move(*parsed_text) : json();
   std::vector<std::string> ids;
   if (!parsed.is_array()) return ids;
   for (const json& element : parsed) {

@@ -32,6 +32,21 @@ std::string without_powershell_quotes(std::string_view name) {
   return out;
 }
 
+// Checkpoint-Computer succeeds without making a point when one was made
+// within the last day (the default creation frequency), and says so only as
+// a warning record, which PowerShell prints as a line starting "WARNING:".
+// That is the command's only warning.
+bool warned(std::string_view text) {
+  size_t line = 0;
+  while (line < text.size()) {
+    const size_t end = text.find('\n', line);
+    if (trim_white_space(text.substr(line, end - line)).starts_with("WARNING:")) return true;
+    if (end == std::string::npos) break;
+    line = end + 1;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string checkpoint_command(std::string_view name) {
@@ -40,10 +55,12 @@ std::string checkpoint_command(std::string_view name) {
 }
 
 std::string create_windows_restore_point(ProcessRunner& processes, std::string_view name) {
-  // The action rule: only exit code 0 means the checkpoint was made.
-  if (run_action_tool(processes, kPowerShell, powershell_args(checkpoint_command(name)), kCheckpointTimeLimit))
-    return "Snapshot saved and Windows restore point created";
-  return "Snapshot saved (Windows System Restore unavailable or disabled)";
+  // Only exit code 0 means Windows took the request; a warning beside it
+  // means it made no point.
+  auto ran = run_windows_tool(processes, kPowerShell, powershell_args(checkpoint_command(name)), kCheckpointTimeLimit);
+  if (!ran || ran->exit_code != 0) return kCheckpointUnavailableMessage;
+  if (warned(ran->output) || warned(ran->errors)) return kCheckpointSkippedMessage;
+  return kCheckpointCreatedMessage;
 }
 
 }  // namespace qb

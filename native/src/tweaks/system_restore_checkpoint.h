@@ -13,10 +13,17 @@ namespace qb {
 // single-quoted string. The stored restore point keeps the name unchanged.
 std::string checkpoint_command(std::string_view name);
 
-// Runs the checkpoint and answers the message for the reply: whether the
-// Windows restore point was made or System Restore is unavailable. A tool
-// that does not start, fails, or hangs past its time limit all mean the
-// latter; our own snapshot is already stored either way.
+inline constexpr const char* kCheckpointCreatedMessage = "Snapshot saved and Windows restore point created";
+inline constexpr const char* kCheckpointSkippedMessage =
+    "Snapshot saved; Windows made no new restore point because one was made within the last 24 hours";
+inline constexpr const char* kCheckpointUnavailableMessage =
+    "Snapshot saved (Windows System Restore unavailable or disabled)";
+
+// Runs the checkpoint and answers the message for the reply: the Windows
+// restore point was made, Windows skipped it (one was made within the last
+// day), or System Restore is unavailable. A tool that does not start, fails,
+// or hangs past its time limit all mean the last; our own snapshot is
+// already stored either way.
 std::string create_windows_restore_point(ProcessRunner& processes, std::string_view name);
 
 }  // namespace qb

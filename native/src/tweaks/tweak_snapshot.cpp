@@ -6,6 +6,7 @@
 #include "tweaks/tweak_catalog.h"
 #include "tweaks/tweak_engine.h"
 #include "tweaks/tweak_locks.h"
+#include "util/json_reader.h"
 
 namespace qb {
 namespace {
@@ -48,7 +49,9 @@ std::string tweak_snapshot_text(const std::vector<TweakSnapshotItem>& items) {
 }
 
 std::vector<TweakSnapshotItem> parse_tweak_snapshot(std::string_view text) {
-  const json parsed = json::parse(text, nullptr, false);
+  // A stored text that is not JSON, or nests too deep, holds no items.
+  auto parsed_text = parse_json(text);
+  const json parsed = parsed_text ? std::move(*parsed_text) : json();
   std::vector<TweakSnapshotItem> items;
   if (!parsed.is_array()) return items;
   for (const json& element : parsed) {

@@ -15,14 +15,16 @@ class FaultInjectingFileSystem : public FileSystem {
  public:
   explicit FaultInjectingFileSystem(std::shared_ptr<FileSystem> target) : target_(std::move(target)) {}
 
-  // Every later remove_file/remove_directory of exactly `path` fails with
-  // `error` and deletes nothing.
+  // Every later removal of exactly `path` (by remove_file/remove_directory
+  // or on a walked entry) fails with `error` and deletes nothing.
   void fail_removal(const std::string& path, Error error);
 
   void walk(const std::string& root, const WalkOptions& options,
             const std::function<void(const WalkItem&)>& visit) override {
     target_->walk(root, options, visit);
   }
+  void walk_contents_first(const std::string& root,
+                           const std::function<void(const WalkItem&, WalkedEntry&)>& visit) override;
   Result<FileMetadata> metadata(const std::string& path) override { return target_->metadata(path); }
   Result<FileMetadata> link_metadata(const std::string& path) override { return target_->link_metadata(path); }
   Result<std::vector<std::string>> list_directory(const std::string& path) override {

@@ -8,6 +8,8 @@ class PosixFileSystem : public FileSystem {
  public:
   void walk(const std::string& root, const WalkOptions& options,
             const std::function<void(const WalkItem&)>& visit) override;
+  void walk_contents_first(const std::string& root,
+                           const std::function<void(const WalkItem&, WalkedEntry&)>& visit) override;
   Result<FileMetadata> metadata(const std::string& path) override;
   Result<FileMetadata> link_metadata(const std::string& path) override;
   Result<std::vector<std::string>> list_directory(const std::string& path) override;

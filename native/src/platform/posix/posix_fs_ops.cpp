@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -74,66 +75,105 @@ Result<std::vector<std::string>> read_names(int dir_fd) {
   }
 }
 
-struct Walker {
-  const WalkOptions& options;
-  const std::function<void(const PosixWalkStep&)>& visit;
-  std::vector<std::string> names;
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-  void emit_error(const std::string& text) {
-    PosixWalkStep step;
-    step.names = names;
-    step.depth = names.size();
-    step.error = text.empty() ? "unknown error" : text;
-    visit(step);
-  }
+bool is_plain_name(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
 
-  // Lists the folder open at `dir_fd`, whose own depth is names.size().
-  void walk_folder(int dir_fd) {
-    auto entries = read_names(dir_fd);
-    if (!entries) {
-      emit_error(entries.error_text());
-      return;
-    }
-    const size_t depth = names.size() + 1;
-    for (const auto& name : *entries) {
-      names.push_back(name);
-      struct stat st;
-      if (::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        emit_error(posix_errno_text(errno));
-        names.pop_back();
-        continue;
-      }
-      const FileMetadata meta = from_stat(st);
-      if (depth >= options.min_depth) visit(PosixWalkStep{names, depth, meta, {}});
-      if (meta.kind == FileKind::Directory && depth < options.max_depth) {
-        Fd child(::openat(dir_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!child.ok()) {
-          emit_error(posix_errno_text(errno));
-        } else {
-          walk_folder(child.get());
-        }
-      }
-      names.pop_back();
-    }
-  }
-};
-
-// Opens `root` (following links) and then each of `names` without following
-// links. Answers the folder holding the last name.
-Result<Fd> open_parent_below(const std::string& root, const std::vector<std::string>& names) {
-  Fd dir(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+// Opens `root.base` (following links) and then each of `root.names` without
+// following one.
+Result<Fd> open_root(const PosixRoot& root) {
+  Fd dir(::open(root.base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!dir.ok()) return Error(posix_errno_text(errno));
-  for (size_t i = 0; i + 1 < names.size(); ++i) {
-    Fd next(::openat(dir.get(), names[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  for (const auto& name : root.names) {
+    Fd next(::openat(dir.get(), name.c_str(), kFolderFlags));
     if (!next.ok()) return Error(posix_errno_text(errno));
     dir = std::move(next);
   }
   return dir;
 }
 
-bool is_plain_name(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+// The root's own metadata: the last name's, not followed.
+Result<FileMetadata> root_metadata(const PosixRoot& root) {
+  struct stat st;
+  if (root.names.empty()) {
+    if (::stat(root.base.c_str(), &st) != 0) return Error(posix_errno_text(errno));
+    return from_stat(st);
+  }
+  auto parent = open_root(PosixRoot{root.base, {root.names.begin(), root.names.end() - 1}});
+  if (!parent) return parent.error();
+  if (::fstatat(parent->get(), root.names.back().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return Error(posix_errno_text(errno));
+  }
+  return from_stat(st);
 }
+
+// A folder being walked: its open handle, its names and the next one to
+// visit. The walks keep one of these per level instead of recursing, so a
+// deep tree costs heap, not stack.
+struct OpenFolder {
+  Fd fd;
+  std::vector<std::string> names;
+  size_t next = 0;
+  FileMetadata metadata;  // the folder's own, for visiting it after its contents
+};
+
+// Opens the folder `name` inside `parent` and reads its names.
+Result<OpenFolder> open_folder(int parent, const std::string& name, const FileMetadata& metadata) {
+  Fd child(::openat(parent, name.c_str(), kFolderFlags));
+  if (!child.ok()) return Error(posix_errno_text(errno));
+  auto names = read_names(child.get());
+  if (!names) return names.error();
+  return OpenFolder{std::move(child), std::move(*names), 0, metadata};
+}
+
+// The entry `name` in the folder open at `dir_fd`.
+class PosixEntry : public WalkedEntry {
+ public:
+  PosixEntry(int dir_fd, const std::string& name) : dir_fd_(dir_fd), name_(name) {}
+
+  Result<FileMetadata> target_metadata() override {
+    struct stat st;
+    if (::fstatat(dir_fd_, name_.c_str(), &st, 0) != 0) return Error(posix_errno_text(errno));
+    return from_stat(st);
+  }
+  Result<std::vector<std::string>> list_target() override {
+    Fd dir(::openat(dir_fd_, name_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.ok()) return Error(posix_errno_text(errno));
+    return read_names(dir.get());
+  }
+  Result<void> remove_file() override {
+    if (::unlinkat(dir_fd_, name_.c_str(), 0) != 0) return Error(posix_errno_text(errno));
+    return {};
+  }
+  Result<void> remove_directory() override {
+    struct stat st;
+    if (::fstatat(dir_fd_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return Error(posix_errno_text(errno));
+    if (::unlinkat(dir_fd_, name_.c_str(), S_ISLNK(st.st_mode) ? 0 : AT_REMOVEDIR) != 0) {
+      return Error(posix_errno_text(errno));
+    }
+    return {};
+  }
+
+ private:
+  int dir_fd_;
+  const std::string& name_;
+};
+
+// Stands in for the entry of an error item.
+class NoEntry : public WalkedEntry {
+ public:
+  Result<FileMetadata> target_metadata() override { return fail(); }
+  Result<std::vector<std::string>> list_target() override { return fail(); }
+  Result<void> remove_file() override { return fail(); }
+  Result<void> remove_directory() override { return fail(); }
+
+ private:
+  static Error fail() { return Error(posix_errno_text(EINVAL)); }
+};
+
+std::string error_or_unknown(const std::string& text) { return text.empty() ? "unknown error" : text; }
 
 }  // namespace
 
@@ -141,45 +181,141 @@ std::string posix_errno_text(int err) {
   return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")";
 }
 
-void posix_walk(const std::string& root, const WalkOptions& options,
-                const std::function<void(const PosixWalkStep&)>& visit) {
-  Walker walker{options, visit, {}};
-  struct stat st;
-  if (::stat(root.c_str(), &st) != 0) {
-    if (options.min_depth == 0) walker.emit_error(posix_errno_text(errno));
-    return;
+PosixRoot posix_root(const std::string& path) {
+  PosixRoot root{!path.empty() && path[0] == '/' ? "/" : ".", {}};
+  size_t at = 0;
+  while (at < path.size()) {
+    const size_t slash = std::min(path.find('/', at), path.size());
+    std::string name = path.substr(at, slash - at);
+    if (!name.empty() && name != ".") root.names.push_back(std::move(name));
+    at = slash + 1;
   }
-  if (options.min_depth == 0) visit(PosixWalkStep{{}, 0, from_stat(st), {}});
-  if (!S_ISDIR(st.st_mode) || options.max_depth == 0) return;
-  Fd dir(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!dir.ok()) {
-    walker.emit_error(posix_errno_text(errno));
-    return;
-  }
-  walker.walk_folder(dir.get());
+  return root;
 }
 
-Result<void> posix_remove_below(const std::string& root, const std::vector<std::string>& names, bool directory) {
+void posix_walk(const PosixRoot& root, const WalkOptions& options,
+                const std::function<void(const PosixWalkStep&)>& visit) {
+  std::vector<std::string> names;
+  auto emit_error = [&](const std::string& text) {
+    visit(PosixWalkStep{names, names.size(), {}, error_or_unknown(text)});
+  };
+  auto own = root_metadata(root);
+  if (!own) {
+    if (options.min_depth == 0) emit_error(own.error_text());
+    return;
+  }
+  if (options.min_depth == 0) visit(PosixWalkStep{names, 0, *own, {}});
+  if (own->kind != FileKind::Directory || options.max_depth == 0) return;
+  auto dir = open_root(root);
+  if (!dir) {
+    emit_error(dir.error_text());
+    return;
+  }
+  auto first = read_names(dir->get());
+  if (!first) {
+    emit_error(first.error_text());
+    return;
+  }
+  std::vector<OpenFolder> open;
+  open.push_back(OpenFolder{std::move(*dir), std::move(*first), 0, *own});
+  while (!open.empty()) {
+    OpenFolder& folder = open.back();
+    if (folder.next == folder.names.size()) {
+      open.pop_back();
+      if (!open.empty()) names.pop_back();
+      continue;
+    }
+    const int dir_fd = folder.fd.get();
+    names.push_back(folder.names[folder.next++]);
+    const std::string& name = names.back();
+    const size_t depth = names.size();
+    struct stat st;
+    if (::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      emit_error(posix_errno_text(errno));
+      names.pop_back();
+      continue;
+    }
+    const FileMetadata meta = from_stat(st);
+    if (depth >= options.min_depth) visit(PosixWalkStep{names, depth, meta, {}});
+    if (meta.kind == FileKind::Directory && depth < options.max_depth) {
+      auto child = open_folder(dir_fd, name, meta);
+      if (child) {
+        open.push_back(std::move(*child));  // `folder` is not used past this point
+        continue;
+      }
+      emit_error(child.error_text());
+    }
+    names.pop_back();
+  }
+}
+
+void posix_walk_contents_first(const PosixRoot& root,
+                               const std::function<void(const PosixWalkStep&, WalkedEntry&)>& visit) {
+  std::vector<std::string> names;
+  NoEntry no_entry;
+  auto emit_error = [&](const std::string& text) {
+    visit(PosixWalkStep{names, names.size(), {}, error_or_unknown(text)}, no_entry);
+  };
+  auto dir = open_root(root);
+  if (!dir) {
+    emit_error(dir.error_text());
+    return;
+  }
+  auto first = read_names(dir->get());
+  if (!first) {
+    emit_error(first.error_text());
+    return;
+  }
+  std::vector<OpenFolder> open;
+  open.push_back(OpenFolder{std::move(*dir), std::move(*first), 0, {}});
+  while (!open.empty()) {
+    OpenFolder& folder = open.back();
+    if (folder.next == folder.names.size()) {
+      // Everything inside is done: the folder itself is next, as an entry
+      // of the folder above.
+      const FileMetadata meta = folder.metadata;
+      open.pop_back();
+      if (open.empty()) break;
+      PosixEntry entry(open.back().fd.get(), names.back());
+      visit(PosixWalkStep{names, names.size(), meta, {}}, entry);
+      names.pop_back();
+      continue;
+    }
+    const int dir_fd = folder.fd.get();
+    names.push_back(folder.names[folder.next++]);
+    const std::string& name = names.back();
+    struct stat st;
+    if (::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      emit_error(posix_errno_text(errno));
+      names.pop_back();
+      continue;
+    }
+    const FileMetadata meta = from_stat(st);
+    if (meta.kind == FileKind::Directory) {
+      auto child = open_folder(dir_fd, name, meta);
+      if (child) {
+        open.push_back(std::move(*child));  // `folder` is not used past this point
+        continue;
+      }
+      emit_error(child.error_text());
+    }
+    PosixEntry entry(dir_fd, name);
+    visit(PosixWalkStep{names, names.size(), meta, {}}, entry);
+    names.pop_back();
+  }
+}
+
+Result<void> posix_remove_below(const PosixRoot& root, const std::vector<std::string>& names, bool directory) {
   if (names.empty()) return Error(posix_errno_text(EINVAL));  // the root itself is never removed
   for (const auto& n : names) {
     if (!is_plain_name(n)) return Error(posix_errno_text(EINVAL));
   }
-  auto parent = open_parent_below(root, names);
-  if (!parent) return parent.error();
-  const int dir_fd = parent->get();
-  const char* last = names.back().c_str();
-  if (!directory) {
-    if (::unlinkat(dir_fd, last, 0) != 0) return Error(posix_errno_text(errno));
-    return {};
-  }
-  struct stat st;
-  if (::fstatat(dir_fd, last, &st, AT_SYMLINK_NOFOLLOW) != 0) return Error(posix_errno_text(errno));
-  if (S_ISLNK(st.st_mode)) {
-    if (::unlinkat(dir_fd, last, 0) != 0) return Error(posix_errno_text(errno));
-    return {};
-  }
-  if (::unlinkat(dir_fd, last, AT_REMOVEDIR) != 0) return Error(posix_errno_text(errno));
-  return {};
+  PosixRoot parent = root;
+  parent.names.insert(parent.names.end(), names.begin(), names.end() - 1);
+  auto dir = open_root(parent);
+  if (!dir) return dir.error();
+  PosixEntry entry(dir->get(), names.back());
+  return directory ? entry.remove_directory() : entry.remove_file();
 }
 
 Result<FileMetadata> posix_metadata(const std::string& path, bool follow_links) {

@@ -77,8 +77,16 @@ WindowsPathParts parse_windows_path(const std::string& input, const std::string&
 }
 
 std::filesystem::path SandboxPaths::to_host(const std::string& windows_path) const {
+  HostParts parts = to_host_parts(windows_path);
+  std::filesystem::path host = std::move(parts.drive);
+  for (const auto& name : parts.names) host /= name;
+  return host;
+}
+
+SandboxPaths::HostParts SandboxPaths::to_host_parts(const std::string& windows_path) const {
   const WindowsPathParts parts = parse_windows_path(windows_path, current_directory_);
-  std::filesystem::path host = drives_ / parts.root;
+  HostParts out{drives_ / parts.root, {}};
+  std::filesystem::path host = out.drive;
   bool exists = true;
   for (const auto& name : parts.names) {
     std::string chosen = name;
@@ -97,8 +105,9 @@ std::filesystem::path SandboxPaths::to_host(const std::string& windows_path) con
       }
     }
     host /= chosen;
+    out.names.push_back(std::move(chosen));
   }
-  return host;
+  return out;
 }
 
 }  // namespace qb

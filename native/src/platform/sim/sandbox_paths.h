@@ -29,6 +29,14 @@ class SandboxPaths {
   const std::filesystem::path& drives() const { return drives_; }
   std::filesystem::path to_host(const std::string& windows_path) const;
 
+  // The same place as its drive's folder and the names below it, for
+  // opening it one name at a time.
+  struct HostParts {
+    std::filesystem::path drive;
+    std::vector<std::string> names;
+  };
+  HostParts to_host_parts(const std::string& windows_path) const;
+
  private:
   std::filesystem::path drives_;
   std::string current_directory_;

@@ -93,6 +93,23 @@ void seed_sim_machine(json& doc) {
   doc["extra_volumes"] = json::array();
 }
 
+SimShape sim_machine_shape() {
+  using namespace sim_shape;
+  return object({
+      {"elevated", boolean()},
+      {"user", text()},
+      {"environment", map_of(text())},
+      {"current_directory", text()},
+      {"online", boolean()},
+      {"hosts", map_of(list_of(text()))},
+      {"temperature_sensors", list_of(object({{"label", text()}, {"celsius", number()}}))},
+      {"extra_volumes", list_of(object({{"mount_point", text()},
+                                        {"removable", boolean()},
+                                        {"total_bytes", number()},
+                                        {"free_bytes", number()}}))},
+  });
+}
+
 bool SimElevation::is_elevated() {
   bool elevated = true;
   state_->view(kSimMachineArea, [&](const json& doc) {
@@ -150,6 +167,9 @@ Result<std::string> SimEnvironment::user_profile() { return "C:\\Users\\" + user
 Result<std::string> SimEnvironment::roaming_app_data() { return "C:\\Users\\" + user() + "\\AppData\\Roaming"; }
 Result<std::string> SimEnvironment::local_app_data() { return "C:\\Users\\" + user() + "\\AppData\\Local"; }
 Result<std::string> SimEnvironment::windows_folder() { return std::string("C:\\WINDOWS"); }
+std::vector<std::string> SimEnvironment::program_files_folders() {
+  return {"C:\\Program Files", "C:\\Program Files (x86)"};
+}
 
 Result<std::string> SimEnvironment::temp_path() {
   return temp_path_from_variables([this](const std::string& n) { return variable(n); }, "C:\\WINDOWS");

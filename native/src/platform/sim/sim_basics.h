@@ -23,6 +23,8 @@ namespace qb {
 //   "temperature_sensors": [{"label", "celsius"}],
 //   "extra_volumes": [{"mount_point", "removable", "total_bytes", "free_bytes"}]
 void seed_sim_machine(json& doc);
+// What each of those members must hold.
+SimShape sim_machine_shape();
 
 class SimElevation : public Elevation {
  public:
@@ -43,6 +45,7 @@ class SimEnvironment : public Environment {
   Result<std::string> local_app_data() override;
   Result<std::string> user_profile() override;
   Result<std::string> windows_folder() override;
+  std::vector<std::string> program_files_folders() override;
   Result<std::string> temp_path() override;
   // Sets or, with none, removes a variable (persisted).
   Result<void> set_variable(const std::string& name, const std::optional<std::string>& value);

@@ -37,22 +37,52 @@ Result<void> windows_form_void(Result<void> r) {
   return windows_form(r.error());
 }
 
+// The entry with its failures in their Windows form.
+class WindowsFormEntry : public WalkedEntry {
+ public:
+  explicit WindowsFormEntry(WalkedEntry& entry) : entry_(entry) {}
+  Result<FileMetadata> target_metadata() override { return windows_form(entry_.target_metadata()); }
+  Result<std::vector<std::string>> list_target() override { return windows_form(entry_.list_target()); }
+  Result<void> remove_file() override { return windows_form_void(entry_.remove_file()); }
+  Result<void> remove_directory() override { return windows_form_void(entry_.remove_directory()); }
+
+ private:
+  WalkedEntry& entry_;
+};
+
+WalkItem walk_item(const std::string& root, const PosixWalkStep& step) {
+  const bool ends_with_separator = !root.empty() && (root.back() == '\\' || root.back() == '/');
+  WalkItem item;
+  item.path = root;
+  for (size_t i = 0; i < step.names.size(); ++i) {
+    if (i > 0 || !ends_with_separator) item.path.push_back('\\');
+    item.path += step.names[i];
+  }
+  item.depth = step.depth;
+  item.metadata = step.metadata;
+  item.error = step.error.empty() ? std::string() : windows_form(Error(step.error)).text;
+  return item;
+}
+
 }  // namespace
+
+// The sandbox's drive folder is the machine's own and is opened as it is;
+// every Windows folder below it is opened without following links.
+PosixRoot SimFileSystem::host_root(const std::string& path) const {
+  SandboxPaths::HostParts parts = paths_->to_host_parts(path);
+  return PosixRoot{parts.drive.string(), std::move(parts.names)};
+}
 
 void SimFileSystem::walk(const std::string& root, const WalkOptions& options,
                          const std::function<void(const WalkItem&)>& visit) {
-  const bool ends_with_separator = !root.empty() && (root.back() == '\\' || root.back() == '/');
-  posix_walk(paths_->to_host(root).string(), options, [&](const PosixWalkStep& step) {
-    WalkItem item;
-    item.path = root;
-    for (size_t i = 0; i < step.names.size(); ++i) {
-      if (i > 0 || !ends_with_separator) item.path.push_back('\\');
-      item.path += step.names[i];
-    }
-    item.depth = step.depth;
-    item.metadata = step.metadata;
-    item.error = step.error.empty() ? std::string() : windows_form(Error(step.error)).text;
-    visit(item);
+  posix_walk(host_root(root), options, [&](const PosixWalkStep& step) { visit(walk_item(root, step)); });
+}
+
+void SimFileSystem::walk_contents_first(const std::string& root,
+                                        const std::function<void(const WalkItem&, WalkedEntry&)>& visit) {
+  posix_walk_contents_first(host_root(root), [&](const PosixWalkStep& step, WalkedEntry& entry) {
+    WindowsFormEntry windows_entry(entry);
+    visit(walk_item(root, step), windows_entry);
   });
 }
 
@@ -71,13 +101,13 @@ Result<std::vector<std::string>> SimFileSystem::list_directory(const std::string
 Result<void> SimFileSystem::remove_file(const std::string& root, const std::string& path) {
   auto names = names_below(root, path, "\\/", true);
   if (!names) return windows_error(win_error::kInvalidParameter);
-  return windows_form_void(posix_remove_below(paths_->to_host(root).string(), *names, false));
+  return windows_form_void(posix_remove_below(host_root(root), *names, false));
 }
 
 Result<void> SimFileSystem::remove_directory(const std::string& root, const std::string& path) {
   auto names = names_below(root, path, "\\/", true);
   if (!names) return windows_error(win_error::kInvalidParameter);
-  return windows_form_void(posix_remove_below(paths_->to_host(root).string(), *names, true));
+  return windows_form_void(posix_remove_below(host_root(root), *names, true));
 }
 
 }  // namespace qb

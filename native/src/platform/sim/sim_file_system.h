@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/file_system.h"
+#include "platform/posix/posix_fs_ops.h"
 #include "platform/sim/sandbox_paths.h"
 
 namespace qb {
@@ -15,6 +16,8 @@ class SimFileSystem : public FileSystem {
 
   void walk(const std::string& root, const WalkOptions& options,
             const std::function<void(const WalkItem&)>& visit) override;
+  void walk_contents_first(const std::string& root,
+                           const std::function<void(const WalkItem&, WalkedEntry&)>& visit) override;
   Result<FileMetadata> metadata(const std::string& path) override;
   Result<FileMetadata> link_metadata(const std::string& path) override;
   Result<std::vector<std::string>> list_directory(const std::string& path) override;
@@ -23,6 +26,7 @@ class SimFileSystem : public FileSystem {
   std::filesystem::path host_path(const std::string& path) override { return paths_->to_host(path); }
 
  private:
+  PosixRoot host_root(const std::string& path) const;
   std::shared_ptr<SandboxPaths> paths_;
 };
 

@@ -59,8 +59,10 @@ Result<std::shared_ptr<SimMachine>> open_sim_machine(const std::filesystem::path
   if (!state) return state.error();
   auto m = std::make_shared<SimMachine>();
   m->state = *state;
-  if (auto r = m->state->define_area(kSimMachineArea, seed_sim_machine); !r) return r.error();
-  if (auto r = m->state->define_area(kSimRegistryArea, seed_sim_registry); !r) return r.error();
+  if (auto r = m->state->define_area(kSimMachineArea, seed_sim_machine, sim_machine_shape()); !r) return r.error();
+  if (auto r = m->state->define_area(kSimRegistryArea, seed_sim_registry, sim_registry_shape()); !r) {
+    return r.error();
+  }
 
   m->elevation = std::make_shared<SimElevation>(m->state);
   m->environment = std::make_shared<SimEnvironment>(m->state);

@@ -233,7 +233,20 @@ class SimRegistryKey : public RegistryKey {
   RegistryAccess access_;
 };
 
+std::optional<std::string> registry_node_fault(const json& node, const std::string& where) {
+  using namespace sim_shape;
+  static const SimShape kValues = list_of(object({{"name", text()}, {"type", u32()}, {"hex", text()}}));
+  // Recursion: one call per key level, which the file's depth limit bounds.
+  static const SimShape kNode = object({{"keys", map_of(registry_node_fault)}, {"values", kValues}});
+  return kNode(node, where);
+}
+
 }  // namespace
+
+SimShape sim_registry_shape() {
+  return sim_shape::object({{registry_hive_name(RegistryHive::LocalMachine), registry_node_fault},
+                            {registry_hive_name(RegistryHive::CurrentUser), registry_node_fault}});
+}
 
 Result<std::unique_ptr<RegistryKey>> SimRegistry::open_key(RegistryHive hive, const std::string& path,
                                                            RegistryAccess access) {

@@ -34,5 +34,7 @@ class SimRegistry : public Registry {
 
 // The registry area's seed: the keys and values of a fresh Windows 11 PC.
 void seed_sim_registry(json& doc);
+// The document layout above, each node checked down to its deepest key.
+SimShape sim_registry_shape();
 
 }  // namespace qb

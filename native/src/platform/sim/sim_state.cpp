@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "util/json_reader.h"
+
 namespace qb {
 namespace {
 
@@ -92,7 +94,8 @@ Result<void> SimState::write_area_locked(const std::string& area, const json& do
   return write_file_atomically(folder_ / (area + ".json"), doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n", sync_writes_);
 }
 
-Result<void> SimState::define_area(const std::string& area, const std::function<void(json&)>& seed) {
+Result<void> SimState::define_area(const std::string& area, const std::function<void(json&)>& seed,
+                                   const SimShape& shape) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (areas_.count(area)) return {};
   const auto path = folder_ / (area + ".json");
@@ -102,10 +105,12 @@ Result<void> SimState::define_area(const std::string& area, const std::function<
     std::stringstream buf;
     buf << in.rdbuf();
     if (!in && !in.eof()) return Error("cannot read " + path.string());
-    json doc = json::parse(buf.str(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-      return Error("the simulated machine state file " + path.string() + " is not a JSON object");
-    }
+    JsonReading reading = read_json(buf.str());
+    const std::string file = "the simulated machine state file " + path.string();
+    if (reading.too_deep) return Error(file + " is " + json_too_deep_text());
+    json& doc = reading.value;
+    if (doc.is_discarded() || !doc.is_object()) return Error(file + " is not a JSON object");
+    if (auto fault = shape(doc, "")) return Error(file + " holds a value of the wrong kind at " + *fault);
     areas_.emplace(area, std::move(doc));
     return {};
   }

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/sim/sim_shape.h"
 #include "util/json_text.h"
 #include "util/result.h"
 
@@ -38,9 +39,12 @@ class SimState {
 
   // Makes the area known. Its file is read when present; otherwise the area
   // starts from `seed` (or empty, under SimSeed::Empty) and is written at
-  // once. An unreadable file is an error: the state is never silently
-  // replaced. Defining an area twice keeps the first definition.
-  Result<void> define_area(const std::string& area, const std::function<void(json&)>& seed);
+  // once. A file that cannot be read, is not a JSON object, nests deeper
+  // than kMaxJsonDepth or does not fit `shape` is an error naming the file
+  // (and the member at fault): the state is never silently replaced.
+  // Defining an area twice keeps the first definition.
+  Result<void> define_area(const std::string& area, const std::function<void(json&)>& seed,
+                           const SimShape& shape = sim_shape::any());
 
   bool has_area(const std::string& area) const;
 

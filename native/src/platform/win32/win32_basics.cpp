@@ -75,6 +75,14 @@ Result<std::string> Win32Environment::roaming_app_data() { return known_folder(F
 Result<std::string> Win32Environment::local_app_data() { return known_folder(FOLDERID_LocalAppData); }
 Result<std::string> Win32Environment::user_profile() { return known_folder(FOLDERID_Profile); }
 
+std::vector<std::string> Win32Environment::program_files_folders() {
+  std::vector<std::string> folders;
+  for (const KNOWNFOLDERID* id : {&FOLDERID_ProgramFiles, &FOLDERID_ProgramFilesX86}) {
+    if (auto folder = known_folder(*id)) folders.push_back(std::move(*folder));
+  }
+  return folders;
+}
+
 Result<std::string> Win32Environment::windows_folder() {
   wchar_t buf[MAX_PATH];
   const UINT n = ::GetWindowsDirectoryW(buf, MAX_PATH);

@@ -21,6 +21,7 @@ class Win32Environment : public Environment {
   Result<std::string> local_app_data() override;
   Result<std::string> user_profile() override;
   Result<std::string> windows_folder() override;
+  std::vector<std::string> program_files_folders() override;
   Result<std::string> temp_path() override;
 };
 

@@ -123,6 +123,10 @@ void HttpHost::invoke(const HttpRequest& request, HttpReply reply) {
     reply.send(plain(400, "invoke body must be a JSON object with a command name"));
     return;
   }
+  if (message->too_deep) {
+    reply.send(plain(400, arguments_too_deep_text(message->command)));
+    return;
+  }
   Invocation inv;
   inv.command = std::move(message->command);
   inv.payload = std::move(message->args);

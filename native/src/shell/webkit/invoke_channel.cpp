@@ -68,6 +68,7 @@ void InvokeChannel::receive(const std::string& text) {
   Invocation inv;
   inv.command = message->command;
   inv.payload = std::move(message->args);
+  const bool refused = message->too_deep;
   const uint64_t document = window_->document_number();
   const uint64_t id = message->id;
   std::weak_ptr<InvokeChannel> channel = weak_from_this();
@@ -79,6 +80,10 @@ void InvokeChannel::receive(const std::string& text) {
       if (auto alive = channel.lock()) alive->deliver(document, id, outcome);
     });
   };
+  if (refused) {
+    inv.respond(InvokeOutcome{false, arguments_too_deep_text(inv.command)});
+    return;
+  }
   handle_page_invoke(context_, dispatcher_, window_->label(), std::move(inv));
 }
 

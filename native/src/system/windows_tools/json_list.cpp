@@ -1,5 +1,6 @@
 #include "system/windows_tools/json_list.h"
 
+#include "util/json_reader.h"
 #include "util/unicode_text.h"
 
 namespace qb {
@@ -10,10 +11,13 @@ std::vector<json> parse_json_list(std::string_view text) {
   // The parser would skip a byte-order mark; it is not JSON, so the text is
   // not either.
   if (body.substr(0, 3) == "\xEF\xBB\xBF") return {};
-  json value = json::parse(body.begin(), body.end(), nullptr, /*allow_exceptions=*/false);
-  if (value.is_discarded()) return {};
-  if (value.is_array()) return value.get<std::vector<json>>();
-  return {std::move(value)};
+  auto value = parse_json(body);
+  if (!value) return {};
+  if (!value->is_array()) return {std::move(*value)};
+  std::vector<json> items;
+  items.reserve(value->size());
+  for (auto& item : *value) items.push_back(std::move(item));
+  return items;
 }
 
 }  // namespace qb

@@ -28,6 +28,11 @@ uint64_t bin_total(const json& doc) {
   return total;
 }
 
+SimShape cleanup_shape() {
+  using namespace sim_shape;
+  return object({{"recycle_bin", list_of(object({{"name", text()}, {"size", number()}}))}});
+}
+
 }  // namespace
 
 void seed_sim_cleanup(json& doc) {
@@ -53,7 +58,7 @@ Result<void> seed_sim_cleanup_files(FileSystem& files, const std::string& profil
 }
 
 Result<void> install_sim_cleanup(SimSetup& setup) {
-  if (auto r = setup.state->define_area(kSimCleanupArea, seed_sim_cleanup); !r) return r;
+  if (auto r = setup.state->define_area(kSimCleanupArea, seed_sim_cleanup, cleanup_shape()); !r) return r;
   if (setup.first_start && setup.seed == SimSeed::Defaults) {
     auto profile = setup.machine.environment->user_profile();
     if (!profile) return profile.error();

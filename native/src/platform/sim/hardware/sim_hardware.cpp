@@ -203,8 +203,27 @@ Result<ProcessOutput> run_sim_nvidia_smi(const SimContext& machine, const Proces
   return sim_stdout(out);
 }
 
+namespace {
+
+// The video controllers and nvidia-smi's GPUs hold what the tools print, as
+// the tools would print it, so their values may be of several kinds.
+SimShape hardware_shape() {
+  using namespace sim_shape;
+  return object({
+      {"video_controllers", list_of(object({{"Name", nullable(text())},
+                                            {"DriverVersion", nullable(text())},
+                                            {"AdapterRAM", nullable(number())}}))},
+      {"processors", list_of(object({{"cores", whole_number()}, {"logical_processors", whole_number()}}))},
+      {"thermal_zone", number()},
+      {"nvidia_smi", object({{"installed", boolean()}, {"gpus", list_of(object({}))}})},
+      {"gpu_3d_engines", list_of(number())},
+  });
+}
+
+}  // namespace
+
 Result<void> install_sim_hardware(SimSetup& setup) {
-  if (auto r = setup.state->define_area(kSimHardwareArea, seed_sim_hardware); !r) return r;
+  if (auto r = setup.state->define_area(kSimHardwareArea, seed_sim_hardware, hardware_shape()); !r) return r;
   setup.tools->add_tool("nvidia-smi", run_sim_nvidia_smi);
   auto add = [&](const char* name, const char* marker, ProcessOutput (*answer)(const SimContext&)) {
     setup.tools->add_powershell_handler(PowerShellHandler{

@@ -27,6 +27,25 @@ void seed_sim_network(json& doc) {
   doc["gateway_reachable"] = true;
 }
 
+namespace {
+
+SimShape network_shape() {
+  using namespace sim_shape;
+  return object({
+      {"adapters", list_of(object({{"alias", text()},
+                                   {"status", text()},
+                                   {"ipv4", text()},
+                                   {"prefix_length", whole_number()},
+                                   {"gateway", text()},
+                                   {"dhcp_dns", list_of(text())},
+                                   {"dns_source", text()},
+                                   {"static_dns", list_of(text())}}))},
+      {"gateway_reachable", boolean()},
+  });
+}
+
+}  // namespace
+
 ProcessOutput run_sim_adapter_query(const SimContext& machine) {
   const auto adapter = sim_network::first_up_adapter(machine.state->read(kSimNetworkArea));
   if (!adapter) return sim_stdout("");
@@ -40,7 +59,7 @@ ProcessOutput run_sim_adapter_query(const SimContext& machine) {
 }
 
 Result<void> install_sim_network(SimSetup& setup) {
-  if (auto r = setup.state->define_area(kSimNetworkArea, seed_sim_network); !r) return r;
+  if (auto r = setup.state->define_area(kSimNetworkArea, seed_sim_network, network_shape()); !r) return r;
   setup.tools->add_tool("netsh", run_sim_netsh);
   setup.tools->add_tool("ping", run_sim_ping);
   setup.tools->add_powershell_handler(PowerShellHandler{

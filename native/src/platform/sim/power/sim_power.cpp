@@ -13,8 +13,24 @@ void seed_sim_power(json& doc) {
   doc["active"] = sim_power_data::kDefaultActive;
 }
 
+namespace {
+
+SimShape power_shape() {
+  using namespace sim_shape;
+  // settings: {subgroup: {setting: {"ac"/"dc": index}}}
+  return object({
+      {"schemes", list_of(object({{"guid", text()},
+                                  {"name", text()},
+                                  {"description", text()},
+                                  {"settings", map_of(map_of(map_of(whole_number())))}}))},
+      {"active", text()},
+  });
+}
+
+}  // namespace
+
 Result<void> install_sim_power(SimSetup& setup) {
-  if (auto r = setup.state->define_area(kSimPowerArea, seed_sim_power); !r) return r;
+  if (auto r = setup.state->define_area(kSimPowerArea, seed_sim_power, power_shape()); !r) return r;
   setup.tools->add_tool("powercfg", run_sim_powercfg);
   return {};
 }

@@ -24,8 +24,25 @@ void seed_sim_services(json& doc) {
   doc["tasks"] = std::move(tasks);
 }
 
+namespace {
+
+SimShape services_shape() {
+  using namespace sim_shape;
+  return object({
+      {"services", list_of(object({{"Name", text()},
+                                   {"DisplayName", text()},
+                                   {"StartMode", text()},
+                                   {"State", text()},
+                                   {"stoppable", boolean()}}))},
+      {"tasks", list_of(object(
+                    {{"TaskName", text()}, {"TaskPath", text()}, {"State", whole_number()}, {"Author", nullable(text())}}))},
+  });
+}
+
+}  // namespace
+
 Result<void> install_sim_services(SimSetup& setup) {
-  if (auto r = setup.state->define_area(kSimServicesArea, seed_sim_services); !r) return r;
+  if (auto r = setup.state->define_area(kSimServicesArea, seed_sim_services, services_shape()); !r) return r;
   setup.tools->add_tool("net", run_sim_net);
   setup.tools->add_tool("sc", run_sim_sc);
   setup.tools->add_powershell_handler(PowerShellHandler{

@@ -137,8 +137,23 @@ void seed_sim_system_restore(json& doc) {
   doc["checkpoints"] = json::array();
 }
 
+namespace {
+
+SimShape system_restore_shape() {
+  using namespace sim_shape;
+  return object({
+      {"enabled", boolean()},
+      {"checkpoints", list_of(object({{"sequence_number", whole_number()},
+                                      {"description", text()},
+                                      {"restore_point_type", text()},
+                                      {"creation_time", whole_number()}}))},
+  });
+}
+
+}  // namespace
+
 Result<void> install_sim_system_restore(SimSetup& setup) {
-  if (auto defined = setup.state->define_area(kSimSystemRestoreArea, seed_sim_system_restore); !defined) {
+  if (auto defined = setup.state->define_area(kSimSystemRestoreArea, seed_sim_system_restore, system_restore_shape()); !defined) {
     return defined;
   }
   setup.tools->add_powershell_handler(PowerShellHandler{

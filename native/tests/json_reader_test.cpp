@@ -1,0 +1,75 @@
+#include "util/json_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "system/windows_tools/json_list.h"
+#include "system/network_adapter.h"
+
+namespace qb {
+namespace {
+
+// `levels` arrays, one inside the next, around `inner`.
+std::string nested(size_t levels, const std::string& inner = "") {
+  return std::string(levels, '[') + inner + std::string(levels, ']');
+}
+
+TEST(JsonReader, NestingUpToTheLimitIsReadAndDeeperIsLeftOut) {
+  const JsonReading at_limit = read_json(nested(kMaxJsonDepth, "1"));
+  EXPECT_TRUE(at_limit.error.empty());
+  EXPECT_FALSE(at_limit.too_deep);
+  EXPECT_EQ(at_limit.value.dump(), nested(kMaxJsonDepth, "1"));
+
+  // One level more: the innermost array is not built, and the caller knows.
+  const JsonReading deeper = read_json(R"({"id":7,"args":)" + nested(kMaxJsonDepth, "2") + "}");
+  EXPECT_TRUE(deeper.error.empty());
+  EXPECT_TRUE(deeper.too_deep);
+  EXPECT_EQ(deeper.value["id"], 7);
+  EXPECT_EQ(parse_json(nested(kMaxJsonDepth + 1)).error_text(), "JSON nested deeper than 512 levels");
+
+  // Brackets inside strings are text, not nesting; objects count like arrays.
+  EXPECT_TRUE(parse_json(R"({"a":")" + std::string(5000, '[') + R"("})").ok());
+  std::string objects;
+  for (size_t i = 0; i <= kMaxJsonDepth; ++i) objects += R"({"k":)";
+  objects += "0" + std::string(kMaxJsonDepth + 1, '}');
+  EXPECT_TRUE(read_json(objects).too_deep);
+}
+
+// A text nested far beyond any stack (the size of a hostile request body)
+// is read to its end without recursion; a fault after the deep part is
+// still found.
+TEST(JsonReader, AHugelyNestedTextNeitherCrashesNorHidesAFault) {
+  const std::string deep = nested(400000);
+  const JsonReading reading = read_json(deep);
+  EXPECT_TRUE(reading.error.empty());
+  EXPECT_TRUE(reading.too_deep);
+
+  const JsonReading broken = read_json(nested(400000) + "]");
+  EXPECT_FALSE(broken.error.empty());
+  EXPECT_TRUE(broken.value.is_discarded());
+
+  // The readers of tools' output refuse it as they refuse any bad output.
+  EXPECT_TRUE(parse_json_list(deep).empty());
+  auto adapter = read_network_adapter_output(deep);
+  ASSERT_FALSE(adapter.ok());
+  EXPECT_EQ(adapter.error_text(), "JSON nested deeper than 512 levels");
+}
+
+TEST(JsonReader, ReadsWhatTheJsonReaderReads) {
+  const char* texts[] = {
+      R"({"b":[1,-2,3.5,"x",null,true,{}],"a":{"c":[]}})", "  42 ", R"("\u00e9")", "[]", "{}", "null",
+      "\xEF\xBB\xBF[1]",
+  };
+  for (const char* text : texts) {
+    auto read = parse_json(text);
+    ASSERT_TRUE(read.ok()) << text << ": " << read.error_text();
+    EXPECT_EQ(*read, json::parse(text)) << text;
+  }
+  for (const char* bad : {"", "[1,]", "{\"a\"}", "[1] 2", "nul"}) {
+    auto read = parse_json(bad);
+    ASSERT_FALSE(read.ok()) << bad;
+    EXPECT_NE(read.error_text().find("parse error"), std::string::npos) << read.error_text();
+  }
+}
+
+}  // namespace
+}  // namespace qb
