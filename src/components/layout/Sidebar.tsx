@@ -1,5 +1,5 @@
 import clsx from 'clsx';
-import { Bot, Home } from 'lucide-react';
+import { Bot } from 'lucide-react';
 import { Link, useLocation } from 'react-router-dom';
 import { useAppStore, type AiStatus } from '../../store/appStore';
 import { badgeColors, navigation } from './Sidebar.data';
@@ -31,16 +31,10 @@ export default function Sidebar() {
       data-testid="sidebar"
       data-open={isOpen}
     >
-      {/* Lies under the top bar, which carries the product name; its
-          height matches the bar so the two bottom borders are one line. */}
-      <div className={clsx('flex h-14 shrink-0 items-center border-b', isOpen ? 'px-4' : 'justify-center')}>
-        <Link to="/dashboard" className="flex items-center gap-3" aria-label="Quillbright home" tabIndex={-1}>
-          <span className="relative flex h-8 w-8 items-center justify-center rounded-lg kesta-accent-gradient-bg">
-            <Home className="relative h-4 w-4 text-white" />
-          </span>
-          {isOpen && <span className="text-heading-sm font-bold text-kesta-text">Quillbright</span>}
-        </Link>
-      </div>
+      {/* The top bar lies over this row and carries the product name; the
+          row only keeps the entries below the bar, with its bottom border
+          on the same line as the bar's. */}
+      <div className="h-14 shrink-0 border-b" aria-hidden />
 
       <nav aria-label="Main navigation" className="flex-1 space-y-1 overflow-y-auto p-3">
         {navigation.map((entry) => {
