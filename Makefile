@@ -7,7 +7,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 # their build folders differ (debug info then names the first one's folder).
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: run test bootstrap build build-asan native-test frontend bench clean
+.PHONY: run test bootstrap build build-asan native-test windows frontend bench clean
 
 bootstrap:
 	@scripts/bootstrap
@@ -40,3 +40,9 @@ bench: build
 
 clean:
 	rm -rf build dist
+
+# The core cross-compiled for 64-bit Windows with MinGW-w64 (build/windows).
+windows: bootstrap
+	@cmake -S native -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null
+	@cmake --build build/windows -j $(JOBS)
