@@ -7,7 +7,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 # their build folders differ (debug info then names the first one's folder).
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: run test bootstrap build build-asan native-test windows frontend bench clean
+.PHONY: run test bootstrap build build-asan native-test check-layers windows frontend bench clean
 
 bootstrap:
 	@scripts/bootstrap
@@ -29,7 +29,11 @@ native-test: build-asan
 	@cd build/asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
-test: native-test
+# Includes between the rooms of native/src point only the allowed ways.
+check-layers:
+	@scripts/check-layers
+
+test: check-layers native-test
 	@scripts/test-rest
 
 run: build

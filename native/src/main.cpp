@@ -1,15 +1,19 @@
 // Program entry: build the application, run setup, then serve until the
 // process is asked to end.
-#include <csignal>
 #include <iostream>
 #include <memory>
 #include <thread>
 
 #include "app/app.h"
 #include "app/setup.h"
-#include "platform/sim/sim_machine.h"
+#include "platform/end_request.h"
 #include "shell/http/serve_mode.h"
 #include "shell/program_options.h"
+#ifdef _WIN32
+#include "platform/win32/win32_machine.h"
+#else
+#include "platform/sim/sim_machine.h"
+#endif
 #ifdef QB_DESKTOP_HOST
 #include "shell/context_thread.h"
 #include "shell/webkit/desktop_host.h"
@@ -22,19 +26,18 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  // Blocked before any thread starts, so every thread inherits it and the
-  // end request reaches the sigwait below rather than a worker.
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  // Before any thread starts, so no worker is picked to take the request.
+  qb::catch_end_requests();
 
   auto app = std::make_shared<qb::App>();
   app->windows = qb::make_headless_window_host();
 
   qb::SetupOptions options;
+#ifdef _WIN32
+  options.open_machine = [](const std::filesystem::path&) { return qb::open_windows_machine(); };
+#else
   options.open_machine = qb::open_simulated_machine;
+#endif
 #ifdef QB_DESKTOP_HOST
   if (!program->serve && qb::display_present()) {
     auto context = qb::build_context_on_own_thread(qb::embedded_assets());
@@ -50,9 +53,8 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  if (program->serve) return qb::serve_until_signalled(app, program->port, signals);
+  if (program->serve) return qb::serve_until_end_request(app, program->port);
 
-  int received = 0;
-  sigwait(&signals, &received);
+  qb::wait_for_end_request();
   return 0;
 }

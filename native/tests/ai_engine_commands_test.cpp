@@ -7,8 +7,8 @@
 #include "ai/assistant_texts.h"
 #include "ai/knowledge_answer.h"
 #include "app/app_state.h"
-#include "support/app_fixture.h"
 #include "support/console_capture.h"
+#include "support/test_app.h"
 #include "support/tiny_gguf.h"
 
 namespace qb {
@@ -20,20 +20,20 @@ using ::testing::StartsWith;
 
 const json kQuestion = {{"question", "Why is my CPU so hot?"}};
 
-std::string knowledge_reply(test::AppFixture& f, const std::string& question) {
-  return json(knowledge_answer(question, [&] { return current_model_info(*f.app->state->ai); })).dump();
+std::string knowledge_reply(test::TestApp& f, const std::string& question) {
+  return json(knowledge_answer(question, [&] { return current_model_info(*f.app()->state->ai); })).dump();
 }
 
-void break_model_lock(test::AppFixture& f) {
+void break_model_lock(test::TestApp& f) {
   try {
-    auto slot = f.app->state->ai->model.lock();
+    auto slot = f.app()->state->ai->model.lock();
     throw std::runtime_error("failure while holding the model");
   } catch (const std::runtime_error&) {
   }
 }
 
 TEST(AiEngineCommands, WithoutAModelInitAnswersFalseAndAskAnswersFromKnowledge) {
-  test::AppFixture f;
+  test::TestApp f(nullptr, test::TestApp::Output::shown);
   test::ConsoleCapture console;
   const auto init = f.invoke("init_ai");
   ASSERT_TRUE(init.ok) << init.text;
@@ -44,7 +44,7 @@ TEST(AiEngineCommands, WithoutAModelInitAnswersFalseAndAskAnswersFromKnowledge) 
 }
 
 TEST(AiEngineCommands, WithATinyModelInitAnswersTrueAndAskRepeatsItsAnswer) {
-  test::AppFixture f;
+  test::TestApp f(nullptr, test::TestApp::Output::shown);
   test::write_tiny_model(f.data_models(), test::default_tiny_vocab(), {});
   test::ConsoleCapture console;
   const auto init = f.invoke("init_ai");
@@ -60,14 +60,14 @@ TEST(AiEngineCommands, WithATinyModelInitAnswersTrueAndAskRepeatsItsAnswer) {
 }
 
 TEST(AiEngineCommands, AskBeforeAnyLoadAsksToWait) {
-  test::AppFixture f;
+  test::TestApp f(nullptr, test::TestApp::Output::shown);
   const auto answer = f.invoke("ask_ai", {{"question", "hello"}, {"context", nullptr}});
   ASSERT_TRUE(answer.ok) << answer.text;
   EXPECT_EQ(answer.text, json(std::string(kStartingUpAnswer)).dump());
 }
 
 TEST(AiEngineCommands, AskWithoutAQuestionIsRefusedBeforeTheBody) {
-  test::AppFixture f;
+  test::TestApp f(nullptr, test::TestApp::Output::shown);
   for (const json& payload : {json::object(), json{{"question", 42}}}) {
     const auto answer = f.invoke("ask_ai", payload);
     EXPECT_FALSE(answer.ok);
@@ -76,7 +76,7 @@ TEST(AiEngineCommands, AskWithoutAQuestionIsRefusedBeforeTheBody) {
 }
 
 TEST(AiEngineCommands, ABrokenModelLockFailsBothCommandsWithTheRuntimesText) {
-  test::AppFixture f;
+  test::TestApp f(nullptr, test::TestApp::Output::shown);
   test::write_tiny_model(f.data_models(), test::default_tiny_vocab(), {});
   test::ConsoleCapture console;
   ASSERT_EQ(f.invoke("init_ai").text, "true");

@@ -24,18 +24,18 @@ const std::string kWordStart = "\xE2\x96\x81";
 const std::string kQuestion = "How do I make my PC faster?";
 const std::string kFallbackPrefix = "Kesta AI: inference failed, falling back: ";
 
-// Installs `spec` as the data folder's model and loads it.
-void load_model(test::EngineFixture& f, const test::TinyModelSpec& spec,
+// Installs `shape` as the data folder's model and loads it.
+void load_model(test::EngineFixture& f, const test::TinyModelShape& shape,
                 const test::TinyVocab& vocab = test::default_tiny_vocab()) {
-  test::write_tiny_model(f.data_models(), vocab, spec);
+  test::write_tiny_model(f.data_models(), vocab, shape);
   test::ConsoleCapture quiet;
   ASSERT_TRUE(load_local_model(*f.engine)) << testing::PrintToString(quiet.err());
 }
 
-test::TinyModelSpec scripted(std::vector<std::string> chain) {
-  test::TinyModelSpec spec;
-  spec.script = std::move(chain);
-  return spec;
+test::TinyModelShape scripted(std::vector<std::string> chain) {
+  test::TinyModelShape shape;
+  shape.script = std::move(chain);
+  return shape;
 }
 
 std::string expected_knowledge(AiEngine& engine, const std::string& question) {
@@ -139,9 +139,9 @@ TEST(GenerateAnswer, AStopTokenDrawnAtOnceFallsBackToKnowledge) {
 
 TEST(GenerateAnswer, APromptLongerThanTheModelFallsBackToKnowledge) {
   test::EngineFixture f;
-  test::TinyModelSpec spec;
-  spec.n_ctx = 64;
-  load_model(f, spec);
+  test::TinyModelShape shape;
+  shape.n_ctx = 64;
+  load_model(f, shape);
   test::ConsoleCapture console;
   EXPECT_EQ(generate_answer(*f.engine, kQuestion, std::nullopt), expected_knowledge(*f.engine, kQuestion));
   ASSERT_EQ(console.err().size(), 1u);

@@ -8,12 +8,12 @@
 
 #include "database/database_maintenance.h"
 #include "database/migrations.h"
-#include "support/temp_dir.h"
+#include "support/scratch_dir.h"
 
 namespace qb {
 namespace {
 
-using test::TempDir;
+using test::ScratchDir;
 
 int64_t user_version(sqlite3* db) {
   sqlite3_stmt* s = nullptr;
@@ -49,7 +49,7 @@ size_t count(Database& db, const std::string& table) {
 TEST(Migrations, EveryStartingVersionEndsAtSixWithTheSeedRowsOnce) {
   for (int64_t start = 0; start <= 5; ++start) {
     SCOPED_TRACE("from version " + std::to_string(start));
-    TempDir dir;
+    ScratchDir dir;
     auto conn = open_prepared(dir.path() / "q.db");
     migrate_to(conn.get(), start);
     ASSERT_TRUE(run_migrations(conn.get()).ok());
@@ -68,7 +68,7 @@ TEST(Migrations, EveryStartingVersionEndsAtSixWithTheSeedRowsOnce) {
 }
 
 TEST(Migrations, NewerFileIsLeftAlone) {
-  TempDir dir;
+  ScratchDir dir;
   auto conn = open_prepared(dir.path() / "q.db");
   ASSERT_TRUE(execute_batch(conn.get(), "PRAGMA user_version = 9").ok());
   ASSERT_TRUE(run_migrations(conn.get()).ok());
@@ -78,7 +78,7 @@ TEST(Migrations, NewerFileIsLeftAlone) {
 }
 
 TEST(Migrations, HistoryRowsSurviveTheRebuildAndNoLongerNeedATweakRow) {
-  TempDir dir;
+  ScratchDir dir;
   auto conn = open_prepared(dir.path() / "q.db");
   migrate_to(conn.get(), 5);
   Database before(std::move(conn));
@@ -95,7 +95,7 @@ TEST(Migrations, HistoryRowsSurviveTheRebuildAndNoLongerNeedATweakRow) {
                                {})
                   .ok());
 
-  TempDir dir2;
+  ScratchDir dir2;
   auto reopened = open_prepared(dir.path() / "q.db");
   ASSERT_TRUE(run_migrations(reopened.get()).ok());
   Database after(std::move(reopened));
@@ -119,7 +119,7 @@ TEST(Migrations, HistoryRowsSurviveTheRebuildAndNoLongerNeedATweakRow) {
 }
 
 TEST(Migrations, OtherReferencesAndChecksStillHold) {
-  TempDir dir;
+  ScratchDir dir;
   auto conn = open_prepared(dir.path() / "q.db");
   ASSERT_TRUE(run_migrations(conn.get()).ok());
   Database db(std::move(conn));
@@ -143,7 +143,7 @@ class DatabaseTest : public ::testing::Test {
     ASSERT_TRUE(conn.ok());
     db_ = std::make_unique<Database>(std::move(*conn));
   }
-  TempDir dir_;
+  ScratchDir dir_;
   std::unique_ptr<Database> db_;
 };
 

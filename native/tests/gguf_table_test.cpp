@@ -77,9 +77,9 @@ TEST(GgufTable, HonoursTheDeclaredAlignment) {
 
 TEST(GgufTable, ReadsTheTinyModelWriterOutput) {
   test::ScratchDir dir;
-  test::TinyModelSpec spec;
-  spec.n_layer = 3;
-  const auto path = test::write_tiny_model(dir.path(), test::default_tiny_vocab(), spec);
+  test::TinyModelShape shape;
+  shape.n_layer = 3;
+  const auto path = test::write_tiny_model(dir.path(), test::default_tiny_vocab(), shape);
   auto file = ModelFile::open(path);
   ASSERT_TRUE(file.ok());
   auto table = read_gguf_table(file->get(), file->size());

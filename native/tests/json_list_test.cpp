@@ -1,4 +1,4 @@
-#include "system/json_list.h"
+#include "system/windows_tools/json_list.h"
 
 #include <gtest/gtest.h>
 

@@ -25,9 +25,9 @@ Result<std::unique_ptr<ModelWeights>> load_weights(const std::filesystem::path& 
   return build_model_weights(file->get(), *table, options);
 }
 
-std::unique_ptr<ModelWeights> tiny_weights(const test::ScratchDir& dir, const test::TinyModelSpec& spec = {},
+std::unique_ptr<ModelWeights> tiny_weights(const test::ScratchDir& dir, const test::TinyModelShape& shape = {},
                                            const WeightOptions& options = {}) {
-  const auto path = test::write_tiny_model(dir.path(), test::default_tiny_vocab(), spec);
+  const auto path = test::write_tiny_model(dir.path(), test::default_tiny_vocab(), shape);
   auto weights = load_weights(path, options);
   if (!weights) ADD_FAILURE() << weights.error_text();
   return weights ? std::move(*weights) : nullptr;
@@ -48,9 +48,9 @@ TEST(ModelWeights, BuildsATinyModelWithItsShape) {
 
 TEST(ModelWeights, CapsTheCacheBelowTheTrainedLength) {
   test::ScratchDir dir;
-  test::TinyModelSpec spec;
-  spec.n_ctx = 8192;
-  auto weights = tiny_weights(dir, spec, WeightOptions{2, 512});
+  test::TinyModelShape shape;
+  shape.n_ctx = 8192;
+  auto weights = tiny_weights(dir, shape, WeightOptions{2, 512});
   ASSERT_TRUE(weights);
   EXPECT_EQ(weights->max_positions(), 512u);
   EXPECT_EQ(weights->threads(), 2);
@@ -59,9 +59,9 @@ TEST(ModelWeights, CapsTheCacheBelowTheTrainedLength) {
 TEST(ModelWeights, ScriptedModelWalksItsChainThroughTheCache) {
   test::ScratchDir dir;
   const auto vocab = test::default_tiny_vocab();
-  test::TinyModelSpec spec;
-  spec.script = {":", kWordStart + "Hello", kWordStart + "world", "</s>"};
-  auto weights = tiny_weights(dir, spec);
+  test::TinyModelShape shape;
+  shape.script = {":", kWordStart + "Hello", kWordStart + "world", "</s>"};
+  auto weights = tiny_weights(dir, shape);
   ASSERT_TRUE(weights);
 
   std::vector<uint32_t> prompt = {*vocab.id("<s>"), *vocab.id("Hello"), *vocab.id(":")};
@@ -111,9 +111,9 @@ class ModelWeightsRefusesRun : public ::testing::TestWithParam<RunRefusal> {};
 
 TEST_P(ModelWeightsRefusesRun, WithAText) {
   test::ScratchDir dir;
-  test::TinyModelSpec spec;
-  spec.n_ctx = 16;
-  auto weights = tiny_weights(dir, spec);
+  test::TinyModelShape shape;
+  shape.n_ctx = 16;
+  auto weights = tiny_weights(dir, shape);
   ASSERT_TRUE(weights);
   ASSERT_TRUE(weights->run(std::vector<uint32_t>{1, 2, 3}, 0).ok());
   auto run = weights->run(GetParam().window, GetParam().position);

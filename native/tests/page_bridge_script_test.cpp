@@ -64,6 +64,15 @@ TEST(PageMessage, ParsesWellFormedMessages) {
     ASSERT_TRUE(bare.ok()) << text;
     EXPECT_EQ(bare->args, json::object()) << text;
   }
+
+  // The loopback transport sends no id; one that is there is not read.
+  for (const char* text : {R"({"cmd":"x","args":{"a":1}})", R"({"id":"any","cmd":"x","args":{"a":1}})"}) {
+    auto loopback = parse_page_message(text, PageMessageId::absent);
+    ASSERT_TRUE(loopback.ok()) << text;
+    EXPECT_EQ(loopback->command, "x");
+    EXPECT_EQ(loopback->args, (json{{"a", 1}})) << text;
+  }
+  EXPECT_FALSE(parse_page_message(R"({"args":{}})", PageMessageId::absent).ok());
 }
 
 TEST(PageMessage, RefusesMalformedMessages) {

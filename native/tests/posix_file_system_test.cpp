@@ -8,7 +8,7 @@
 #include <fstream>
 #include <map>
 
-#include "support/temp_dir.h"
+#include "support/scratch_dir.h"
 
 namespace qb {
 namespace {
@@ -46,7 +46,7 @@ class PosixFileSystemTest : public ::testing::Test {
     fs::create_directory_symlink(outside, fs::path(root) / "link-dir");
     fs::create_symlink(outside / "precious", fs::path(root) / "link-file");
   }
-  test::TempDir dir;
+  test::ScratchDir dir;
   std::string root;
   fs::path outside;
   PosixFileSystem files;

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <thread>
 
-#include "support/temp_dir.h"
+#include "support/scratch_dir.h"
 
 namespace qb {
 namespace {
@@ -87,7 +87,7 @@ bool process_gone(pid_t pid) {
 }
 
 TEST(PosixProcessRunner, RunPastTheLimitIsEndedWithItsChildren) {
-  test::TempDir dir;
+  test::ScratchDir dir;
   const auto pid_file = dir.path() / "child.pid";
   auto r = sh("sleep 30 & echo $! > '" + pid_file.string() + "'; wait", std::chrono::milliseconds(300));
   ASSERT_FALSE(r.ok());

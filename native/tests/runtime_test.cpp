@@ -1,4 +1,4 @@
-#include "app/runtime.h"
+#include "util/runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/poison_mutex.h"
+#include "util/poison_mutex.h"
 
 namespace qb {
 namespace {

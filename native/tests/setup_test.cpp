@@ -6,12 +6,12 @@
 #include <fstream>
 
 #include "app/app_state.h"
-#include "support/temp_dir.h"
+#include "support/scratch_dir.h"
 
 namespace qb {
 namespace {
 
-using test::TempDir;
+using test::ScratchDir;
 
 SetupOptions quiet_options() {
   SetupOptions options;
@@ -30,7 +30,7 @@ AppHandle new_app(const std::filesystem::path& data_dir) {
 }
 
 TEST(Setup, FirstStartCreatesTheFolderAndASecondStartReusesIt) {
-  TempDir dir;
+  ScratchDir dir;
   const auto data = dir.path() / "a" / "b" / "com.quillbright.desktop";
   for (int start = 0; start < 2; ++start) {
     auto app = new_app(data);
@@ -48,7 +48,7 @@ TEST(Setup, FirstStartCreatesTheFolderAndASecondStartReusesIt) {
 }
 
 TEST(Setup, FileThatIsNotADatabaseFailsWithTheFatalReport) {
-  TempDir dir;
+  ScratchDir dir;
   std::ofstream(dir.path() / "quillbright.db") << "this is not a database, just words and more words to fill a page";
   auto app = new_app(dir.path());
   auto done = setup_app(app, quiet_options());

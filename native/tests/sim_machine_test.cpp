@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/elevation.h"
 #include "platform/environment.h"
 #include "platform/file_system.h"
-#include "platform/uuid_generator.h"
-#include "platform/elevation.h"
 #include "platform/name_resolver.h"
 #include "platform/system_info_reader.h"
+#include "platform/uuid_generator.h"
 #include "support/platform_fakes.h"
 #include "support/sim_test_machine.h"
-#include "system/hidden_command.h"
+#include "system/windows_tools/tool_runner.h"
 
 namespace qb {
 namespace {
@@ -72,7 +72,7 @@ TEST(SimMachine, PowerShellWithoutAHandlerReportsAnUnknownCommand) {
   EXPECT_EQ(r->exit_code, 1u);
   EXPECT_TRUE(r->stdout_bytes.empty());
   EXPECT_EQ(r->stderr_bytes.rfind("Frobnicate-Thing : The term 'Frobnicate-Thing' is not recognized", 0), 0u);
-  auto hidden = run_hidden_command(*sim.machine().processes, "powershell", {"-NoProfile", "-Command", "Nope"});
+  auto hidden = run_listing_tool(*sim.machine().processes, kPowerShell, powershell_args("Nope"));
   ASSERT_FALSE(hidden.ok());
   EXPECT_EQ(hidden.error_text().rfind("Nope : The term 'Nope'", 0), 0u);
 }
@@ -213,7 +213,7 @@ TEST(SimMachine, ToolsSeeTheInjectedClock) {
 }
 
 TEST(SimMachine, OpenSimulatedMachineGivesTheDefaultPc) {
-  test::TempDir dir;
+  test::ScratchDir dir;
   auto m = open_simulated_machine(dir.path());
   ASSERT_TRUE(m.ok()) << m.error_text();
   for (const void* part : {(const void*)(*m)->registry.get(), (const void*)(*m)->processes.get(),

@@ -5,13 +5,13 @@
 #include <fstream>
 #include <thread>
 
-#include "support/temp_dir.h"
+#include "support/scratch_dir.h"
 
 namespace qb {
 namespace {
 
 TEST(SimState, AreasAreSeededOnceWrittenOnChangeAndReadBack) {
-  test::TempDir dir;
+  test::ScratchDir dir;
   int seeded = 0;
   auto seed = [&](json& doc) {
     ++seeded;
@@ -34,14 +34,14 @@ TEST(SimState, AreasAreSeededOnceWrittenOnChangeAndReadBack) {
 }
 
 TEST(SimState, EmptySeedStartsAreasEmpty) {
-  test::TempDir dir;
+  test::ScratchDir dir;
   auto state = SimState::open(dir.path(), SimSeed::Empty);
   ASSERT_TRUE((*state)->define_area("power", [](json& d) { d["x"] = 1; }).ok());
   EXPECT_EQ((*state)->read("power"), json::object());
 }
 
 TEST(SimState, AnUnreadableStateFileIsAnErrorNotAFreshStart) {
-  test::TempDir dir;
+  test::ScratchDir dir;
   std::ofstream(dir.path() / "registry.json") << "{ truncated";
   auto state = SimState::open(dir.path(), SimSeed::Defaults);
   auto r = (*state)->define_area("registry", [](json&) {});
@@ -53,7 +53,7 @@ TEST(SimState, AnUnreadableStateFileIsAnErrorNotAFreshStart) {
 }
 
 TEST(SimState, AFailedUpdateLeavesTheAreaAsItWas) {
-  test::TempDir dir;
+  test::ScratchDir dir;
   auto state = SimState::open(dir.path(), SimSeed::Empty);
   ASSERT_TRUE((*state)->define_area("a", nullptr).ok());
   EXPECT_THROW((void)(*state)->update("a", [](json& d) {
@@ -65,7 +65,7 @@ TEST(SimState, AFailedUpdateLeavesTheAreaAsItWas) {
 }
 
 TEST(SimState, ConcurrentUpdatesAreNotLost) {
-  test::TempDir dir;
+  test::ScratchDir dir;
   auto state = *SimState::open(dir.path(), SimSeed::Empty);
   ASSERT_TRUE(state->define_area("n", nullptr).ok());
   std::vector<std::thread> threads;

@@ -1,6 +1,6 @@
 // The system scan: its four rules at their boundaries, the score and
 // summary, and the readings it takes from the machine.
-#include "hardware/system_scan.h"
+#include "scan/system_scan.h"
 
 #include <gtest/gtest.h>
 

@@ -30,17 +30,17 @@ constexpr size_t kPromptTokens = 512;
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-qb::test::TinyModelSpec bench_spec() {
-  qb::test::TinyModelSpec spec;
-  spec.n_embd = 1024;
-  spec.n_layer = 12;
-  spec.n_head = 16;
-  spec.n_head_kv = 16;
-  spec.n_ff = 2816;
-  spec.n_ctx = 4096;
-  spec.weight_type = qb::test::WeightType::Q8_0;
-  spec.seed = 7;
-  return spec;
+qb::test::TinyModelShape bench_spec() {
+  qb::test::TinyModelShape shape;
+  shape.n_embd = 1024;
+  shape.n_layer = 12;
+  shape.n_head = 16;
+  shape.n_head_kv = 16;
+  shape.n_ff = 2816;
+  shape.n_ctx = 4096;
+  shape.weight_type = qb::test::WeightType::Q8_0;
+  shape.seed = 7;
+  return shape;
 }
 
 // About two megabytes of English-like text with numbers and punctuation.

@@ -13,10 +13,10 @@ int main(int argc, char** argv) {
     std::cerr << "usage: quillbright-tiny-model FOLDER [--ctx N]" << std::endl;
     return 2;
   }
-  qb::test::TinyModelSpec spec;
-  if (argc == 4) spec.n_ctx = static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10));
+  qb::test::TinyModelShape shape;
+  if (argc == 4) shape.n_ctx = static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10));
   try {
-    const auto path = qb::test::write_tiny_model(argv[1], qb::test::default_tiny_vocab(), spec);
+    const auto path = qb::test::write_tiny_model(argv[1], qb::test::default_tiny_vocab(), shape);
     std::cout << path.string() << std::endl;
   } catch (const std::exception& e) {
     std::cerr << e.what() << std::endl;

@@ -11,8 +11,8 @@
 
 #include "ai/inference/model_weights.h"
 #include "ai/tokenizer/tokenizer.h"
-#include "app/app.h"
-#include "app/poison_mutex.h"
+#include "util/console.h"
+#include "util/poison_mutex.h"
 
 namespace qb {
 
@@ -22,12 +22,20 @@ struct LoadedModel {
   Tokenizer tokenizer;
 };
 
-struct AiEngine {
-  explicit AiEngine(std::weak_ptr<App> app_handle) : app(std::move(app_handle)) {}
+// Where the engine looks for a model: the resource folder shipped beside
+// the program (may be empty), then the data folder.
+struct AssistantFolders {
+  std::filesystem::path resource_dir;
+  std::filesystem::path data_dir;
+};
 
-  // Only for the resource and data folders (and the console). Weak: the
-  // application owns the state that owns this engine.
-  std::weak_ptr<App> app;
+struct AiEngine {
+  AiEngine(AssistantFolders model_folders, std::shared_ptr<Console> console_lines)
+      : folders(std::move(model_folders)), console(std::move(console_lines)) {}
+
+  const AssistantFolders folders;
+  // Where loads and failed answers are reported; never null.
+  const std::shared_ptr<Console> console;
   // Path of the model file of the last successful load.
   PoisonMutex<std::optional<std::filesystem::path>> model_file;
   // Model of the last successful load; an answer holds this lock for its
@@ -47,10 +55,5 @@ std::optional<std::filesystem::path> current_model_info(AiEngine& engine);
 // Stops the calling work because a lock it needs was broken by an earlier
 // failure; the runtime reports the work as failed with this text.
 [[noreturn]] void abort_on_broken_lock();
-
-// The assistant's start-up task: switches hardware monitoring on, then
-// makes one load attempt on the blocking pool and reports the mode it
-// settled in.
-void ai_init_task(const AppHandle& app);
 
 }  // namespace qb

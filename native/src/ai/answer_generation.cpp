@@ -105,7 +105,7 @@ std::string generate_answer(AiEngine& engine, std::string_view question, const s
   }();  // the model lock is released here, before any fallback
   if (generated) return std::move(generated->text);
 
-  if (auto app = engine.app.lock()) app->console->err(std::string(kInferenceFailedLine) + generated.error_text());
+  engine.console->err(std::string(kInferenceFailedLine) + generated.error_text());
   return answer_from_knowledge(engine, question);
 }
 

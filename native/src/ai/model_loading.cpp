@@ -21,25 +21,16 @@ bool is_model_extension(const std::filesystem::path& name) {
   return true;
 }
 
-void write_out(const std::shared_ptr<App>& app, const std::string& line) {
-  if (app) app->console->out(line);
-}
-
-void write_err(const std::shared_ptr<App>& app, const std::string& line) {
-  if (app) app->console->err(line);
-}
-
-std::optional<std::filesystem::path> search_folders(const std::shared_ptr<App>& app) {
-  if (!app) return std::nullopt;
+std::optional<std::filesystem::path> search_folders(const AssistantFolders& folders) {
   std::error_code ec;
-  if (!app->resource_dir.empty()) {
-    const auto folder = app->resource_dir / kModelsFolderName;
+  if (!folders.resource_dir.empty()) {
+    const auto folder = folders.resource_dir / kModelsFolderName;
     if (std::filesystem::exists(folder, ec)) {
       if (auto found = find_model_file(folder)) return found;
     }
   }
-  if (app->data_dir.empty()) return std::nullopt;
-  const auto folder = app->data_dir / kModelsFolderName;
+  if (folders.data_dir.empty()) return std::nullopt;
+  const auto folder = folders.data_dir / kModelsFolderName;
   std::filesystem::create_directories(folder, ec);  // a failure shows as "no model"
   return find_model_file(folder);
 }
@@ -83,19 +74,18 @@ Result<LoadedModel> read_local_model(const std::filesystem::path& path, const We
 }
 
 bool load_local_model(AiEngine& engine) {
-  const auto app = engine.app.lock();
   std::lock_guard one_load_at_a_time(engine.load_lock);
 
-  const auto found = search_folders(app);
+  const auto found = search_folders(engine.folders);
   if (!found) {
-    write_out(app, std::string(kNoModelLine));
+    engine.console->out(std::string(kNoModelLine));
     engine.ready.exchange(true);
     return false;
   }
 
   auto loaded = read_local_model(*found);
   if (!loaded) {
-    write_err(app, std::string(kLoadFailedLine) + loaded.error_text());
+    engine.console->err(std::string(kLoadFailedLine) + loaded.error_text());
     engine.ready.exchange(true);
     return false;
   }
@@ -111,7 +101,7 @@ bool load_local_model(AiEngine& engine) {
     **slot = *found;
   }
   engine.ready.exchange(true);
-  write_out(app, std::string(kModelLoadedLine) + found->string());
+  engine.console->out(std::string(kModelLoadedLine) + found->string());
   return true;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // How the assistant reaches the tweak catalogue and the registry: through
-// callables, so the catalogue is built only when it is needed and the
-// applied test can run against any registry.
+// callables, so a test can hand in a catalogue of its own and the applied
+// test can run against any registry.
 #include <functional>
 #include <vector>
 
@@ -9,7 +9,7 @@
 
 namespace qb {
 
-// Builds the catalogue afresh, in catalogue order.
+// The catalogue in catalogue order, as a list of the caller's own.
 using TweakCatalogSource = std::function<std::vector<TweakDefinition>()>;
 
 // True when the tweak's registry value equals its recommended value.

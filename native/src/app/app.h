@@ -5,29 +5,15 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "app/window_host.h"
+#include "util/console.h"
 
 namespace qb {
 
 struct AppState;
 struct Machine;
-
-// Console lines. Each line is written whole, under one lock, so lines from
-// different threads never interleave.
-class Console {
- public:
-  Console() = default;
-  explicit Console(bool quiet_stdout) : quiet_stdout_(quiet_stdout) {}
-  void out(const std::string& line);
-  void err(const std::string& line);
-
- private:
-  std::mutex mutex_;
-  bool quiet_stdout_ = false;
-};
 
 struct App {
   std::string identifier = "com.quillbright.desktop";

@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "ai/ai_engine.h"
-#include "app/poison_mutex.h"
 #include "database/database.h"
 #include "hardware/hardware_monitor.h"
 #include "platform/machine.h"
+#include "util/poison_mutex.h"
 
 namespace qb {
 

@@ -7,10 +7,11 @@
 #include <thread>
 
 #include "ai/ai_engine.h"
+#include "app/ai_init_task.h"
 #include "app/app_state.h"
-#include "app/runtime.h"
 #include "app/window_handover.h"
 #include "database/migrations.h"
+#include "util/runtime.h"
 
 namespace qb {
 
@@ -50,7 +51,7 @@ Result<void> setup_app(const AppHandle& app, const SetupOptions& options) {
   auto state = std::make_shared<AppState>();
   state->machine = *machine;
   state->monitor = std::make_shared<PoisonMutex<HardwareMonitor>>(state->machine);
-  state->ai = std::make_shared<AiEngine>(std::weak_ptr<App>(app));
+  state->ai = std::make_shared<AiEngine>(AssistantFolders{app->resource_dir, app->data_dir}, app->console);
   state->db = std::make_shared<PoisonMutex<Database>>(std::move(*connection));
   app->state = state;
 

@@ -10,9 +10,9 @@
 
 #include "app/app.h"
 #include "app/app_state.h"
-#include "app/runtime.h"
 #include "util/json_text.h"
 #include "util/result.h"
+#include "util/runtime.h"
 
 namespace qb {
 

@@ -3,8 +3,8 @@
 #include <future>
 #include <memory>
 
-#include "app/runtime.h"
 #include "commands/invalid_args.h"
+#include "util/runtime.h"
 
 namespace qb {
 

@@ -2,8 +2,8 @@
 #include "commands/command_table.h"
 #include "hardware/hardware_monitor.h"
 #include "hardware/snapshot_json.h"
-#include "hardware/system_scan.h"
 #include "platform/elevation.h"
+#include "scan/system_scan.h"
 
 namespace qb {
 namespace {

@@ -5,32 +5,22 @@
 #include "commands/command_table.h"
 #include "tweaks/fullscreen_optimizations.h"
 #include "tweaks/optimisation_history.h"
+#include "tweaks/recorded_tweak_change.h"
 #include "tweaks/tweak_catalog.h"
-#include "tweaks/tweak_engine.h"
 #include "tweaks/tweak_listing.h"
 
 namespace qb {
 namespace {
 
-Error unknown_tweak(const std::string& id) { return Error("Unknown tweak: " + id); }
-
-using TweakChange = Result<TweakOutcome> (*)(Registry&, const TweakDefinition&);
-
-// The registry work runs on the blocking pool; `db` is taken only after it
-// has come back, for the history row.
-CommandResult change_tweak(CommandContext& ctx, const std::string& id, TweakChange change, HistoryKind kind) {
-  const std::optional<TweakDefinition> tweak = find_tweak(id);
-  if (!tweak) return unknown_tweak(id);
-  auto registry = ctx.machine().registry;
-  auto outcome = ctx.run_blocking([registry, tweak = *tweak, change] { return change(*registry, tweak); });
+CommandResult change_tweak(CommandContext& ctx, const std::string& id, TweakChange change) {
+  auto state = ctx.app().state;
+  auto console = ctx.app().console;
+  auto outcome = ctx.run_blocking([state, console, id, change] {
+    return change_tweak_recorded(TweakWorkplace{*state->machine, *state->db, *console}, id, change);
+  });
   if (!outcome) return outcome.error();
   if (!*outcome) return outcome->error();
-  const TweakOutcome& done = **outcome;
-  if (auto recorded = record_tweak_change(*ctx.state().db, ctx.machine(), *ctx.app().console, *tweak, done, kind);
-      !recorded) {
-    return recorded.error();
-  }
-  return reply(tweak_outcome_json(done));
+  return reply(tweak_outcome_json(**outcome));
 }
 
 }  // namespace
@@ -45,7 +35,7 @@ void register_tweak_commands(CommandTable& table) {
   table.add("get_tweak_status", [](CommandContext& ctx) -> CommandResult {
     const std::string id = ctx.text("tweakId");
     const std::optional<TweakDefinition> tweak = find_tweak(id);
-    if (!tweak) return unknown_tweak(id);
+    if (!tweak) return unknown_tweak_error(id);
     return reply(tweak_status_json(*ctx.machine().registry, *tweak));
   });
 
@@ -54,11 +44,11 @@ void register_tweak_commands(CommandTable& table) {
     // Accepted for the front end's sake; the recommended value is always
     // what gets written.
     (void)ctx.optional_json("value");
-    return change_tweak(ctx, id, &apply_registry_tweak, HistoryKind::Applied);
+    return change_tweak(ctx, id, TweakChange::Apply);
   });
 
   table.add("restore_tweak", [](CommandContext& ctx) -> CommandResult {
-    return change_tweak(ctx, ctx.text("tweakId"), &restore_tweak_value, HistoryKind::RolledBack);
+    return change_tweak(ctx, ctx.text("tweakId"), TweakChange::Restore);
   });
 
   table.add("get_optimisation_history", [](CommandContext& ctx) -> CommandResult {

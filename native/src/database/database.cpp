@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "util/text.h"
+#include "util/unicode_text.h"
 
 namespace qb {
 

@@ -5,7 +5,7 @@
 #include "hardware/hardware_query.h"
 #include "hardware/hardware_scripts.h"
 #include "hardware/number_text.h"
-#include "util/text.h"
+#include "util/unicode_text.h"
 
 namespace qb {
 
@@ -15,7 +15,7 @@ CpuCounts cpu_counts_from_output(std::optional<std::string_view> output, uint32_
     std::string_view rest = *output;
     while (numbers.size() < 2) {
       const size_t nl = rest.find('\n');
-      if (auto n = parse_u64(trim_unicode(rest.substr(0, nl)))) numbers.push_back(*n);
+      if (auto n = parse_u64(trim_white_space(rest.substr(0, nl)))) numbers.push_back(*n);
       if (nl == std::string_view::npos) break;
       rest.remove_prefix(nl + 1);
     }

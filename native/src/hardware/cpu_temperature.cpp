@@ -5,7 +5,7 @@
 #include "hardware/hardware_query.h"
 #include "hardware/hardware_scripts.h"
 #include "hardware/number_text.h"
-#include "util/text.h"
+#include "util/unicode_text.h"
 
 namespace qb {
 namespace {
@@ -15,7 +15,7 @@ bool plausible(float celsius) { return celsius >= kMinPlausibleCelsius && celsiu
 }  // namespace
 
 std::optional<float> thermal_zone_celsius(std::string_view output) {
-  const auto tenths_kelvin = parse_f32(trim_unicode(output));
+  const auto tenths_kelvin = parse_f32(trim_white_space(output));
   if (!tenths_kelvin) return std::nullopt;
   // Kept in f32 throughout so the rounding matches what the zone's figure
   // means at single precision.
@@ -26,7 +26,7 @@ std::optional<float> thermal_zone_celsius(std::string_view output) {
 
 std::optional<float> cpu_sensor_celsius(const std::vector<TemperatureSensor>& sensors) {
   for (const auto& sensor : sensors) {
-    const std::string label = unicode_lower(sensor.label);
+    const std::string label = to_lower_full(sensor.label);
     if (label.find("cpu") == std::string::npos && label.find("package") == std::string::npos &&
         label.find("core") == std::string::npos) {
       continue;

@@ -3,8 +3,8 @@
 #include "hardware/hardware_query.h"
 #include "hardware/hardware_scripts.h"
 #include "platform/windows_os_names.h"
-#include "system/json_list.h"
-#include "util/text.h"
+#include "system/windows_tools/json_list.h"
+#include "util/unicode_text.h"
 
 namespace qb {
 namespace {
@@ -77,7 +77,7 @@ std::vector<AdapterMemoryEntry> read_adapter_memory_entries(Registry& registry) 
 }
 
 std::string gpu_vendor(std::string_view name) {
-  const std::string lower = unicode_lower(name);
+  const std::string lower = to_lower_full(name);
   if (contains_any(lower, {"nvidia", "geforce", "rtx", "gtx"})) return "NVIDIA";
   if (contains_any(lower, {"amd", "radeon"})) return "AMD";
   if (contains_any(lower, {"intel", "arc"})) return "Intel";
@@ -94,14 +94,14 @@ GpuInfo unknown_gpu() {
 std::vector<GpuInfo> gpus_from_video_controllers(std::string_view output,
                                                  const std::vector<AdapterMemoryEntry>& entries) {
   std::vector<GpuInfo> gpus;
-  for (const auto& element : parse_json_list(trim_unicode(output))) {
+  for (const auto& element : parse_json_list(trim_white_space(output))) {
     GpuInfo gpu;
     gpu.name = string_member(element, "Name").value_or(kUnknownGpuName);
     gpu.vendor = gpu_vendor(gpu.name);
-    const std::string lower_name = unicode_lower(gpu.name);
+    const std::string lower_name = to_lower_full(gpu.name);
     bool sized = false;
     for (const auto& entry : entries) {
-      const std::string lower_desc = unicode_lower(entry.description);
+      const std::string lower_desc = to_lower_full(entry.description);
       if (contains(lower_name, lower_desc) || contains(lower_desc, lower_name)) {
         gpu.memory_total = entry.memory_bytes;
         sized = true;

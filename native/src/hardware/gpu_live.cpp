@@ -7,7 +7,7 @@
 #include "hardware/hardware_query.h"
 #include "hardware/hardware_scripts.h"
 #include "hardware/number_text.h"
-#include "util/text.h"
+#include "util/unicode_text.h"
 
 namespace qb {
 namespace {
@@ -32,7 +32,7 @@ std::vector<std::string_view> split_fields(std::string_view line) {
   std::vector<std::string_view> fields;
   while (true) {
     const size_t comma = line.find(',');
-    fields.push_back(trim_unicode(line.substr(0, comma)));
+    fields.push_back(trim_white_space(line.substr(0, comma)));
     if (comma == std::string_view::npos) break;
     line.remove_prefix(comma + 1);
   }
@@ -66,7 +66,7 @@ std::vector<GpuReading> parse_nvidia_smi_output(std::string_view output) {
 }
 
 std::optional<float> parse_gpu_counter_output(std::string_view output) {
-  auto sum = parse_f32(trim_unicode(output));
+  auto sum = parse_f32(trim_white_space(output));
   if (!sum) return std::nullopt;
   return clamp_percent(*sum);
 }
@@ -90,11 +90,11 @@ void apply_gpu_live_data(std::vector<GpuInfo>& gpus, const GpuLiveData& live) {
 
   std::vector<std::string> reading_names;
   reading_names.reserve(live.readings.size());
-  for (const auto& r : live.readings) reading_names.push_back(unicode_lower(r.name));
+  for (const auto& r : live.readings) reading_names.push_back(to_lower_full(r.name));
 
   for (size_t i = 0; i < gpus.size(); ++i) {
     GpuInfo& gpu = gpus[i];
-    const std::string name = unicode_lower(gpu.name);
+    const std::string name = to_lower_full(gpu.name);
     const GpuReading* match = nullptr;
     for (size_t r = 0; r < live.readings.size() && !match; ++r) {
       const std::string& reading_name = reading_names[r];

@@ -9,7 +9,7 @@
 #include "platform/environment.h"
 #include "platform/system_info_reader.h"
 #include "system/network_adapter.h"
-#include "util/text.h"
+#include "util/unicode_text.h"
 
 namespace qb {
 namespace {
@@ -18,7 +18,7 @@ constexpr const char* kUnknownCpuName = "Unknown CPU";
 
 CpuInfo processor_figures(const std::vector<ProcessorReading>& processors) {
   CpuInfo cpu;
-  cpu.name = processors.empty() ? std::string() : trim_unicode_copy(processors.front().brand);
+  cpu.name = processors.empty() ? std::string() : trim_white_space_copy(processors.front().brand);
   if (cpu.name.empty()) cpu.name = kUnknownCpuName;
   // The mean of the processors' own figures, not a total the reader keeps.
   float sum = 0;

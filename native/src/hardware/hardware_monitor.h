@@ -13,13 +13,13 @@
 #include <utility>
 #include <vector>
 
-#include "app/poison_mutex.h"
 #include "hardware/cpu_counts.h"
 #include "hardware/gpu_live.h"
 #include "hardware/hardware_query.h"
 #include "hardware/once_cell.h"
 #include "hardware/system_info.h"
 #include "platform/machine.h"
+#include "util/poison_mutex.h"
 #include "util/result.h"
 
 namespace qb {

@@ -1,6 +1,6 @@
 #pragma once
-// Starting the hardware queries: PowerShell scripts and nvidia-smi, hidden,
-// output captured, standard error dropped.
+// Starting the hardware queries: PowerShell scripts and nvidia-smi, through
+// the Windows tool runner, standard error dropped.
 //
 // Every run has a time limit. The queries run while the monitor lock is held,
 // so one that hangs (a stuck WMI provider, a wedged driver) would otherwise

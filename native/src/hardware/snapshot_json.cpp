@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "util/text.h"
+#include "util/unicode_text.h"
 
 namespace qb {
 namespace {

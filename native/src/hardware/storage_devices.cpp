@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "util/text.h"
+#include "util/unicode_text.h"
 
 namespace qb {
 
@@ -15,8 +15,8 @@ std::vector<StorageDevice> storage_devices(const std::vector<VolumeReading>& vol
     devices.push_back(StorageDevice{utf8_lossy(v.mount_point), v.removable ? "Removable" : "Fixed", v.total_bytes,
                                     used_bytes(v.total_bytes, v.free_bytes), v.free_bytes});
   }
-  const std::string drive = unicode_lower(system_drive);
-  auto on_system_drive = [&](const StorageDevice& d) { return unicode_lower(d.name).starts_with(drive); };
+  const std::string drive = to_lower_full(system_drive);
+  auto on_system_drive = [&](const StorageDevice& d) { return to_lower_full(d.name).starts_with(drive); };
   std::stable_partition(devices.begin(), devices.end(), on_system_drive);
   return devices;
 }

@@ -4,6 +4,7 @@
 #include <unicode/ustring.h>
 
 #include "util/text.h"
+#include "util/unicode_text.h"
 
 namespace qb {
 namespace {

@@ -1,5 +1,5 @@
 #include "platform/registry.h"
-#include "util/text.h"
+#include "util/unicode_text.h"
 
 namespace qb {
 namespace {

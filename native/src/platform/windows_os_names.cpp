@@ -1,6 +1,6 @@
 #include "platform/windows_os_names.h"
 
-#include "util/text.h"
+#include "util/unicode_text.h"
 
 namespace qb {
 namespace {

@@ -1,48 +1,27 @@
 #include "shell/context_thread.h"
 
-#include <pthread.h>
-
 #include <exception>
 #include <optional>
 #include <string>
 
+#include "platform/sized_thread.h"
+
 namespace qb {
-
-namespace {
-
-struct ThreadJob {
-  const std::function<void()>* body;
-  const char* name;
-  std::exception_ptr failure;
-};
-
-void* run_job(void* raw) {
-  auto* job = static_cast<ThreadJob*>(raw);
-  pthread_setname_np(pthread_self(), job->name);
-  try {
-    (*job->body)();
-  } catch (...) {
-    job->failure = std::current_exception();
-  }
-  return nullptr;
-}
-
-}  // namespace
 
 Result<void> run_on_own_thread(size_t stack_bytes, const char* name, const std::function<void()>& body,
                                const char* failure_text) {
-  ThreadJob job{&body, name, nullptr};
-  pthread_attr_t attr;
-  if (pthread_attr_init(&attr) != 0) return make_error(kContextThreadFailedText);
-  pthread_t thread;
-  const bool started = pthread_attr_setstacksize(&attr, stack_bytes) == 0 &&
-                       pthread_create(&thread, &attr, run_job, &job) == 0;
-  pthread_attr_destroy(&attr);
+  std::exception_ptr failure;
+  auto started = run_on_sized_thread(stack_bytes, name, [&] {
+    try {
+      body();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  });
   if (!started) return make_error(kContextThreadFailedText);
-  pthread_join(thread, nullptr);
-  if (!job.failure) return Result<void>();
+  if (!failure) return Result<void>();
   try {
-    std::rethrow_exception(job.failure);
+    std::rethrow_exception(failure);
   } catch (const std::exception& e) {
     return make_error(std::string(failure_text) + ": " + e.what());
   } catch (...) {

@@ -46,14 +46,16 @@ std::string page_bridge_script(const PageBridgeValues& values) {
   return script;
 }
 
-Result<PageMessage> parse_page_message(std::string_view text) {
+Result<PageMessage> parse_page_message(std::string_view text, PageMessageId id_rule) {
   json parsed = json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (parsed.is_discarded() || !parsed.is_object()) return make_error("invoke message is not a JSON object");
   PageMessage message;
-  const auto id = parsed.find("id");
-  // Page ids count up from 1; anything else cannot be answered.
-  if (id == parsed.end() || !id->is_number_unsigned()) return make_error("invoke message has no valid id");
-  message.id = id->get<uint64_t>();
+  if (id_rule == PageMessageId::required) {
+    const auto id = parsed.find("id");
+    // Page ids count up from 1; anything else cannot be answered.
+    if (id == parsed.end() || !id->is_number_unsigned()) return make_error("invoke message has no valid id");
+    message.id = id->get<uint64_t>();
+  }
   const auto cmd = parsed.find("cmd");
   if (cmd == parsed.end() || !cmd->is_string()) return make_error("invoke message has no command name");
   message.command = cmd->get<std::string>();

@@ -52,14 +52,18 @@ struct PageBridgeValues {
 // The full script text with the values filled in as JSON.
 std::string page_bridge_script(const PageBridgeValues& values);
 
-// One invoke as the WebKit transport posts it: a JSON text
-// {"id": <integer>, "cmd": <text>, "args": <object>}.
+// One invoke as a page sends it, read the same way for every transport: a
+// JSON text {"cmd": <text>, "args": <value>}, where absent or null args
+// read as an empty object. The WebKit transport also numbers each invoke
+// ("id", an unsigned integer) to match its answer; the loopback transport
+// answers on the same request and sends no id.
+enum class PageMessageId { required, absent };
 struct PageMessage {
   uint64_t id = 0;
   std::string command;
   json args = json::object();
 };
-Result<PageMessage> parse_page_message(std::string_view text);
+Result<PageMessage> parse_page_message(std::string_view text, PageMessageId id_rule = PageMessageId::required);
 
 // The script a WebKit host evaluates in the page to settle invoke `id`.
 std::string page_reply_script(uint64_t id, const InvokeOutcome& outcome);

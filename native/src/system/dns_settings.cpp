@@ -1,9 +1,9 @@
 #include "system/dns_settings.h"
 
-#include "system/hidden_action.h"
 #include "system/ip_address.h"
 #include "system/network_adapter.h"
 #include "system/network_texts.h"
+#include "system/windows_tools/tool_runner.h"
 #include "util/text.h"
 
 namespace qb {
@@ -29,7 +29,7 @@ Result<void> checked_address(const std::string& address) {
 }
 
 Result<void> netsh(ProcessRunner& runner, const std::vector<std::string>& args) {
-  auto ran = run_hidden_action(runner, "netsh", args);
+  auto ran = run_action_tool(runner, "netsh", args);
   if (!ran) return ran.error();
   return {};
 }

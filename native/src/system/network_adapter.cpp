@@ -1,20 +1,20 @@
 #include "system/network_adapter.h"
 
-#include "system/hidden_command.h"
 #include "system/network_adapter_script.h"
 #include "system/network_texts.h"
-#include "util/text.h"
+#include "system/windows_tools/tool_runner.h"
+#include "util/unicode_text.h"
 
 namespace qb {
 
 Result<json> get_network_adapter_info(ProcessRunner& runner) {
-  auto ran = run_hidden_command(runner, "powershell", {"-NoProfile", "-Command", kNetworkAdapterScript});
+  auto ran = run_listing_tool(runner, kPowerShell, powershell_args(kNetworkAdapterScript));
   if (!ran) return ran.error();
   return read_network_adapter_output(*ran);
 }
 
 Result<json> read_network_adapter_output(std::string_view output) {
-  const std::string_view text = trim_unicode(output);
+  const std::string_view text = trim_white_space(output);
   if (text.empty()) {
     return json{{"adapter", "None"}, {"dns", json::array()}, {"gateway", ""}, {"ip", ""}, {"status", "Disconnected"}};
   }

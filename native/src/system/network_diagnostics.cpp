@@ -3,10 +3,10 @@
 #include <optional>
 #include <string>
 
-#include "system/hidden_command.h"
 #include "system/ip_address.h"
 #include "system/network_adapter.h"
 #include "system/network_texts.h"
+#include "system/windows_tools/tool_runner.h"
 
 namespace qb {
 namespace {
@@ -18,7 +18,7 @@ json check(const char* name, bool passed, const std::string& details) {
 }
 
 Result<std::string> ping(ProcessRunner& runner, const std::string& target) {
-  return run_hidden_command(runner, "ping", {"-n", "2", "-w", "1500", target});
+  return run_listing_tool(runner, "ping", {"-n", "2", "-w", "1500", target});
 }
 
 json resolution_check(NameResolver& names) {

@@ -3,7 +3,7 @@
 #include <cctype>
 
 #include "system/power_plan_texts.h"
-#include "util/text.h"
+#include "util/unicode_text.h"
 
 namespace qb {
 namespace {
@@ -37,19 +37,19 @@ size_t code_point_at(std::string_view s, size_t i, char32_t& cp) {
 
 // The first run of non-white-space characters.
 std::string_view first_word(std::string_view text) {
-  const std::string_view rest = trim_unicode(text);
+  const std::string_view rest = trim_white_space(text);
   size_t i = 0;
   while (i < rest.size()) {
     char32_t cp = 0;
     const size_t len = code_point_at(rest, i, cp);
-    if (is_unicode_white_space(cp)) break;
+    if (is_white_space(cp)) break;
     i += len;
   }
   return rest.substr(0, i);
 }
 
 std::string_view trim_end(std::string_view text) {
-  const std::string_view trimmed = trim_unicode(text);
+  const std::string_view trimmed = trim_white_space(text);
   if (trimmed.empty()) return trimmed;
   return text.substr(0, static_cast<size_t>(trimmed.data() - text.data()) + trimmed.size());
 }
@@ -59,19 +59,19 @@ std::string_view trim_end(std::string_view text) {
 std::vector<PowerPlanInfo> parse_power_plan_listing(std::string_view output) {
   std::vector<PowerPlanInfo> plans;
   for (std::string_view raw : split_lines(output)) {
-    const std::string_view line = trim_unicode(raw);
+    const std::string_view line = trim_white_space(raw);
     if (!line.starts_with(kPrefix)) continue;
     const std::string_view rest = line.substr(kPrefix.size());
     const size_t open = rest.find("  (");
     if (open == std::string_view::npos) continue;
 
     PowerPlanInfo plan;
-    plan.guid = std::string(trim_unicode(rest.substr(0, open)));
+    plan.guid = std::string(trim_white_space(rest.substr(0, open)));
     plan.is_active = line.ends_with('*');
     std::string_view name = rest.substr(open + 3);
     if (plan.is_active) name = trim_end(name.substr(0, name.size() - 1));
     while (name.ends_with(')')) name.remove_suffix(1);
-    plan.name = std::string(trim_unicode(name));
+    plan.name = std::string(trim_white_space(name));
     plans.push_back(std::move(plan));
   }
   return plans;

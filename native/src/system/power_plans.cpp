@@ -1,9 +1,8 @@
 #include "system/power_plans.h"
 
-#include "system/hidden_action.h"
-#include "system/hidden_command.h"
 #include "system/power_plan_parsing.h"
 #include "system/power_plan_texts.h"
+#include "system/windows_tools/tool_runner.h"
 
 namespace qb {
 namespace {
@@ -11,7 +10,7 @@ namespace {
 using namespace power_texts;
 
 Result<void> powercfg_action(ProcessRunner& runner, const std::vector<std::string>& args) {
-  auto ran = run_hidden_action(runner, kPowercfg, args);
+  auto ran = run_action_tool(runner, kPowercfg, args);
   if (!ran) return ran.error();
   return {};
 }
@@ -19,7 +18,7 @@ Result<void> powercfg_action(ProcessRunner& runner, const std::vector<std::strin
 }  // namespace
 
 Result<std::vector<PowerPlanInfo>> list_power_plans(ProcessRunner& runner) {
-  auto listed = run_hidden_command(runner, kPowercfg, {"/l", "/fo", "LIST"});
+  auto listed = run_listing_tool(runner, kPowercfg, {"/l", "/fo", "LIST"});
   if (!listed) return listed.error();
   return parse_power_plan_listing(*listed);
 }
@@ -32,7 +31,7 @@ Result<void> set_active_power_plan(ProcessRunner& runner, const std::string& pla
 }
 
 Result<PowerPlanInfo> create_power_plan(ProcessRunner& runner, const std::string& name) {
-  auto duplicated = run_hidden_action(runner, kPowercfg, {"/duplicatescheme", kHighPerformanceGuid});
+  auto duplicated = run_action_tool(runner, kPowercfg, {"/duplicatescheme", kHighPerformanceGuid});
   if (!duplicated) return duplicated.error();
   auto guid = parse_duplicated_scheme_guid(*duplicated);
   if (!guid) return Error(kNewGuidNotFound);

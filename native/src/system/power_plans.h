@@ -1,9 +1,10 @@
 #pragma once
 // Windows power plans, read and changed through powercfg.
 //
-// Listing runs keep run_hidden_command's rule; every change is an action run
-// (run_hidden_action), so a powercfg that exits non-zero is a failure even
-// when it prints its complaint on standard output.
+// Listings run under the listing rule and every change under the action
+// rule (system/windows_tools/tool_runner.h), so a powercfg that exits
+// non-zero is a failure even when it prints its complaint on standard
+// output.
 #include <string>
 #include <vector>
 

@@ -6,7 +6,9 @@
 #include <limits>
 
 #include "system/cleanup_categories_data.h"
+#include "system/windows_tools/tool_runner.h"
 #include "util/text.h"
+#include "util/unicode_text.h"
 
 namespace qb {
 namespace {
@@ -37,14 +39,14 @@ bool is_decimal_number(std::string_view text) {
   return i == text.size();
 }
 
-Result<ProcessOutput> run_powershell(ProcessRunner& runner, const char* script) {
-  return runner.run(ProcessRequest{"powershell", {"-NoProfile", "-Command", script}});
+Result<ToolRun> run_powershell(ProcessRunner& runner, const char* script) {
+  return run_windows_tool(runner, kPowerShell, powershell_args(script));
 }
 
 }  // namespace
 
 uint64_t parse_recycle_bin_size(std::string_view printed) {
-  const std::string text(trim_unicode(printed));
+  const std::string text(trim_white_space(printed));
   if (!is_decimal_number(text)) return 0;
   const double value = std::strtod(text.c_str(), nullptr);
   if (std::isnan(value) || value <= 0) return 0;
@@ -55,14 +57,16 @@ uint64_t parse_recycle_bin_size(std::string_view printed) {
 uint64_t recycle_bin_size(ProcessRunner& runner) {
   auto ran = run_powershell(runner, cleanup_data::kRecycleBinSizeScript);
   if (!ran) return 0;
-  return parse_recycle_bin_size(utf8_lossy(ran->stdout_bytes));
+  return parse_recycle_bin_size(ran->output);
 }
 
 std::optional<std::string> empty_recycle_bin(ProcessRunner& runner) {
   auto ran = run_powershell(runner, cleanup_data::kRecycleBinEmptyScript);
   if (!ran) return ran.error_text();
+  // Judged by the exit code alone, like the action rule, but a silent
+  // failure stays an empty text rather than the action rule's wording.
   if (ran->exit_code == 0) return std::nullopt;
-  return trim_unicode_copy(utf8_lossy(ran->stderr_bytes));
+  return trim_white_space_copy(ran->errors);
 }
 
 }  // namespace qb

@@ -1,15 +1,14 @@
 #include "system/services.h"
 
-#include "system/hidden_action.h"
-#include "system/hidden_command.h"
-#include "system/json_list.h"
 #include "system/services_data.h"
+#include "system/windows_tools/json_list.h"
+#include "system/windows_tools/tool_runner.h"
 
 namespace qb {
 namespace {
 
 Result<std::vector<json>> powershell_list(ProcessRunner& runner, const char* script) {
-  auto out = run_hidden_command(runner, "powershell", {"-NoProfile", "-Command", script});
+  auto out = run_listing_tool(runner, kPowerShell, powershell_args(script));
   if (!out) return out.error();
   return parse_json_list(*out);
 }
@@ -32,7 +31,7 @@ Result<void> manage_service(ProcessRunner& runner, const std::string& name, cons
       args.push_back("start=");
       args.push_back(known.start_mode);
     }
-    auto ran = run_hidden_action(runner, known.program, args);
+    auto ran = run_action_tool(runner, known.program, args);
     if (!ran) return ran.error();
     return {};
   }

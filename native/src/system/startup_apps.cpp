@@ -3,6 +3,7 @@
 #include <set>
 
 #include "util/text.h"
+#include "util/unicode_text.h"
 
 namespace qb {
 namespace {

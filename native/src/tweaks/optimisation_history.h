@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app/poison_mutex.h"
 #include "database/database.h"
 #include "platform/machine.h"
 #include "tweaks/tweak_definition.h"
 #include "tweaks/tweak_engine.h"
+#include "util/console.h"
+#include "util/poison_mutex.h"
 #include "util/result.h"
 
 namespace qb {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/poison_mutex.h"
 #include "database/database.h"
 #include "platform/machine.h"
+#include "util/poison_mutex.h"
 #include "util/result.h"
 
 namespace qb {

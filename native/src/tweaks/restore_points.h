@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "app/poison_mutex.h"
 #include "database/database.h"
 #include "platform/machine.h"
+#include "util/poison_mutex.h"
 #include "util/result.h"
 
 namespace qb {

@@ -2,7 +2,8 @@
 
 #include <chrono>
 
-#include "util/text.h"
+#include "system/windows_tools/tool_runner.h"
+#include "util/unicode_text.h"
 
 namespace qb {
 namespace {
@@ -39,12 +40,9 @@ std::string checkpoint_command(std::string_view name) {
 }
 
 std::string create_windows_restore_point(ProcessRunner& processes, std::string_view name) {
-  ProcessRequest request;
-  request.program = "powershell";
-  request.args = {"-NoProfile", "-Command", checkpoint_command(name)};
-  request.time_limit = kCheckpointTimeLimit;
-  Result<ProcessOutput> output = processes.run(request);
-  if (output && output->exit_code == 0) return "Snapshot saved and Windows restore point created";
+  // The action rule: only exit code 0 means the checkpoint was made.
+  if (run_action_tool(processes, kPowerShell, powershell_args(checkpoint_command(name)), kCheckpointTimeLimit))
+    return "Snapshot saved and Windows restore point created";
   return "Snapshot saved (Windows System Restore unavailable or disabled)";
 }
 

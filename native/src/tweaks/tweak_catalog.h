@@ -9,9 +9,9 @@
 
 namespace qb {
 
-// A fresh list on every call, always the same 35 entries in the same order;
-// the caller may reorder or drop entries freely.
-std::vector<TweakDefinition> registry_tweak_catalog();
+// The 35 entries, always in the same order. Built once, on first use; a
+// caller that reorders or drops entries works on its own copy.
+const std::vector<TweakDefinition>& registry_tweak_catalog();
 
 // Exact, case-sensitive match on `id`; no trimming.
 std::optional<TweakDefinition> find_tweak(std::string_view id);

@@ -258,8 +258,9 @@ constexpr std::array<TweakDefinition, 35> kCatalog{{
 
 }  // namespace
 
-std::vector<TweakDefinition> registry_tweak_catalog() {
-  return std::vector<TweakDefinition>(kCatalog.begin(), kCatalog.end());
+const std::vector<TweakDefinition>& registry_tweak_catalog() {
+  static const std::vector<TweakDefinition> catalog(kCatalog.begin(), kCatalog.end());
+  return catalog;
 }
 
 }  // namespace qb

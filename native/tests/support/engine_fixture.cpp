@@ -4,18 +4,16 @@
 
 namespace qb::test {
 
-EngineFixture::EngineFixture() : app(std::make_shared<App>()) {
-  app->data_dir = dir / "data";
-  app->resource_dir = dir / "resources";
-  std::filesystem::create_directories(app->data_dir);
-  std::filesystem::create_directories(app->resource_dir);
-  engine = std::make_shared<AiEngine>(app);
+EngineFixture::EngineFixture() : folders{dir / "resources", dir / "data"} {
+  std::filesystem::create_directories(folders.data_dir);
+  std::filesystem::create_directories(folders.resource_dir);
+  engine = std::make_shared<AiEngine>(folders, std::make_shared<Console>());
 }
 
 std::filesystem::path EngineFixture::install_tiny_model(uint64_t seed) const {
-  TinyModelSpec spec;
-  spec.seed = seed;
-  return write_tiny_model(data_models(), default_tiny_vocab(), spec);
+  TinyModelShape shape;
+  shape.seed = seed;
+  return write_tiny_model(data_models(), default_tiny_vocab(), shape);
 }
 
 }  // namespace qb::test

@@ -3,8 +3,8 @@
 // enforced, as the program opens its own file.
 #include <memory>
 
-#include "app/poison_mutex.h"
 #include "database/database.h"
+#include "util/poison_mutex.h"
 
 namespace qb::test {
 

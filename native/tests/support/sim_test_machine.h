@@ -7,7 +7,7 @@
 
 #include "platform/registry.h"
 #include "platform/sim/sim_machine.h"
-#include "support/temp_dir.h"
+#include "support/scratch_dir.h"
 
 namespace qb::test {
 
@@ -46,7 +46,7 @@ class SimTestMachine {
   void add_tool(const std::string& program, SimFunctionTool::Fn fn);
 
  private:
-  TempDir dir_;
+  ScratchDir dir_;
   SimTestMachineOptions options_;
   std::shared_ptr<SimMachine> machine_;
 };

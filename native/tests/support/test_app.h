@@ -1,51 +1,41 @@
 #pragma once
-// A started application on a temporary data folder, for command tests.
+// The one application fixture: the program's own setup (database, shared
+// state, assistant engine) on a scratch data folder and the given machine,
+// without the background tasks, and a dispatcher for its commands.
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "app/app.h"
 #include "app/app_state.h"
-#include "app/setup.h"
 #include "commands/dispatcher.h"
 #include "platform/machine.h"
-#include "support/temp_dir.h"
+#include "support/scratch_dir.h"
 
 namespace qb::test {
 
 class TestApp {
  public:
+  // Console lines on standard output: most command tests keep them quiet;
+  // tests that read them take them.
+  enum class Output { quiet, shown };
+
   // `machine` null: an empty machine bundle (enough for commands that do not
   // touch the platform).
-  explicit TestApp(std::shared_ptr<Machine> machine = nullptr) {
-    app_ = std::make_shared<App>();
-    app_->data_dir = dir_.path() / "data";
-    app_->windows = make_headless_window_host();
-    app_->console = std::make_shared<Console>(/*quiet_stdout=*/true);
-    SetupOptions options;
-    options.start_background = false;
-    options.open_machine = [machine](const std::filesystem::path&) -> Result<std::shared_ptr<Machine>> {
-      return machine ? machine : std::make_shared<Machine>();
-    };
-    auto done = setup_app(app_, options);
-    if (!done) throw std::runtime_error(done.error_text());
-    dispatcher_ = std::make_unique<Dispatcher>(app_, command_table());
-  }
+  explicit TestApp(std::shared_ptr<Machine> machine = nullptr, Output output = Output::quiet);
 
-  InvokeOutcome invoke(const std::string& command, json payload = json::object()) {
-    return invoke_and_wait(*dispatcher_, command, std::move(payload));
-  }
+  InvokeOutcome invoke(const std::string& command, json payload = json::object());
   // The reply of a command that must succeed, parsed.
-  json ok(const std::string& command, json payload = json::object()) {
-    auto outcome = invoke(command, std::move(payload));
-    if (!outcome.ok) throw std::runtime_error(command + " failed: " + outcome.text);
-    return json::parse(outcome.text);
-  }
+  json ok(const std::string& command, json payload = json::object());
 
   const AppHandle& app() const { return app_; }
   AppState& state() { return *app_->state; }
   const std::filesystem::path& data_dir() const { return app_->data_dir; }
+  // The models folder the assistant searches in the data folder.
+  std::filesystem::path data_models() const { return app_->data_dir / "models"; }
 
  private:
-  TempDir dir_;
+  ScratchDir dir_;
   AppHandle app_;
   std::unique_ptr<Dispatcher> dispatcher_;
 };

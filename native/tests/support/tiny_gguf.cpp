@@ -247,28 +247,28 @@ TinyVocab without_end_token(TinyVocab vocab) {
   return vocab;
 }
 
-void write_tiny_gguf(const std::filesystem::path& path, const TinyVocab& vocab, const TinyModelSpec& spec) {
+void write_tiny_gguf(const std::filesystem::path& path, const TinyVocab& vocab, const TinyModelShape& shape) {
   const uint32_t n_vocab = static_cast<uint32_t>(vocab.tokens.size());
-  const uint32_t head_dim = spec.n_embd / spec.n_head;
-  const uint32_t n_embd_kv = head_dim * spec.n_head_kv;
-  const uint32_t matrix_type = spec.weight_type == WeightType::F32 ? kGgmlF32 : kGgmlQ8_0;
+  const uint32_t head_dim = shape.n_embd / shape.n_head;
+  const uint32_t n_embd_kv = head_dim * shape.n_head_kv;
+  const uint32_t matrix_type = shape.weight_type == WeightType::F32 ? kGgmlF32 : kGgmlQ8_0;
 
   std::vector<TensorPlan> tensors = {
-      {"token_embd.weight", {spec.n_embd, n_vocab}, matrix_type},
-      {"output_norm.weight", {spec.n_embd}, kGgmlF32},
-      {"output.weight", {spec.n_embd, n_vocab}, matrix_type},
+      {"token_embd.weight", {shape.n_embd, n_vocab}, matrix_type},
+      {"output_norm.weight", {shape.n_embd}, kGgmlF32},
+      {"output.weight", {shape.n_embd, n_vocab}, matrix_type},
   };
-  for (uint32_t l = 0; l < spec.n_layer; ++l) {
+  for (uint32_t l = 0; l < shape.n_layer; ++l) {
     const std::string p = "blk." + std::to_string(l) + ".";
-    tensors.push_back({p + "attn_norm.weight", {spec.n_embd}, kGgmlF32});
-    tensors.push_back({p + "attn_q.weight", {spec.n_embd, spec.n_embd}, matrix_type});
-    tensors.push_back({p + "attn_k.weight", {spec.n_embd, n_embd_kv}, matrix_type});
-    tensors.push_back({p + "attn_v.weight", {spec.n_embd, n_embd_kv}, matrix_type});
-    tensors.push_back({p + "attn_output.weight", {spec.n_embd, spec.n_embd}, matrix_type});
-    tensors.push_back({p + "ffn_norm.weight", {spec.n_embd}, kGgmlF32});
-    tensors.push_back({p + "ffn_gate.weight", {spec.n_embd, spec.n_ff}, matrix_type});
-    tensors.push_back({p + "ffn_down.weight", {spec.n_ff, spec.n_embd}, matrix_type});
-    tensors.push_back({p + "ffn_up.weight", {spec.n_embd, spec.n_ff}, matrix_type});
+    tensors.push_back({p + "attn_norm.weight", {shape.n_embd}, kGgmlF32});
+    tensors.push_back({p + "attn_q.weight", {shape.n_embd, shape.n_embd}, matrix_type});
+    tensors.push_back({p + "attn_k.weight", {shape.n_embd, n_embd_kv}, matrix_type});
+    tensors.push_back({p + "attn_v.weight", {shape.n_embd, n_embd_kv}, matrix_type});
+    tensors.push_back({p + "attn_output.weight", {shape.n_embd, shape.n_embd}, matrix_type});
+    tensors.push_back({p + "ffn_norm.weight", {shape.n_embd}, kGgmlF32});
+    tensors.push_back({p + "ffn_gate.weight", {shape.n_embd, shape.n_ff}, matrix_type});
+    tensors.push_back({p + "ffn_down.weight", {shape.n_ff, shape.n_embd}, matrix_type});
+    tensors.push_back({p + "ffn_up.weight", {shape.n_embd, shape.n_ff}, matrix_type});
   }
 
   GgufWriter out(path);
@@ -286,12 +286,12 @@ void write_tiny_gguf(const std::filesystem::path& path, const TinyVocab& vocab, 
   kv_str("general.architecture", "llama");
   kv_str("general.name", "tiny random llama");
   kv_u32("general.alignment", static_cast<uint32_t>(kAlignment));
-  kv_u32("llama.context_length", spec.n_ctx);
-  kv_u32("llama.embedding_length", spec.n_embd);
-  kv_u32("llama.block_count", spec.n_layer);
-  kv_u32("llama.feed_forward_length", spec.n_ff);
-  kv_u32("llama.attention.head_count", spec.n_head);
-  kv_u32("llama.attention.head_count_kv", spec.n_head_kv);
+  kv_u32("llama.context_length", shape.n_ctx);
+  kv_u32("llama.embedding_length", shape.n_embd);
+  kv_u32("llama.block_count", shape.n_layer);
+  kv_u32("llama.feed_forward_length", shape.n_ff);
+  kv_u32("llama.attention.head_count", shape.n_head);
+  kv_u32("llama.attention.head_count_kv", shape.n_head_kv);
   kv_u32("llama.rope.dimension_count", head_dim);
   kv_u32("llama.vocab_size", n_vocab);
   kv_f32("llama.attention.layer_norm_rms_epsilon", 1e-5f);
@@ -328,7 +328,7 @@ void write_tiny_gguf(const std::filesystem::path& path, const TinyVocab& vocab, 
   if (auto id = vocab.id("<s>")) kv_u32("tokenizer.ggml.bos_token_id", *id);
   if (auto id = vocab.id("</s>")) kv_u32("tokenizer.ggml.eos_token_id", *id);
   kv_bool("tokenizer.ggml.add_bos_token", true);
-  for (const auto& [key, value] : spec.extra_strings) kv_str(key, value);
+  for (const auto& [key, value] : shape.extra_strings) kv_str(key, value);
   kv_count = kvs.size();
 
   out.pod<uint64_t>(kv_count);
@@ -345,19 +345,19 @@ void write_tiny_gguf(const std::filesystem::path& path, const TinyVocab& vocab, 
   }
   out.pad_to(kAlignment);
 
-  SplitMix64 rng{spec.seed};
-  const bool scripted = !spec.script.empty();
+  SplitMix64 rng{shape.seed};
+  const bool scripted = !shape.script.empty();
   // Embeddings of every token, kept for the scripted output rows.
-  std::vector<std::vector<float>> embeddings(n_vocab, std::vector<float>(spec.n_embd));
+  std::vector<std::vector<float>> embeddings(n_vocab, std::vector<float>(shape.n_embd));
   if (scripted) {
     for (auto& row : embeddings)
       for (auto& v : row) v = rng.uniform(1.0f);
   }
   // Output rows of the scripted transitions: after `from` comes `to`.
   std::map<uint32_t, uint32_t> next_after;
-  for (size_t i = 0; i + 1 < spec.script.size(); ++i) {
-    auto from = vocab.id(spec.script[i]);
-    auto to = vocab.id(spec.script[i + 1]);
+  for (size_t i = 0; i + 1 < shape.script.size(); ++i) {
+    auto from = vocab.id(shape.script[i]);
+    auto to = vocab.id(shape.script[i + 1]);
     if (!from || !to) throw std::runtime_error("script token not in vocabulary");
     next_after[*to] = *from;
   }
@@ -460,10 +460,10 @@ void write_tiny_tokenizer_json(const std::filesystem::path& path, const TinyVoca
 }
 
 std::filesystem::path write_tiny_model(const std::filesystem::path& folder, const TinyVocab& vocab,
-                                       const TinyModelSpec& spec, const std::string& model_name) {
+                                       const TinyModelShape& shape, const std::string& model_name) {
   std::filesystem::create_directories(folder);
   const auto model = folder / model_name;
-  write_tiny_gguf(model, vocab, spec);
+  write_tiny_gguf(model, vocab, shape);
   write_tiny_tokenizer_json(folder / "tokenizer.json", vocab);
   return model;
 }

@@ -38,7 +38,8 @@ TinyVocab large_vocab(uint32_t size);
 // The same vocabulary without its "</s>" (and so no stop token at all).
 TinyVocab without_end_token(TinyVocab vocab);
 
-struct TinyModelSpec {
+// The tiny model's dimensions, weight type and seed, and what it generates.
+struct TinyModelShape {
   uint32_t n_embd = 64;
   uint32_t n_layer = 2;
   uint32_t n_head = 4;
@@ -56,7 +57,7 @@ struct TinyModelSpec {
 
 // Writes the GGUF file; throws std::runtime_error when the file cannot be
 // written (test setup failure, not a case under test).
-void write_tiny_gguf(const std::filesystem::path& path, const TinyVocab& vocab, const TinyModelSpec& spec);
+void write_tiny_gguf(const std::filesystem::path& path, const TinyVocab& vocab, const TinyModelShape& shape);
 
 // Writes a tokenizer.json of the LLaMA SentencePiece kind for `vocab`:
 // "▁" normalisation, byte-fallback BPE, "<s>" prepended on encode, and a
@@ -66,7 +67,7 @@ void write_tiny_tokenizer_json(const std::filesystem::path& path, const TinyVoca
 
 // Both files into `folder`: `model_name` and "tokenizer.json".
 std::filesystem::path write_tiny_model(const std::filesystem::path& folder, const TinyVocab& vocab,
-                                       const TinyModelSpec& spec,
+                                       const TinyModelShape& shape,
                                        const std::string& model_name = "kesta-ai-model.gguf");
 
 }  // namespace qb::test

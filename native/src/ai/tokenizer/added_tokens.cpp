@@ -7,20 +7,20 @@
 #include "ai/tokenizer/normalizer.h"
 #include "ai/tokenizer/tokenizer_error.h"
 #include "ai/tokenizer/unicode_props.h"
-#include "ai/tokenizer/utf8_text.h"
+#include "util/unicode_text.h"
 
 namespace qb {
 
 namespace {
 
 bool ends_with_word_char(std::string_view text) {
-  return !text.empty() && unicode_props::is_word_char(utf8::last_char(text));
+  return !text.empty() && unicode_props::is_word_char(last_utf8_char(text));
 }
 
 bool starts_with_word_char(std::string_view text) {
   if (text.empty()) return false;
   std::size_t pos = 0;
-  return unicode_props::is_word_char(utf8::next_char(text, pos));
+  return unicode_props::is_word_char(next_utf8_char(text, pos));
 }
 
 // Start of the white-space run that ends `text`.
@@ -28,8 +28,8 @@ std::size_t trailing_space_start(std::string_view text) {
   std::size_t end = text.size();
   while (end > 0) {
     std::size_t length = 0;
-    const char32_t cp = utf8::last_char(text.substr(0, end), &length);
-    if (!unicode_props::is_white_space(cp)) break;
+    const char32_t cp = last_utf8_char(text.substr(0, end), &length);
+    if (!is_white_space(cp)) break;
     end -= length;
   }
   return end;
@@ -40,7 +40,7 @@ std::size_t leading_space_length(std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size()) {
     std::size_t next = pos;
-    if (!unicode_props::is_white_space(utf8::next_char(text, next))) break;
+    if (!is_white_space(next_utf8_char(text, next))) break;
     pos = next;
   }
   return pos;

@@ -6,7 +6,7 @@
 #include "ai/tokenizer/json_fields.h"
 #include "ai/tokenizer/limits.h"
 #include "ai/tokenizer/tokenizer_error.h"
-#include "ai/tokenizer/utf8_text.h"
+#include "util/unicode_text.h"
 
 namespace qb {
 
@@ -161,7 +161,7 @@ void BpeModel::merge_word(std::string_view word, std::vector<std::uint32_t>& out
   std::string piece;
   for (std::size_t pos = 0; pos < word.size();) {
     const std::size_t start = pos;
-    utf8::next_char(word, pos);
+    next_utf8_char(word, pos);
     piece.clear();
     if (start != 0 && continuing_subword_prefix_) piece += *continuing_subword_prefix_;
     piece.append(word.substr(start, pos - start));

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "ai/tokenizer/utf8_text.h"
+#include "util/unicode_text.h"
 
 namespace qb::byte_level {
 
@@ -26,7 +26,7 @@ const Tables& tables() {
     for (int b = 0; b < 256; ++b) {
       const char32_t cp = keeps_own(b) ? static_cast<char32_t>(b) : next_shifted++;
       out.char_of_byte[b] = cp;
-      utf8::append_char(out.text_of_byte[b], cp);
+      append_utf8(out.text_of_byte[b], cp);
       out.byte_of_char[cp] = static_cast<std::int16_t>(b);
     }
     return out;

@@ -6,7 +6,7 @@
 #include "ai/tokenizer/metaspace.h"
 #include "ai/tokenizer/replace_pattern.h"
 #include "ai/tokenizer/tokenizer_error.h"
-#include "ai/tokenizer/utf8_text.h"
+#include "util/unicode_text.h"
 
 namespace qb {
 
@@ -56,10 +56,10 @@ class ByteFallbackDecoder final : public Decoder {
     std::size_t byte_count = 0;
     auto flush = [&] {
       if (byte_count == 0) return;
-      if (utf8::is_valid(bytes)) {
+      if (is_valid_utf8(bytes)) {
         out.push_back(bytes);
       } else {
-        for (std::size_t i = 0; i < byte_count; ++i) out.emplace_back(utf8::kReplacementText);
+        for (std::size_t i = 0; i < byte_count; ++i) out.emplace_back(kUtf8Replacement);
       }
       bytes.clear();
       byte_count = 0;
@@ -115,13 +115,13 @@ class StripDecoder final : public Decoder {
       std::size_t begin = 0;
       for (std::size_t i = 0; i < start_ && begin < t.size(); ++i) {
         std::size_t next = begin;
-        if (utf8::next_char(t, next) != content_) break;
+        if (next_utf8_char(t, next) != content_) break;
         begin = next;
       }
       std::size_t end = t.size();
       for (std::size_t i = 0; i < stop_ && end > begin; ++i) {
         std::size_t length = 0;
-        if (utf8::last_char(std::string_view(t).substr(begin, end - begin), &length) != content_) break;
+        if (last_utf8_char(std::string_view(t).substr(begin, end - begin), &length) != content_) break;
         end -= length;
       }
       t = t.substr(begin, end - begin);
@@ -144,7 +144,7 @@ class ByteLevelDecoder final : public Decoder {
       const std::size_t mark = bytes.size();
       bool all_mapped = true;
       for (std::size_t pos = 0; pos < t.size();) {
-        const auto byte = byte_level::byte_for_char(utf8::next_char(t, pos));
+        const auto byte = byte_level::byte_for_char(next_utf8_char(t, pos));
         if (!byte) {
           all_mapped = false;
           break;
@@ -156,7 +156,7 @@ class ByteLevelDecoder final : public Decoder {
         bytes += t;
       }
     }
-    tokens.assign(1, utf8::to_valid_lossy(bytes));
+    tokens.assign(1, utf8_lossy(bytes));
   }
 };
 
@@ -176,7 +176,7 @@ class MetaspaceDecoder final : public Decoder {
       }
       while (pos < t.size()) {
         const std::size_t start = pos;
-        if (utf8::next_char(t, pos) == s_.replacement) {
+        if (next_utf8_char(t, pos) == s_.replacement) {
           out.push_back(' ');
         } else {
           out.append(t, start, pos - start);

@@ -1,7 +1,7 @@
 #include "ai/tokenizer/json_fields.h"
 
 #include "ai/tokenizer/tokenizer_error.h"
-#include "ai/tokenizer/utf8_text.h"
+#include "util/unicode_text.h"
 
 namespace qb::json_fields {
 
@@ -71,9 +71,9 @@ std::uint64_t count_field(const json& object, std::string_view key, std::uint64_
 
 char32_t char_field(const json& object, std::string_view key, std::string_view where) {
   const std::string text = string_field(object, key, where, 8);
-  if (text.empty() || utf8::char_count(text) != 1) fail(where, key, "must be exactly one character");
+  if (text.empty() || utf8_char_count(text) != 1) fail(where, key, "must be exactly one character");
   std::size_t pos = 0;
-  return utf8::next_char(text, pos);
+  return next_utf8_char(text, pos);
 }
 
 std::uint32_t as_token_id(const json& value, std::string_view where) {

@@ -2,7 +2,7 @@
 
 #include "ai/tokenizer/json_fields.h"
 #include "ai/tokenizer/tokenizer_error.h"
-#include "ai/tokenizer/utf8_text.h"
+#include "util/unicode_text.h"
 
 namespace qb {
 
@@ -10,7 +10,7 @@ MetaspaceSettings parse_metaspace_settings(const json& node, const std::string& 
   using namespace json_fields;
   MetaspaceSettings s;
   s.replacement = char_field(node, "replacement", where);
-  utf8::append_char(s.replacement_text, s.replacement);
+  append_utf8(s.replacement_text, s.replacement);
   if (auto scheme = optional_string_field(node, "prepend_scheme", where, 16)) {
     if (*scheme == "always") {
       s.prepend_scheme = PrependScheme::Always;

@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "ai/tokenizer/tokenizer_error.h"
-#include "ai/tokenizer/utf8_text.h"
+#include "util/unicode_text.h"
 
 namespace qb {
 
@@ -85,7 +85,7 @@ std::vector<std::pair<std::size_t, std::size_t>> OnigRegex::find_all(std::string
     if (start == stop && have_last && last_end == stop) {
       // Step over one character; never split one.
       if (from >= text.size()) break;
-      const std::size_t n = utf8::valid_char_length(text, from);
+      const std::size_t n = utf8_char_length(text, from);
       from += n == 0 ? 1 : n;
       continue;
     }

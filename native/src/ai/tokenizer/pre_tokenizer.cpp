@@ -11,7 +11,7 @@
 #include "ai/tokenizer/split_pattern.h"
 #include "ai/tokenizer/tokenizer_error.h"
 #include "ai/tokenizer/unicode_props.h"
-#include "ai/tokenizer/utf8_text.h"
+#include "util/unicode_text.h"
 
 namespace qb {
 

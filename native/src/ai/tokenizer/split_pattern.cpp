@@ -4,7 +4,7 @@
 
 #include "ai/tokenizer/onig_regex.h"
 #include "ai/tokenizer/tokenizer_error.h"
-#include "ai/tokenizer/utf8_text.h"
+#include "util/unicode_text.h"
 
 namespace qb {
 
@@ -55,7 +55,7 @@ std::vector<MatchSegment> char_segments(const std::function<bool(char32_t)>& pre
   std::size_t gap_start = 0;
   for (std::size_t pos = 0; pos < text.size();) {
     const std::size_t at = pos;
-    const char32_t cp = utf8::next_char(text, pos);
+    const char32_t cp = next_utf8_char(text, pos);
     if (pred(cp)) {
       if (gap_start < at) out.push_back({gap_start, at, false});
       out.push_back({at, pos, true});

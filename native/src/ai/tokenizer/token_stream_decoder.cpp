@@ -1,14 +1,14 @@
 #include "ai/tokenizer/token_stream_decoder.h"
 
-#include "ai/tokenizer/utf8_text.h"
+#include "util/unicode_text.h"
 
 namespace qb {
 
 namespace {
 
 bool ends_with_replacement(const std::string& text) {
-  return text.size() >= utf8::kReplacementText.size() &&
-         text.compare(text.size() - utf8::kReplacementText.size(), std::string::npos, utf8::kReplacementText) == 0;
+  return text.size() >= kUtf8Replacement.size() &&
+         text.compare(text.size() - kUtf8Replacement.size(), std::string::npos, kUtf8Replacement) == 0;
 }
 
 }  // namespace

@@ -14,8 +14,8 @@
 #include "ai/tokenizer/post_processor.h"
 #include "ai/tokenizer/pre_tokenizer.h"
 #include "ai/tokenizer/tokenizer_error.h"
-#include "ai/tokenizer/utf8_text.h"
 #include "util/json_text.h"
+#include "util/unicode_text.h"
 
 namespace qb {
 
@@ -160,7 +160,7 @@ Result<std::vector<std::uint32_t>> Tokenizer::encode(std::string_view text, bool
   try {
     const Parts& p = *parts_;
     std::vector<TextPiece> pieces;
-    pieces.push_back({utf8::is_valid(text) ? std::string(text) : utf8::to_valid_lossy(text), true, std::nullopt});
+    pieces.push_back({is_valid_utf8(text) ? std::string(text) : utf8_lossy(text), true, std::nullopt});
 
     p.added.split_raw(pieces);
     if (p.normalizer) {
@@ -253,7 +253,7 @@ Result<std::string> Tokenizer::decode(std::span<const std::uint32_t> ids, bool s
         out += tokens[i];
       }
     }
-    if (!utf8::is_valid(out)) out = utf8::to_valid_lossy(out);
+    if (!is_valid_utf8(out)) out = utf8_lossy(out);
     return out;
   } catch (const TokenizerError& e) {
     return make_error(std::string("decoding failed: ") + e.what());

@@ -8,10 +8,6 @@
 
 namespace qb::unicode_props {
 
-bool is_white_space(char32_t cp) {
-  return u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_WHITE_SPACE);
-}
-
 bool is_word_char(char32_t cp) {
   const auto c = static_cast<UChar32>(cp);
   if (u_hasBinaryProperty(c, UCHAR_ALPHABETIC) || u_hasBinaryProperty(c, UCHAR_JOIN_CONTROL)) {

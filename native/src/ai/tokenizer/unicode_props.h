@@ -1,12 +1,11 @@
 #pragma once
-// Unicode character classes and normalisation forms used by the tokenizer
-// components, answered by ICU.
+// The Unicode character classes and normalisation forms only the tokenizer
+// components use, answered by ICU. White space is in util/unicode_text.h.
 #include <string>
 #include <string_view>
 
 namespace qb::unicode_props {
 
-bool is_white_space(char32_t cp);   // White_Space property
 bool is_word_char(char32_t cp);     // \w as UTS #18 defines it
 bool is_numeric(char32_t cp);       // general category Nd, Nl or No
 

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "util/text.h"
+#include "util/unicode_text.h"
 
 namespace qb {
 namespace {
@@ -44,8 +44,8 @@ uint64_t to_u64(std::string_view s) {
 bool split_key_value(std::string_view line, std::string_view& key, std::string_view& value) {
   const size_t colon = line.find(':');
   if (colon == std::string_view::npos) return false;
-  key = trim_unicode(line.substr(0, colon));
-  value = trim_unicode(line.substr(colon + 1));
+  key = trim_white_space(line.substr(0, colon));
+  value = trim_white_space(line.substr(colon + 1));
   return true;
 }
 
@@ -164,7 +164,7 @@ OsRelease parse_os_release(std::string_view text) {
     const size_t eq = line.find('=');
     if (eq == std::string_view::npos) continue;
     const auto key = line.substr(0, eq);
-    const std::string value = unquote(trim_unicode(line.substr(eq + 1)));
+    const std::string value = unquote(trim_white_space(line.substr(eq + 1)));
     if (key == "PRETTY_NAME") r.pretty_name = value;
     if (key == "NAME") name = value;
     if (key == "VERSION_ID") r.version_id = value;

@@ -10,7 +10,7 @@
 #include <set>
 #include <sstream>
 
-#include "util/text.h"
+#include "util/unicode_text.h"
 
 namespace qb {
 
@@ -77,8 +77,8 @@ std::vector<TemperatureSensor> LinuxSystemInfoReader::temperature_sensors() {
   }
   std::sort(zones.begin(), zones.end());
   for (const auto& zone : zones) {
-    const std::string label = trim_unicode_copy(read_small_file((zone / "type").string()));
-    const std::string temp = trim_unicode_copy(read_small_file((zone / "temp").string()));
+    const std::string label = trim_white_space_copy(read_small_file((zone / "type").string()));
+    const std::string temp = trim_white_space_copy(read_small_file((zone / "temp").string()));
     if (temp.empty()) continue;
     char* end = nullptr;
     const long milli = std::strtol(temp.c_str(), &end, 10);
@@ -100,8 +100,8 @@ std::vector<VolumeReading> LinuxSystemInfoReader::volumes() {
     v.total_bytes = space->first;
     v.free_bytes = space->second;
     const std::string dev = std::filesystem::path(m.device).filename().string();
-    std::string removable = trim_unicode_copy(read_small_file(sys_ + "/class/block/" + dev + "/removable"));
-    if (removable.empty()) removable = trim_unicode_copy(read_small_file(sys_ + "/class/block/" + dev + "/../removable"));
+    std::string removable = trim_white_space_copy(read_small_file(sys_ + "/class/block/" + dev + "/removable"));
+    if (removable.empty()) removable = trim_white_space_copy(read_small_file(sys_ + "/class/block/" + dev + "/../removable"));
     v.removable = removable == "1";
     out.push_back(std::move(v));
   }

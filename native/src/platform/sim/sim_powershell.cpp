@@ -1,6 +1,7 @@
 #include "platform/sim/sim_powershell.h"
 
 #include "util/text.h"
+#include "util/unicode_text.h"
 
 namespace qb {
 namespace {
@@ -41,7 +42,7 @@ std::shared_ptr<SimTool> make_sim_powershell(std::weak_ptr<SimToolTable> table) 
 }
 
 ProcessOutput powershell_unknown_command(const std::string& script) {
-  std::string_view rest = trim_unicode(script);
+  std::string_view rest = trim_white_space(script);
   size_t end = 0;
   while (end < rest.size() && rest[end] != ' ' && rest[end] != '\t' && rest[end] != ';' && rest[end] != '(' &&
          rest[end] != '|') {

@@ -4,9 +4,9 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include "platform/random_bytes.h"
 #include "platform/win32/win32_util.h"
 
-#include <bcrypt.h>
 #include <knownfolders.h>
 #include <shlobj.h>
 
@@ -14,8 +14,6 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
-
-#include "util/text.h"
 
 namespace qb {
 
@@ -109,9 +107,7 @@ void Win32Clock::sleep_for(std::chrono::milliseconds duration) { std::this_threa
 
 std::string Win32UuidGenerator::new_uuid_v4() {
   std::array<uint8_t, 16> bytes{};
-  const NTSTATUS status = ::BCryptGenRandom(nullptr, bytes.data(), static_cast<ULONG>(bytes.size()),
-                                            BCRYPT_USE_SYSTEM_PREFERRED_RNG);
-  if (status < 0) throw std::runtime_error("no random source for identifiers");
+  if (!fill_random_bytes(bytes.data(), bytes.size())) throw std::runtime_error("no random source for identifiers");
   return format_uuid_v4(bytes);
 }
 

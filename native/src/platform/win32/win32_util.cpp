@@ -1,6 +1,6 @@
 #include "platform/win32/win32_util.h"
 
-#include "util/text.h"
+#include "util/unicode_text.h"
 
 namespace qb::win32 {
 

@@ -130,15 +130,14 @@ void HttpHost::install_routes() {
       refuse(res, 403, "Forbidden");
       return;
     }
-    json body = json::parse(req.body, nullptr, /*allow_exceptions=*/false);
-    const auto cmd = body.is_object() ? body.find("cmd") : body.end();
-    if (!body.is_object() || cmd == body.end() || !cmd->is_string()) {
+    auto message = parse_page_message(req.body, PageMessageId::absent);
+    if (!message) {
       refuse(res, 400, "invoke body must be a JSON object with a command name");
       return;
     }
     Invocation inv;
-    inv.command = cmd->get<std::string>();
-    if (auto args = body.find("args"); args != body.end() && !args->is_null()) inv.payload = *args;
+    inv.command = std::move(message->command);
+    inv.payload = std::move(message->args);
     auto answer = std::make_shared<std::promise<InvokeOutcome>>();
     auto future = answer->get_future();
     inv.respond = [answer](const InvokeOutcome& outcome) { answer->set_value(outcome); };

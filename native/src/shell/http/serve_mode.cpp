@@ -4,12 +4,13 @@
 
 #include "commands/command_table.h"
 #include "commands/dispatcher.h"
+#include "platform/end_request.h"
 #include "shell/app_context.h"
 #include "shell/http/http_host.h"
 
 namespace qb {
 
-int serve_until_signalled(const AppHandle& app, int port, const sigset_t& signals) {
+int serve_until_end_request(const AppHandle& app, int port) {
   const AppContext context = generated_context(embedded_assets());
   Dispatcher dispatcher(app, command_table());
 
@@ -32,8 +33,7 @@ int serve_until_signalled(const AppHandle& app, int port, const sigset_t& signal
   // Written even when other console output is quiet: the caller needs it.
   std::cout << "Quillbright is serving at " << host.url() << std::endl;
 
-  int received = 0;
-  sigwait(&signals, &received);
+  wait_for_end_request();
   host.stop();
   return 0;
 }

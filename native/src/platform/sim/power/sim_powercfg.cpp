@@ -3,9 +3,9 @@
 #include <cctype>
 #include <optional>
 
-#include "platform/posix/posix_uuid.h"
 #include "platform/sim/power/sim_power.h"
 #include "platform/sim/power/sim_power_data.h"
+#include "platform/uuid_generator.h"
 #include "util/text.h"
 
 namespace qb {
@@ -105,7 +105,7 @@ ProcessOutput set_active(json& doc, const Args& args) {
   return sim_stdout("");
 }
 
-ProcessOutput duplicate(json& doc, const Args& args) {
+ProcessOutput duplicate(json& doc, const Args& args, UuidGenerator& uuids) {
   if (args.size() < 2 || args.size() > 3) return failure(kInvalidParameters);
   auto source = scheme_operand(doc, args[1]);
   if (!source) return failure(kInvalidParameters);
@@ -117,7 +117,7 @@ ProcessOutput duplicate(json& doc, const Args& args) {
     guid = ascii_lower(args[2]);
     if (find_scheme(doc, guid)) return failure(kInvalidParameters);
   } else {
-    guid = UrandomUuidGenerator().new_uuid_v4();
+    guid = uuids.new_uuid_v4();
   }
   json copy = *original;
   copy["guid"] = guid;
@@ -177,7 +177,7 @@ Result<ProcessOutput> run_sim_powercfg(const SimContext& machine, const ProcessR
     return change_power(machine, [&](json& doc) { return set_active(doc, args); });
   }
   if (command == "duplicatescheme") {
-    return change_power(machine, [&](json& doc) { return duplicate(doc, args); });
+    return change_power(machine, [&](json& doc) { return duplicate(doc, args, *machine.uuids); });
   }
   if (command == "changename") {
     return change_power(machine, [&](json& doc) { return change_name(doc, args); });

@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/elevation.h"
 #include "util/text.h"
+#include "util/unicode_text.h"
 
 namespace qb {
 namespace {
@@ -42,7 +43,7 @@ std::optional<std::string> parameter_value(const std::string& script, const std:
 
 std::string error_record(const std::string& script, const std::string& message, const std::string& category,
                          const std::string& error_id) {
-  const std::string line = std::string(trim_unicode(script));
+  const std::string line = std::string(trim_white_space(script));
   return "Checkpoint-Computer : " + message + "\r\nAt line:1 char:1\r\n+ " + line + "\r\n+ " +
          std::string(line.size(), '~') + "\r\n    + CategoryInfo          : " + category +
          "\r\n    + FullyQualifiedErrorId : " + error_id +
@@ -143,7 +144,7 @@ Result<void> install_sim_system_restore(SimSetup& setup) {
   setup.tools->add_powershell_handler(PowerShellHandler{
       "Checkpoint-Computer",
       [](const std::string& script) {
-        return ascii_lower(trim_unicode(script)).starts_with("checkpoint-computer ");
+        return ascii_lower(trim_white_space(script)).starts_with("checkpoint-computer ");
       },
       run_checkpoint,
   });

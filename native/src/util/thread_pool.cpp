@@ -1,4 +1,4 @@
-#include "app/thread_pool.h"
+#include "util/thread_pool.h"
 
 #include <thread>
 

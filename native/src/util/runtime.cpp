@@ -1,12 +1,12 @@
-#include "app/runtime.h"
+#include "util/runtime.h"
 
 #include <algorithm>
 #include <atomic>
 #include <iostream>
 #include <thread>
 
-#include "app/thread_pool.h"
 #include "util/json_text.h"
+#include "util/thread_pool.h"
 
 namespace qb {
 

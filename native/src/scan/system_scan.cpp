@@ -1,14 +1,15 @@
-#include "hardware/system_scan.h"
+#include "scan/system_scan.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "hardware/scan_texts.h"
+#include "scan/scan_texts.h"
 #include "system/power_plans.h"
 #include "tweaks/tweak_catalog.h"
 #include "tweaks/tweak_engine.h"
 #include "util/text.h"
+#include "util/unicode_text.h"
 
 namespace qb {
 namespace {
@@ -87,7 +88,7 @@ ScanResult evaluate_scan(const ScanInputs& inputs, UuidGenerator& uuids) {
   }
 
   if (inputs.active_plan) {
-    const std::string name = unicode_lower(inputs.active_plan->name);
+    const std::string name = to_lower_full(inputs.active_plan->name);
     if (!contains(name, "high performance") && !contains(name, "ultimate")) {
       result.issues.push_back(make_issue(uuids, scan_texts::kCategoryPower, "medium", scan_texts::kPowerTitle,
                                          scan_texts::kPowerDescriptionPrefix + inputs.active_plan->name,

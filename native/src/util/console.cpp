@@ -1,6 +1,6 @@
-#include <iostream>
+#include "util/console.h"
 
-#include "app/app.h"
+#include <iostream>
 
 namespace qb {
 

@@ -1,11 +1,11 @@
-#include "system/json_list.h"
+#include "system/windows_tools/json_list.h"
 
-#include "util/text.h"
+#include "util/unicode_text.h"
 
 namespace qb {
 
 std::vector<json> parse_json_list(std::string_view text) {
-  const std::string_view body = trim_unicode(text);
+  const std::string_view body = trim_white_space(text);
   if (body.empty()) return {};
   // The parser would skip a byte-order mark; it is not JSON, so the text is
   // not either.

@@ -1,8 +1,9 @@
-#include "ai/ai_engine.h"
+#include "app/ai_init_task.h"
+
 #include "ai/assistant_texts.h"
 #include "ai/model_loading.h"
 #include "app/app_state.h"
-#include "app/runtime.h"
+#include "util/runtime.h"
 
 namespace qb {
 

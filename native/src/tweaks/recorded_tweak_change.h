@@ -1,0 +1,35 @@
+#pragma once
+// A single apply or restore of a catalogue tweak together with its history
+// row: the one call the tweak commands make.
+#include <string_view>
+
+#include "database/database.h"
+#include "platform/machine.h"
+#include "tweaks/tweak_engine.h"
+#include "util/console.h"
+#include "util/poison_mutex.h"
+#include "util/result.h"
+
+namespace qb {
+
+enum class TweakChange { Apply, Restore };
+
+// What a recorded change works on.
+struct TweakWorkplace {
+  Machine& machine;
+  PoisonMutex<Database>& db;
+  Console& console;
+};
+
+// "Unknown tweak: {id}" for an id the catalogue does not hold.
+Error unknown_tweak_error(std::string_view id);
+
+// Applies (writes the recommended value) or restores (brings back the
+// Windows default) the tweak `id`, reads it back, then records the outcome
+// in the history. The database lock is taken only once the registry work is
+// over. Fails when the id is unknown, the registry write fails, or the
+// database lock is broken; a failed history insert leaves the change made
+// and the outcome answered (see record_tweak_change).
+Result<TweakOutcome> change_tweak_recorded(const TweakWorkplace& place, std::string_view id, TweakChange change);
+
+}  // namespace qb
