@@ -18,10 +18,12 @@ set(QB_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest's source tree
 
 # Windows 10 is the oldest system the program supports.
 add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 UNICODE _UNICODE)
-# Plain optimised code without debug info: debug info makes the static
-# programs large and slow to link, and nothing debugs them here.
-set(CMAKE_C_FLAGS_RELEASE "-O2")
-set(CMAKE_CXX_FLAGS_RELEASE "-O2")
+# Lightly optimised code without debug info: the programs are built to be
+# tested under Wine, and -O1 compiles a third faster than -O2 (SQLite alone
+# twice as fast); debug info would make the static programs large and slow
+# to link.
+set(CMAKE_C_FLAGS_RELEASE "-O1")
+set(CMAKE_CXX_FLAGS_RELEASE "-O1")
 # Sections beyond 2^15 in the larger JSON-heavy objects.
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wa,-mbig-obj>)
 # No libgcc, libstdc++ or winpthread DLL beside the programs.
@@ -51,23 +53,24 @@ target_include_directories(qb_json SYSTEM INTERFACE "${QB_HOST_HEADERS}")
 # --- The core -----------------------------------------------------------------
 file(GLOB_RECURSE QB_CORE_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
 foreach(left_out
-    "/src/main\\.cpp$"
+    # The program itself needs the window hosts and the loopback mode.
+    "/src/main\\.cpp$" "/src/shell/"
     "/src/platform/posix/" "/src/platform/sim/"
-    "/src/shell/"
-    "/src/ai/" "/src/app/ai_init_task\\.cpp$" "/src/commands/ai_[^/]*\\.cpp$" "/src/commands/assistant_commands\\.cpp$"
-    "/src/app/assistant_start\\.cpp$"
-    # Compare registry names for the simulated registry only; Windows does its own.
-    "/src/platform/registry_names\\.cpp$"
-    # ICU-backed: display quoting (the assistant's) and Unicode properties.
-    "/src/util/quoted_text\\.cpp$" "/src/util/unicode_properties_icu\\.cpp$")
+    # The assistant; app/ and commands/ have stand-ins named without_assistant.
+    "/src/ai/" "/src/app/ai_init_task\\.cpp$" "/src/commands/ai_[^/]*\\.cpp$"
+    "/src/commands/assistant_commands\\.cpp$"
+    # ICU: the simulated registry's name comparison, display quoting (the
+    # assistant's) and the character database (lower-casing comes from
+    # platform/win32 instead).
+    "/src/platform/registry_names\\.cpp$" "/src/util/quoted_text\\.cpp$" "/src/util/unicode_icu\\.cpp$")
   list(FILTER QB_CORE_SOURCES EXCLUDE REGEX "${left_out}")
 endforeach()
 
 add_library(quillbright_core STATIC ${QB_CORE_SOURCES})
 target_include_directories(quillbright_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
 target_link_libraries(quillbright_core PUBLIC qb_sqlite qb_json
-  # Registry, tokens, processes; known folders; random bytes; name resolution;
-  # processor clocks.
+  # Registry and tokens; known folders; COM memory; random bytes; name
+  # resolution; processor clocks.
   advapi32 shell32 ole32 bcrypt ws2_32 powrprof)
 target_compile_options(quillbright_core PRIVATE -Wall -Wextra)
 
@@ -81,24 +84,25 @@ set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(${QB_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 
-# The tests that build for Windows: the shared contracts of the platform
-# layer, run against the Win32 implementations, and every test of the core
-# that needs neither the simulated machine nor a POSIX call.
+# The tests that build for Windows: the contracts every platform layer keeps,
+# run here against the Win32 implementations, and the tests of the core that
+# need neither the simulated machine nor a POSIX call.
 set(QB_WINDOWS_TESTS
+  registry_contract process_runner_contract file_system_contract win32_platform
   command_line windows_error windows_os_names registry_value_text registry_path path_names
   json_list result text unicode_text number_text ip_address
   database tweak_catalog profile_tweaks power_plan_parsing power_plans dns_settings
   network_adapter network_diagnostics network_info services recycle_bin cleanup_paths
   snapshot_json cpu_counts cpu_temperature gpu_live system_restore_checkpoint
-  window_handover runtime
-)
+  window_handover runtime)
 set(QB_WINDOWS_TEST_SOURCES)
 foreach(name ${QB_WINDOWS_TESTS})
   list(APPEND QB_WINDOWS_TEST_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/${name}_test.cpp)
 endforeach()
-file(GLOB QB_WINDOWS_TEST_SUPPORT CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/*.cpp)
+file(GLOB QB_WINDOWS_TEST_SUPPORT CONFIGURE_DEPENDS
+     ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/win32/*.cpp)
 foreach(left_out sim_ test_app engine_fixture tiny_gguf gguf_bytes reference_tokenizers tokenizer_descriptions
-                 asset_fixture sandbox_files fake_window_host)
+                 asset_fixture sandbox_files)
   list(FILTER QB_WINDOWS_TEST_SUPPORT EXCLUDE REGEX "/${left_out}[^/]*\\.cpp$")
 endforeach()
 
@@ -108,6 +112,7 @@ target_link_libraries(quillbright_tests PRIVATE quillbright_core GTest::gtest GT
 target_compile_definitions(quillbright_tests PRIVATE QB_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
 target_compile_options(quillbright_tests PRIVATE -Wall -Wextra)
 
-# A small program the process-runner tests start: prints, exits, hangs with a
-# child of its own, as each case asks.
-
+# A small program the process-runner tests start, beside the test binary.
+add_executable(qb-test-child tests/support/programs/test_child.cpp tests/support/programs/test_child_win32.cpp)
+target_link_libraries(qb-test-child PRIVATE shell32)
+add_dependencies(quillbright_tests qb-test-child)

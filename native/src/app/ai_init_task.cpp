@@ -1,5 +1,6 @@
 #include "app/ai_init_task.h"
 
+#include "ai/ai_engine.h"
 #include "ai/assistant_texts.h"
 #include "ai/model_loading.h"
 #include "app/app_state.h"
@@ -7,15 +8,14 @@
 
 namespace qb {
 
+std::shared_ptr<AiEngine> make_ai_engine(const App& app) {
+  return std::make_shared<AiEngine>(AssistantFolders{app.resource_dir, app.data_dir}, app.console);
+}
+
 void ai_init_task(const AppHandle& app) {
   auto state = app->state;
-  {
-    auto monitor = state->monitor->lock();
-    // A broken monitor lock ends the task here, reported by the runtime
-    // like any failed task, before any load.
-    if (!monitor) abort_on_broken_lock();
-    (*monitor)->start_monitoring();
-  }
+  // Before any load: a broken monitor lock ends the task here.
+  switch_monitoring_on(*state);
   auto engine = state->ai;
   auto loaded = Runtime::instance().run_blocking([engine] { return load_local_model(*engine); });
   if (!loaded) {

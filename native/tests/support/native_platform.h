@@ -11,6 +11,7 @@
 
 #include "platform/file_system.h"
 #include "platform/process_runner.h"
+#include "platform/registry.h"
 
 namespace qb::test {
 
@@ -33,5 +34,25 @@ std::string native_path(const std::filesystem::path& path);
 // Makes `link` a link to the folder `target`: a junction on Windows, a
 // symbolic link elsewhere. Throws when the system refuses.
 void make_folder_link(const std::filesystem::path& link, const std::filesystem::path& target);
+
+// Whether a folder link can be removed as a link here. Not under Wine: its
+// links are the host's symbolic links, and a handle to one leads to the
+// target, so removing the link is refused as removing a folder that is not
+// empty (the target stays either way).
+bool folder_links_are_removable();
+
+// A registry the contract tests may write to, below the key path base() in
+// either hive: a fresh simulated registry on Linux, the real one on Windows
+// (where the key is removed again, with everything below it, when the
+// holder goes).
+class ScratchRegistry {
+ public:
+  virtual ~ScratchRegistry() = default;
+  virtual Registry& registry() = 0;
+  // "Software\Quillbright tests\{random}", owned by this holder alone.
+  virtual const std::string& base() const = 0;
+};
+
+std::unique_ptr<ScratchRegistry> make_scratch_registry();
 
 }  // namespace qb::test

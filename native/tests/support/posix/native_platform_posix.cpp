@@ -8,6 +8,7 @@
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/posix_process_runner.h"
 #include "support/native_platform.h"
+#include "support/sim_test_machine.h"
 
 namespace qb::test {
 namespace {
@@ -43,8 +44,26 @@ std::unique_ptr<FileSystem> native_file_system() { return std::make_unique<Posix
 
 std::string native_path(const std::filesystem::path& path) { return path.string(); }
 
+bool folder_links_are_removable() { return true; }
+
 void make_folder_link(const std::filesystem::path& link, const std::filesystem::path& target) {
   std::filesystem::create_directory_symlink(target, link);
 }
+
+namespace {
+
+class SimScratchRegistry : public ScratchRegistry {
+ public:
+  Registry& registry() override { return *sim_.machine().registry; }
+  const std::string& base() const override { return base_; }
+
+ private:
+  SimTestMachine sim_;
+  std::string base_ = "Software\\Quillbright tests\\run";
+};
+
+}  // namespace
+
+std::unique_ptr<ScratchRegistry> make_scratch_registry() { return std::make_unique<SimScratchRegistry>(); }
 
 }  // namespace qb::test

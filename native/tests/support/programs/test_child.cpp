@@ -51,15 +51,16 @@ int flood(size_t out_bytes, size_t err_bytes) {
 int main(int argc, char** argv) {
   using namespace qb::test_child;
   use_binary_streams();
-  const std::string mode = argc > 1 ? argv[1] : "";
-  if (mode == "print" && argc == 5) {
-    write_all(stdout, argv[2]);
-    write_all(stderr, argv[3]);
-    return std::atoi(argv[4]);
+  const std::vector<std::string> args = utf8_arguments(argc, argv);
+  const std::string mode = args.empty() ? "" : args[0];
+  if (mode == "print" && args.size() == 4) {
+    write_all(stdout, args[1]);
+    write_all(stderr, args[2]);
+    return std::atoi(args[3].c_str());
   }
-  if (mode == "hex" && argc == 3) {
+  if (mode == "hex" && args.size() == 2) {
     std::string bytes;
-    for (const char* p = argv[2]; p[0] && p[1]; p += 2) {
+    for (const char* p = args[1].c_str(); p[0] && p[1]; p += 2) {
       bytes.push_back(static_cast<char>(hex_digit(p[0]) * 16 + hex_digit(p[1])));
     }
     write_all(stdout, bytes);
@@ -67,7 +68,7 @@ int main(int argc, char** argv) {
   }
   if (mode == "args") {
     std::string out;
-    for (int i = 2; i < argc; ++i) out += "[" + std::string(argv[i]) + "]";
+    for (size_t i = 1; i < args.size(); ++i) out += "[" + args[i] + "]";
     write_all(stdout, out);
     return 0;
   }
@@ -78,11 +79,13 @@ int main(int argc, char** argv) {
     write_all(stdout, "read " + std::to_string(total));
     return 0;
   }
-  if (mode == "flood" && argc == 4) return flood(std::strtoull(argv[2], nullptr, 10), std::strtoull(argv[3], nullptr, 10));
-  if (mode == "hang" && argc == 3) {
+  if (mode == "flood" && args.size() == 3) {
+    return flood(std::strtoull(args[1].c_str(), nullptr, 10), std::strtoull(args[2].c_str(), nullptr, 10));
+  }
+  if (mode == "hang" && args.size() == 2) {
     const uint64_t child = start_sleeping_copy(argv[0]);
     if (child == 0) return 3;
-    std::FILE* f = std::fopen(argv[2], "wb");
+    std::FILE* f = std::fopen(args[1].c_str(), "wb");
     if (!f) return 4;
     std::fprintf(f, "%llu %llu\n", static_cast<unsigned long long>(own_process_id()),
                  static_cast<unsigned long long>(child));

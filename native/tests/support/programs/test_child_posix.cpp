@@ -9,6 +9,8 @@ namespace qb::test_child {
 
 void use_binary_streams() {}
 
+std::vector<std::string> utf8_arguments(int argc, char** argv) { return {argv + 1, argv + argc}; }
+
 uint64_t start_sleeping_copy(const char* self) {
   char* argv[] = {const_cast<char*>(self), const_cast<char*>("sleep"), nullptr};
   pid_t pid = 0;

@@ -3,6 +3,8 @@
 
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_process_runner.h"
+#include "platform/win32/win32_registry.h"
+#include "platform/win32/win32_basics.h"
 #include "platform/win32/win32_util.h"
 #include "support/native_platform.h"
 #include "support/win32/junction.h"
@@ -35,8 +37,37 @@ std::unique_ptr<FileSystem> native_file_system() { return std::make_unique<Win32
 
 std::string native_path(const std::filesystem::path& path) { return win32::from_wide(path.wstring()); }
 
+bool folder_links_are_removable() { return !running_under_wine(); }
+
 void make_folder_link(const std::filesystem::path& link, const std::filesystem::path& target) {
-  if (auto made = make_junction(link.wstring(), target.wstring()); !made) throw std::runtime_error(made.error_text());
+  auto made = make_junction(link.wstring(), target.wstring());
+  if (!made && running_under_wine()) made = make_wine_host_link(link.wstring(), target.wstring());
+  if (!made) throw std::runtime_error(made.error_text());
 }
+
+namespace {
+
+class Win32ScratchRegistry : public ScratchRegistry {
+ public:
+  Win32ScratchRegistry() : base_("Software\\Quillbright tests\\" + Win32UuidGenerator().new_uuid_v4()) {}
+  ~Win32ScratchRegistry() override {
+    const std::wstring base = win32::to_wide(base_);
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, base.c_str());
+    ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, base.c_str());
+    // The shared parent goes once no other run holds a key below it.
+    ::RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\Quillbright tests");
+    ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, L"Software\\Quillbright tests");
+  }
+  Registry& registry() override { return registry_; }
+  const std::string& base() const override { return base_; }
+
+ private:
+  Win32Registry registry_;
+  std::string base_;
+};
+
+}  // namespace
+
+std::unique_ptr<ScratchRegistry> make_scratch_registry() { return std::make_unique<Win32ScratchRegistry>(); }
 
 }  // namespace qb::test
