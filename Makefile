@@ -7,7 +7,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 # their build folders differ (debug info then names the first one's folder).
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: run test bootstrap build build-asan native-test check-layers windows frontend bench clean
+.PHONY: run test bootstrap build build-asan native-test check-layers windows windows-test frontend bench clean
 
 bootstrap:
 	@scripts/bootstrap
@@ -33,7 +33,7 @@ native-test: build-asan
 check-layers:
 	@scripts/check-layers
 
-test: check-layers native-test
+test: check-layers native-test windows-test
 	@scripts/test-rest
 
 run: build
@@ -47,6 +47,11 @@ clean:
 
 # The core cross-compiled for 64-bit Windows with MinGW-w64 (build/windows).
 windows: bootstrap
-	@cmake -S native -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
-	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null
+	@if [ ! -f build/windows/CMakeCache.txt ]; then \
+	  cmake -S native -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null; fi
 	@cmake --build build/windows -j $(JOBS)
+
+# Its tests under Wine (scripts/test-windows).
+windows-test: windows
+	@scripts/test-windows

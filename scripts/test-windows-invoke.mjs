@@ -54,8 +54,10 @@ const rows = history.filter((row) => row.tweak_id === TWEAK);
 check(rows.length === 2, `the database holds two history rows for the tweak (${rows.length})`);
 const applyRow = rows.find((row) => row.new_value === '38' && !row.rolled_back);
 const restoreRow = rows.find((row) => row.new_value === '2' && row.rolled_back);
-check(Boolean(applyRow) && applyRow.success === true, 'the apply row records the new value');
-check(Boolean(restoreRow) && restoreRow.previous_value === '38', 'the restore row records the rollback from 38');
+check(Boolean(applyRow) && applyRow.success === 1 && applyRow.previous_value === applied.previousValue,
+  'the apply row records the change it made');
+check(Boolean(restoreRow) && restoreRow.success === 1 && restoreRow.previous_value === '38',
+  'the restore row records the rollback from 38');
 
 console.log(`test-windows: ${checks - failures} passed, ${failures} failed`);
 process.exit(failures === 0 ? 0 : 1);
