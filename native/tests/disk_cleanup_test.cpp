@@ -132,20 +132,27 @@ TEST_F(DiskCleanupTest, TheRecycleBinIsMeasuredAndEmptiedThroughPowerShell) {
     doc["recycle_bin"] = json::array({{{"name", "old.zip"}, {"size", 5000}}});
   }).ok());
   EXPECT_EQ(estimate()["recycle_bin"], 5000);
+  // What the bin held counts as freed, together with the folders' files.
   const ordered_json result = clean({"recycle_bin"});
   EXPECT_EQ(result.dump(),
-            R"({"freedSpace":0,"cleanedItems":[{"category":"Recycle Bin","count":1,"size":0}],"errors":[]})");
+            R"({"freedSpace":5000,"cleanedItems":[{"category":"Recycle Bin","count":1,"size":5000}],"errors":[]})");
   EXPECT_EQ(estimate()["recycle_bin"], 0);
 }
 
 TEST_F(DiskCleanupTest, AFailedRecycleBinRunIsListedInErrors) {
-  sim.add_tool("powershell", [](const SimContext&, const ProcessRequest&) -> Result<ProcessOutput> {
+  // The bin measures 5000 bytes, but emptying it fails: nothing of it is
+  // counted as freed.
+  sim.add_tool("powershell", [](const SimContext&, const ProcessRequest& request) -> Result<ProcessOutput> {
+    for (const auto& arg : request.args) {
+      if (arg.find("Measure-Object") != std::string::npos) return ProcessOutput{0, "5000\r\n", ""};
+    }
     return ProcessOutput{1, "", "Clear-RecycleBin : The system cannot find the path specified.\r\n"};
   });
   const ordered_json result = clean({"recycle_bin", "prefetch"});
   EXPECT_EQ(result["errors"], ordered_json::array({"Clear-RecycleBin : The system cannot find the path specified."}));
   ASSERT_EQ(result["cleanedItems"].size(), 1u);
   EXPECT_EQ(result["cleanedItems"][0]["category"], "Prefetch");
+  EXPECT_EQ(result["freedSpace"], result["cleanedItems"][0]["size"]);
 }
 
 }  // namespace

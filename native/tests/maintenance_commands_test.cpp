@@ -72,7 +72,7 @@ TEST(MaintenanceCommands, CleanupFreesWhatTheEstimatesShowed) {
   std::vector<std::string> ids;
   for (auto it = before.begin(); it != before.end(); ++it) {
     EXPECT_GT(it->get<uint64_t>(), 0u) << it.key();
-    if (it.key() != "recycle_bin") total += it->get<uint64_t>();
+    total += it->get<uint64_t>();
     ids.push_back(it.key());
   }
   EXPECT_EQ(before["temp_files"], 744957 + 240265);  // the two seeded temp folders, each once

@@ -1,5 +1,374 @@
-import PagePlaceholder from '../components/ui/PagePlaceholder';
+import clsx from 'clsx';
+import { motion } from 'framer-motion';
+import { Gamepad2, Keyboard, Loader2, MousePointer2, RotateCcw, Save, Target } from 'lucide-react';
+import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
+import { notify } from '../components/kit/notify';
+import { runTweaks } from '../components/kit/runTweaks';
+import PageHeader from '../components/ui/PageHeader';
+import Spinner from '../components/ui/Spinner';
+import Switch from '../components/ui/Switch';
+import Tabs, { type TabItem } from '../components/ui/Tabs';
+import { askConfirm } from '../lib/dialogs';
+import type { TweakOutcome, TweakStatus } from '../lib/records';
+import { useQuillbright } from '../store/QuillbrightContext';
+import {
+  ALL_BINDINGS,
+  GAMING_SUGGESTIONS,
+  INITIAL_CONTROLS,
+  KEYBOARD_BINDINGS,
+  MOUSE_BINDINGS,
+  POLLING_RATES,
+  bindingOf,
+  type ControlField,
+  type Controls,
+  type TweakBinding,
+} from './MouseKeyboard.data';
+import { controlFromStatus, planSave, savedMessage, type ReadControl, type SavePlan } from './MouseKeyboard.logic';
+
+type Tab = 'mouse' | 'keyboard' | 'gaming';
+
+const TABS: readonly TabItem<Tab>[] = [
+  { id: 'mouse', label: 'Mouse', icon: MousePointer2 },
+  { id: 'keyboard', label: 'Keyboard', icon: Keyboard },
+  { id: 'gaming', label: 'Gaming Input', icon: Gamepad2 },
+];
+
+type Statuses = Partial<Record<string, TweakStatus | null>>;
+type ReadMap = Partial<Record<ControlField, ReadControl>>;
 
 export default function MouseKeyboard() {
-  return <PagePlaceholder title="Mouse & Keyboard" />;
+  const { applyTweak, restoreTweak, getTweakStatus } = useQuillbright();
+  const [activeTab, setActiveTab] = useState<Tab>('mouse');
+  const [controls, setControls] = useState<Controls>(INITIAL_CONTROLS);
+  const [statuses, setStatuses] = useState<Statuses>({});
+  const [read, setRead] = useState<ReadMap>({});
+  const [loading, setLoading] = useState(true);
+  const [saving, setSaving] = useState(false);
+  const [resetting, setResetting] = useState(false);
+  const mounted = useRef(true);
+
+  useEffect(
+    () => () => {
+      mounted.current = false;
+    },
+    [],
+  );
+
+  // Puts the given controls back to what the registry holds now.
+  const readControls = useCallback(
+    async (bindings: readonly TweakBinding[]) => {
+      const replies = await Promise.all(bindings.map((b) => getTweakStatus(b.tweakId).then((s) => s, () => null)));
+      if (!mounted.current) return;
+      const nextStatuses: Statuses = {};
+      const nextRead: ReadMap = {};
+      const nextValues: Partial<Controls> = {};
+      bindings.forEach((b, i) => {
+        const s = replies[i];
+        nextStatuses[b.tweakId] = s;
+        if (s) {
+          const seen = controlFromStatus(b, s);
+          nextRead[b.field] = seen;
+          (nextValues as Record<string, unknown>)[b.field] = seen.value;
+        } else {
+          (nextRead as Record<string, unknown>)[b.field] = undefined;
+        }
+      });
+      setStatuses((prev) => ({ ...prev, ...nextStatuses }));
+      setRead((prev) => ({ ...prev, ...nextRead }));
+      setControls((prev) => ({ ...prev, ...nextValues }));
+    },
+    [getTweakStatus],
+  );
+
+  useEffect(() => {
+    void readControls(ALL_BINDINGS).finally(() => {
+      if (mounted.current) setLoading(false);
+    });
+  }, [readControls]);
+
+  const set = <K extends ControlField>(field: K, value: Controls[K]) => setControls((c) => ({ ...c, [field]: value }));
+
+  const call = (step: SavePlan['steps'][number]): Promise<TweakOutcome> =>
+    step.action === 'apply' ? applyTweak(step.binding.tweakId, true) : restoreTweak(step.binding.tweakId);
+
+  const runPlan = async (plan: SavePlan) => {
+    const byId = new Map(plan.steps.map((s) => [s.binding.tweakId, s]));
+    return runTweaks(
+      plan.steps.map((s) => s.binding.tweakId),
+      (id) => call(byId.get(id)!),
+      { stopOnFailure: true },
+    );
+  };
+
+  const save = async (bindings: readonly TweakBinding[], title: string, done: string) => {
+    if (saving) return;
+    setSaving(true);
+    try {
+      const plan = planSave(bindings, controls, statuses, read);
+      const run = await runPlan(plan);
+      if (run.failed > 0) notify('error', 'Save Failed', run.firstError ?? 'Unknown error');
+      else notify(plan.notWritten.length > 0 ? 'warning' : 'success', title, savedMessage(done, plan));
+      await readControls(bindings);
+    } finally {
+      if (mounted.current) setSaving(false);
+    }
+  };
+
+  // The FPS preset changes one thing only: pointer precision off.
+  const applyFix = async () => {
+    if (saving) return;
+    const precision = bindingOf('pointerPrecision')!;
+    setSaving(true);
+    try {
+      set('pointerPrecision', false);
+      const plan = planSave([precision], { ...controls, pointerPrecision: false }, statuses, {
+        ...read,
+        pointerPrecision: read.pointerPrecision && { ...read.pointerPrecision, guessed: false },
+      });
+      const run = await runPlan(plan);
+      if (run.failed > 0) notify('error', 'Save Failed', run.firstError ?? 'Unknown error');
+      else if (plan.steps.length === 0) notify('warning', 'Mouse Fix Not Applied', savedMessage('Enhance Pointer Precision was not changed', plan));
+      else notify('success', 'Mouse Fix Applied', 'Enhance Pointer Precision turned off');
+      await readControls([precision]);
+    } finally {
+      if (mounted.current) setSaving(false);
+    }
+  };
+
+  // Every tweak of the page goes back to its Windows default, and the
+  // controls then show what the registry holds.
+  const reset = async () => {
+    if (resetting) return;
+    if (!(await askConfirm('Reset all mouse and keyboard settings to Windows defaults?'))) return;
+    setResetting(true);
+    try {
+      const run = await runTweaks(
+        ALL_BINDINGS.map((b) => b.tweakId),
+        (id) => restoreTweak(id),
+        { stopOnFailure: true },
+      );
+      if (run.failed > 0) notify('error', 'Reset Failed', run.firstError ?? 'Unknown error');
+      else notify('success', 'Reset Complete', 'Mouse and keyboard settings restored to Windows defaults');
+      await readControls(ALL_BINDINGS);
+    } finally {
+      if (mounted.current) setResetting(false);
+    }
+  };
+
+  const control = (field: ControlField) => {
+    const b = bindingOf(field)!;
+    const status = statuses[b.tweakId];
+    const seen = read[field];
+    const untouchedGuess = seen?.guessed === true && controls[field] === seen.value;
+    const note = loading ? undefined : !status ? 'Not available: the current value could not be read' : untouchedGuess ? `Reads ${seen.current}; left as it is unless changed here` : undefined;
+    if (b.kind === 'slider') {
+      return (
+        <SliderRow
+          key={field}
+          label={b.label}
+          line={b.line}
+          min={b.min}
+          max={b.max}
+          step={b.step}
+          unit={b.unit}
+          value={controls[field] as number}
+          disabled={loading || !status}
+          note={note}
+          onChange={(v) => set(field, v as never)}
+        />
+      );
+    }
+    return (
+      <SwitchRow
+        key={field}
+        label={b.label}
+        line={b.line}
+        checked={controls[field] as boolean}
+        disabled={loading || !status}
+        note={note}
+        onChange={(v) => set(field, v as never)}
+      />
+    );
+  };
+
+  const saveButton = (label: string, onClick: () => void) => (
+    <button type="button" className="kesta-btn-primary w-full py-3" disabled={saving || loading} onClick={onClick}>
+      {saving ? <Loader2 className="h-4 w-4 animate-spin" aria-hidden /> : <Save className="h-4 w-4" aria-hidden />}
+      {saving ? 'Saving...' : label}
+    </button>
+  );
+
+  return (
+    <div className="space-y-6">
+      <PageHeader
+        title="Mouse & Keyboard"
+        subtitle="Fine-tune input devices for precision and speed"
+        actions={
+          <button type="button" className="kesta-btn-secondary" onClick={() => void reset()} disabled={resetting}>
+            <RotateCcw className={clsx('h-4 w-4', resetting && 'animate-spin')} aria-hidden />
+            Reset to Defaults
+          </button>
+        }
+      />
+      <Tabs tabs={TABS} active={activeTab} onChange={setActiveTab} label="Input devices" />
+      {loading && <Spinner label="Reading mouse and keyboard settings" className="py-4" />}
+
+      {activeTab === 'mouse' && (
+        <div className="space-y-4">
+          <div className="kesta-grid-2">
+            <Card title="Pointer Settings">
+              {(['sensitivity', 'doubleClickSpeed', 'scrollSpeed', 'pointerPrecision', 'swapButtons', 'pointerTrail', 'hidePointerWhileTyping'] as const).map(
+                control,
+              )}
+            </Card>
+            <div className="space-y-4">
+              <Card title="Gaming Mouse" line="Set these in your mouse's own software: Quillbright does not read or send them.">
+                <SliderRow label="DPI" min={100} max={16000} step={100} unit=" DPI" value={controls.dpi} onChange={(v) => set('dpi', v)} />
+                <label className="block space-y-1.5">
+                  <span className="text-body-sm font-medium">Polling Rate</span>
+                  <select className="kesta-input" value={controls.pollingRate} onChange={(e) => set('pollingRate', Number(e.target.value))}>
+                    {POLLING_RATES.map((r) => (
+                      <option key={r} value={r}>
+                        {r} Hz
+                      </option>
+                    ))}
+                  </select>
+                </label>
+                <SwitchRow
+                  label="Raw Input"
+                  line="Bypass Windows acceleration entirely in games"
+                  checked={controls.rawInput}
+                  onChange={(v) => set('rawInput', v)}
+                />
+              </Card>
+              <Card title="Mouse Fix Preset" line="1:1 movement, no acceleration, raw input — ideal for FPS games">
+                <p className="text-xs text-kesta-text-muted">Turns Enhance Pointer Precision off and changes nothing else.</p>
+                <button type="button" className="kesta-btn-primary" disabled={saving || loading} onClick={() => void applyFix()}>
+                  <Target className="h-4 w-4" aria-hidden />
+                  Apply Fix
+                </button>
+              </Card>
+            </div>
+          </div>
+          {saveButton('Save Mouse Settings', () => void save(MOUSE_BINDINGS, 'Mouse Settings Saved', 'Mouse configuration applied'))}
+        </div>
+      )}
+
+      {activeTab === 'keyboard' && (
+        <div className="space-y-4">
+          <div className="kesta-grid-2">
+            <Card title="Typing Behavior">{(['repeatDelay', 'repeatRate', 'numLockOnStartup'] as const).map(control)}</Card>
+            <Card title="Accessibility Features">{(['filterKeys', 'stickyKeys', 'toggleKeys'] as const).map(control)}</Card>
+          </div>
+          <section className="kesta-card">
+            {saveButton('Save Keyboard Settings', () => void save(KEYBOARD_BINDINGS, 'Keyboard Settings Saved', 'Keyboard configuration applied'))}
+          </section>
+        </div>
+      )}
+
+      {activeTab === 'gaming' && (
+        <div className="space-y-4">
+          <section className="kesta-card border-kesta-accent/30 bg-kesta-accent/5" aria-label="Competitive Input Latency">
+            <h2 className="font-semibold">Competitive Input Latency</h2>
+            <p className="text-body-sm text-kesta-text-muted">
+              These settings minimize the delay between your hand and what happens on screen. Combined with a 1000Hz polling rate,
+              they can reduce input latency by 2-8ms.
+            </p>
+            <p className="mt-2 text-xs text-kesta-text-dim">A checklist of suggestions: the switches show what is suggested, not this PC's state.</p>
+          </section>
+          <div className="kesta-grid-2">
+            {GAMING_SUGGESTIONS.map((g, index) => (
+              <motion.div
+                key={g.id}
+                className="kesta-card-sm flex items-center gap-4"
+                initial={{ opacity: 0, y: 6 }}
+                animate={{ opacity: 1, y: 0 }}
+                transition={{ delay: index * 0.05 }}
+              >
+                <div className="min-w-0 flex-1">
+                  <p className="font-medium">{g.name}</p>
+                  <p className="text-body-sm text-kesta-text-muted">{g.line}</p>
+                </div>
+                <Switch checked={g.state} label={`${g.name} (suggested ${g.state ? 'on' : 'off'})`} disabled onChange={() => undefined} />
+              </motion.div>
+            ))}
+          </div>
+        </div>
+      )}
+    </div>
+  );
+}
+
+function Card({ title, line, children }: { title: string; line?: string; children: ReactNode }) {
+  return (
+    <section className="kesta-card space-y-4" aria-label={title}>
+      <div>
+        <h2 className="text-heading-md font-semibold">{title}</h2>
+        {line && <p className="text-body-sm text-kesta-text-muted">{line}</p>}
+      </div>
+      {children}
+    </section>
+  );
+}
+
+interface SliderRowProps {
+  label: string;
+  line?: string;
+  min: number;
+  max: number;
+  step: number;
+  unit: string;
+  value: number;
+  disabled?: boolean;
+  note?: string;
+  onChange: (value: number) => void;
+}
+
+function SliderRow({ label, line, min, max, step, unit, value, disabled, note, onChange }: SliderRowProps) {
+  return (
+    <div className="space-y-1.5">
+      <div className="flex items-center justify-between gap-3">
+        <span className="text-body-sm font-medium">{label}</span>
+        <span className="font-mono text-body-sm text-kesta-accent" data-testid={`value-${label}`}>
+          {value}
+          {unit}
+        </span>
+      </div>
+      {line && <p className="text-xs text-kesta-text-muted">{line}</p>}
+      <input
+        type="range"
+        className="w-full accent-kesta-accent"
+        aria-label={label}
+        min={min}
+        max={max}
+        step={step}
+        value={value}
+        disabled={disabled}
+        onChange={(e) => onChange(Number(e.target.value))}
+      />
+      {note && <p className="text-xs text-kesta-warning">{note}</p>}
+    </div>
+  );
+}
+
+interface SwitchRowProps {
+  label: string;
+  line?: string;
+  checked: boolean;
+  disabled?: boolean;
+  note?: string;
+  onChange: (value: boolean) => void;
+}
+
+function SwitchRow({ label, line, checked, disabled, note, onChange }: SwitchRowProps) {
+  return (
+    <div className="flex items-start justify-between gap-4">
+      <div className="min-w-0">
+        <p className="text-body-sm font-medium">{label}</p>
+        {line && <p className="text-xs text-kesta-text-muted">{line}</p>}
+        {note && <p className="text-xs text-kesta-warning">{note}</p>}
+      </div>
+      <Switch checked={checked} label={label} disabled={disabled} onChange={onChange} />
+    </div>
+  );
 }

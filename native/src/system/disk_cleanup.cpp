@@ -111,10 +111,14 @@ ordered_json clean_categories(const CleanupMachine& machine, const std::vector<s
     const CleanupCategory* category = find_category(id);
     if (!category) continue;
     if (category->place == CleanupPlace::RecycleBin) {
+      // Emptying prints nothing about what went, so the bin is measured
+      // first: what it held is what was freed.
+      const uint64_t held = recycle_bin_size(machine.processes);
       if (auto failure = empty_recycle_bin(machine.processes)) {
         errors.push_back(*failure);
       } else {
-        items.push_back(ordered_json{{"category", category->display_name}, {"count", 1}, {"size", 0}});
+        freed += held;
+        items.push_back(ordered_json{{"category", category->display_name}, {"count", 1}, {"size", held}});
       }
       continue;
     }

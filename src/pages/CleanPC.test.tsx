@@ -1,0 +1,253 @@
+// @vitest-environment jsdom
+import { fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { describe, expect, it } from 'vitest';
+import { reply, type Deferred, type FakeBridge } from '../../tests/unit/support/fakeBridge';
+import { renderPage } from '../../tests/unit/support/renderPage';
+import type { CleanupEstimates, StartupApp } from '../lib/maintenanceRecords';
+import type { SystemInfo } from '../lib/records';
+import { cleanQuestion, taskState } from './CleanPC';
+
+const estimate = (id: string) => screen.getByTestId(`estimate-${id}`).textContent;
+const cleanButton = () => screen.getByRole('button', { name: /Clean Selected|Cleaning/ }) as HTMLButtonElement;
+
+// Folders that a cleanup empties: the estimates read what is left.
+function cleanableMachine(bridge: FakeBridge) {
+  const sizes = reply<CleanupEstimates>('get_cleanup_estimates');
+  bridge.answer('get_cleanup_estimates', () => ({ ...sizes }));
+  bridge.answer('run_cleanup', ({ categories }: Record<string, unknown>) => {
+    let freed = 0;
+    for (const id of categories as string[]) {
+      freed += sizes[id] ?? 0;
+      sizes[id] = 0;
+    }
+    return { freedSpace: freed, cleanedItems: [{ category: 'Temporary Files', count: 9, size: freed }], errors: [] };
+  });
+}
+
+describe('system cleaner', () => {
+  it('reads "Calculating..." until the estimates come, then their sizes and the ticked sum', async () => {
+    let deferred: Deferred | undefined;
+    const page = await renderPage('/clean-pc', {
+      bridge: (b) => {
+        deferred = b.defer('get_cleanup_estimates');
+      },
+    });
+    await deferred!.invoked;
+    expect(estimate('temp_files')).toBe('Calculating...');
+    expect(screen.getByTestId('selected-size').textContent).toBe('0 B');
+    deferred!.resolve({ temp_files: 1536, recycle_bin: 2097152, prefetch: 0, thumbnails: 1023 });
+    await page.flush();
+    expect(['temp_files', 'recycle_bin', 'prefetch', 'logs'].map(estimate)).toEqual(['1.5 KB', '2 MB', '0 B', '0 B']);
+    expect(screen.getByTestId('selected-size').textContent).toBe(`${Number(((1536 + 2097152 + 1023) / 1048576).toFixed(2))} MB`);
+  });
+
+  it('reads "N/A" when the estimates fail, and asks with the size not known', async () => {
+    const page = await renderPage('/clean-pc', {
+      bridge: (b) => b.reject('get_cleanup_estimates', 'task 7 panicked'),
+      dialogs: { confirm: [false] },
+    });
+    await waitFor(() => expect(estimate('thumbnails')).toBe('N/A'));
+    fireEvent.click(cleanButton());
+    await waitFor(() => expect(page.asked.confirm).toHaveLength(1));
+    expect(page.asked.confirm[0]).toContain('(size not known yet)');
+  });
+
+  it('Cancel on the question cleans nothing and keeps the estimates', async () => {
+    const page = await renderPage('/clean-pc', { bridge: cleanableMachine, dialogs: { confirm: [false] } });
+    await waitFor(() => expect(estimate('recycle_bin')).toBe('4.55 MB'));
+    fireEvent.click(cleanButton());
+    await waitFor(() => expect(page.asked.confirm).toHaveLength(1));
+    const question = page.asked.confirm[0];
+    expect(question).toBe(
+      'Clean Temporary Files, Recycle Bin, Prefetch Files and Thumbnail Cache (7.97 MB)?\n\n' +
+        'The files are deleted for good. Emptying the Recycle Bin cannot be undone.',
+    );
+    await page.flush();
+    expect(page.bridge.commands()).not.toContain('run_cleanup');
+    expect(page.bridge.callsOf('get_cleanup_estimates')).toHaveLength(1);
+    expect(page.notifications()).toEqual([]);
+    expect(screen.queryByText(/reversible/)).toBeNull();
+  });
+
+  it('OK cleans the ticked categories in table order, then reads the estimates again', async () => {
+    const page = await renderPage('/clean-pc', { bridge: cleanableMachine, dialogs: { confirm: [true] } });
+    await waitFor(() => expect(estimate('temp_files')).toBe('962.13 KB'));
+    fireEvent.click(screen.getByLabelText(/^Recycle Bin/));
+    fireEvent.click(screen.getByLabelText(/^System Logs/));
+    fireEvent.click(cleanButton());
+    await waitFor(() => expect(page.notifications()).toHaveLength(1));
+    expect(page.asked.confirm[0]).not.toContain('Recycle Bin');
+    expect(page.bridge.callsOf('run_cleanup')).toEqual([{ categories: ['temp_files', 'prefetch', 'thumbnails', 'logs'] }]);
+    const freed = 985222 + 506290 + 2102328 + 588874;
+    expect(page.notifications()[0]).toMatchObject({ type: 'success', title: 'Cleanup Complete', message: `Freed 3.99 MB` });
+    expect(screen.getByTestId('freed').textContent).toBe('Freed 3.99 MB');
+    expect(freed).toBe(4182714);
+    await waitFor(() => expect(estimate('temp_files')).toBe('0 B'));
+    expect(estimate('recycle_bin')).toBe('4.55 MB');
+    expect(page.bridge.callsOf('get_cleanup_estimates')).toHaveLength(2);
+  });
+
+  it.each([
+    [
+      'with errors warns with them',
+      (b: FakeBridge) =>
+        b.answer('run_cleanup', { freedSpace: 1024, cleanedItems: [], errors: ['Recycle Bin: Access is denied.'] }),
+      { type: 'warning', title: 'Cleanup Finished with Errors', message: 'Freed 1 KB. Recycle Bin: Access is denied.' },
+    ],
+    [
+      'that fails shows the command text',
+      (b: FakeBridge) => b.reject('run_cleanup', 'task 12 was cancelled'),
+      { type: 'error', title: 'Cleanup Failed', message: 'task 12 was cancelled' },
+    ],
+  ])('a cleanup %s', async (_case, setup, notice) => {
+    const page = await renderPage('/clean-pc', { bridge: setup, dialogs: { confirm: [true] } });
+    await waitFor(() => expect(estimate('temp_files')).not.toBe('Calculating...'));
+    fireEvent.click(cleanButton());
+    await waitFor(() => expect(page.notifications()).toHaveLength(1));
+    expect(page.notifications()[0]).toMatchObject(notice);
+    await waitFor(() => expect(page.bridge.callsOf('get_cleanup_estimates')).toHaveLength(2));
+    if (notice.type === 'warning') expect(screen.getByTestId('cleanup-errors').textContent).toContain('Access is denied.');
+  });
+
+  it('with nothing ticked the button is off and the selection reads 0 B', async () => {
+    await renderPage('/clean-pc');
+    await waitFor(() => expect(estimate('temp_files')).not.toBe('Calculating...'));
+    for (const name of ['Temporary Files', 'Recycle Bin', 'Prefetch Files', 'Thumbnail Cache']) {
+      fireEvent.click(screen.getByLabelText(new RegExp(`^${name}`)));
+    }
+    expect(cleanButton().disabled).toBe(true);
+    expect(screen.getByTestId('selected-size').textContent).toBe('0 B');
+  });
+
+  it('words the question for one category without the bin', () => {
+    expect(cleanQuestion(['System Logs'], '575.07 KB', false)).toBe('Clean System Logs (575.07 KB)?\n\nThe files are deleted for good.');
+  });
+});
+
+describe('startup manager', () => {
+  // Approval values are kept per name, as the registry keeps them.
+  function startupMachine(bridge: FakeBridge) {
+    const apps = reply<StartupApp[]>('get_startup_apps');
+    apps.push({ ...apps[0], location: 'HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Run' });
+    const approved = new Map(apps.map((a) => [a.name, a.enabled]));
+    bridge.answer('get_startup_apps', () => apps.map((a) => ({ ...a, enabled: approved.get(a.name) })));
+    bridge.answer('manage_startup_app', ({ name, enable }: Record<string, unknown>) => {
+      approved.set(String(name), enable === true);
+      return null;
+    });
+  }
+
+  const rows = () => screen.getAllByTestId('startup-row').map((r) => `${r.dataset.name}:${r.dataset.enabled}`);
+
+  it('switching one entry reads the list again, so entries sharing its name follow', async () => {
+    const page = await renderPage('/clean-pc', { bridge: startupMachine });
+    fireEvent.click(screen.getByRole('tab', { name: 'Startup Manager' }));
+    await screen.findAllByTestId('startup-row');
+    const [first] = screen.getAllByRole('switch', { name: 'OneDrive starts with Windows' });
+    fireEvent.click(first);
+    await waitFor(() => expect(rows().filter((r) => r.startsWith('OneDrive:'))).toEqual(['OneDrive:false', 'OneDrive:false']));
+    expect(page.bridge.callsOf('manage_startup_app')).toEqual([{ name: 'OneDrive', enable: false }]);
+    expect(page.bridge.callsOf('get_startup_apps')).toHaveLength(2);
+    expect(page.notifications()[0]).toMatchObject({
+      title: 'Startup App Disabled',
+      message: 'OneDrive will no longer start with Windows.',
+    });
+
+    fireEvent.click(screen.getByRole('button', { name: 'Enable Steam' }));
+    await waitFor(() => expect(page.notifications()).toHaveLength(2));
+    expect(page.notifications()[1]).toMatchObject({ title: 'Startup App Enabled', message: 'Steam will start with Windows.' });
+  });
+
+  it('a refused change goes back and shows the system text', async () => {
+    const page = await renderPage('/clean-pc', {
+      bridge: (b) => b.reject('manage_startup_app', 'Access is denied. (os error 5)'),
+    });
+    fireEvent.click(screen.getByRole('tab', { name: 'Startup Manager' }));
+    await screen.findAllByTestId('startup-row');
+    fireEvent.click(screen.getByRole('button', { name: 'Disable Discord' }));
+    await waitFor(() => expect(page.notifications()).toHaveLength(1));
+    expect(page.notifications()[0]).toMatchObject({
+      type: 'error',
+      title: 'Startup App Change Failed',
+      message: 'Access is denied. (os error 5)',
+    });
+    expect(rows()).toContain('Discord:true');
+  });
+
+  it('a list that cannot be read says why instead of claiming there is none', async () => {
+    await renderPage('/clean-pc', { bridge: (b) => b.reject('get_startup_apps', 'The system cannot find the file specified.') });
+    fireEvent.click(screen.getByRole('tab', { name: 'Startup Manager' }));
+    expect(await screen.findByText('The system cannot find the file specified.')).toBeTruthy();
+    expect(screen.queryByText('No Startup Applications')).toBeNull();
+  });
+});
+
+describe('services', () => {
+  it('asks before an action; Cancel sends nothing, OK acts and reads the list again', async () => {
+    const page = await renderPage('/clean-pc', { dialogs: { confirm: [false, true] } });
+    page.bridge.answer('manage_service', null);
+    fireEvent.click(screen.getByRole('tab', { name: 'Windows Services' }));
+    const row = (await screen.findAllByTestId('service-row')).find((r) => r.dataset.name === 'Spooler')!;
+    expect(screen.getByText('27 services on this system')).toBeTruthy();
+    fireEvent.click(within(row).getByRole('button', { name: 'Stop Spooler' }));
+    await waitFor(() => expect(page.asked.confirm).toEqual(['Stop service "Spooler"?']));
+    await page.flush();
+    expect(page.bridge.callsOf('manage_service')).toEqual([]);
+
+    fireEvent.click(within(row).getByRole('button', { name: 'Stop Spooler' }));
+    await waitFor(() => expect(page.notifications()).toHaveLength(1));
+    expect(page.bridge.callsOf('manage_service')).toEqual([{ name: 'Spooler', action: 'stop' }]);
+    expect(page.notifications()[0]).toMatchObject({ title: 'Service Updated', message: '"Spooler" → stop' });
+    await waitFor(() => expect(page.bridge.callsOf('get_services')).toHaveLength(2));
+  });
+
+  it('a refused action shows the tool text and keeps the list', async () => {
+    const denied = 'System error 5 has occurred.\r\n\r\nAccess is denied.';
+    const page = await renderPage('/clean-pc', { dialogs: { confirm: [true] } });
+    page.bridge.reject('manage_service', denied);
+    fireEvent.click(screen.getByRole('tab', { name: 'Windows Services' }));
+    const row = (await screen.findAllByTestId('service-row')).find((r) => r.dataset.name === 'Fax')!;
+    fireEvent.click(within(row).getByRole('button', { name: 'Start Fax' }));
+    await waitFor(() => expect(page.notifications()).toHaveLength(1));
+    expect(page.notifications()[0]).toMatchObject({ type: 'error', title: 'Service Action Failed', message: denied });
+    expect(page.bridge.callsOf('get_services')).toHaveLength(1);
+  });
+});
+
+describe('scheduled tasks and drives', () => {
+  it('names the task states and marks a missing author', async () => {
+    expect([3, 1, 4, 9, 'Ready', null].map(taskState)).toEqual(['Ready', 'Disabled', 'Running', '9', 'Ready', '']);
+    await renderPage('/clean-pc');
+    fireEvent.click(screen.getByRole('tab', { name: 'Scheduled Tasks' }));
+    const rows = await screen.findAllByTestId('task-row');
+    expect(rows).toHaveLength(6);
+    expect(within(rows[0]).getByText('Ready').className).toContain('kesta-badge-success');
+    expect(within(rows[0]).getByText('—')).toBeTruthy();
+    expect(within(rows[3]).getByText('Disabled')).toBeTruthy();
+  });
+
+  it('shows a failed task read with its text', async () => {
+    await renderPage('/clean-pc', { bridge: (b) => b.reject('get_scheduled_tasks', 'Get-ScheduledTask : Access denied') });
+    fireEvent.click(screen.getByRole('tab', { name: 'Scheduled Tasks' }));
+    expect(await screen.findByText('Get-ScheduledTask : Access denied')).toBeTruthy();
+  });
+
+  it('draws each drive of the snapshot; an empty drive reads 0% and a full one is red', async () => {
+    await renderPage('/clean-pc', {
+      bridge: (b) => {
+        const info = reply<SystemInfo>('get_system_info');
+        info.storage = [
+          { name: 'C:\\', type: 'Fixed', total: 100 * 1024 ** 3, used: 95 * 1024 ** 3, available: 5 * 1024 ** 3 },
+          { name: 'E:\\', type: 'Removable', total: 0, used: 0, available: 0 },
+        ];
+        b.answer('get_system_info', info);
+      },
+    });
+    fireEvent.click(screen.getByRole('tab', { name: 'Storage Analyser' }));
+    const drives = await screen.findAllByTestId('drive');
+    expect(within(drives[0]).getByText('95 GB used of 100 GB')).toBeTruthy();
+    expect(within(drives[0]).getByText('95% used')).toBeTruthy();
+    expect(drives[0].querySelector('[role="progressbar"] > div')!.className).toContain('bg-kesta-error');
+    expect(within(drives[1]).getByText('0% used')).toBeTruthy();
+  });
+});

@@ -1,0 +1,88 @@
+import type { TweakStatus } from '../lib/records';
+import { INITIAL_CONTROLS, type ControlField, type Controls, type TweakBinding } from './MouseKeyboard.data';
+
+export interface ReadControl {
+  value: number | boolean;
+  // The registry holds a value the control cannot show exactly, so what it
+  // shows is the nearest reading, not the value itself.
+  guessed: boolean;
+  current: string;
+}
+
+// What a control shows for the value read back.
+export function controlFromStatus(b: TweakBinding, s: TweakStatus): ReadControl {
+  if (b.kind === 'switch') {
+    if (s.current === s.recommended) return { value: b.recommendedState, guessed: false, current: s.current };
+    if (s.current === s.original) return { value: !b.recommendedState, guessed: false, current: s.current };
+    return { value: b.guess(s.current), guessed: true, current: s.current };
+  }
+  const exact = b.fromText(s.current);
+  if (exact !== null) return { value: exact, guessed: false, current: s.current };
+  const fallback = b.fromText(s.original) ?? (INITIAL_CONTROLS[b.field] as number);
+  return { value: fallback, guessed: true, current: s.current };
+}
+
+// The registry text a control's shown value stands for, null when none.
+export function textFor(b: TweakBinding, value: number | boolean, s: TweakStatus): string | null {
+  if (b.kind === 'slider') return typeof value === 'number' ? b.toText(value) : null;
+  if (value === b.recommendedState) return s.recommended;
+  // With one value for both states, the other state has nothing to write.
+  return s.original !== s.recommended ? s.original : null;
+}
+
+export interface SaveStep {
+  binding: TweakBinding;
+  action: 'apply' | 'restore';
+}
+
+export interface SavePlan {
+  steps: SaveStep[];
+  // Moved to a value that is neither the recommended one nor the default.
+  notWritten: TweakBinding[];
+  // Untouched controls whose registry value the tweak cannot write, and
+  // controls whose value could not be read.
+  leftAsTheyWere: TweakBinding[];
+}
+
+// A control showing the recommended value applies its tweak, one showing
+// the Windows default restores it; anything else is not written.
+export function planSave(
+  bindings: readonly TweakBinding[],
+  controls: Controls,
+  statuses: Partial<Record<string, TweakStatus | null>>,
+  read: Partial<Record<ControlField, ReadControl>>,
+): SavePlan {
+  const plan: SavePlan = { steps: [], notWritten: [], leftAsTheyWere: [] };
+  for (const b of bindings) {
+    const status = statuses[b.tweakId];
+    const seen = read[b.field];
+    const value = controls[b.field];
+    if (!status || !seen) {
+      plan.leftAsTheyWere.push(b);
+      continue;
+    }
+    const untouched = value === seen.value;
+    if (untouched && seen.guessed) {
+      plan.leftAsTheyWere.push(b);
+      continue;
+    }
+    const text = textFor(b, value, status);
+    if (text !== null && text === status.recommended) plan.steps.push({ binding: b, action: 'apply' });
+    else if (text !== null && text === status.original) plan.steps.push({ binding: b, action: 'restore' });
+    else if (untouched) plan.leftAsTheyWere.push(b);
+    else plan.notWritten.push(b);
+  }
+  return plan;
+}
+
+const labels = (list: readonly TweakBinding[]) => list.map((b) => b.label).join(', ');
+
+// The notice after a save that went through: what was set and what was not.
+export function savedMessage(done: string, plan: SavePlan): string {
+  let text = done;
+  if (plan.notWritten.length > 0) {
+    text += `. Not written, as only the recommended value or the Windows default can be set: ${labels(plan.notWritten)}`;
+  }
+  if (plan.leftAsTheyWere.length > 0) text += `. Left as they were: ${labels(plan.leftAsTheyWere)}`;
+  return text;
+}

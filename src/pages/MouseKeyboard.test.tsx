@@ -1,0 +1,148 @@
+// @vitest-environment jsdom
+import { fireEvent, screen } from '@testing-library/react';
+import { describe, expect, it } from 'vitest';
+import { renderPage } from '../../tests/unit/support/renderPage';
+// Loaded up front, so the route's lazy import finds it ready.
+import './MouseKeyboard';
+import { ALL_BINDINGS, INITIAL_CONTROLS, bindingOf, type ControlField } from './MouseKeyboard.data';
+import { controlFromStatus, planSave } from './MouseKeyboard.logic';
+
+const status = (current: string, original: string, recommended: string) => ({
+  current,
+  original,
+  recommended,
+  isApplied: current === recommended,
+});
+
+describe('reading a control', () => {
+  it.each<[ControlField, string, string, string, number | boolean, boolean]>([
+    ['repeatDelay', '1', '1', '0', 500, false],
+    ['repeatDelay', '0', '1', '0', 250, false],
+    ['repeatDelay', '7', '1', '0', 500, true],
+    ['sensitivity', '15', '10', '10', 15, false],
+    ['sensitivity', 'NotSet', '10', '10', 10, true],
+    ['repeatRate', '0', '31', '31', 31, true],
+    ['filterKeys', '127', '59', '127', true, false],
+    ['filterKeys', '59', '59', '127', false, false],
+    ['filterKeys', '126', '59', '127', false, true],
+    ['stickyKeys', '511', '59', '127', true, true],
+    ['numLockOnStartup', '2147483648', '0', '2', false, true],
+    ['numLockOnStartup', '2147483650', '0', '2', true, true],
+    ['pointerPrecision', '0', '1', '0', false, false],
+    ['pointerPrecision', '2', '1', '0', true, true],
+    ['hidePointerWhileTyping', 'NotSet', '1', '1', true, true],
+  ])('%s reading %s (default %s, recommended %s)', (field, current, original, recommended, value, guessed) => {
+    expect(controlFromStatus(bindingOf(field)!, status(current, original, recommended))).toEqual({ value, guessed, current });
+  });
+});
+
+describe('planning a save', () => {
+  const swap = bindingOf('swapButtons')!;
+  const speed = bindingOf('sensitivity')!;
+  const hide = bindingOf('hidePointerWhileTyping')!;
+  const statuses = {
+    'mouse-swap-buttons': status('0', '0', '1'),
+    'mouse-sensitivity': status('10', '10', '10'),
+    'mouse-hide-while-typing': status('NotSet', '1', '1'),
+  };
+  const read = {
+    swapButtons: controlFromStatus(swap, statuses['mouse-swap-buttons']),
+    sensitivity: controlFromStatus(speed, statuses['mouse-sensitivity']),
+    hidePointerWhileTyping: controlFromStatus(hide, statuses['mouse-hide-while-typing']),
+  };
+  const plan = (changes: Partial<typeof INITIAL_CONTROLS>) => {
+    const controls = { ...INITIAL_CONTROLS, swapButtons: false, sensitivity: 10, hidePointerWhileTyping: true, ...changes };
+    const p = planSave([speed, swap, hide], controls, statuses, read);
+    return {
+      steps: p.steps.map((s) => `${s.action} ${s.binding.tweakId}`),
+      notWritten: p.notWritten.map((b) => b.field),
+      left: p.leftAsTheyWere.map((b) => b.field),
+    };
+  };
+
+  it.each([
+    ['untouched: defaults restore, recommended values apply, guesses stay', {}, ['apply mouse-sensitivity', 'restore mouse-swap-buttons'], [], ['hidePointerWhileTyping']],
+    ['swap turned on applies', { swapButtons: true }, ['apply mouse-sensitivity', 'apply mouse-swap-buttons'], [], ['hidePointerWhileTyping']],
+    ['a speed that is neither value is not written', { sensitivity: 14 }, ['restore mouse-swap-buttons'], ['sensitivity'], ['hidePointerWhileTyping']],
+    ['hiding off has no value to write', { hidePointerWhileTyping: false }, ['apply mouse-sensitivity', 'restore mouse-swap-buttons'], ['hidePointerWhileTyping'], []],
+  ])('%s', (_name, changes, steps, notWritten, left) => {
+    expect(plan(changes)).toEqual({ steps, notWritten, left });
+  });
+
+  it('a control whose value could not be read is left alone', () => {
+    const p = planSave([swap], INITIAL_CONTROLS, { 'mouse-swap-buttons': null }, {});
+    expect([p.steps, p.leftAsTheyWere.map((b) => b.field)]).toEqual([[], ['swapButtons']]);
+  });
+});
+
+const tweakCalls = (view: Awaited<ReturnType<typeof renderPage>>) =>
+  view.bridge.calls
+    .filter((c) => c.cmd === 'apply_tweak' || c.cmd === 'restore_tweak')
+    .map((c) => `${c.cmd === 'apply_tweak' ? 'apply' : 'restore'} ${String(c.args.tweakId)}`);
+
+describe('Mouse and keyboard page', { timeout: 20_000 }, () => {
+  it('starts from the values read back and saves untouched controls without changing them', async () => {
+    const view = await renderPage('/mouse-keyboard');
+    await view.flush();
+    // The recorded PC: double-click 500 ms, pointer precision on, buttons not swapped.
+    expect(screen.getByTestId('value-Double-Click Speed').textContent).toBe('500ms');
+    expect(screen.getByRole('switch', { name: 'Enhance Pointer Precision' }).getAttribute('aria-checked')).toBe('true');
+    expect(screen.getByRole('switch', { name: 'Swap Mouse Buttons' }).getAttribute('aria-checked')).toBe('false');
+    fireEvent.click(screen.getByRole('button', { name: 'Save Mouse Settings' }));
+    await view.flush();
+    await view.flush();
+    expect(tweakCalls(view)).toEqual([
+      'apply mouse-sensitivity',
+      'restore mouse-acceleration',
+      'restore mouse-double-click-speed',
+      'apply mouse-scroll-lines',
+      'restore mouse-swap-buttons',
+      'restore mouse-pointer-trails',
+    ]);
+    const [note] = view.notifications();
+    expect([note.type, note.title, note.message]).toEqual([
+      'success',
+      'Mouse Settings Saved',
+      'Mouse configuration applied. Left as they were: Hide Pointer While Typing',
+    ]);
+
+    fireEvent.click(screen.getByRole('tab', { name: 'Keyboard' }));
+    expect(screen.getByTestId('value-Repeat Delay').textContent).toBe('500ms');
+    fireEvent.change(screen.getByLabelText('Repeat Delay'), { target: { value: '600' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Save Keyboard Settings' }));
+    await view.flush();
+    await view.flush();
+    expect(tweakCalls(view).slice(6)).toEqual(['apply keyboard-repeat-rate']);
+    const last = view.notifications()[1];
+    expect([last.type, last.title]).toEqual(['warning', 'Keyboard Settings Saved']);
+    expect(last.message).toContain('Not written, as only the recommended value or the Windows default can be set: Repeat Delay');
+    expect(last.message).toContain('Left as they were: Filter Keys, Sticky Keys, Toggle Keys, Num Lock On Startup');
+    // Saving reads the controls again: the delay that was not written shows the registry's.
+    expect(screen.getByTestId('value-Repeat Delay').textContent).toBe('500ms');
+  });
+
+  it('"Apply Fix" only turns pointer precision off', async () => {
+    const view = await renderPage('/mouse-keyboard');
+    await view.flush();
+    fireEvent.click(screen.getByRole('button', { name: 'Apply Fix' }));
+    await view.flush();
+    expect(tweakCalls(view)).toEqual(['apply mouse-acceleration']);
+    expect(view.notifications().map((n) => n.title)).toEqual(['Mouse Fix Applied']);
+  });
+
+  it.each([
+    [false, []],
+    [true, ALL_BINDINGS.map((b) => `restore ${b.tweakId}`)],
+  ])('"Reset to Defaults" (OK: %s) restores every tweak of the page and reads the controls again', async (ok, sent) => {
+    const view = await renderPage('/mouse-keyboard', { dialogs: { confirm: [ok] } });
+    await view.flush();
+    const reads = view.bridge.callsOf('get_tweak_status').length;
+    fireEvent.click(screen.getByRole('button', { name: 'Reset to Defaults' }));
+    await view.flush();
+    await view.flush();
+    expect(view.asked.confirm).toEqual(['Reset all mouse and keyboard settings to Windows defaults?']);
+    expect(tweakCalls(view)).toEqual(sent);
+    expect(view.bridge.callsOf('get_tweak_status').length).toBe(reads + (ok ? ALL_BINDINGS.length : 0));
+    expect(view.notifications().map((n) => n.title)).toEqual(ok ? ['Reset Complete'] : []);
+  });
+});

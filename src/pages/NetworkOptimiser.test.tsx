@@ -1,0 +1,194 @@
+// @vitest-environment jsdom
+import { fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { describe, expect, it } from 'vitest';
+import { reply, type FakeBridge } from '../../tests/unit/support/fakeBridge';
+import { renderPage } from '../../tests/unit/support/renderPage';
+import type { SystemInfo } from '../lib/records';
+import { diagnosticsText } from './NetworkOptimiser';
+
+const switchOf = (name: string) => screen.getByRole('switch', { name }) as HTMLButtonElement;
+
+// The auto-tuning tweak as the registry holds it: apply and restore flip
+// what its status reads.
+function autotuning(bridge: FakeBridge, startApplied = false) {
+  let on = startApplied;
+  bridge.answer('get_tweak_status', ({ tweakId }: Record<string, unknown>) => {
+    if (tweakId !== 'tcp-autotuning') return Promise.reject(`Unknown tweak: ${String(tweakId)}`);
+    return { current: on ? 'disabled' : 'normal', original: 'normal', recommended: 'disabled', isApplied: on };
+  });
+  bridge.answer('apply_tweak', ({ tweakId }: Record<string, unknown>) => {
+    if (tweakId !== 'tcp-autotuning') return Promise.reject(`Unknown tweak: ${String(tweakId)}`);
+    on = true;
+    return { success: true, message: "Tweak 'TCP Auto-Tuning' applied" };
+  });
+  bridge.answer('restore_tweak', () => {
+    on = false;
+    return { success: true, message: "Tweak 'TCP Auto-Tuning' restored to Windows default" };
+  });
+}
+
+describe('network tweak switches', () => {
+  it('start from each tweak read status; a failed read is off', async () => {
+    const page = await renderPage('/network-optimiser', { bridge: (b) => autotuning(b, true) });
+    await waitFor(() => expect(screen.getByTestId('tweaks-active').textContent).toBe('1/12'));
+    expect(page.bridge.callsOf('get_tweak_status')).toHaveLength(12);
+    expect(switchOf('TCP Auto-tuning').getAttribute('aria-checked')).toBe('true');
+    expect(switchOf('TCP Optimization').getAttribute('aria-checked')).toBe('false');
+  });
+
+  it('turned on applies and turned off restores, in both views', async () => {
+    const page = await renderPage('/network-optimiser', { bridge: (b) => autotuning(b) });
+    await waitFor(() => expect(screen.getByTestId('tweaks-active').textContent).toBe('0/12'));
+    fireEvent.click(switchOf('TCP Auto-tuning'));
+    await waitFor(() => expect(screen.getByTestId('tweaks-active').textContent).toBe('1/12'));
+    fireEvent.click(screen.getByRole('tab', { name: 'TCP/IP Tweaks' }));
+    const sw = switchOf('TCP Auto-tuning');
+    expect(sw.getAttribute('aria-checked')).toBe('true');
+    fireEvent.click(sw);
+    await waitFor(() => expect(switchOf('TCP Auto-tuning').getAttribute('aria-checked')).toBe('false'));
+    expect(page.bridge.callsOf('apply_tweak')).toEqual([{ tweakId: 'tcp-autotuning' }]);
+    expect(page.bridge.callsOf('restore_tweak')).toEqual([{ tweakId: 'tcp-autotuning' }]);
+    expect(page.notifications().map((n) => n.message)).toEqual(['TCP Auto-tuning enabled', 'TCP Auto-tuning disabled']);
+  });
+
+  it.each([
+    ['a refusal', (b: FakeBridge) => b.reject('apply_tweak', 'Unknown tweak: tcp-chimney'), 'Unknown tweak: tcp-chimney'],
+    [
+      'a reply that did not take',
+      (b: FakeBridge) =>
+        b.answer('apply_tweak', { success: false, message: "Tweak 'x' written but verification read a different value" }),
+      "Tweak 'x' written but verification read a different value",
+    ],
+  ])('springs back after %s and shows its text', async (_case, setup, text) => {
+    const page = await renderPage('/network-optimiser', { bridge: setup });
+    await waitFor(() => expect(screen.getByTestId('tweaks-active').textContent).toBe('0/12'));
+    fireEvent.click(switchOf('TCP Chimney Offload'));
+    await waitFor(() => expect(page.notifications()).toHaveLength(1));
+    expect(page.notifications()[0]).toMatchObject({ type: 'error', title: 'Failed', message: text });
+    await waitFor(() => expect(switchOf('TCP Chimney Offload').getAttribute('aria-checked')).toBe('false'));
+    expect(screen.getByTestId('tweaks-active').textContent).toBe('0/12');
+  });
+
+  it('disables switches that need administrator rights while not elevated', async () => {
+    await renderPage('/network-optimiser', { bridge: (b) => b.answer('check_admin', false) });
+    fireEvent.click(screen.getByRole('tab', { name: 'TCP/IP Tweaks' }));
+    await screen.findByTestId('network-tweak-dns-over-https');
+    expect(switchOf('DNS over HTTPS').disabled).toBe(false);
+    expect(switchOf('TCP Auto-tuning').disabled).toBe(true);
+  });
+});
+
+describe('DNS', () => {
+  // The machine's DNS servers follow change_dns.
+  function dnsMachine(bridge: FakeBridge) {
+    let dns = ['192.168.1.1'];
+    bridge.answer('get_system_info', () => {
+      const info = reply<SystemInfo>('get_system_info');
+      info.network.dns = dns;
+      return info;
+    });
+    bridge.answer('change_dns', ({ primary, secondary }: Record<string, unknown>) => {
+      dns = [String(primary), String(secondary)];
+      return null;
+    });
+  }
+
+  it('a preset sets both addresses, then the current DNS is read again', async () => {
+    const page = await renderPage('/network-optimiser', { bridge: dnsMachine });
+    const card = await screen.findByTestId('current-dns');
+    await waitFor(() => expect(within(card).getByText('192.168.1.1')).toBeTruthy());
+    fireEvent.click(screen.getByRole('tab', { name: 'DNS Settings' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Apply Quad9 DNS' }));
+    await waitFor(() => expect(page.notifications()).toHaveLength(1));
+    expect(page.bridge.callsOf('change_dns')).toEqual([{ primary: '9.9.9.9', secondary: '149.112.112.112' }]);
+    expect(page.notifications()[0]).toMatchObject({ title: 'DNS Applied', message: 'Quad9 DNS servers set as system DNS' });
+    await waitFor(() => expect(page.bridge.callsOf('get_system_info')).toHaveLength(2));
+    fireEvent.click(screen.getByRole('tab', { name: 'Overview' }));
+    const after = screen.getByTestId('current-dns');
+    expect(within(after).getByText('9.9.9.9')).toBeTruthy();
+    expect(within(after).getByText('149.112.112.112')).toBeTruthy();
+  });
+
+  it('a refused preset shows the command text', async () => {
+    const page = await renderPage('/network-optimiser', {
+      bridge: (b) => b.reject('change_dns', 'The requested operation requires elevation (Run as administrator).'),
+    });
+    fireEvent.click(screen.getByRole('tab', { name: 'DNS Settings' }));
+    const button = screen.getByRole('button', { name: 'Apply Google DNS' }) as HTMLButtonElement;
+    await waitFor(() => expect(button.disabled).toBe(false));
+    fireEvent.click(button);
+    await waitFor(() => expect(page.notifications()).toHaveLength(1));
+    expect(page.notifications()[0]).toMatchObject({
+      type: 'error',
+      title: 'DNS Failed',
+      message: 'The requested operation requires elevation (Run as administrator).',
+    });
+    expect(page.bridge.callsOf('get_system_info')).toHaveLength(1);
+  });
+
+  it('the page list starts from the machine, takes new entries once and sends nothing', async () => {
+    const page = await renderPage('/network-optimiser');
+    await screen.findByText('192.168.1.1');
+    fireEvent.click(screen.getByRole('tab', { name: 'DNS Settings' }));
+    const list = screen.getByTestId('dns-list');
+    const field = screen.getByLabelText('Custom DNS server');
+    const add = screen.getByRole('button', { name: 'Add DNS server' });
+    for (const text of ['192.168.1.1', '', 'not-an-address', 'not-an-address']) {
+      fireEvent.change(field, { target: { value: text } });
+      fireEvent.click(add);
+    }
+    expect(list.textContent).toBe('192.168.1.1not-an-address');
+    fireEvent.click(screen.getByRole('button', { name: 'Remove 192.168.1.1' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Remove not-an-address' }));
+    expect(list.textContent).toBe('');
+    expect(page.bridge.commands()).not.toContain('change_dns');
+  });
+});
+
+describe('diagnostics', () => {
+  it('shows each check on its own line with a verdict', () => {
+    expect(diagnosticsText(reply('run_network_diagnostics'))).toBe(
+      '✓ DNS resolution: www.cloudflare.com resolved\n✓ Default gateway: Ping 192.168.1.1\n✓ Internet connectivity: Ping 1.1.1.1\nAll checks passed',
+    );
+    expect(
+      diagnosticsText({ passed: false, checks: [{ name: 'Default gateway', passed: false, details: 'No default gateway found' }] }),
+    ).toBe('✗ Default gateway: No default gateway found\nSome checks failed');
+    expect(diagnosticsText('odd')).toBe('"odd"');
+  });
+
+  it('the reset tool claims no reset, and needs administrator rights', async () => {
+    const page = await renderPage('/network-optimiser');
+    fireEvent.click(screen.getByRole('tab', { name: 'Diagnostics' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Run the Network Reset tool' }));
+    await screen.findByTestId('result-reset');
+    const [notice] = page.notifications();
+    expect(notice.title).toBe('Network Checks Complete');
+    expect(notice.title + notice.message).not.toMatch(/reset complete/i);
+    expect(page.bridge.callsOf('run_network_diagnostics')).toEqual([{ tool: 'reset' }]);
+
+    page.store.setState({ isAdmin: false });
+    await page.flush();
+    fireEvent.click(screen.getByRole('button', { name: 'Run the Network Reset tool' }));
+    await page.flush();
+    expect(page.bridge.callsOf('run_network_diagnostics')).toHaveLength(1);
+    expect(page.notifications()[1]).toMatchObject({ title: 'Admin Required' });
+  });
+
+  it('a failed run keeps the earlier reply and shows the command text; leaving the tab drops the panels', async () => {
+    const page = await renderPage('/network-optimiser');
+    fireEvent.click(screen.getByRole('button', { name: 'Run Speed Test' }));
+    const panel = await screen.findByTestId('result-speed');
+    expect(panel.textContent).toContain('All checks passed');
+    expect(page.notifications()[0]).toMatchObject({ title: 'Speed Test Complete' });
+
+    page.bridge.reject('run_network_diagnostics', 'ping could not be started');
+    fireEvent.click(screen.getByRole('button', { name: 'Run the Speed Test tool' }));
+    await waitFor(() => expect(page.notifications()).toHaveLength(2));
+    expect(page.notifications()[1]).toMatchObject({ type: 'error', title: 'Failed', message: 'ping could not be started' });
+    expect(screen.getByTestId('result-speed').textContent).toContain('All checks passed');
+
+    fireEvent.click(screen.getByRole('tab', { name: 'Overview' }));
+    fireEvent.click(screen.getByRole('tab', { name: 'Diagnostics' }));
+    expect(screen.queryByTestId('result-speed')).toBeNull();
+  });
+});

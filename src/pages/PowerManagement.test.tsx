@@ -1,0 +1,216 @@
+// @vitest-environment jsdom
+import { fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { describe, expect, it } from 'vitest';
+import { reply, type FakeBridge } from '../../tests/unit/support/fakeBridge';
+import { renderPage } from '../../tests/unit/support/renderPage';
+import type { PowerPlanInfo } from '../lib/maintenanceRecords';
+import { describePlan, settingRows } from './PowerManagement';
+import { knownSchemes } from './PowerManagement.data';
+
+const BALANCED = '381b4222-f694-41f0-9685-ff5bb260df2e';
+const HIGH = '8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c';
+const NEW_PLAN = '0f8e1c2a-1111-4222-8333-444455556666';
+
+// powercfg as the pages meet it: one list of plans that activate, create
+// and reset change.
+function powercfg(bridge: FakeBridge) {
+  let plans = reply<PowerPlanInfo[]>('get_power_plans');
+  const activate = (guid: string) => (plans = plans.map((p) => ({ ...p, isActive: p.guid === guid })));
+  bridge.answer('get_power_plans', () => plans);
+  bridge.answer('set_active_power_plan', ({ planGuid }: Record<string, unknown>) => {
+    if (!plans.some((p) => p.guid === planGuid)) {
+      return Promise.reject('The power scheme, subgroup or setting specified does not exist.');
+    }
+    activate(String(planGuid));
+    return null;
+  });
+  bridge.answer('create_power_plan', ({ name }: Record<string, unknown>) => {
+    plans = [...plans, { guid: NEW_PLAN, isActive: false, name: String(name) }];
+    activate(NEW_PLAN);
+    return { guid: NEW_PLAN, isActive: true, name };
+  });
+  bridge.answer('reset_power_plans', () => {
+    plans = reply<PowerPlanInfo[]>('get_power_plans');
+    return null;
+  });
+}
+
+const activeNames = () =>
+  screen
+    .getAllByTestId('power-plan')
+    .filter((el) => el.dataset.active === 'true')
+    .map((el) => el.dataset.guid);
+
+describe('power plans', () => {
+  it('lists the machine plans with their scheme texts and the active mark', async () => {
+    const page = await renderPage('/power-management', { bridge: powercfg });
+    await screen.findAllByTestId('power-plan');
+    expect(screen.getAllByTestId('power-plan').map((el) => el.dataset.guid)).toEqual([
+      BALANCED,
+      HIGH,
+      'a1841308-3541-4fab-bc81-f71556f20b4a',
+    ]);
+    expect(activeNames()).toEqual([BALANCED]);
+    expect(screen.getByText(knownSchemes[HIGH].description)).toBeTruthy();
+    expect(screen.getAllByRole('button', { name: /^Activate / }).map((b) => b.getAttribute('aria-label'))).toEqual([
+      'Activate High performance',
+      'Activate Power saver',
+    ]);
+    expect(page.bridge.callsOf('get_power_plans')).toHaveLength(1);
+  });
+
+  it('activates by GUID, then reads the list again to move the mark', async () => {
+    const page = await renderPage('/power-management', { bridge: powercfg });
+    fireEvent.click(await screen.findByRole('button', { name: 'Activate High performance' }));
+    await waitFor(() => expect(activeNames()).toEqual([HIGH]));
+    expect(page.bridge.callsOf('set_active_power_plan')).toEqual([{ planGuid: HIGH }]);
+    expect(page.bridge.callsOf('get_power_plans')).toHaveLength(2);
+    expect(page.notifications().map((n) => [n.type, n.title, n.message])).toEqual([
+      ['success', 'Power Plan Changed', 'Switched to High performance power plan'],
+    ]);
+  });
+
+  it('reports a refused change with the command text and keeps the real active plan', async () => {
+    const page = await renderPage('/power-management', {
+      bridge: (b) => {
+        powercfg(b);
+        b.reject('set_active_power_plan', 'Access is denied.');
+      },
+    });
+    fireEvent.click(await screen.findByRole('button', { name: 'Activate Power saver' }));
+    await waitFor(() => expect(page.notifications()).toHaveLength(1));
+    expect(page.notifications()[0]).toMatchObject({ type: 'error', title: 'Failed to Change Plan', message: 'Access is denied.' });
+    await waitFor(() => expect(page.bridge.callsOf('get_power_plans')).toHaveLength(2));
+    expect(activeNames()).toEqual([BALANCED]);
+  });
+
+  it.each([
+    ['a name', 'Quiet desk', [{ name: 'Quiet desk' }]],
+    ['only spaces, sent unchanged', '   ', [{ name: '   ' }]],
+    ['an empty answer', '', []],
+    ['Cancel', null, []],
+  ])('creating a plan with %s', async (_case, answer, sent) => {
+    const page = await renderPage('/power-management', { bridge: powercfg, dialogs: { prompt: [answer] } });
+    await screen.findAllByTestId('power-plan');
+    fireEvent.click(screen.getByRole('button', { name: 'Create Custom Plan' }));
+    await waitFor(() => expect(page.asked.prompt).toEqual(['Enter name for custom power plan:']));
+    await page.flush();
+    expect(page.bridge.callsOf('create_power_plan')).toEqual(sent);
+    if (sent.length === 0) {
+      expect(page.notifications()).toEqual([]);
+      return;
+    }
+    await waitFor(() => expect(activeNames()).toEqual([NEW_PLAN]));
+    const created = screen.getAllByTestId('power-plan').find((el) => el.dataset.guid === NEW_PLAN)!;
+    expect(within(created).getByText('Custom')).toBeTruthy();
+    expect(page.notifications()[0]).toMatchObject({
+      title: 'Custom Plan Created',
+      message: `"${answer}" was created (based on High Performance) and activated.`,
+    });
+  });
+
+  it('shows why a plan could not be created', async () => {
+    const page = await renderPage('/power-management', {
+      bridge: (b) => b.reject('create_power_plan', 'could not parse new power plan GUID from powercfg output'),
+      dialogs: { prompt: ['Mine'] },
+    });
+    await screen.findAllByTestId('power-plan');
+    fireEvent.click(screen.getByRole('button', { name: 'Create Custom Plan' }));
+    await waitFor(() => expect(page.notifications()).toHaveLength(1));
+    expect(page.notifications()[0]).toMatchObject({
+      type: 'error',
+      title: 'Failed to Create Plan',
+      message: 'could not parse new power plan GUID from powercfg output',
+    });
+  });
+
+  it('says so when the plans cannot be read', async () => {
+    await renderPage('/power-management', { bridge: (b) => b.reject('get_power_plans', 'powercfg is not installed') });
+    expect(await screen.findByText('powercfg is not installed')).toBeTruthy();
+  });
+});
+
+describe('plan details', () => {
+  it('reads the Windows defaults of a known scheme and nothing for a custom plan', () => {
+    const saver = describePlan({ guid: 'A1841308-3541-4FAB-BC81-F71556F20B4A', isActive: false, name: 'Power saver' });
+    expect(saver.scheme).toBe('power-saver');
+    const values = Object.fromEntries(settingRows(saver.settings!).map((r) => [r.label, r.value]));
+    expect(values).toMatchObject({
+      'Wireless Power Saving': 'max power-saving',
+      'PCIe ASPM': 'L1',
+      'Sleep Timeout': '15 min',
+      'Cooling Policy': 'Passive (Throttle)',
+    });
+    const ultimate = describePlan({ guid: 'e9a42b02-d5df-448d-aa00-03f14749eb61', isActive: true, name: 'Ultimate Performance' });
+    const u = Object.fromEntries(settingRows(ultimate.settings!).map((r) => [r.label, r.value]));
+    expect([u['Display Timeout'], u['Sleep Timeout'], u['PCIe ASPM']]).toEqual(['0 min', 'Never', 'OFF']);
+    expect(describePlan({ guid: NEW_PLAN, isActive: false, name: 'x' })).toMatchObject({ scheme: 'custom', settings: null });
+  });
+});
+
+describe('battery and reset', () => {
+  it('asks before a reset: Cancel sends nothing, OK resets and reads the plans again', async () => {
+    const page = await renderPage('/power-management', { bridge: powercfg, dialogs: { confirm: [false, true] } });
+    await screen.findAllByTestId('power-plan');
+    fireEvent.click(screen.getByRole('tab', { name: 'Battery Health' }));
+    const reset = screen.getByRole('button', { name: 'Reset Power Plans' });
+    fireEvent.click(reset);
+    await waitFor(() => expect(page.asked.confirm).toEqual(['Reset all power plans to Windows defaults?']));
+    await page.flush();
+    expect(page.bridge.callsOf('reset_power_plans')).toEqual([]);
+    expect(page.notifications()).toEqual([]);
+
+    fireEvent.click(reset);
+    await waitFor(() => expect(page.notifications()).toHaveLength(1));
+    expect(page.bridge.callsOf('reset_power_plans')).toHaveLength(1);
+    expect(page.notifications()[0]).toMatchObject({ title: 'Power Plans Reset' });
+    await waitFor(() => expect(page.bridge.callsOf('get_power_plans')).toHaveLength(2));
+  });
+
+  it('labels the battery figures as a sample and offers no report', async () => {
+    await renderPage('/power-management');
+    fireEvent.click(await screen.findByRole('tab', { name: 'Battery Health' }));
+    const cards = screen.getByTestId('battery-sample');
+    expect(within(cards).getAllByText('Sample')).toHaveLength(4);
+    for (const text of ['56 Wh', '52.3 Wh', '93%', '142', '41.2 Wh (79%)', '7.0%', 'Low']) {
+      expect(screen.getAllByText(text).length).toBeGreaterThan(0);
+    }
+    expect((screen.getByRole('button', { name: 'Generate Report' }) as HTMLButtonElement).disabled).toBe(true);
+  });
+
+  it('switches battery saver on and shows a refusal in the command words', async () => {
+    const page = await renderPage('/power-management', {
+      bridge: (b) => b.reject('set_battery_saver', 'The power scheme, subgroup or setting specified does not exist.'),
+    });
+    fireEvent.click(await screen.findByRole('tab', { name: 'Battery Health' }));
+    const button = screen.getByRole('button', { name: 'Enable Battery Saver' }) as HTMLButtonElement;
+    await waitFor(() => expect(button.disabled).toBe(false));
+    fireEvent.click(button);
+    await waitFor(() => expect(page.notifications()).toHaveLength(1));
+    expect(page.bridge.callsOf('set_battery_saver')).toEqual([{ enabled: true }]);
+    expect(page.notifications()[0].message).toBe('The power scheme, subgroup or setting specified does not exist.');
+  });
+
+  it('disables the administrator actions while not elevated', async () => {
+    await renderPage('/power-management', { bridge: (b) => b.answer('check_admin', false) });
+    await screen.findAllByTestId('power-plan');
+    expect((screen.getByRole('button', { name: 'Activate High performance' }) as HTMLButtonElement).disabled).toBe(true);
+    fireEvent.click(screen.getByRole('tab', { name: 'Battery Health' }));
+    for (const name of ['Enable Battery Saver', 'Reset Power Plans']) {
+      expect((screen.getByRole('button', { name }) as HTMLButtonElement).disabled).toBe(true);
+    }
+    expect((screen.getByRole('button', { name: 'Calibrate Battery' }) as HTMLButtonElement).disabled).toBe(false);
+  });
+});
+
+describe('advanced power settings', () => {
+  it('reads every status and reports a refused apply with its own text', async () => {
+    const page = await renderPage('/power-management');
+    fireEvent.click(await screen.findByRole('tab', { name: 'Advanced Settings' }));
+    expect(await screen.findByText('0 of 12 applied')).toBeTruthy();
+    expect(page.bridge.callsOf('get_tweak_status')).toHaveLength(12);
+    fireEvent.click(screen.getByRole('button', { name: 'Apply CPU Core Parking' }));
+    await waitFor(() => expect(page.notifications()).toHaveLength(1));
+    expect(page.notifications()[0]).toMatchObject({ type: 'error', title: 'Failed', message: 'Unknown tweak: core-parking' });
+  });
+});

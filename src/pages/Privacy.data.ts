@@ -1,0 +1,136 @@
+// The privacy settings the page offers, their categories and the fixed
+// Group Policy hints. Each setting's id is also its tweak id.
+
+export type PrivacyCategoryId =
+  | 'telemetry'
+  | 'advertising'
+  | 'location'
+  | 'camera'
+  | 'microphone'
+  | 'account'
+  | 'diagnostics'
+  | 'ink'
+  | 'speech'
+  | 'activity';
+
+export type PrivacyRisk = 'low' | 'medium' | 'high';
+
+export interface PrivacySetting {
+  id: string;
+  name: string;
+  description: string;
+  category: PrivacyCategoryId;
+  recommended: boolean;
+  risk: PrivacyRisk;
+  requiresAdmin: boolean;
+  registryPath?: string;
+  registryValue?: string;
+}
+
+type Row = [id: string, name: string, description: string, category: PrivacyCategoryId, recommended: boolean, risk: PrivacyRisk, admin: boolean];
+
+const rows: Row[] = [
+  ['telemetry-level', 'Diagnostic Data Level', 'Set diagnostic data to Basic (minimum required)', 'telemetry', true, 'low', true],
+  ['telemetry-upload', 'Delete Diagnostic Data', 'Delete previously collected diagnostic data', 'telemetry', true, 'low', true],
+  ['telemetry-scheduler', 'Disable Telemetry Tasks', 'Disable scheduled telemetry upload tasks', 'telemetry', true, 'low', true],
+  ['connected-user', 'Connected User Experiences', 'Disable Connected User Experiences and Telemetry service', 'telemetry', true, 'medium', true],
+  ['advertising-id', 'Advertising ID', 'Disable advertising ID for personalized ads', 'advertising', true, 'low', false],
+  ['tailored-experiences', 'Tailored Experiences', 'Disable personalized tips, ads, and recommendations', 'advertising', true, 'low', false],
+  ['suggested-content', 'Suggested Content', 'Disable suggested content in Settings and Start', 'advertising', true, 'low', false],
+  ['edge-tracking', 'Edge Tracking Prevention', 'Set Edge tracking prevention to Strict', 'advertising', false, 'low', false],
+  ['location-service', 'Location Service', 'Turn off location service for this device', 'location', true, 'low', true],
+  ['location-history', 'Location History', 'Clear and disable location history', 'location', true, 'low', false],
+  ['location-apps', 'App Location Access', 'Control which apps can access location', 'location', false, 'low', false],
+  ['camera-access', 'Camera Access', 'Control which apps can access camera', 'camera', false, 'low', false],
+  ['camera-desktop', 'Desktop App Camera Access', 'Allow/deny desktop apps camera access', 'camera', false, 'medium', false],
+  ['microphone-access', 'Microphone Access', 'Control which apps can access microphone', 'microphone', false, 'low', false],
+  ['microphone-desktop', 'Desktop App Microphone Access', 'Allow/deny desktop apps microphone access', 'microphone', false, 'medium', false],
+  ['account-info', 'Account Info Access', 'Control app access to account info (name, picture)', 'account', false, 'low', false],
+  ['contacts', 'Contacts Access', 'Control app access to contacts', 'account', false, 'low', false],
+  ['calendar', 'Calendar Access', 'Control app access to calendar', 'account', false, 'low', false],
+  ['sync-settings', 'Sync Settings', 'Disable sync of settings across devices', 'account', true, 'low', false],
+  ['error-reporting', 'Error Reporting', 'Disable Windows Error Reporting', 'diagnostics', true, 'low', true],
+  ['handwriting', 'Handwriting Data', 'Send inking/typing data to Microsoft', 'ink', true, 'low', false],
+  ['speech', 'Speech Recognition', 'Disable online speech recognition', 'speech', true, 'low', false],
+  ['ink-typing', 'Inking & Typing Personalization', 'Disable inking and typing personalization', 'ink', true, 'low', false],
+  ['activity-history', 'Activity History', 'Disable activity history collection', 'activity', true, 'low', false],
+  ['activity-sync', 'Cross-Device Activity Sync', 'Disable sending activity history to cloud', 'activity', true, 'low', false],
+  ['timeline', 'Timeline', 'Disable Timeline (Win+Tab) history', 'activity', false, 'low', false],
+];
+
+const registryTexts: Record<string, Pick<PrivacySetting, 'registryPath' | 'registryValue'>> = {
+  'telemetry-level': {
+    registryPath: 'HKEY_LOCAL_MACHINE\\SOFTWARE\\Policies\\Microsoft\\Windows\\DataCollection',
+    registryValue: 'AllowTelemetry',
+  },
+  'advertising-id': {
+    registryPath: 'HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\AdvertisingInfo',
+    registryValue: 'Enabled',
+  },
+};
+
+export const PRIVACY_SETTINGS: readonly PrivacySetting[] = rows.map(
+  ([id, name, description, category, recommended, risk, requiresAdmin]) => ({
+    id,
+    name,
+    description,
+    category,
+    recommended,
+    risk,
+    requiresAdmin,
+    ...registryTexts[id],
+  }),
+);
+
+export type CategoryIcon = 'Database' | 'EyeOff' | 'MapPin' | 'Camera' | 'Mic' | 'User' | 'AlertTriangle' | 'Pencil' | 'History';
+
+export interface PrivacyCategory {
+  id: PrivacyCategoryId;
+  name: string;
+  description: string;
+  icon: CategoryIcon;
+  settings: string[];
+}
+
+export const PRIVACY_CATEGORIES: readonly PrivacyCategory[] = [
+  { id: 'telemetry', name: 'Telemetry & Diagnostics', description: 'Control diagnostic data sent to Microsoft', icon: 'Database', settings: ['telemetry-level', 'telemetry-upload', 'telemetry-scheduler', 'connected-user'] },
+  { id: 'advertising', name: 'Advertising & Personalization', description: 'Disable personalized ads and tracking', icon: 'EyeOff', settings: ['advertising-id', 'tailored-experiences', 'suggested-content', 'edge-tracking'] },
+  { id: 'location', name: 'Location Privacy', description: 'Control location access and history', icon: 'MapPin', settings: ['location-service', 'location-history', 'location-apps'] },
+  { id: 'camera', name: 'Camera Privacy', description: 'Manage camera access for apps', icon: 'Camera', settings: ['camera-access', 'camera-desktop'] },
+  { id: 'microphone', name: 'Microphone Privacy', description: 'Manage microphone access for apps', icon: 'Mic', settings: ['microphone-access', 'microphone-desktop'] },
+  { id: 'account', name: 'Account & Sync', description: 'Control account info sharing and sync', icon: 'User', settings: ['account-info', 'contacts', 'calendar', 'sync-settings'] },
+  { id: 'diagnostics', name: 'Error Reporting', description: 'Disable error reporting and data collection', icon: 'AlertTriangle', settings: ['error-reporting'] },
+  { id: 'ink', name: 'Inking & Typing', description: 'Control handwriting and typing data', icon: 'Pencil', settings: ['handwriting', 'ink-typing'] },
+  { id: 'speech', name: 'Speech Recognition', description: 'Manage speech recognition privacy', icon: 'Mic', settings: ['speech'] },
+  { id: 'activity', name: 'Activity History', description: 'Control activity tracking and timeline', icon: 'History', settings: ['activity-history', 'activity-sync', 'timeline'] },
+];
+
+export const GROUP_POLICY_HINTS: readonly { name: string; line: string }[] = [
+  { name: 'Configure Telemetry', line: 'Set via Group Policy: Computer Configuration > Administrative Templates > Windows Components > Data Collection' },
+  { name: 'Disable Advertising ID', line: 'Set via Group Policy: User Configuration > Administrative Templates > Windows Components > Advertising' },
+  { name: 'Turn off Location', line: 'Set via Group Policy: Computer Configuration > Administrative Templates > Windows Components > Location' },
+  {
+    name: 'Disable Customer Experience Improvement Program',
+    line: 'Set via Group Policy: Computer Configuration > Administrative Templates > Windows Components > Customer Experience Improvement Program',
+  },
+];
+
+// The Overview's quick actions: which settings each one turns, and to what.
+export interface QuickAction {
+  label: string;
+  turnOn: boolean;
+  picks: (s: PrivacySetting) => boolean;
+  ghost?: boolean;
+}
+
+export const QUICK_ACTIONS: readonly QuickAction[] = [
+  { label: 'Apply All Recommended', turnOn: true, picks: (s) => s.recommended },
+  { label: 'Disable All Telemetry', turnOn: true, picks: (s) => s.category === 'telemetry' },
+  { label: 'Disable Location', turnOn: true, picks: (s) => s.category === 'location' },
+  { label: 'Disable Microphone', turnOn: true, picks: (s) => s.category === 'microphone' },
+  { label: 'Disable Camera', turnOn: true, picks: (s) => s.category === 'camera' },
+  { label: 'Reset to Defaults', turnOn: false, picks: () => true, ghost: true },
+];
+
+export const REPORT_JSON_FILE = 'quillbright-privacy-report.json';
+export const REPORT_HTML_FILE = 'quillbright-privacy-report.html';

@@ -1,0 +1,125 @@
+// @vitest-environment jsdom
+import { fireEvent, screen, within } from '@testing-library/react';
+import { describe, expect, it } from 'vitest';
+import { renderPage } from '../../tests/unit/support/renderPage';
+import type { FakeBridge } from '../../tests/unit/support/fakeBridge';
+// Loaded up front, so the route's lazy import finds it ready.
+import './Privacy';
+import { PRIVACY_SETTINGS } from './Privacy.data';
+import { buildReport, escapeHtml, reportHtml } from './Privacy.report';
+
+describe('privacy report', () => {
+  it.each([
+    ['plain', 'Advertising ID', 'Advertising ID'],
+    ['ampersand', 'Inking & Typing Personalization', 'Inking &amp; Typing Personalization'],
+    ['markup', '<script>alert("x")</script>', '&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;'],
+    ['an entity already written', '&amp;', '&amp;amp;'],
+  ])('escapes %s', (_name, text, escaped) => {
+    expect(escapeHtml(text)).toBe(escaped);
+  });
+
+  it('writes every applied name escaped inside its list item', () => {
+    const html = reportHtml({ ...buildReport(PRIVACY_SETTINGS, (id) => id === 'ink-typing'), applied: ['Inking & Typing', '<b>"x"</b>'] });
+    expect(html).toBe(
+      '<html><head><title>Quillbright Privacy Report</title></head><body><h1>Privacy Report</h1><p>Score: 4%</p>' +
+        '<ul><li>Inking &amp; Typing</li><li>&lt;b&gt;&quot;x&quot;&lt;/b&gt;</li></ul></body></html>',
+    );
+  });
+
+  it('scores all 26 settings and counts each category', () => {
+    const recommendedOn = buildReport(PRIVACY_SETTINGS, (id) => PRIVACY_SETTINGS.find((s) => s.id === id)!.recommended);
+    expect(recommendedOn.privacyScore).toBe(62);
+    expect(recommendedOn.categories.telemetry).toBe('4/4 applied');
+    expect(recommendedOn.categories.camera).toBe('0/2 applied');
+    expect(Object.keys(recommendedOn.categories)).toEqual([
+      'telemetry', 'advertising', 'location', 'camera', 'microphone', 'account', 'diagnostics', 'ink', 'speech', 'activity',
+    ]);
+    expect(buildReport([], () => true).privacyScore).toBe(0);
+  });
+});
+
+// The three catalogue settings read as given; every other id is unknown to
+// the native side, as it is there.
+function readsAs(bridge: FakeBridge, on: Record<string, boolean>) {
+  bridge.answer('get_tweak_status', (args: Record<string, unknown>) => {
+    const id = String(args.tweakId);
+    if (!(id in on)) return Promise.reject(`Unknown tweak: ${id}`);
+    return { current: on[id] ? '0' : '1', original: '1', recommended: '0', isApplied: on[id] };
+  });
+}
+
+const sw = (id: string) => within(screen.getAllByTestId(`setting-${id}`)[0]).getByRole('switch');
+
+describe('Privacy page', { timeout: 20_000 }, () => {
+  it('shows what was read; settings the native side does not know are not available', async () => {
+    const view = await renderPage('/privacy', {
+      bridge: (b) => readsAs(b, { 'telemetry-level': false, 'advertising-id': true, 'tailored-experiences': false }),
+    });
+    await view.flush();
+    expect(sw('advertising-id').getAttribute('aria-checked')).toBe('true');
+    expect(sw('telemetry-level').getAttribute('aria-checked')).toBe('false');
+    const unknown = screen.getAllByTestId('setting-sync-settings')[0];
+    expect(within(unknown).getByText('Not available')).toBeTruthy();
+    expect((within(unknown).getByRole('switch') as HTMLButtonElement).disabled).toBe(true);
+    expect(screen.getByTestId('stat-Privacy Score').textContent).toBe('Privacy Score6%');
+    expect(screen.getByTestId('stat-Recommended Applied').textContent).toBe('Recommended Applied1/16');
+
+    // Refresh reads again instead of turning everything off.
+    const before = view.bridge.callsOf('get_tweak_status').length;
+    fireEvent.click(screen.getByRole('button', { name: 'Refresh' }));
+    await view.flush();
+    expect(view.bridge.callsOf('get_tweak_status').length).toBe(before + 26);
+    expect(sw('advertising-id').getAttribute('aria-checked')).toBe('true');
+  });
+
+  it('on applies, off restores, and a refusal springs back with the command\'s text', async () => {
+    const view = await renderPage('/privacy', {
+      bridge: (b) => {
+        readsAs(b, { 'telemetry-level': false, 'advertising-id': true, 'tailored-experiences': false });
+        b.reject('apply_tweak', 'Access is denied. (os error 5)');
+      },
+    });
+    await view.flush();
+    fireEvent.click(sw('advertising-id'));
+    await view.flush();
+    expect(view.bridge.callsOf('restore_tweak')).toEqual([{ tweakId: 'advertising-id' }]);
+    expect(sw('advertising-id').getAttribute('aria-checked')).toBe('false');
+    fireEvent.click(sw('telemetry-level'));
+    await view.flush();
+    expect(view.bridge.callsOf('apply_tweak')).toEqual([{ tweakId: 'telemetry-level' }]);
+    expect(sw('telemetry-level').getAttribute('aria-checked')).toBe('false');
+    expect(view.notifications().map((n) => [n.type, n.title, n.message])).toEqual([
+      ['success', 'Privacy Setting Changed', 'Advertising ID disabled'],
+      ['error', 'Failed to Change Setting', 'Access is denied. (os error 5)'],
+    ]);
+  });
+
+  it.each([
+    [false, []],
+    [true, ['telemetry-level', 'tailored-experiences']],
+  ])('the header\'s bulk run asks first (OK: %s) and applies only what can be read and is off', async (ok, sent) => {
+    const view = await renderPage('/privacy', {
+      bridge: (b) => readsAs(b, { 'telemetry-level': false, 'advertising-id': true, 'tailored-experiences': false }),
+      dialogs: { confirm: [ok] },
+    });
+    await view.flush();
+    fireEvent.click(screen.getAllByRole('button', { name: 'Apply All Recommended' })[0]);
+    await view.flush();
+    await view.flush();
+    expect(view.asked.confirm).toEqual(['Apply 2 recommended privacy settings?']);
+    expect(view.bridge.callsOf('apply_tweak').map((a) => a.tweakId)).toEqual(sent);
+    expect(view.notifications()).toHaveLength(sent.length);
+  });
+
+  it('"Reset to Defaults" restores every setting that reads as on, without a question', async () => {
+    const view = await renderPage('/privacy', {
+      bridge: (b) => readsAs(b, { 'telemetry-level': true, 'advertising-id': true, 'tailored-experiences': false }),
+    });
+    await view.flush();
+    fireEvent.click(screen.getByRole('button', { name: 'Reset to Defaults' }));
+    await view.flush();
+    expect(view.asked.confirm).toEqual([]);
+    expect(view.bridge.callsOf('restore_tweak').map((a) => a.tweakId).sort()).toEqual(['advertising-id', 'telemetry-level']);
+    expect(view.bridge.callsOf('apply_tweak')).toEqual([]);
+  });
+});

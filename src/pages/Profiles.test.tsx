@@ -1,0 +1,240 @@
+// @vitest-environment jsdom
+import { fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { renderPage } from '../../tests/unit/support/renderPage';
+import type { FakeBridge } from '../../tests/unit/support/fakeBridge';
+// Loaded up front, so the route's lazy import finds it ready.
+import './Profiles';
+import { BUILTIN_PROFILES, type Profile } from './Profiles.data';
+import { checkImport, customProfiles, exportText, IMPORT_LIMITS, NEEDS_NAME_AND_TWEAK } from './Profiles.logic';
+
+afterEach(() => {
+  vi.unstubAllGlobals();
+});
+
+const custom = (name: string, tweaks: string[], description = 'mine'): Profile => ({
+  id: `id-${name}`,
+  name,
+  description,
+  icon: 'Gamepad2',
+  color: 'text-kesta-accent',
+  tweaks,
+  createdAt: 1,
+  updatedAt: 2,
+  isBuiltIn: false,
+});
+
+describe('checkImport', () => {
+  it('takes back what "Export All" and a card\'s "Export" write', () => {
+    const list = [custom('One', ['game-mode']), custom('Two', ['hag', 'game-mode'], '')];
+    const all = checkImport(exportText(list));
+    expect(all).toEqual({
+      ok: true,
+      profiles: [
+        { name: 'One', description: 'mine', tweaks: ['game-mode'] },
+        { name: 'Two', description: '', tweaks: ['hag', 'game-mode'] },
+      ],
+    });
+    const single = checkImport(exportText(BUILTIN_PROFILES[0]));
+    expect(single.ok && single.profiles.map((p) => [p.name, p.tweaks.length])).toEqual([['Competitive Gaming', 7]]);
+  });
+
+  const many = JSON.stringify(Array.from({ length: IMPORT_LIMITS.profiles + 1 }, (_, i) => ({ name: `p${i}`, tweaks: ['a'] })));
+  it.each([
+    ['a minimal object', '{"name":"Mine","tweaks":["game-mode"]}', null],
+    ['a missing description reads as imported', '{"name":"Mine","tweaks":["a"],"description":null}', null],
+    ['text that is not JSON', '{name: x}', 'Invalid profile JSON'],
+    ['JSON null', 'null', 'Paste one profile object or a list of them'],
+    ['a number', '42', 'Paste one profile object or a list of them'],
+    ['an empty list', '[]', 'The list holds no profiles'],
+    ['no name', '{"tweaks":["a"]}', NEEDS_NAME_AND_TWEAK],
+    ['a blank name', '{"name":"   ","tweaks":["a"]}', NEEDS_NAME_AND_TWEAK],
+    ['a name that is a number', '{"name":7,"tweaks":["a"]}', NEEDS_NAME_AND_TWEAK],
+    ['no tweaks', '{"name":"x","tweaks":[]}', NEEDS_NAME_AND_TWEAK],
+    ['tweaks as text', '{"name":"x","tweaks":"game-mode"}', NEEDS_NAME_AND_TWEAK],
+    ['an object id', '{"name":"x","tweaks":[{"id":"a"}]}', 'Every tweak id must be non-empty text'],
+    ['a number id', '{"name":"x","tweaks":[1]}', 'Every tweak id must be non-empty text'],
+    ['an empty id', '{"name":"x","tweaks":["a",""]}', 'Every tweak id must be non-empty text'],
+    ['a description that is not text', '{"name":"x","tweaks":["a"],"description":{}}', 'The description must be text'],
+    ['one bad element spoils the list', '[{"name":"ok","tweaks":["a"]},{"name":"","tweaks":["a"]}]', `Profile 2: ${NEEDS_NAME_AND_TWEAK}`],
+    ['a list element that is not an object', '[{"name":"ok","tweaks":["a"]},"x"]', 'Profile 2: Not a profile object'],
+    ['the same name twice', '[{"name":"a","tweaks":["a"]},{"name":"a","tweaks":["b"]}]', 'Profile 2: the name "a" is used twice'],
+    ['too many profiles', many, `At most ${IMPORT_LIMITS.profiles} profiles can be imported at once`],
+    ['deep nesting', `${'['.repeat(100_000)}${']'.repeat(100_000)}`, 'Profile 1: Not a profile object'],
+    ['an endless text', `"${'x'.repeat(IMPORT_LIMITS.chars)}"`, 'The pasted text is too long to be a profile'],
+  ])('%s', (_name, text, error) => {
+    const checked = checkImport(text);
+    if (error === null) expect(checked.ok).toBe(true);
+    else expect(checked).toEqual({ ok: false, error });
+  });
+
+  it('lists only the user\'s rows, oldest first, and survives a stored id list that is not one', () => {
+    const rows = [
+      { id: 'balanced', name: 'Balanced', is_custom: 0, is_default: 1, tweak_ids: '[]', created_at: 1, updated_at: 1 },
+      { id: 'b', name: 'Newer', is_custom: 1, is_default: 0, tweak_ids: '{"x":1}', created_at: 20, updated_at: 20, description: 'd' },
+      { id: 'a', name: 'Older', is_custom: 1, is_default: 0, tweak_ids: '["game-mode",2]', created_at: 10, updated_at: 10 },
+      { id: 'c', name: 'Good', is_custom: 1, is_default: 0, tweak_ids: '["game-mode"]', created_at: 30, updated_at: 30 },
+    ];
+    expect(customProfiles(rows).map((p) => [p.id, p.tweaks, p.createdAt])).toEqual([
+      ['a', [], 10_000],
+      ['b', [], 20_000],
+      ['c', ['game-mode'], 30_000],
+    ]);
+    expect(customProfiles({ not: 'a list' })).toEqual([]);
+  });
+});
+
+// The profile table of the native side, with its unique names.
+function storedProfiles(bridge: FakeBridge) {
+  const rows: Record<string, unknown>[] = [];
+  let n = 0;
+  bridge.answer('get_optimisation_profiles', () => structuredClone(rows));
+  bridge.answer('create_optimisation_profile', (args: Record<string, unknown>) => {
+    if (rows.some((r) => r.name === args.name)) {
+      return Promise.reject('UNIQUE constraint failed: optimisation_profiles.name');
+    }
+    n += 1;
+    rows.push({
+      id: `uuid-${n}`,
+      name: args.name,
+      description: args.description,
+      tweak_ids: JSON.stringify(args.tweakIds),
+      is_custom: 1,
+      is_default: 0,
+      created_at: 1797196157 + n,
+      updated_at: 1797196157 + n,
+      created_by: 'user',
+    });
+    return null;
+  });
+  bridge.answer('delete_optimisation_profile', (args: Record<string, unknown>) => {
+    const i = rows.findIndex((r) => r.id === args.profileId);
+    if (i >= 0) rows.splice(i, 1);
+    return null;
+  });
+  return rows;
+}
+
+const lastNotice = (view: { notifications: () => { type: string; title: string; message: string }[] }) => {
+  const all = view.notifications();
+  const n = all[all.length - 1];
+  return n && [n.type, n.title, n.message];
+};
+
+describe('Profiles page', { timeout: 20_000 }, () => {
+  it('creates through the native side, lists the stored row and shows the database\'s refusal of a taken name', async () => {
+    let rows: Record<string, unknown>[] = [];
+    const view = await renderPage('/profiles', { bridge: (b) => (rows = storedProfiles(b)) });
+    await view.flush();
+    for (const name of ['Night', 'Night']) {
+      fireEvent.click(screen.getByRole('tab', { name: 'Create New' }));
+      fireEvent.change(screen.getByPlaceholderText('My Custom Profile'), { target: { value: name } });
+      fireEvent.click(screen.getByLabelText(/High Precision Timer/));
+      fireEvent.click(screen.getByLabelText(/Game Mode/));
+      fireEvent.click(screen.getAllByRole('button', { name: 'Create Profile' })[1]);
+      await view.flush();
+    }
+    expect(view.bridge.callsOf('create_optimisation_profile')[0]).toEqual({
+      name: 'Night',
+      description: '',
+      tweakIds: ['timer-resolution', 'game-mode'],
+    });
+    expect(rows).toHaveLength(1);
+    expect(view.notifications().map((n) => n.title)).toEqual(['Profile Created', 'Create Failed']);
+    expect(lastNotice(view)).toEqual(['error', 'Create Failed', 'UNIQUE constraint failed: optimisation_profiles.name']);
+    // The form keeps what was typed after a refusal.
+    expect((screen.getByPlaceholderText('My Custom Profile') as HTMLInputElement).value).toBe('Night');
+    fireEvent.click(screen.getByRole('tab', { name: 'My Profiles' }));
+    const card = screen.getByTestId('profile-uuid-1');
+    expect(within(card).getByText('Custom')).toBeTruthy();
+    expect(within(card).getByText(/^2 tweaks/)).toBeTruthy();
+  });
+
+  it.each([
+    [false, []],
+    [true, ['game-mode', 'hag']],
+  ])('applies "Competitive Gaming" per tweak after OK (%s) and stops at the first refusal', async (ok, sent) => {
+    const view = await renderPage('/profiles', { dialogs: { confirm: [ok] } });
+    await view.flush();
+    fireEvent.click(screen.getByRole('button', { name: 'Apply Competitive Gaming' }));
+    await view.flush();
+    await view.flush();
+    expect(view.asked.confirm).toEqual(['Apply "Competitive Gaming" profile? This will enable 7 tweaks.']);
+    expect(view.bridge.callsOf('apply_tweak')).toEqual(sent.map((tweakId) => ({ tweakId, value: true })));
+    expect(view.notifications().map((n) => [n.type, n.title, n.message])).toEqual(
+      ok ? [['error', 'Failed', 'Unknown tweak: hag']] : [],
+    );
+  });
+
+  it('keeps "Apply" inert without administrator rights', async () => {
+    await renderPage('/profiles', { bridge: (b) => b.answer('check_admin', false) });
+    await waitFor(() => expect((screen.getByRole('button', { name: 'Apply Balanced Daily' }) as HTMLButtonElement).disabled).toBe(true));
+  });
+
+  it('imports a whole list or nothing: a taken name takes the ones before it out again', async () => {
+    let rows: Record<string, unknown>[] = [];
+    const view = await renderPage('/profiles', {
+      bridge: (b) => {
+        rows = storedProfiles(b);
+        rows.push({ id: 'old', name: 'Taken', description: '', tweak_ids: '["a"]', is_custom: 1, is_default: 0, created_at: 1, updated_at: 1 });
+      },
+    });
+    await view.flush();
+    fireEvent.click(screen.getByRole('tab', { name: 'Import / Export' }));
+    const box = screen.getByLabelText('Profile JSON to import');
+    const text = exportText([custom('Fresh', ['game-mode']), custom('Taken', ['hag'])]);
+    fireEvent.change(box, { target: { value: text } });
+    fireEvent.click(screen.getByRole('button', { name: 'Import Profile' }));
+    await view.flush();
+    await view.flush();
+    expect(rows.map((r) => r.name)).toEqual(['Taken']);
+    expect(lastNotice(view)).toEqual(['error', 'Import Failed', 'UNIQUE constraint failed: optimisation_profiles.name']);
+    expect((box as HTMLTextAreaElement).value).toBe(text);
+
+    fireEvent.change(box, { target: { value: exportText([custom('Fresh', ['game-mode']), custom('Other', ['hag'])]) } });
+    fireEvent.click(screen.getByRole('button', { name: 'Import Profile' }));
+    await view.flush();
+    await view.flush();
+    expect(rows.map((r) => r.name)).toEqual(['Taken', 'Fresh', 'Other']);
+    expect(lastNotice(view)).toEqual(['success', 'Profiles Imported', '2 profiles imported']);
+    expect((box as HTMLTextAreaElement).value).toBe('');
+  });
+
+  it('a card\'s export reports a refused copy and shows the JSON to copy by hand', async () => {
+    vi.stubGlobal('navigator', { ...navigator, clipboard: { writeText: () => Promise.reject(new Error('denied')) } });
+    const view = await renderPage('/profiles');
+    fireEvent.click(screen.getByRole('button', { name: 'Expand Battery Saver' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Export' }));
+    await view.flush();
+    expect(lastNotice(view)?.slice(0, 2)).toEqual(['info', 'Exported']);
+    const shown = screen.getByLabelText('Exported profile JSON') as HTMLTextAreaElement;
+    expect(JSON.parse(shown.value)).toMatchObject({ id: 'power-saver', name: 'Battery Saver', autoApply: 'battery' });
+  });
+
+  it('deletes a stored profile only after OK; built-ins offer no delete', async () => {
+    let rows: Record<string, unknown>[] = [];
+    const view = await renderPage('/profiles', {
+      bridge: (b) => {
+        rows = storedProfiles(b);
+        rows.push({ id: 'x1', name: 'Mine', description: 'd', tweak_ids: '["a"]', is_custom: 1, is_default: 0, created_at: 1, updated_at: 1 });
+      },
+      dialogs: { confirm: [false, true] },
+    });
+    await view.flush();
+    fireEvent.click(screen.getByRole('button', { name: 'Expand Mine' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Delete' }));
+    await view.flush();
+    expect(view.bridge.callsOf('delete_optimisation_profile')).toEqual([]);
+    expect(view.notifications()).toEqual([]);
+    fireEvent.click(screen.getByRole('button', { name: 'Delete' }));
+    await view.flush();
+    await view.flush();
+    expect(view.asked.confirm).toEqual(['Delete "Mine"?', 'Delete "Mine"?']);
+    expect(view.bridge.callsOf('delete_optimisation_profile')).toEqual([{ profileId: 'x1' }]);
+    expect(rows).toEqual([]);
+    expect(lastNotice(view)).toEqual(['success', 'Deleted', '"Mine" removed']);
+    expect(screen.queryByTestId('profile-x1')).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'Expand Balanced Daily' }));
+    expect(screen.queryByRole('button', { name: 'Delete' })).toBeNull();
+  });
+});

@@ -1,0 +1,108 @@
+// @vitest-environment jsdom
+import { fireEvent, screen } from '@testing-library/react';
+import { describe, expect, it } from 'vitest';
+import { renderPage } from '../../tests/unit/support/renderPage';
+// Loaded up front, so the route's lazy import finds it ready.
+import './WindowsDebloat';
+import { DEBLOAT_PRESETS, SCAN_WAIT_MS, bloatwareList } from './WindowsDebloat.data';
+import { applyPreset, selectVisible, totalMegabytes } from './WindowsDebloat.logic';
+
+const ticked = (list: { id: string; selected: boolean }[]) => list.filter((a) => a.selected).map((a) => a.id);
+const preset = (id: string) => DEBLOAT_PRESETS.find((p) => p.id === id)!;
+
+describe('debloat selection', () => {
+  it.each([
+    ['the high-risk filter ticks nothing unsafe', { search: '', category: 'all', risk: 'high' }, []],
+    ['a search narrows the ticks', { search: 'zune', category: 'all', risk: 'all' }, ['movies', 'music']],
+    ['a category narrows the ticks', { search: 'x', category: 'xbox', risk: 'all' }, ['xbox', 'xboxapp', 'xboxidentity', 'xboxspeech']],
+    ['medium risk holds only apps unsafe to remove', { search: '', category: 'all', risk: 'medium' }, []],
+  ])('"Select All Visible": %s', (_name, filters, expected) => {
+    const list = selectVisible(bloatwareList(), filters, true);
+    expect(ticked(list)).toEqual(expected);
+    // Unticking clears what it ticked, and only that.
+    const withMaps = list.map((a) => (a.id === 'maps' ? { ...a, selected: true } : a));
+    expect(ticked(selectVisible(withMaps, filters, false))).toEqual(filters.search === '' && filters.risk === 'all' ? [] : ['maps']);
+  });
+
+  it('presets tick only apps safe to remove, and a preset replaces the last one', () => {
+    const max = applyPreset(bloatwareList(), preset('maximum'));
+    expect(preset('maximum').items).toHaveLength(28);
+    expect(ticked(max)).toHaveLength(26);
+    expect(ticked(max)).not.toContain('store');
+    const gaming = applyPreset(applyPreset(bloatwareList(), preset('minimal')), preset('gaming'));
+    expect(ticked(gaming)).toHaveLength(22);
+    expect(ticked(gaming).some((id) => id.startsWith('xbox'))).toBe(false);
+  });
+
+  it('adds up the sizes of the ticked apps', () => {
+    const list = bloatwareList().map((a) => ({ ...a, selected: a.id === 'maps' || a.id === 'solitaire' }));
+    expect(totalMegabytes(list)).toBe(300);
+    expect(totalMegabytes([{ ...list[0], size: 'unknown', selected: true }])).toBe(0);
+  });
+});
+
+async function scanned(options: Parameters<typeof renderPage>[1] = {}) {
+  const view = await renderPage('/windows-debloat', options);
+  await view.advance(SCAN_WAIT_MS);
+  return view;
+}
+
+describe('Windows debloat page', { timeout: 20_000 }, () => {
+  it('ticks through the rows, shows the total and selects only what the filters show', async () => {
+    const view = await scanned();
+    fireEvent.click(screen.getByLabelText('Select Maps'));
+    fireEvent.click(screen.getByLabelText('Select Microsoft Solitaire Collection'));
+    expect(screen.getByTestId('selection-summary').textContent).toBe('2 selected • ~300 MB');
+    fireEvent.change(screen.getByLabelText('Risk'), { target: { value: 'high' } });
+    const all = screen.getByLabelText('Select All Visible') as HTMLInputElement;
+    expect(all.disabled).toBe(true);
+    fireEvent.change(screen.getByLabelText('Risk'), { target: { value: 'all' } });
+    fireEvent.change(screen.getByLabelText('Search apps'), { target: { value: 'xbox' } });
+    fireEvent.click(screen.getByLabelText('Select All Visible'));
+    expect(screen.getByTestId('selection-summary').textContent).toBe('6 selected • ~430 MB');
+    await view.flush();
+  });
+
+  it.each<[string, boolean[], string | null, string[]]>([
+    ['Cancel', [false], null, []],
+    ['a refused restore point', [true], 'Snapshot failed: disk full', ['create_restore_point']],
+    ['OK', [true], null, ['create_restore_point', 'apply_tweak']],
+  ])('removal after %s', async (_name, confirm, pointError, sent) => {
+    const view = await scanned({
+      dialogs: { confirm },
+      bridge: (b) => {
+        if (pointError) b.reject('create_restore_point', pointError);
+      },
+    });
+    fireEvent.click(screen.getByLabelText('Select Maps'));
+    fireEvent.click(screen.getByLabelText('Select Camera'));
+    fireEvent.click(screen.getByRole('button', { name: 'Remove Selected' }));
+    await view.flush();
+    await view.flush();
+    expect(view.asked.confirm).toEqual(['Remove 2 selected apps? This will create a restore point first.']);
+    const calls = view.bridge.calls.filter((c) => c.cmd === 'create_restore_point' || c.cmd === 'apply_tweak');
+    expect(calls.map((c) => c.cmd)).toEqual(sent);
+    if (sent.includes('apply_tweak')) {
+      // The list order decides: Camera comes before Maps, and the first refusal ends the run.
+      expect(view.bridge.callsOf('apply_tweak')).toEqual([{ tweakId: 'remove-app-camera', value: true }]);
+    }
+    const notes = view.notifications().map((n) => [n.type, n.title, n.message]);
+    if (pointError) expect(notes).toEqual([['error', 'Removal Failed', `No restore point was made: ${pointError}`]]);
+    else if (confirm[0]) expect(notes).toEqual([['error', 'Removal Failed', 'Unknown tweak: remove-app-camera']]);
+    else expect(notes).toEqual([]);
+    // Nothing was removed, so the ticks stay.
+    expect(screen.getByTestId('selection-summary').textContent).toBe('2 selected • ~145 MB');
+  });
+
+  it('needs administrator rights to remove or use a preset, and labels the other tabs honestly', async () => {
+    const view = await scanned({ bridge: (b) => b.answer('check_admin', false) });
+    await view.flush();
+    fireEvent.click(screen.getByLabelText('Select Maps'));
+    expect((screen.getByRole('button', { name: 'Remove Selected' }) as HTMLButtonElement).disabled).toBe(true);
+    fireEvent.click(screen.getByRole('tab', { name: 'Quick Presets' }));
+    expect(screen.getAllByText('Requires administrator privileges')).toHaveLength(4);
+    fireEvent.click(screen.getByRole('tab', { name: 'Removal History' }));
+    expect(screen.getByText('No Removals Recorded')).toBeTruthy();
+    expect(screen.queryByText(/Freed/)).toBeNull();
+  });
+});
