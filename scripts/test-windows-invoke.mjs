@@ -18,7 +18,7 @@ function check(ok, what) {
 }
 
 function run(args) {
-  return execFileSync(wine, args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
+  return execFileSync(wine, args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'], timeout: 120000 });
 }
 
 function invokeJson(command, payload) {

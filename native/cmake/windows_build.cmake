@@ -19,9 +19,8 @@ set(QB_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest's source tree
 # Windows 10 is the oldest system the program supports.
 add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 UNICODE _UNICODE)
 # Lightly optimised code without debug info: the programs are built to be
-# tested under Wine, and -O1 compiles a third faster than -O2 (SQLite alone
-# twice as fast); debug info would make the static programs large and slow
-# to link.
+# tested under Wine, and -O1 compiles a third faster than -O2; debug info
+# would make the static programs large and slow to link.
 set(CMAKE_C_FLAGS_RELEASE "-O1")
 set(CMAKE_CXX_FLAGS_RELEASE "-O1")
 # Sections beyond 2^15 in the larger JSON-heavy objects.
@@ -37,7 +36,9 @@ add_library(qb_sqlite STATIC "${QB_DEPS_DIR}/sqlite-amalgamation/sqlite3.c")
 target_include_directories(qb_sqlite SYSTEM PUBLIC "${QB_DEPS_DIR}/sqlite-amalgamation")
 # Serialized threading, as Debian builds it; nothing loads extensions.
 target_compile_definitions(qb_sqlite PRIVATE SQLITE_THREADSAFE=1 SQLITE_OMIT_LOAD_EXTENSION)
-target_compile_options(qb_sqlite PRIVATE -w)
+# Unoptimised: the tests ask little of it, and -O1 would more than double
+# the time of the build's largest file.
+target_compile_options(qb_sqlite PRIVATE -w -O0)
 
 # --- Header-only nlohmann-json from the host ---------------------------------
 # Only that folder: the host's /usr/include as a whole would shadow MinGW's
@@ -108,7 +109,7 @@ endforeach()
 
 add_executable(quillbright_tests ${QB_WINDOWS_TEST_SOURCES} ${QB_WINDOWS_TEST_SUPPORT})
 target_include_directories(quillbright_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
-target_link_libraries(quillbright_tests PRIVATE quillbright_core GTest::gtest GTest::gmock GTest::gtest_main)
+target_link_libraries(quillbright_tests PRIVATE quillbright_core GTest::gtest GTest::gtest_main)
 target_compile_definitions(quillbright_tests PRIVATE QB_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
 target_compile_options(quillbright_tests PRIVATE -Wall -Wextra)
 

@@ -81,9 +81,11 @@ TEST(ProcessRunnerContract, MissingProgramFailsWithTheSystemsText) {
 TEST(ProcessRunnerContract, ProgramPastItsLimitIsEndedWithItsChild) {
   test::ScratchDir dir;
   const auto pid_file = dir / "pids";
-  auto r = run_child({"hang", test::native_path(pid_file)}, std::chrono::milliseconds(3000));
+  // Room for two process starts on a loaded machine (under Wine each takes
+  // a good part of a second) before the limit ends them.
+  auto r = run_child({"hang", test::native_path(pid_file)}, std::chrono::seconds(8));
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error_text(), "qb-test-child did not finish within 3 seconds and was ended");
+  EXPECT_EQ(r.error_text(), "qb-test-child did not finish within 8 seconds and was ended");
   std::ifstream in(pid_file);
   uint64_t own = 0, child = 0;
   ASSERT_TRUE(in >> own >> child) << "the program did not start its child in time";
