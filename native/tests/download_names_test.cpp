@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
+#include <system_error>
 
 namespace qb {
 namespace {
@@ -38,6 +40,34 @@ TEST(UnusedDownloadPath, NeverNamesAnExistingFile) {
   EXPECT_EQ(unused_download_path("/d", "fresh.json", exists), "/d/fresh.json");
   EXPECT_EQ(unused_download_path("/d", "report.json", exists), "/d/report (2).json");
   EXPECT_EQ(unused_download_path("/d", "notes", exists), "/d/notes (1)");
+}
+
+TEST(UnusedDownloadPath, GivesUpWhenEveryNameIsTaken) {
+  unsigned looks = 0;
+  auto everything = [&](const std::filesystem::path&) { return ++looks > 0; };
+  EXPECT_EQ(unused_download_path("/d", "report.json", everything), std::nullopt);
+  EXPECT_EQ(looks, 10000u);
+}
+
+// The real look at the disk: a name nothing uses is free, whatever error
+// code the look for it leaves behind; anything there, even a dangling
+// link, is taken.
+TEST(DownloadNameTaken, OnlyAMissingNameIsFree) {
+  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "qb-download-names";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "report.json") << "{}";
+  std::error_code ec;
+  std::filesystem::create_symlink(dir / "gone.json", dir / "dangling.json", ec);
+  ASSERT_FALSE(ec) << ec.message();
+
+  EXPECT_FALSE(download_name_taken(dir / "fresh.json"));
+  EXPECT_TRUE(download_name_taken(dir / "report.json"));
+  EXPECT_TRUE(download_name_taken(dir / "dangling.json"));
+  EXPECT_TRUE(download_name_taken(dir));
+  EXPECT_EQ(unused_download_path(dir, "report.json", download_name_taken), dir / "report (1).json");
+  EXPECT_EQ(unused_download_path(dir, "fresh.json", download_name_taken), dir / "fresh.json");
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

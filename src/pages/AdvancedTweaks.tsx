@@ -1,5 +1,318 @@
-import PagePlaceholder from '../components/ui/PagePlaceholder';
+import clsx from 'clsx';
+import { motion } from 'framer-motion';
+import { AlertTriangle, CheckCircle, ChevronDown, Grid3x3, Info, RefreshCw, RotateCcw, Terminal, Wrench, Zap } from 'lucide-react';
+import { useEffect, useId, useMemo, useRef, useState } from 'react';
+import { useNotify } from '../components/kit/notify';
+import { appliedAfter } from '../components/kit/tweakSwitching';
+import { useTweakStatuses } from '../components/kit/useTweakStatuses';
+import EmptyState from '../components/ui/EmptyState';
+import PageHeader from '../components/ui/PageHeader';
+import RiskBadge from '../components/ui/RiskBadge';
+import SelectFilter from '../components/ui/SelectFilter';
+import Spinner from '../components/ui/Spinner';
+import TextFilter, { matchesQuery } from '../components/ui/TextFilter';
+import { errorText } from '../lib/bridge';
+import type { TweakOutcome } from '../lib/records';
+import { useAppStore } from '../store/appStore';
+import { useQuillbright } from '../store/QuillbrightContext';
+import { ADVANCED_TWEAKS, CONFIRM_BACKUP_LINE, RISKY, TWEAK_CATEGORIES, WARNING_CARD, type AdvancedTweak } from './AdvancedTweaks.data';
+
+const TWEAK_IDS = ADVANCED_TWEAKS.map((t) => t.id);
+const CATEGORY_OPTIONS = TWEAK_CATEGORIES.map((c) => ({ value: c.id, label: c.name }));
+const isRisky = (tweak: AdvancedTweak) => RISKY.includes(tweak.risk);
 
 export default function AdvancedTweaks() {
-  return <PagePlaceholder title="Advanced Tweaks" />;
+  const { applyTweak, restoreTweak } = useQuillbright();
+  const isAdmin = useAppStore((s) => s.isAdmin);
+  const notify = useNotify();
+  // The marks are read from the native side on open and on "Reload Status";
+  // a tweak the catalogue does not hold reads as not applied.
+  const { loading, statuses, applied, reload, setApplied } = useTweakStatuses(TWEAK_IDS);
+  const firstReadDone = !loading || Object.keys(statuses).length > 0;
+
+  const [selectedCategory, setSelectedCategory] = useState('all');
+  const [searchQuery, setSearchQuery] = useState('');
+  const [showRisky, setShowRisky] = useState(false);
+  const [expandedTweak, setExpandedTweak] = useState<string | null>(null);
+  const [confirmTweak, setConfirmTweak] = useState<AdvancedTweak | null>(null);
+
+  const shown = useMemo(
+    () =>
+      ADVANCED_TWEAKS.filter(
+        (t) =>
+          (selectedCategory === 'all' || t.category === selectedCategory) &&
+          matchesQuery(searchQuery, t.name, t.description) &&
+          (showRisky || !isRisky(t)),
+      ),
+    [selectedCategory, searchQuery, showRisky],
+  );
+
+  const callFor = async (run: () => Promise<TweakOutcome>): Promise<TweakOutcome> => {
+    try {
+      return await run();
+    } catch (err) {
+      return { success: false, message: errorText(err) };
+    }
+  };
+
+  const apply = async (tweak: AdvancedTweak) => {
+    const reply = await callFor(() => applyTweak(tweak.id, true));
+    if (reply.success) {
+      setApplied(tweak.id, appliedAfter(statuses[tweak.id], reply.newValue, true), reply.newValue);
+      notify.success('Tweak Applied', `${tweak.name} applied${tweak.requiresRestart ? ' — restart required' : ''}`);
+    } else {
+      notify.error('Failed', reply.message || 'Unknown error');
+    }
+  };
+
+  const restore = async (tweak: AdvancedTweak) => {
+    const reply = await callFor(() => restoreTweak(tweak.id));
+    if (reply.success) {
+      setApplied(tweak.id, appliedAfter(statuses[tweak.id], reply.newValue, false), reply.newValue);
+      notify.success('Restored', `${tweak.name} restored to Windows default`);
+    } else {
+      notify.error('Restore Failed', reply.message || 'Unknown error');
+    }
+  };
+
+  const requestApply = (tweak: AdvancedTweak) => {
+    if (isRisky(tweak)) setConfirmTweak(tweak);
+    else void apply(tweak);
+  };
+
+  return (
+    <div className="space-y-6">
+      <PageHeader
+        title="Advanced Tweaks"
+        subtitle="Registry and system-level tweaks for experienced users"
+        actions={
+          <button type="button" className="kesta-btn-secondary" onClick={() => void reload()} disabled={loading}>
+            <RefreshCw className={clsx('h-4 w-4', loading && 'animate-spin')} aria-hidden />
+            Reload Status
+          </button>
+        }
+      />
+
+      <div className="kesta-card flex gap-3 border-kesta-warning/30 bg-kesta-warning/5">
+        <AlertTriangle className="h-5 w-5 shrink-0 text-kesta-warning" aria-hidden />
+        <div>
+          <p className="font-semibold text-kesta-warning">{WARNING_CARD.title}</p>
+          <p className="text-body-sm text-kesta-text-muted">{WARNING_CARD.text}</p>
+        </div>
+      </div>
+
+      <div className="flex flex-wrap items-center gap-3">
+        <div className="min-w-[16rem] flex-1">
+          <TextFilter value={searchQuery} onChange={setSearchQuery} placeholder="Search tweaks..." label="Search tweaks" />
+        </div>
+        <SelectFilter
+          value={selectedCategory}
+          onChange={setSelectedCategory}
+          options={CATEGORY_OPTIONS}
+          label="Category"
+          allLabel="All Categories"
+        />
+        <label className="flex cursor-pointer items-center gap-2 text-body-sm">
+          <input type="checkbox" checked={showRisky} onChange={(e) => setShowRisky(e.target.checked)} className="accent-kesta-accent" />
+          Show high risk
+        </label>
+      </div>
+
+      {!firstReadDone ? (
+        <Spinner label="Reading tweak status" />
+      ) : shown.length === 0 ? (
+        <EmptyState icon={Wrench} title="No Tweaks Found" description="Try adjusting your search, category, or enable high-risk tweaks." />
+      ) : (
+        <div className="space-y-2">
+          {shown.map((tweak, i) => (
+            <motion.div key={tweak.id} initial={{ opacity: 0, y: 8 }} animate={{ opacity: 1, y: 0 }} transition={{ delay: i * 0.03 }}>
+              <AdvancedTweakCard
+                tweak={tweak}
+                applied={applied[tweak.id] === true}
+                expanded={expandedTweak === tweak.id}
+                applyBlocked={!isAdmin && tweak.requiresAdmin}
+                onToggle={() => setExpandedTweak((cur) => (cur === tweak.id ? null : tweak.id))}
+                onApply={() => requestApply(tweak)}
+                onRestore={() => void restore(tweak)}
+              />
+            </motion.div>
+          ))}
+        </div>
+      )}
+
+      {confirmTweak && (
+        <RiskyTweakDialog
+          tweak={confirmTweak}
+          onCancel={() => setConfirmTweak(null)}
+          onConfirm={async () => {
+            await apply(confirmTweak);
+            setConfirmTweak(null);
+          }}
+        />
+      )}
+    </div>
+  );
+}
+
+interface CardProps {
+  tweak: AdvancedTweak;
+  applied: boolean;
+  expanded: boolean;
+  applyBlocked: boolean;
+  onToggle: () => void;
+  onApply: () => void;
+  onRestore: () => void;
+}
+
+function AdvancedTweakCard({ tweak, applied, expanded, applyBlocked, onToggle, onApply, onRestore }: CardProps) {
+  return (
+    <div className="kesta-card-sm" data-testid={`advanced-${tweak.id}`} data-applied={applied}>
+      <div className="flex items-center gap-3">
+        <button type="button" className="flex min-w-0 flex-1 items-center gap-3 text-left" aria-expanded={expanded} aria-label={`${tweak.name} details`} onClick={onToggle}>
+          <span
+            className={clsx(
+              'flex h-10 w-10 shrink-0 items-center justify-center rounded-xl border',
+              applied ? 'border-kesta-success/20 bg-kesta-success/10' : tweak.risk === 'extreme' ? 'border-kesta-error/20 bg-kesta-error/10' : 'bg-kesta-bg',
+            )}
+          >
+            {applied ? <CheckCircle className="h-5 w-5 text-kesta-success" aria-hidden /> : <Wrench className="h-5 w-5 text-kesta-accent" aria-hidden />}
+          </span>
+          <span className="min-w-0 flex-1">
+            <span className="flex flex-wrap items-center gap-2">
+              <span className="font-medium">{tweak.name}</span>
+              <RiskBadge risk={tweak.risk} />
+              {tweak.recommended && <span className="kesta-badge-accent">Recommended</span>}
+              {tweak.requiresRestart && <span className="kesta-badge-info">Restart</span>}
+              {applied && <span className="kesta-badge-success">Applied</span>}
+            </span>
+            <span className="mt-0.5 block text-body-sm text-kesta-text-muted">{tweak.description}</span>
+          </span>
+        </button>
+        {applied ? (
+          <button type="button" className="kesta-btn-secondary kesta-btn-sm" onClick={onRestore} aria-label={`Restore ${tweak.name}`}>
+            <RotateCcw className="h-3.5 w-3.5" aria-hidden />
+            Restore
+          </button>
+        ) : (
+          <button type="button" className="kesta-btn-primary kesta-btn-sm" onClick={onApply} disabled={applyBlocked} aria-label={`Apply ${tweak.name}`}>
+            <Zap className="h-3.5 w-3.5" aria-hidden />
+            Apply
+          </button>
+        )}
+        <ChevronDown className={clsx('h-4 w-4 shrink-0 text-kesta-text-muted transition-transform', expanded && 'rotate-180')} aria-hidden />
+      </div>
+      {expanded && (
+        <div className="mt-4 space-y-3 border-t pt-4" data-testid={`advanced-details-${tweak.id}`}>
+          <div className="kesta-grid-2">
+            <div>
+              <p className="text-body-xs text-kesta-text-dim">Performance Impact</p>
+              <p className="text-body-sm">{tweak.impact}</p>
+            </div>
+            <div>
+              <p className="text-body-xs text-kesta-text-dim">Requirements</p>
+              <p className="text-body-sm">
+                {tweak.requiresAdmin ? 'Administrator, ' : ''}
+                {tweak.requiresRestart ? 'system restart' : 'no restart'}
+              </p>
+            </div>
+          </div>
+          {tweak.registry && (
+            <div className="rounded-xl border bg-kesta-bg/40 p-3">
+              <p className="mb-1 flex items-center gap-2 text-body-sm font-medium">
+                <Grid3x3 className="h-4 w-4" aria-hidden />
+                Registry Change
+              </p>
+              <p className="break-all font-mono text-xs text-kesta-accent">{tweak.registry.path}</p>
+              <p className="font-mono text-xs">
+                {tweak.registry.value} ({tweak.registry.type}) → {tweak.registry.data}
+              </p>
+            </div>
+          )}
+          {tweak.command && (
+            <div className="rounded-xl border bg-kesta-bg/40 p-3">
+              <p className="mb-1 flex items-center gap-2 text-body-sm font-medium">
+                <Terminal className="h-4 w-4" aria-hidden />
+                Command
+              </p>
+              <p className="break-all font-mono text-xs text-kesta-accent">{tweak.command}</p>
+            </div>
+          )}
+          {tweak.details && (
+            <div className="flex gap-2 rounded-xl border border-kesta-info/30 bg-kesta-info/10 p-3 text-body-sm">
+              <Info className="h-4 w-4 shrink-0 text-kesta-info" aria-hidden />
+              <p>{tweak.details}</p>
+            </div>
+          )}
+        </div>
+      )}
+    </div>
+  );
+}
+
+interface DialogProps {
+  tweak: AdvancedTweak;
+  onCancel: () => void;
+  onConfirm: () => Promise<void>;
+}
+
+// The page's own warning before a high or extreme tweak. Cancel, Escape and
+// a press beside the card all close it without sending anything.
+function RiskyTweakDialog({ tweak, onCancel, onConfirm }: DialogProps) {
+  const titleId = useId();
+  const cancelRef = useRef<HTMLButtonElement>(null);
+  const [applying, setApplying] = useState(false);
+  const cancel = useRef(onCancel);
+  cancel.current = applying ? () => undefined : onCancel;
+  useEffect(() => {
+    cancelRef.current?.focus();
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key === 'Escape') cancel.current();
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, []);
+
+  return (
+    <div
+      className="fixed inset-0 z-[200] flex items-center justify-center bg-black/70 p-4 backdrop-blur-sm"
+      onMouseDown={(e) => {
+        if (e.target === e.currentTarget) cancel.current();
+      }}
+      data-testid="dialog-layer"
+    >
+      <div role="dialog" aria-modal="true" aria-labelledby={titleId} className="kesta-panel w-full max-w-lg space-y-4 rounded-2xl p-6">
+        <div className="flex items-center gap-3">
+          <span className="flex h-12 w-12 items-center justify-center rounded-xl bg-kesta-error/10">
+            <AlertTriangle className="h-6 w-6 text-kesta-error" aria-hidden />
+          </span>
+          <div>
+            <h2 id={titleId} className="text-heading-md font-semibold">
+              Confirm Risky Tweak
+            </h2>
+            <p className="text-body-sm text-kesta-text-muted">{tweak.risk} risk — please read carefully</p>
+          </div>
+        </div>
+        <p className="font-bold">{tweak.name}</p>
+        <p className="text-body-sm text-kesta-text-muted">{tweak.impact}</p>
+        {tweak.details && <p className="rounded-xl border border-kesta-error/30 bg-kesta-error/10 p-3 text-body-sm">{tweak.details}</p>}
+        <p className="text-body-xs text-kesta-text-muted">{CONFIRM_BACKUP_LINE}</p>
+        <div className="flex justify-end gap-2">
+          <button type="button" ref={cancelRef} className="kesta-btn-secondary" onClick={onCancel} disabled={applying}>
+            Cancel
+          </button>
+          <button
+            type="button"
+            className="kesta-btn-danger"
+            disabled={applying}
+            onClick={() => {
+              setApplying(true);
+              void onConfirm();
+            }}
+          >
+            I Understand, Apply
+          </button>
+        </div>
+      </div>
+    </div>
+  );
 }

@@ -1,5 +1,364 @@
-import PagePlaceholder from '../components/ui/PagePlaceholder';
+import clsx from 'clsx';
+import { motion } from 'framer-motion';
+import { Gamepad2, Layers, Package, RefreshCw, RotateCcw, Settings, Zap } from 'lucide-react';
+import { useCallback, useEffect, useRef, useState } from 'react';
+import ImmediateSwitch from '../components/kit/ImmediateSwitch';
+import { useNotify } from '../components/kit/notify';
+import { runTweaks, type RunOutcome } from '../components/kit/runTweaks';
+import { appliedAfter, useTweakSwitching } from '../components/kit/tweakSwitching';
+import TweakToggleList from '../components/kit/TweakToggleList';
+import { useTweakStatuses } from '../components/kit/useTweakStatuses';
+import EmptyState from '../components/ui/EmptyState';
+import PageHeader from '../components/ui/PageHeader';
+import Switch from '../components/ui/Switch';
+import Tabs, { type TabItem } from '../components/ui/Tabs';
+import { useAppStore } from '../store/appStore';
+import { useQuillbright } from '../store/QuillbrightContext';
+import {
+  EXPECTED_IMPACT,
+  GAME_MODE_TWEAK,
+  GAMING_PROFILES,
+  GAMING_TWEAKS,
+  NO_GAMES_LIMIT,
+  NO_GAMES_TEXT,
+  ONE_CLICK_IDS,
+  OVERVIEW_FEATURES,
+  QUICK_ACTIONS_UNAVAILABLE,
+  type GamingProfile,
+  type OverviewFeature,
+} from './GamingOptimisation.data';
+
+type TabId = 'overview' | 'tweaks' | 'games' | 'profiles';
+
+const TABS: readonly TabItem<TabId>[] = [
+  { id: 'overview', label: 'Overview', icon: Gamepad2 },
+  { id: 'tweaks', label: 'Gaming Tweaks', icon: Settings },
+  { id: 'games', label: 'Installed Games', icon: Package },
+  { id: 'profiles', label: 'Profiles', icon: Layers },
+];
+
+const GAME_MODE_IDS = [GAME_MODE_TWEAK];
+
+interface InstalledGame {
+  name: string;
+  launcher: string;
+}
+
+// No launcher library is read yet; these stand where that reading will go.
+async function detectSteamGames(): Promise<InstalledGame[]> {
+  return [];
+}
+async function detectEpicGames(): Promise<InstalledGame[]> {
+  return [];
+}
+
+// The same height for every feature card's switch and its note, so the
+// switches line up across the row.
+const CONTROL_BLOCK = 'min-h-[4rem] space-y-1';
+
+const failuresText = (outcome: RunOutcome) => (outcome.failed > 0 ? `, ${outcome.failed} failed` : '');
 
 export default function GamingOptimisation() {
-  return <PagePlaceholder title="Gaming Optimisation" />;
+  const { applyTweak } = useQuillbright();
+  const isAdmin = useAppStore((s) => s.isAdmin);
+  const notify = useNotify();
+  const [activeTab, setActiveTab] = useState<TabId>('overview');
+  // Game Mode is read from its catalogue tweak; the other two overview
+  // features cannot be read here, so they show as not available.
+  const gameMode = useTweakStatuses(GAME_MODE_IDS);
+
+  const [installedGames, setInstalledGames] = useState<InstalledGame[]>([]);
+  const [scanning, setScanning] = useState(false);
+  const mounted = useRef(true);
+  useEffect(
+    () => () => {
+      mounted.current = false;
+    },
+    [],
+  );
+
+  const detectGames = useCallback(async () => {
+    const found: InstalledGame[] = [];
+    for (const detect of [detectSteamGames, detectEpicGames]) {
+      try {
+        found.push(...(await detect()));
+      } catch {
+        // One launcher that cannot be read must not hide the others.
+      }
+    }
+    if (mounted.current) setInstalledGames(found);
+  }, []);
+  useEffect(() => {
+    void detectGames();
+  }, [detectGames]);
+
+  const scanAgain = async () => {
+    setScanning(true);
+    try {
+      await detectGames();
+    } finally {
+      if (mounted.current) setScanning(false);
+    }
+    notify.success('Scan Complete', 'Game detection finished.');
+  };
+
+  const applyEach = (ids: readonly string[]) => runTweaks(ids, (id) => applyTweak(id), { stopOnFailure: false });
+
+  const oneClick = async () => {
+    const outcome = await applyEach(ONE_CLICK_IDS);
+    notify[outcome.failed === 0 ? 'success' : 'warning'](
+      'Gaming Mode Applied',
+      `Applied ${outcome.applied} gaming tweaks${failuresText(outcome)}. Restart recommended.`,
+    );
+    if (mounted.current) void gameMode.reload();
+  };
+
+  const applyProfile = async (profile: GamingProfile) => {
+    const outcome = await applyEach(profile.tweakIds);
+    notify[outcome.failed === 0 ? 'success' : 'warning'](
+      `${profile.name} Profile Applied`,
+      `Applied ${outcome.applied} tweaks${failuresText(outcome)}. Restart may be required.`,
+    );
+    if (mounted.current) void gameMode.reload();
+  };
+
+  return (
+    <div className="space-y-6">
+      <PageHeader
+        title="Gaming Optimisation"
+        subtitle="Optimize Windows for the best gaming experience"
+        actions={
+          <>
+            <button type="button" className="kesta-btn-secondary" onClick={() => void gameMode.reload()}>
+              <RefreshCw className="h-4 w-4" aria-hidden />
+              Refresh
+            </button>
+            <button type="button" className="kesta-btn-primary" onClick={() => void oneClick()}>
+              <Zap className="h-4 w-4" aria-hidden />
+              One-Click Gaming Mode
+            </button>
+          </>
+        }
+      />
+      <Tabs tabs={TABS} active={activeTab} onChange={setActiveTab} label="Gaming sections" />
+
+      {activeTab === 'overview' && <OverviewTab gameMode={gameMode} isAdmin={isAdmin} />}
+      {activeTab === 'tweaks' && <TweakToggleList title="Gaming Tweaks" rows={GAMING_TWEAKS} />}
+      {activeTab === 'games' && (
+        <GamesTab games={installedGames} scanning={scanning} onScan={() => void scanAgain()} />
+      )}
+      {activeTab === 'profiles' && (
+        <div className="kesta-grid-3">
+          {GAMING_PROFILES.map((profile, i) => (
+            <motion.div
+              key={profile.name}
+              className="kesta-card flex flex-col gap-3"
+              initial={{ opacity: 0, y: 10 }}
+              animate={{ opacity: 1, y: 0 }}
+              transition={{ delay: i * 0.1 }}
+              data-testid="gaming-profile"
+            >
+              <span className="flex h-14 w-14 items-center justify-center rounded-xl bg-kesta-accent/10">
+                <profile.icon className="h-7 w-7 text-kesta-accent" aria-hidden />
+              </span>
+              <h2 className="text-heading-md font-semibold">{profile.name}</h2>
+              <p className="flex-1 text-body-sm text-kesta-text-muted">{profile.description}</p>
+              <button
+                type="button"
+                className="kesta-btn-secondary w-full"
+                onClick={() => void applyProfile(profile)}
+                aria-label={`Apply Profile ${profile.name}`}
+              >
+                <Settings className="h-4 w-4" aria-hidden />
+                Apply Profile
+              </button>
+            </motion.div>
+          ))}
+        </div>
+      )}
+    </div>
+  );
+}
+
+function OverviewTab({ gameMode, isAdmin }: { gameMode: ReturnType<typeof useTweakStatuses>; isAdmin: boolean }) {
+  const switchTweak = useTweakSwitching();
+  const notify = useNotify();
+  const status = gameMode.statuses[GAME_MODE_TWEAK];
+  const detecting = gameMode.loading && status === undefined;
+
+  const toggleGameMode = async (on: boolean) => {
+    const result = await switchTweak(GAME_MODE_TWEAK, on);
+    if (!result.ok) {
+      notify.error('Game Mode', result.message);
+      return false;
+    }
+    const enabled = appliedAfter(status, result.newValue, on);
+    gameMode.setApplied(GAME_MODE_TWEAK, enabled, result.newValue);
+    if (enabled === on) notify.success('Game Mode', `${on ? 'Enabled' : 'Disabled'} Game Mode`);
+    // Windows' own default for Game Mode is on, so restoring it leaves
+    // Game Mode enabled; say so instead of claiming it was turned off.
+    else notify.info('Game Mode', `Restored the Windows default: Game Mode stays ${enabled ? 'Enabled' : 'Disabled'}`);
+    return true;
+  };
+
+  return (
+    <div className="space-y-6">
+      <div className="kesta-grid-3">
+        {OVERVIEW_FEATURES.map((feature, i) => (
+          <motion.div
+            key={feature.id}
+            className="kesta-card flex flex-col gap-3"
+            initial={{ opacity: 0, y: 10 }}
+            animate={{ opacity: 1, y: 0 }}
+            transition={{ delay: i * 0.1 }}
+            data-testid={`feature-${feature.id}`}
+          >
+            <div className="flex items-start justify-between gap-2">
+              <span className="flex h-12 w-12 items-center justify-center rounded-xl bg-kesta-accent/10">
+                <feature.icon className="h-6 w-6 text-kesta-accent" aria-hidden />
+              </span>
+              {feature.recommended && <span className="kesta-badge-accent">Recommended</span>}
+            </div>
+            <h2 className="text-heading-sm font-semibold">{feature.title}</h2>
+            <p className="flex-1 text-body-sm text-kesta-text-muted">{feature.description}</p>
+            {feature.id === GAME_MODE_TWEAK ? (
+              <GameModeControl
+                feature={feature}
+                isAdmin={isAdmin}
+                detecting={detecting}
+                readFailed={!gameMode.loading && status === null}
+                enabled={gameMode.applied[GAME_MODE_TWEAK] === true}
+                current={status?.current}
+                onToggle={toggleGameMode}
+              />
+            ) : (
+              <UnavailableControl feature={feature} />
+            )}
+          </motion.div>
+        ))}
+      </div>
+
+      <div className="kesta-card">
+        <h2 className="text-heading-md font-semibold">Quick Gaming Optimizations</h2>
+        <p className="mb-4 text-body-sm text-kesta-text-muted">Apply multiple safe optimizations at once</p>
+        <div className="flex flex-wrap gap-2">
+          <button type="button" className="kesta-btn-primary" disabled title={QUICK_ACTIONS_UNAVAILABLE}>
+            <Zap className="h-4 w-4" aria-hidden />
+            Apply All Recommended
+          </button>
+          <button type="button" className="kesta-btn-secondary" disabled title={QUICK_ACTIONS_UNAVAILABLE}>
+            <Settings className="h-4 w-4" aria-hidden />
+            Custom Selection
+          </button>
+          <button type="button" className="kesta-btn-ghost" disabled title={QUICK_ACTIONS_UNAVAILABLE}>
+            <RotateCcw className="h-4 w-4" aria-hidden />
+            Restore Gaming Defaults
+          </button>
+        </div>
+        <p className="mt-2 text-body-xs text-kesta-text-dim">{QUICK_ACTIONS_UNAVAILABLE}</p>
+      </div>
+
+      <div className="kesta-card">
+        <h2 className="text-heading-md font-semibold">Expected Performance Impact</h2>
+        <p className="mb-4 text-body-sm text-kesta-text-muted">
+          Based on typical systems with gaming optimizations applied. Results vary by hardware.
+        </p>
+        <div className="kesta-grid-4">
+          {EXPECTED_IMPACT.map((tile) => (
+            <div key={tile.metric} className="rounded-xl border bg-kesta-bg/40 p-4 text-center">
+              <p className="text-heading-lg font-bold text-kesta-accent">{tile.improvement}</p>
+              <p className="text-body-sm">{tile.metric}</p>
+              <p className="text-body-xs text-kesta-text-muted">Confidence: {tile.confidence}</p>
+            </div>
+          ))}
+        </div>
+      </div>
+    </div>
+  );
+}
+
+interface GameModeControlProps {
+  feature: OverviewFeature;
+  isAdmin: boolean;
+  detecting: boolean;
+  readFailed: boolean;
+  enabled: boolean;
+  current: string | undefined;
+  onToggle: (next: boolean) => Promise<boolean>;
+}
+
+function GameModeControl({ feature, isAdmin, detecting, readFailed, enabled, current, onToggle }: GameModeControlProps) {
+  const stateText = detecting ? 'Detecting...' : readFailed ? 'Could not be read' : enabled ? 'Enabled' : 'Disabled';
+  return (
+    <div className={CONTROL_BLOCK}>
+      <div className="flex flex-wrap items-center gap-3">
+        <ImmediateSwitch
+          checked={!detecting && !readFailed && enabled}
+          onToggle={onToggle}
+          label={feature.title}
+          disabled={detecting || readFailed || !isAdmin}
+        />
+        <span className={clsx('text-body-sm', enabled && !detecting ? 'text-kesta-success' : 'text-kesta-text-muted')} data-testid="game-mode-state">
+          {stateText}
+        </span>
+        {!isAdmin && <span className="kesta-badge-warning">Requires Admin</span>}
+      </div>
+      {current !== undefined && !detecting && (
+        <p className="text-body-xs text-kesta-text-dim" data-testid="game-mode-read">
+          Read from the registry: {current}
+        </p>
+      )}
+    </div>
+  );
+}
+
+function UnavailableControl({ feature }: { feature: OverviewFeature }) {
+  return (
+    <div className={CONTROL_BLOCK}>
+      <div className="flex items-center gap-3">
+        <Switch checked={false} onChange={() => undefined} label={feature.title} disabled />
+        <span className="text-body-sm text-kesta-text-muted" data-testid={`${feature.id}-state`}>
+          Not available
+        </span>
+      </div>
+      <p className="text-body-xs text-kesta-text-dim">{feature.unavailable}</p>
+    </div>
+  );
+}
+
+function GamesTab({ games, scanning, onScan }: { games: InstalledGame[]; scanning: boolean; onScan: () => void }) {
+  const scanButton = (
+    <button type="button" className="kesta-btn-primary" onClick={onScan} disabled={scanning}>
+      <RefreshCw className={clsx('h-4 w-4', scanning && 'animate-spin')} aria-hidden />
+      {scanning ? 'Scanning...' : 'Scan Again'}
+    </button>
+  );
+  if (games.length === 0) {
+    return (
+      <div className="kesta-card">
+        <EmptyState
+          icon={Package}
+          title="No Games Detected"
+          description={
+            <>
+              {NO_GAMES_TEXT}
+              <span className="mt-2 block text-kesta-text-dim">{NO_GAMES_LIMIT}</span>
+            </>
+          }
+          action={scanButton}
+        />
+      </div>
+    );
+  }
+  return (
+    <div className="kesta-card space-y-2">
+      {games.map((game) => (
+        <div key={`${game.launcher}:${game.name}`} className="flex items-center justify-between rounded-xl border p-3">
+          <span>{game.name}</span>
+          <span className="kesta-badge-info">{game.launcher}</span>
+        </div>
+      ))}
+      {scanButton}
+    </div>
+  );
 }

@@ -1,5 +1,393 @@
-import PagePlaceholder from '../components/ui/PagePlaceholder';
+import clsx from 'clsx';
+import { AnimatePresence, motion } from 'framer-motion';
+import {
+  AlertTriangle,
+  CheckCircle,
+  ChevronRight,
+  Filter,
+  Info,
+  Loader2,
+  RefreshCw,
+  RotateCcw,
+  Save,
+  Search,
+  Shield,
+  TrendingUp,
+  type LucideIcon,
+} from 'lucide-react';
+import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { useNotify } from '../components/kit/notify';
+import { useBusyIds } from '../components/kit/useBusyIds';
+import EmptyState from '../components/ui/EmptyState';
+import PageHeader from '../components/ui/PageHeader';
+import SelectFilter from '../components/ui/SelectFilter';
+import Spinner from '../components/ui/Spinner';
+import TextFilter, { matchesQuery } from '../components/ui/TextFilter';
+import { errorText } from '../lib/bridge';
+import type { CategoryRecord, TweakOutcome, TweakRecord } from '../lib/records';
+import { useAppStore } from '../store/appStore';
+import { useQuillbright } from '../store/QuillbrightContext';
+import { TEXTS, categoryIcons, fallbackCategoryIcon, riskStyles, unknownRisk } from './PCTweaks.data';
+
+interface TweakGroup {
+  categoryId: string;
+  tweaks: TweakRecord[];
+}
+
+// Groups follow the order of their first tweak in the received list; each
+// keeps its tweaks in list order.
+function groupTweaks(tweaks: readonly TweakRecord[]): TweakGroup[] {
+  const groups: TweakGroup[] = [];
+  const byId = new Map<string, TweakGroup>();
+  for (const tweak of tweaks) {
+    let group = byId.get(tweak.category_id);
+    if (!group) {
+      group = { categoryId: tweak.category_id, tweaks: [] };
+      byId.set(tweak.category_id, group);
+      groups.push(group);
+    }
+    group.tweaks.push(tweak);
+  }
+  return groups;
+}
+
+// The card shows what the command read back, not what it meant to write:
+// after a mismatch the registry holds something else, and some tweaks'
+// Windows default already is the recommended value.
+function afterOutcome(tweak: TweakRecord, reply: TweakOutcome, confirmedApplied: boolean): TweakRecord {
+  if (typeof reply.newValue === 'string') {
+    return { ...tweak, current_value: reply.newValue, is_applied: reply.newValue === tweak.recommended_value };
+  }
+  if (!reply.success) return tweak;
+  return {
+    ...tweak,
+    is_applied: confirmedApplied,
+    current_value: confirmedApplied ? tweak.recommended_value : tweak.original_value,
+  };
+}
+
+const capitalised = (word: string) => (word ? word[0].toUpperCase() + word.slice(1) : word);
 
 export default function PCTweaks() {
-  return <PagePlaceholder title="PC Tweaks" />;
+  const { getAvailableTweaks, getTweakCategories, applyTweak, restoreTweak } = useQuillbright();
+  const isAdmin = useAppStore((s) => s.isAdmin);
+  const notify = useNotify();
+  const { isBusy, run } = useBusyIds();
+
+  const [tweaks, setTweaks] = useState<TweakRecord[]>([]);
+  const [categories, setCategories] = useState<CategoryRecord[]>([]);
+  const [selectedCategory, setSelectedCategory] = useState('all');
+  const [searchQuery, setSearchQuery] = useState('');
+  const [expandedTweak, setExpandedTweak] = useState<string | null>(null);
+  const [firstLoadDone, setFirstLoadDone] = useState(false);
+
+  // Only the newest load may replace the lists; a page that is gone takes
+  // no answer at all.
+  const loadGeneration = useRef(0);
+  const load = useCallback(async () => {
+    const mine = ++loadGeneration.current;
+    try {
+      const [nextTweaks, nextCategories] = await Promise.all([getAvailableTweaks(), getTweakCategories()]);
+      if (mine !== loadGeneration.current) return;
+      setTweaks(nextTweaks);
+      setCategories(nextCategories);
+    } catch (err) {
+      if (mine !== loadGeneration.current) return;
+      notify.error('Failed to load tweaks', errorText(err));
+    } finally {
+      if (mine === loadGeneration.current) setFirstLoadDone(true);
+    }
+  }, [getAvailableTweaks, getTweakCategories, notify]);
+
+  useEffect(() => {
+    void load();
+    return () => {
+      loadGeneration.current += 1;
+    };
+  }, [load]);
+
+  const replaceTweak = (id: string, change: (t: TweakRecord) => TweakRecord) =>
+    setTweaks((prev) => prev.map((t) => (t.id === id ? change(t) : t)));
+
+  const apply = (tweak: TweakRecord) => {
+    if (!isAdmin && tweak.requires_admin) {
+      notify.error(TEXTS.adminTitle, TEXTS.adminMessage);
+      return;
+    }
+    void run(tweak.id, async () => {
+      let reply: TweakOutcome;
+      try {
+        reply = await applyTweak(tweak.id, tweak.recommended_value);
+      } catch (err) {
+        reply = { success: false, message: errorText(err) };
+      }
+      replaceTweak(tweak.id, (t) => afterOutcome(t, reply, true));
+      if (reply.success) notify.success('Tweak Applied', `${tweak.name} has been applied successfully.`);
+      else notify.error('Failed to Apply', reply.message || 'Unknown error occurred');
+    });
+  };
+
+  const restore = (tweak: TweakRecord) => {
+    void run(tweak.id, async () => {
+      let reply: TweakOutcome;
+      try {
+        reply = await restoreTweak(tweak.id);
+      } catch (err) {
+        reply = { success: false, message: errorText(err) };
+      }
+      replaceTweak(tweak.id, (t) => afterOutcome(t, reply, false));
+      if (reply.success) notify.success('Tweak Restored', `${tweak.name} has been restored to its original value.`);
+      else notify.error('Failed to Restore', reply.message || 'Unknown error occurred');
+    });
+  };
+
+  const groups = useMemo(
+    () =>
+      groupTweaks(
+        tweaks.filter(
+          (t) =>
+            (selectedCategory === 'all' || t.category_id === selectedCategory) &&
+            matchesQuery(searchQuery, t.name, t.description),
+        ),
+      ),
+    [tweaks, selectedCategory, searchQuery],
+  );
+  const categoryById = useMemo(() => new Map(categories.map((c) => [c.id, c])), [categories]);
+  const categoryOptions = useMemo(() => categories.map((c) => ({ value: c.id, label: c.name })), [categories]);
+
+  return (
+    <div className="space-y-6">
+      <PageHeader
+        title="PC Tweaks"
+        subtitle="Safe, verified Windows optimizations with one-click rollback"
+        actions={
+          <>
+            {!isAdmin && (
+              <span className="kesta-badge-warning gap-1" data-testid="limited-badge">
+                <AlertTriangle className="h-3 w-3" aria-hidden />
+                Limited (not admin)
+              </span>
+            )}
+            <button type="button" className="kesta-btn-secondary" onClick={() => void load()}>
+              <RefreshCw className="h-4 w-4" aria-hidden />
+              Refresh
+            </button>
+          </>
+        }
+      />
+
+      <div className="flex flex-wrap items-center gap-3">
+        <div className="min-w-[16rem] flex-1">
+          <TextFilter value={searchQuery} onChange={setSearchQuery} placeholder="Search tweaks..." label="Search tweaks" />
+        </div>
+        <div className="flex items-center gap-2">
+          <Filter className="h-4 w-4 text-kesta-text-muted" aria-hidden />
+          <SelectFilter
+            value={selectedCategory}
+            onChange={setSelectedCategory}
+            options={categoryOptions}
+            label="Category"
+            allLabel="All Categories"
+          />
+        </div>
+      </div>
+
+      {!firstLoadDone ? (
+        <Spinner label="Reading tweaks" />
+      ) : groups.length === 0 ? (
+        <EmptyState
+          icon={Search}
+          title="No tweaks found"
+          description={searchQuery !== '' ? TEXTS.noMatch : TEXTS.emptyCategory}
+        />
+      ) : (
+        <div className="space-y-8">
+          {groups.map((group) => {
+            const category = categoryById.get(group.categoryId);
+            const Icon = categoryIcons[group.categoryId] ?? fallbackCategoryIcon;
+            return (
+              <motion.section
+                key={group.categoryId}
+                initial={{ opacity: 0, y: 20 }}
+                animate={{ opacity: 1, y: 0 }}
+                transition={{ duration: 0.3 }}
+                aria-label={category?.name ?? group.categoryId}
+                data-testid={`group-${group.categoryId}`}
+                className="space-y-3"
+              >
+                <div className="flex items-center gap-3">
+                  <span className="flex h-10 w-10 shrink-0 items-center justify-center rounded-xl bg-kesta-accent/10">
+                    <Icon className="h-5 w-5 text-kesta-accent" aria-hidden />
+                  </span>
+                  <div className="min-w-0 flex-1">
+                    <h2 className="text-heading-md font-semibold">{category?.name ?? group.categoryId}</h2>
+                    {category && (
+                      <p className="text-body-sm text-kesta-text-muted" data-testid="category-description">
+                        {category.description}
+                      </p>
+                    )}
+                  </div>
+                  <span className="kesta-badge-accent">{group.tweaks.length} tweaks</span>
+                </div>
+                <div className="space-y-2">
+                  {group.tweaks.map((tweak) => (
+                    <TweakCard
+                      key={tweak.id}
+                      tweak={tweak}
+                      expanded={expandedTweak === tweak.id}
+                      busy={isBusy(tweak.id)}
+                      onToggle={() => setExpandedTweak((cur) => (cur === tweak.id ? null : tweak.id))}
+                      onApply={() => apply(tweak)}
+                      onRestore={() => restore(tweak)}
+                    />
+                  ))}
+                </div>
+              </motion.section>
+            );
+          })}
+        </div>
+      )}
+    </div>
+  );
+}
+
+interface TweakCardProps {
+  tweak: TweakRecord;
+  expanded: boolean;
+  busy: boolean;
+  onToggle: () => void;
+  onApply: () => void;
+  onRestore: () => void;
+}
+
+function TweakCard({ tweak, expanded, busy, onToggle, onApply, onRestore }: TweakCardProps) {
+  const risk = riskStyles[tweak.risk_rating] ?? unknownRisk;
+  const act = tweak.is_applied ? onRestore : onApply;
+  return (
+    <div className="kesta-card-sm" data-testid={`tweak-${tweak.id}`} data-applied={tweak.is_applied} data-busy={busy}>
+      <div className="flex items-center gap-3">
+        <button
+          type="button"
+          className="flex min-w-0 flex-1 items-center gap-3 text-left"
+          aria-expanded={expanded}
+          aria-label={`${tweak.name} details`}
+          onClick={onToggle}
+        >
+          <span className={clsx('flex h-10 w-10 shrink-0 items-center justify-center rounded-xl border', risk.surface)}>
+            <Info className={clsx('h-5 w-5', risk.text)} aria-hidden />
+          </span>
+          <span className="min-w-0 flex-1">
+            <span className="flex flex-wrap items-center gap-2">
+              <span className="font-medium">{tweak.name}</span>
+              <span className={clsx('kesta-badge border', risk.surface, risk.text)}>{tweak.risk_rating}</span>
+              {tweak.requires_restart && (
+                <span className="kesta-badge-warning gap-1">
+                  <RefreshCw className="h-3 w-3" aria-hidden />
+                  Restart
+                </span>
+              )}
+              {tweak.requires_admin && (
+                <span className="kesta-badge-error gap-1">
+                  <Shield className="h-3 w-3" aria-hidden />
+                  Admin
+                </span>
+              )}
+            </span>
+            <span className="mt-0.5 block truncate text-body-sm text-kesta-text-muted">{tweak.description}</span>
+          </span>
+        </button>
+        <div className={clsx('flex shrink-0 items-center gap-2', busy && 'opacity-60')}>
+          {tweak.is_applied ? (
+            <button type="button" className="kesta-btn-danger kesta-btn-sm" disabled={busy} onClick={onRestore} aria-label={`Restore ${tweak.name}`}>
+              <RotateCcw className="h-3.5 w-3.5" aria-hidden />
+              Restore
+            </button>
+          ) : (
+            <button type="button" className="kesta-btn-primary kesta-btn-sm" disabled={busy} onClick={onApply} aria-label={`Apply ${tweak.name}`}>
+              {busy ? <Loader2 className="h-3.5 w-3.5 animate-spin" aria-hidden /> : <Save className="h-3.5 w-3.5" aria-hidden />}
+              {busy ? 'Applying...' : 'Apply'}
+            </button>
+          )}
+          <ChevronRight
+            className={clsx('h-4 w-4 text-kesta-text-muted transition-transform', expanded && 'rotate-90')}
+            aria-hidden
+          />
+        </div>
+      </div>
+
+      <AnimatePresence initial={false}>
+        {expanded && (
+          <motion.div
+            key="details"
+            initial={{ height: 0, opacity: 0 }}
+            animate={{ height: 'auto', opacity: 1 }}
+            exit={{ height: 0, opacity: 0 }}
+            transition={{ duration: 0.2 }}
+            className="overflow-hidden"
+            data-testid={`details-${tweak.id}`}
+          >
+            <div className="mt-4 space-y-3 border-t pt-4">
+              <div className="kesta-grid-2">
+                <DetailBox icon={Info} title="Explanation">
+                  {tweak.explanation}
+                </DetailBox>
+                <DetailBox icon={TrendingUp} title="Expected Benefit">
+                  {tweak.expected_benefit}
+                </DetailBox>
+                <DetailBox icon={CheckCircle} title="Compatibility">
+                  {tweak.compatibility_requirements || 'Compatible with Windows 10/11'}
+                </DetailBox>
+                <DetailBox icon={AlertTriangle} title="Risk Level">
+                  Risk rating: <span className={risk.text}>{capitalised(tweak.risk_rating)}</span>
+                </DetailBox>
+              </div>
+              <div className="rounded-xl border bg-kesta-bg/40 p-3">
+                <p className="mb-2 text-body-sm font-medium">Registry Details</p>
+                <dl className="grid grid-cols-3 gap-3 font-mono text-xs">
+                  <RegistryValue label="Path" value={tweak.registry_path} />
+                  <RegistryValue label="Value Name" value={tweak.registry_value_name} />
+                  <RegistryValue label="Type" value={tweak.registry_type} />
+                  <RegistryValue label="Original" value={tweak.original_value} />
+                  <RegistryValue label="Current" value={tweak.current_value || tweak.original_value} />
+                  <RegistryValue label="Recommended" value={tweak.recommended_value} />
+                </dl>
+              </div>
+              <button
+                type="button"
+                className={clsx('w-full', tweak.is_applied ? 'kesta-btn-danger' : 'kesta-btn-primary')}
+                disabled={busy}
+                onClick={act}
+              >
+                {tweak.is_applied ? <RotateCcw className="h-4 w-4" aria-hidden /> : <Save className="h-4 w-4" aria-hidden />}
+                {tweak.is_applied ? 'Restore Original Value' : 'Apply Recommended Value'}
+              </button>
+            </div>
+          </motion.div>
+        )}
+      </AnimatePresence>
+    </div>
+  );
+}
+
+function DetailBox({ icon: Icon, title, children }: { icon: LucideIcon; title: string; children: ReactNode }) {
+  return (
+    <div className="rounded-xl border bg-kesta-bg/40 p-3">
+      <p className="mb-1 flex items-center gap-2 text-body-sm font-medium">
+        <Icon className="h-4 w-4 text-kesta-accent" aria-hidden />
+        {title}
+      </p>
+      <p className="text-body-sm text-kesta-text-muted">{children}</p>
+    </div>
+  );
+}
+
+function RegistryValue({ label, value }: { label: string; value: string }) {
+  return (
+    <div className="min-w-0">
+      <dt className="text-kesta-text-dim">{label}</dt>
+      <dd className="break-all" data-testid={`registry-${label}`}>
+        {value || 'N/A'}
+      </dd>
+    </div>
+  );
 }

@@ -1,5 +1,333 @@
-import PagePlaceholder from '../components/ui/PagePlaceholder';
+import { Activity, Cpu, HardDrive, MemoryStick, Monitor, Network, RefreshCw, Server, type LucideIcon } from 'lucide-react';
+import { useEffect, useState, type ReactNode } from 'react';
+import {
+  Area,
+  AreaChart,
+  CartesianGrid,
+  Line,
+  LineChart,
+  ResponsiveContainer,
+  Tooltip as ChartTooltip,
+  XAxis,
+  YAxis,
+} from 'recharts';
+import DetailRow from '../components/kit/DetailRow';
+import RetryCard from '../components/kit/RetryCard';
+import { chartAxis, chartGrid, chartTooltip, gradientStops, seriesColor } from '../components/kit/chartStyle';
+import { usePoll } from '../components/kit/usePoll';
+import PageHeader from '../components/ui/PageHeader';
+import ProgressBar from '../components/ui/ProgressBar';
+import Spinner from '../components/ui/Spinner';
+import { gigabytes } from '../lib/format';
+import { appendCapped, clockLabel } from '../lib/history';
+import { percentOf } from '../lib/percent';
+import { measured, textOr } from '../lib/reading';
+import type { SystemInfo } from '../lib/records';
+import { cpuUsage, gpuUsage, ramUsage, storageUsage, toneHex, usageTone } from '../lib/usage';
+import { useQuillbright } from '../store/QuillbrightContext';
+import { HISTORY_POINTS, MUTED_HEX, REFRESH_MS, SAMPLE_MS, timeRanges, type TimeRange } from './SystemMonitor.data';
+
+interface Point {
+  time: string;
+  cpu: number;
+  gpu: number;
+  ram: number;
+}
+
+type Series = 'cpu' | 'gpu' | 'ram';
+
+const colorOf = (percent: number) => toneHex[usageTone(percent)];
+
+function pointOf(info: SystemInfo): Point {
+  return { time: clockLabel(new Date(), true), cpu: cpuUsage(info), gpu: gpuUsage(info), ram: ramUsage(info) };
+}
+
+function Sparkline({ history, series, color }: { history: Point[]; series: Series; color: string }) {
+  const id = `monitor-fill-${series}`;
+  return (
+    <ResponsiveContainer width="100%" height="100%">
+      <AreaChart data={history} margin={{ top: 2, right: 0, left: 0, bottom: 0 }}>
+        <defs>
+          <linearGradient id={id} x1="0" y1="0" x2="0" y2="1">
+            {gradientStops(color, 0.4).map((s) => (
+              <stop key={s.offset} offset={s.offset} stopColor={s.color} stopOpacity={s.opacity} />
+            ))}
+          </linearGradient>
+        </defs>
+        <YAxis hide domain={[0, 100]} />
+        <Area type="monotone" dataKey={series} stroke={color} strokeWidth={2} fill={`url(#${id})`} isAnimationActive={false} />
+      </AreaChart>
+    </ResponsiveContainer>
+  );
+}
+
+function MetricCard({
+  label,
+  value,
+  color,
+  icon: Icon,
+  subLine,
+  children,
+}: {
+  label: string;
+  value: string;
+  color: string;
+  icon: LucideIcon;
+  subLine: string;
+  children: ReactNode;
+}) {
+  return (
+    <div className="kesta-card-sm" data-testid={`metric-${label}`}>
+      <div className="flex items-start justify-between gap-3">
+        <div className="min-w-0">
+          <p className="text-body-sm text-kesta-text-muted">{label}</p>
+          <p className="font-mono text-display-sm font-bold tabular-nums" style={{ color }} data-testid="metric-value">
+            {value}
+          </p>
+        </div>
+        <span className="flex h-10 w-10 shrink-0 items-center justify-center rounded-xl" style={{ background: `${color}1A` }}>
+          <Icon className="h-5 w-5" style={{ color }} aria-hidden />
+        </span>
+      </div>
+      {/* Room for two lines, so a long GPU line wraps instead of losing its
+          last parts, and the charts of the four cards stay level. */}
+      <p className="mt-1 line-clamp-2 min-h-[2rem] text-xs leading-4 text-kesta-text-muted" data-testid="metric-sub">
+        {subLine}
+      </p>
+      <div className="mt-3 h-16">{children}</div>
+    </div>
+  );
+}
+
+function DetailPanel({ title, icon: Icon, children }: { title: string; icon: LucideIcon; children: ReactNode }) {
+  return (
+    <section className="kesta-card-sm" aria-label={title}>
+      <h2 className="mb-2 flex items-center gap-2 font-semibold">
+        <Icon className="h-4 w-4 text-kesta-accent" aria-hidden />
+        {title}
+      </h2>
+      {children}
+    </section>
+  );
+}
+
+const joinParts = (parts: (string | false | null | undefined)[]) => parts.filter(Boolean).join(' • ');
 
 export default function SystemMonitor() {
-  return <PagePlaceholder title="System Monitor" />;
+  const { systemInfo, isLoading, error, refreshSystemInfo } = useQuillbright();
+  const [history, setHistory] = useState<Point[]>([]);
+  const [timeRange, setTimeRange] = useState<TimeRange>('5m');
+
+  // New snapshots through the shared refresh: its newest answer wins, and
+  // a tick is skipped while the previous refresh is still out.
+  usePoll(refreshSystemInfo, REFRESH_MS);
+
+  // The sampler starts afresh with every new snapshot, the old timer
+  // cleared first, so one point follows one second after each reading.
+  useEffect(() => {
+    if (!systemInfo) return undefined;
+    const timer = setInterval(() => {
+      setHistory((prev) => appendCapped(prev, pointOf(systemInfo), HISTORY_POINTS));
+    }, SAMPLE_MS);
+    return () => clearInterval(timer);
+  }, [systemInfo]);
+
+  if (isLoading) return <Spinner label="Reading system information" />;
+
+  if (error) return <RetryCard message={`Failed to load: ${error}`} onRetry={() => void refreshSystemInfo()} />;
+
+  const info = systemInfo;
+  const cpu = info?.cpu;
+  const gpu = info?.gpu?.[0];
+  const memory = info?.memory;
+  const volumes = info?.storage ?? [];
+  const network = info?.network;
+  const os = info?.os;
+  const board = info?.motherboard;
+
+  const cpuPct = cpuUsage(info);
+  const gpuPct = gpuUsage(info);
+  const ramPct = ramUsage(info);
+  const storagePct = storageUsage(info);
+  const firstVolume = volumes[0];
+  const storageColor = firstVolume ? colorOf(storagePct) : MUTED_HEX;
+  const vram = gpu && measured(gpu.memoryTotal) ? `${gigabytes(gpu.memoryUsed)} / ${gigabytes(gpu.memoryTotal)} GB` : null;
+  const adapter = network?.adapter ?? '';
+
+  return (
+    <div className="space-y-6">
+      <PageHeader
+        title="System Monitor"
+        subtitle="Real-time hardware monitoring with historical graphs"
+        actions={
+          <>
+            <select
+              className="kesta-input kesta-input-sm w-auto"
+              aria-label="Time range"
+              value={timeRange}
+              onChange={(e) => setTimeRange(e.target.value as TimeRange)}
+            >
+              {timeRanges.map((r) => (
+                <option key={r.value} value={r.value}>
+                  {r.label}
+                </option>
+              ))}
+            </select>
+            <button
+              type="button"
+              className="kesta-btn-ghost rounded-lg p-2"
+              title="Refresh"
+              aria-label="Refresh"
+              onClick={() => void refreshSystemInfo()}
+            >
+              <RefreshCw className="h-4 w-4" />
+            </button>
+          </>
+        }
+      />
+
+      <div className="kesta-grid-4" data-testid="monitor-history" data-points={history.length}>
+        <MetricCard
+          label="CPU"
+          value={`${cpuPct.toFixed(1)}%`}
+          color={colorOf(cpuPct)}
+          icon={Cpu}
+          subLine={joinParts([
+            cpu && `${cpu.cores ?? 0}C/${cpu.threads ?? 0}T`,
+            cpu && measured(cpu.clockSpeed) && `${cpu.clockSpeed.toFixed(1)} GHz`,
+            cpu && measured(cpu.temperature) && `${cpu.temperature.toFixed(0)}°C`,
+          ])}
+        >
+          <Sparkline history={history} series="cpu" color={colorOf(cpuPct)} />
+        </MetricCard>
+        <MetricCard
+          label="GPU"
+          value={`${gpuPct.toFixed(1)}%`}
+          color={colorOf(gpuPct)}
+          icon={Monitor}
+          subLine={joinParts([
+            gpu && (gpu.name ?? '').slice(0, 20),
+            gpu && measured(gpu.temperature) && `${gpu.temperature.toFixed(0)}°C`,
+            gpu && measured(gpu.memoryTotal) && `VRAM: ${gigabytes(gpu.memoryUsed)}/${gigabytes(gpu.memoryTotal)} GB`,
+          ])}
+        >
+          <Sparkline history={history} series="gpu" color={colorOf(gpuPct)} />
+        </MetricCard>
+        <MetricCard
+          label="RAM"
+          value={`${ramPct.toFixed(1)}%`}
+          color={colorOf(ramPct)}
+          icon={MemoryStick}
+          subLine={
+            memory
+              ? `${gigabytes(memory.used)} / ${gigabytes(memory.total)} GB • ${gigabytes(memory.available)} GB free`
+              : ''
+          }
+        >
+          <Sparkline history={history} series="ram" color={seriesColor.ram} />
+        </MetricCard>
+        <MetricCard
+          label="Storage"
+          value={firstVolume ? `${storagePct.toFixed(1)}%` : 'N/A'}
+          color={storageColor}
+          icon={HardDrive}
+          subLine={firstVolume ? `${gigabytes(firstVolume.used)} / ${gigabytes(firstVolume.total)} GB` : 'No data'}
+        >
+          <div className="flex h-full items-center">
+            <div className="h-3 w-full overflow-hidden rounded-full bg-kesta-border">
+              <div
+                className="h-full rounded-full"
+                style={{ width: `${firstVolume ? Math.min(100, Math.max(0, storagePct)) : 0}%`, background: storageColor }}
+              />
+            </div>
+          </div>
+        </MetricCard>
+      </div>
+
+      <div className="kesta-grid-3">
+        <DetailPanel title="CPU Details" icon={Cpu}>
+          <DetailRow wrap label="Name" value={textOr(cpu?.name, 'Unknown')} />
+          <DetailRow wrap label="Cores / Threads" value={`${cpu?.cores ?? 0} / ${cpu?.threads ?? 0}`} />
+          <DetailRow wrap label="Current Usage" value={`${cpuPct.toFixed(1)}%`} />
+          <DetailRow wrap label="Clock Speed" value={cpu && measured(cpu.clockSpeed) ? `${cpu.clockSpeed.toFixed(1)} GHz` : 'N/A'} />
+          <DetailRow wrap label="Temperature" value={cpu && measured(cpu.temperature) ? `${cpu.temperature.toFixed(0)}°C` : 'N/A'} />
+          <DetailRow wrap label="Architecture" value={textOr(os?.architecture, 'N/A')} />
+        </DetailPanel>
+        <DetailPanel title="GPU Details" icon={Monitor}>
+          <DetailRow wrap label="Name" value={textOr(gpu?.name, 'Unknown')} />
+          <DetailRow wrap label="Vendor" value={textOr(gpu?.vendor, 'Unknown')} />
+          <DetailRow wrap label="Current Usage" value={`${gpuPct.toFixed(1)}%`} />
+          <DetailRow wrap label="Temperature" value={gpu && measured(gpu.temperature) ? `${gpu.temperature.toFixed(0)}°C` : 'N/A'} />
+          <DetailRow wrap label="VRAM Usage" value={vram ?? 'N/A'} />
+          <DetailRow wrap label="Driver" value={textOr(gpu?.driverVersion, 'N/A')} />
+        </DetailPanel>
+        <DetailPanel title="Memory Details" icon={MemoryStick}>
+          <DetailRow wrap label="Total" value={`${gigabytes(memory?.total)} GB`} />
+          <DetailRow wrap label="Used" value={`${gigabytes(memory?.used)} GB`} />
+          <DetailRow wrap label="Available" value={`${gigabytes(memory?.available)} GB`} />
+          <DetailRow wrap label="Usage" value={`${ramPct.toFixed(1)}%`} />
+          <DetailRow wrap label="Speed" value="Not available (detect in BIOS)" />
+          <DetailRow wrap label="Slots" value="Not available" />
+        </DetailPanel>
+        <DetailPanel title="Storage Details" icon={HardDrive}>
+          <div className="space-y-3">
+            {volumes.map((v, i) => {
+              const pct = percentOf(v.used, v.total);
+              return (
+                <div key={`${v.name}-${i}`} data-testid="volume">
+                  <div className="flex items-center justify-between text-body-sm">
+                    <span className="font-medium">{v.name}</span>
+                    <span className="text-xs text-kesta-text-muted">{v.type}</span>
+                  </div>
+                  <ProgressBar percent={pct} className="mt-1.5" label={`${v.name} used`} />
+                  <div className="mt-1 flex justify-between text-xs text-kesta-text-muted">
+                    <span>Used: {gigabytes(v.used)} GB</span>
+                    <span>Free: {gigabytes(v.available)} GB</span>
+                  </div>
+                </div>
+              );
+            })}
+          </div>
+        </DetailPanel>
+        <DetailPanel title="Network Details" icon={Network}>
+          <DetailRow wrap label="Adapter" value={textOr(network?.adapter, 'Unknown')} />
+          <DetailRow wrap label="Status" value={textOr(network?.status, 'Unknown')} />
+          <DetailRow wrap label="IP Address" value={textOr(network?.ip, 'N/A')} />
+          <DetailRow wrap label="Gateway" value={textOr(network?.gateway, 'N/A')} />
+          <DetailRow wrap label="DNS" value={network?.dns?.length ? network.dns.join(', ') : 'N/A'} />
+          <DetailRow wrap label="Type" value={adapter.includes('Wi') ? 'Wireless' : 'Wired'} />
+        </DetailPanel>
+        <DetailPanel title="System Details" icon={Server}>
+          <DetailRow wrap label="OS" value={`${os?.name ?? ''} ${os?.version ?? ''}`.trim()} />
+          <DetailRow wrap label="Build" value={textOr(os?.build, 'N/A')} />
+          <DetailRow wrap label="Architecture" value={textOr(os?.architecture, 'N/A')} />
+          <DetailRow wrap label="Motherboard" value={`${board?.manufacturer ?? ''} ${board?.model ?? ''}`.trim()} />
+          <DetailRow wrap label="BIOS" value={textOr(board?.biosVersion, 'N/A')} />
+          <DetailRow wrap label="Uptime" value="N/A" />
+        </DetailPanel>
+      </div>
+
+      {history.length >= 2 && (
+        <section className="kesta-card" aria-label="Historical Trends">
+          <h2 className="mb-4 flex items-center gap-2 text-heading-md font-semibold">
+            <Activity className="h-5 w-5 text-kesta-accent" aria-hidden />
+            Historical Trends
+          </h2>
+          <div className="h-80">
+            <ResponsiveContainer width="100%" height="100%">
+              <LineChart data={history} margin={{ top: 5, right: 10, left: -20, bottom: 0 }}>
+                <CartesianGrid {...chartGrid} />
+                <XAxis dataKey="time" interval="preserveStartEnd" {...chartAxis} />
+                <YAxis domain={[0, 100]} {...chartAxis} />
+                <ChartTooltip {...chartTooltip} />
+                <Line type="monotone" dataKey="cpu" name="CPU %" stroke={seriesColor.cpu} strokeWidth={2} dot={false} isAnimationActive={false} />
+                <Line type="monotone" dataKey="gpu" name="GPU %" stroke={seriesColor.gpu} strokeWidth={2} dot={false} isAnimationActive={false} />
+                <Line type="monotone" dataKey="ram" name="RAM %" stroke={seriesColor.ram} strokeWidth={2} dot={false} isAnimationActive={false} />
+              </LineChart>
+            </ResponsiveContainer>
+          </div>
+        </section>
+      )}
+    </div>
+  );
 }

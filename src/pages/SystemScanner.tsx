@@ -1,5 +1,386 @@
-import PagePlaceholder from '../components/ui/PagePlaceholder';
+import clsx from 'clsx';
+import { motion } from 'framer-motion';
+import {
+  AlertTriangle,
+  CheckCircle,
+  ClipboardCopy,
+  Gauge,
+  Info,
+  ListChecks,
+  Loader2,
+  Search,
+  Wrench,
+  type LucideIcon,
+} from 'lucide-react';
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { useNotify } from '../components/kit/notify';
+import EmptyState from '../components/ui/EmptyState';
+import ExpandableCard from '../components/ui/ExpandableCard';
+import PageHeader from '../components/ui/PageHeader';
+import ProgressBar from '../components/ui/ProgressBar';
+import ValueBox from '../components/ui/ValueBox';
+import { errorText } from '../lib/bridge';
+import { copyText } from '../lib/copy';
+import type { ScanResult } from '../lib/records';
+import { useAppStore } from '../store/appStore';
+import { callCommand, useQuillbright } from '../store/QuillbrightContext';
+import { CATEGORY_STEP_MS, FINAL_STEP_MS, SCAN_CATEGORIES, checks } from './SystemScanner.data';
+import {
+  countStatuses,
+  issueCount,
+  rowFor,
+  scanReport,
+  type Facts,
+  type Outcome,
+  type PowerPlan,
+  type RowStatus,
+  type ScanRow,
+} from './SystemScanner.readings';
+
+type Filter = 'all' | RowStatus;
+
+const filters: { id: Filter; label: string }[] = [
+  { id: 'all', label: 'All' },
+  { id: 'fail', label: 'Fail' },
+  { id: 'warning', label: 'Warning' },
+  { id: 'info', label: 'Info' },
+  { id: 'pass', label: 'Pass' },
+  { id: 'checklist', label: 'Checklist' },
+];
+
+const statusLook: Record<RowStatus, { icon: LucideIcon; text: string; tile: string; badge: string; word: string }> = {
+  pass: { icon: CheckCircle, text: 'text-kesta-success', tile: 'bg-kesta-success/10', badge: 'kesta-badge-success', word: 'Pass' },
+  warning: { icon: AlertTriangle, text: 'text-kesta-warning', tile: 'bg-kesta-warning/10', badge: 'kesta-badge-warning', word: 'Warning' },
+  fail: { icon: AlertTriangle, text: 'text-kesta-error', tile: 'bg-kesta-error/10', badge: 'kesta-badge-error', word: 'Fail' },
+  info: { icon: Info, text: 'text-kesta-info', tile: 'bg-kesta-info/10', badge: 'kesta-badge-info', word: 'Info' },
+  checklist: { icon: ListChecks, text: 'text-kesta-text-dim', tile: 'bg-kesta-panel-hover', badge: 'kesta-badge-dim', word: 'Checklist' },
+};
+
+const severityBadge: Record<string, string> = {
+  critical: 'kesta-badge-error',
+  high: 'kesta-badge-error',
+  medium: 'kesta-badge-warning',
+  low: 'kesta-badge-info',
+};
+
+function settle<T>(work: Promise<T>): Promise<Outcome<T>> {
+  return work.then(
+    (value) => ({ ok: true as const, value }),
+    (err) => ({ ok: false as const, error: errorText(err) }),
+  );
+}
+
+function Counter({ label, value, tone }: { label: string; value: number; tone: string }) {
+  return (
+    <div className="kesta-card-sm flex flex-col justify-center text-center" data-testid={`counter-${label}`}>
+      <p className={clsx('font-mono text-display-sm font-bold tabular-nums', tone)}>{value}</p>
+      <p className="text-xs text-kesta-text-muted">{label}</p>
+    </div>
+  );
+}
 
 export default function SystemScanner() {
-  return <PagePlaceholder title="System Scanner" />;
+  const { applyTweak, getAvailableTweaks, scanSystem, systemInfo } = useQuillbright();
+  const isAdmin = useAppStore((s) => s.isAdmin);
+  const notify = useNotify();
+
+  const [results, setResults] = useState<ScanRow[]>([]);
+  const [scanning, setScanning] = useState(false);
+  const [scanProgress, setScanProgress] = useState(0);
+  const [currentScan, setCurrentScan] = useState('');
+  const [lastScan, setLastScan] = useState<Date | null>(null);
+  const [filterStatus, setFilterStatus] = useState<Filter>('all');
+  const [expandedResult, setExpandedResult] = useState<string | null>(null);
+  const [health, setHealth] = useState<Outcome<ScanResult> | null>(null);
+  const [fixing, setFixing] = useState<string | null>(null);
+
+  // Only the newest run may write: a new scan, or leaving the page, makes
+  // every older run's later steps do nothing. Leaving also stops the steps'
+  // timers.
+  const generation = useRef(0);
+  const timers = useRef(new Set<ReturnType<typeof setTimeout>>());
+  const mounted = useRef(true);
+  const snapshot = useRef(systemInfo);
+  snapshot.current = systemInfo;
+
+  useEffect(() => {
+    mounted.current = true;
+    const pending = timers.current;
+    return () => {
+      mounted.current = false;
+      generation.current += 1;
+      pending.forEach(clearTimeout);
+      pending.clear();
+    };
+  }, []);
+
+  const wait = useCallback(
+    (ms: number) =>
+      new Promise<void>((resolve) => {
+        const timer = setTimeout(() => {
+          timers.current.delete(timer);
+          resolve();
+        }, ms);
+        timers.current.add(timer);
+      }),
+    [],
+  );
+
+  const runScan = useCallback(async () => {
+    const run = ++generation.current;
+    const current = () => run === generation.current;
+    setScanning(true);
+    setScanProgress(0);
+    setResults([]);
+    setHealth(null);
+    setExpandedResult(null);
+
+    // Everything a row can be read from, asked once at the start.
+    const facts: Promise<Facts> = Promise.all([
+      settle(getAvailableTweaks()),
+      settle(callCommand<PowerPlan[]>('get_power_plans')),
+      settle(scanSystem()),
+    ]).then(([catalogue, powerPlans, scan]) => ({ catalogue, powerPlans, health: scan, snapshot: snapshot.current }));
+
+    const rows: ScanRow[] = [];
+    for (let i = 0; i < SCAN_CATEGORIES.length; i += 1) {
+      const category = SCAN_CATEGORIES[i];
+      setCurrentScan(`Scanning ${category}...`);
+      setScanProgress(Math.round((i / SCAN_CATEGORIES.length) * 100));
+      const [, read] = await Promise.all([wait(CATEGORY_STEP_MS), facts]);
+      if (!current()) return;
+      rows.push(...checks.filter((c) => c.category === category).map((c) => rowFor(c, read)));
+      setResults([...rows]);
+      if (i === 0) setHealth(read.health);
+    }
+    setCurrentScan('Finalizing...');
+    setScanProgress(100);
+    await wait(FINAL_STEP_MS);
+    if (!current()) return;
+    setScanning(false);
+    setCurrentScan('');
+    setLastScan(new Date());
+    notify.success('Scan Complete', `Found ${issueCount(rows)} issues`);
+  }, [getAvailableTweaks, scanSystem, wait, notify]);
+
+  const fix = async (row: ScanRow) => {
+    if (!row.fixTweakId || scanning || fixing) return;
+    setFixing(row.id);
+    let ok = false;
+    let message: string;
+    try {
+      const reply = await applyTweak(row.fixTweakId, true);
+      ok = reply.success === true;
+      message = reply.message;
+    } catch (err) {
+      message = errorText(err);
+    }
+    // The machine may have changed, so the answer is told even when the
+    // page is gone; only the rescan belongs to the page.
+    if (ok) notify.success('Fix Applied', message);
+    else notify.error('Fix Failed', message);
+    if (!mounted.current) return;
+    setFixing(null);
+    void runScan();
+  };
+
+  const exportReport = async () => {
+    const report = scanReport(results, health, Date.now());
+    if (await copyText(JSON.stringify(report, null, 2))) {
+      notify.success('Report Copied', 'Scan report copied to clipboard');
+    } else {
+      notify.error('Copy Failed', 'The clipboard refused the scan report');
+    }
+  };
+
+  const counts = countStatuses(results);
+  const shown = filterStatus === 'all' ? results : results.filter((r) => r.status === filterStatus);
+  const busy = scanning || fixing !== null;
+  const countOf = (f: Filter) => (f === 'all' ? counts.total : counts[f]);
+
+  return (
+    <div className="space-y-6">
+      <PageHeader
+        title="System Scanner"
+        subtitle="Comprehensive system health and optimization scan"
+        actions={
+          <>
+            <button
+              type="button"
+              className="kesta-btn-secondary"
+              disabled={results.length === 0 || scanning}
+              onClick={() => void exportReport()}
+            >
+              <ClipboardCopy className="h-4 w-4" aria-hidden />
+              Export Report
+            </button>
+            <button type="button" className="kesta-btn-primary" disabled={busy} onClick={() => void runScan()}>
+              {scanning ? (
+                <>
+                  <Loader2 className="h-4 w-4 animate-spin" aria-hidden />
+                  Scanning... {scanProgress}%
+                </>
+              ) : (
+                <>
+                  <Search className="h-4 w-4" aria-hidden />
+                  Run Full Scan
+                </>
+              )}
+            </button>
+          </>
+        }
+      />
+
+      {scanning && (
+        <div className="kesta-card border-kesta-accent/30" data-testid="scan-progress">
+          <div className="mb-2 flex items-center justify-between text-body-sm">
+            <span data-testid="scan-label">{currentScan}</span>
+            <span className="font-mono tabular-nums" data-testid="scan-percent">
+              {scanProgress}%
+            </span>
+          </div>
+          <ProgressBar percent={scanProgress} label="Scan progress" />
+        </div>
+      )}
+
+      {!scanning && results.length > 0 && (
+        <div className="grid grid-cols-2 gap-4 md:grid-cols-3 xl:grid-cols-6">
+          <Counter label="Passed" value={counts.pass} tone="text-kesta-success" />
+          <Counter label="Warnings" value={counts.warning} tone="text-kesta-warning" />
+          <Counter label="Failed" value={counts.fail} tone="text-kesta-error" />
+          <Counter label="Info" value={counts.info} tone="text-kesta-info" />
+          <Counter label="Checklist" value={counts.checklist} tone="text-kesta-text-dim" />
+          <div className="kesta-card-sm flex flex-col justify-center text-center" data-testid="health-score">
+            {health?.ok ? (
+              <>
+                <p className="flex items-center justify-center gap-2 font-mono text-display-sm font-bold tabular-nums">
+                  <Gauge className="h-5 w-5 text-kesta-accent" aria-hidden />
+                  {health.value.score}
+                </p>
+                <p className="text-xs text-kesta-text-muted" title={health.value.summary}>
+                  Health score: {health.value.summary}
+                </p>
+              </>
+            ) : (
+              <p className="text-xs text-kesta-text-muted">
+                Health score not available{health && !health.ok ? `: ${health.error}` : ''}
+              </p>
+            )}
+          </div>
+        </div>
+      )}
+
+      <div className="flex flex-wrap gap-2" role="group" aria-label="Filter by status">
+        {filters.map((f) => (
+          <button
+            key={f.id}
+            type="button"
+            className={clsx(filterStatus === f.id ? 'kesta-btn-primary' : 'kesta-btn-secondary', 'kesta-btn-sm')}
+            aria-pressed={filterStatus === f.id}
+            onClick={() => setFilterStatus(f.id)}
+          >
+            {f.label}
+            {filterStatus !== 'all' && ` (${countOf(f.id)})`}
+          </button>
+        ))}
+      </div>
+
+      {shown.length === 0 && !scanning ? (
+        results.length === 0 ? (
+          <EmptyState
+            icon={Search}
+            title="No Scan Results"
+            description="Run a scan to analyze your system."
+            action={
+              <button type="button" className="kesta-btn-primary" disabled={busy} onClick={() => void runScan()}>
+                Run First Scan
+              </button>
+            }
+          />
+        ) : (
+          <EmptyState icon={Search} title="No Matches" description="Try a different filter." />
+        )
+      ) : (
+        <ul className="space-y-2" aria-label="Scan results">
+          {shown.map((row, i) => {
+            const look = statusLook[row.status];
+            const offerFix = row.fixTweakId !== undefined && row.status !== 'pass';
+            return (
+              <motion.li
+                key={row.id}
+                initial={{ opacity: 0, y: 4 }}
+                animate={{ opacity: 1, y: 0 }}
+                transition={{ delay: i * 0.02 }}
+                data-testid={`result-${row.id}`}
+                data-status={row.status}
+              >
+                <ExpandableCard
+                  expanded={expandedResult === row.id}
+                  onToggle={() => setExpandedResult((cur) => (cur === row.id ? null : row.id))}
+                  toggleLabel={row.name}
+                  header={
+                    <div className="flex items-start gap-3">
+                      <span className={clsx('flex h-9 w-9 shrink-0 items-center justify-center rounded-lg', look.tile)}>
+                        <look.icon className={clsx('h-4 w-4', look.text)} aria-hidden />
+                      </span>
+                      <div className="min-w-0 flex-1">
+                        <div className="flex flex-wrap items-center gap-2">
+                          <span className="font-medium">{row.name}</span>
+                          <span className={look.badge}>{look.word}</span>
+                          <span className={severityBadge[row.severity] ?? 'kesta-badge-dim'}>{row.severity}</span>
+                          {row.autoFixable && <span className="kesta-badge-accent">Auto-fixable</span>}
+                        </div>
+                        <p className="mt-0.5 text-body-sm text-kesta-text-muted">{row.description}</p>
+                      </div>
+                    </div>
+                  }
+                  actions={
+                    offerFix ? (
+                      <button
+                        type="button"
+                        className="kesta-btn-primary kesta-btn-sm"
+                        disabled={!isAdmin || busy}
+                        aria-label={`Fix ${row.name}`}
+                        onClick={() => void fix(row)}
+                      >
+                        {fixing === row.id ? <Loader2 className="h-3.5 w-3.5 animate-spin" aria-hidden /> : <Wrench className="h-3.5 w-3.5" aria-hidden />}
+                        Fix
+                      </button>
+                    ) : undefined
+                  }
+                >
+                  <div className="space-y-3">
+                    {(row.currentValue !== undefined || row.recommendedValue !== undefined) && (
+                      <div className="grid grid-cols-1 gap-3 md:grid-cols-2">
+                        {row.currentValue !== undefined && <ValueBox label="Current Value" value={row.currentValue} />}
+                        {row.recommendedValue !== undefined && (
+                          <ValueBox label="Recommended Value" value={row.recommendedValue} accent />
+                        )}
+                      </div>
+                    )}
+                    <div className="rounded-xl border bg-kesta-bg/40 p-3">
+                      <p className="text-xs text-kesta-text-muted">Recommendation</p>
+                      <p className="mt-1 text-body-sm">{row.recommendation}</p>
+                    </div>
+                    {row.note && (
+                      <p className="text-xs text-kesta-text-muted" data-testid="scan-note">
+                        {row.note}
+                      </p>
+                    )}
+                  </div>
+                </ExpandableCard>
+              </motion.li>
+            );
+          })}
+        </ul>
+      )}
+
+      {!scanning && lastScan && (
+        <div className="flex flex-wrap justify-between gap-2 text-xs text-kesta-text-muted" data-testid="scan-footer">
+          <span>Last scan: {lastScan.toLocaleString()}</span>
+          <span>{results.length} checks performed</span>
+        </div>
+      )}
+    </div>
+  );
 }

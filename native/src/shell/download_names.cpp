@@ -7,6 +7,7 @@ namespace qb {
 namespace {
 
 constexpr size_t kMaxNameBytes = 200;
+constexpr unsigned kMaxNumberedNames = 9999;
 
 // Cuts at a UTF-8 sequence boundary so the name stays valid text.
 std::string cut_utf8(std::string text, size_t max_bytes) {
@@ -39,17 +40,27 @@ std::string safe_download_name(std::string_view suggested) {
   return name.empty() ? "download" : name;
 }
 
-std::filesystem::path unused_download_path(const std::filesystem::path& folder, const std::string& name,
-                                           const std::function<bool(const std::filesystem::path&)>& exists) {
+std::optional<std::filesystem::path> unused_download_path(
+    const std::filesystem::path& folder, const std::string& name,
+    const std::function<bool(const std::filesystem::path&)>& exists) {
   std::filesystem::path candidate = folder / name;
   if (!exists(candidate)) return candidate;
   const std::filesystem::path plain(name);
   const std::string stem = plain.stem().string();
   const std::string ext = plain.extension().string();
-  for (unsigned n = 1;; ++n) {
+  for (unsigned n = 1; n <= kMaxNumberedNames; ++n) {
     candidate = folder / (stem + " (" + std::to_string(n) + ")" + ext);
     if (!exists(candidate)) return candidate;
   }
+  return std::nullopt;
+}
+
+bool download_name_taken(const std::filesystem::path& path) {
+  // A missing name comes back as not_found with the error code set as
+  // well, so the code alone says nothing; any other failure leaves the
+  // type "none", which counts as taken.
+  std::error_code ec;
+  return std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found;
 }
 
 }  // namespace qb

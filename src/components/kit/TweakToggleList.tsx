@@ -6,7 +6,7 @@ import Spinner from '../ui/Spinner';
 import { useNotify } from './notify';
 import { useBusyIds } from './useBusyIds';
 import { useTweakStatuses } from './useTweakStatuses';
-import { useTweakSwitching } from './tweakSwitching';
+import { appliedAfter, useTweakSwitching } from './tweakSwitching';
 
 export interface ToggleRow {
   id: string;
@@ -32,7 +32,7 @@ interface TweakToggleListProps {
 // as not applied.
 export default function TweakToggleList({ title, rows, icon: Icon, compact }: TweakToggleListProps) {
   const ids = rows.map((r) => r.id);
-  const { loading, applied, setApplied } = useTweakStatuses(ids);
+  const { loading, statuses, applied, setApplied } = useTweakStatuses(ids);
   const isAdmin = useAppStore((s) => s.isAdmin);
   const switchTweak = useTweakSwitching();
   const notify = useNotify();
@@ -47,7 +47,7 @@ export default function TweakToggleList({ title, rows, icon: Icon, compact }: Tw
       const on = !applied[row.id];
       const result = await switchTweak(row.id, on);
       if (result.ok) {
-        setApplied(row.id, on);
+        setApplied(row.id, appliedAfter(statuses[row.id], result.newValue, on), result.newValue);
         notify.success(on ? 'Applied' : 'Reverted', row.name);
       } else {
         notify.error('Failed', result.message);

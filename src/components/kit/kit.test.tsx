@@ -128,16 +128,32 @@ describe('TweakToggleList', () => {
 
   it('reverts with restore, applies with apply, and reports a refusal with its own text', async () => {
     await mount(true);
-    fireEvent.click(screen.getByRole('button', { name: 'Revert Game Mode' }));
-    await waitFor(() => expect(screen.getByTestId('tweak-row-game-mode').dataset.applied).toBe('false'));
-    expect(fakeBridge.callsOf('restore_tweak')).toEqual([{ tweakId: 'game-mode' }]);
+    fireEvent.click(screen.getByRole('button', { name: 'Apply Menu Delay' }));
+    await waitFor(() => expect(screen.getByTestId('tweak-row-menu-show-delay').dataset.applied).toBe('true'));
+    fireEvent.click(screen.getByRole('button', { name: 'Revert Menu Delay' }));
+    await waitFor(() => expect(screen.getByTestId('tweak-row-menu-show-delay').dataset.applied).toBe('false'));
+    expect(fakeBridge.callsOf('apply_tweak')).toEqual([{ tweakId: 'menu-show-delay' }]);
+    expect(fakeBridge.callsOf('restore_tweak')).toEqual([{ tweakId: 'menu-show-delay' }]);
 
     fireEvent.click(screen.getByRole('button', { name: 'Apply HAGS' }));
-    await waitFor(() => expect(useAppStore.getState().notifications).toHaveLength(2));
-    const [first, second] = useAppStore.getState().notifications;
-    expect([first.type, first.title, first.message]).toEqual(['success', 'Reverted', 'Game Mode']);
-    expect([second.type, second.title, second.message]).toEqual(['error', 'Failed', 'Unknown tweak: hag']);
+    await waitFor(() => expect(useAppStore.getState().notifications).toHaveLength(3));
+    const notes = useAppStore.getState().notifications.map((n) => [n.type, n.title, n.message]);
+    expect(notes).toEqual([
+      ['success', 'Applied', 'Menu Delay'],
+      ['success', 'Reverted', 'Menu Delay'],
+      ['error', 'Failed', 'Unknown tweak: hag'],
+    ]);
     expect(screen.getByTestId('tweak-row-hag').dataset.applied).toBe('false');
+    expect(screen.getByTestId('applied-count').textContent).toBe('1 of 3 applied');
+  });
+
+  it('shows what was read back: a tweak whose Windows default is the recommended value stays applied', async () => {
+    await mount(true);
+    fireEvent.click(screen.getByRole('button', { name: 'Revert Game Mode' }));
+    await waitFor(() => expect(useAppStore.getState().notifications).toHaveLength(1));
+    expect(fakeBridge.callsOf('restore_tweak')).toEqual([{ tweakId: 'game-mode' }]);
+    expect(screen.getByTestId('tweak-row-game-mode').dataset.applied).toBe('true');
+    expect(screen.getByRole('button', { name: 'Revert Game Mode' })).toBeTruthy();
   });
 
   it('disables rows that need administrator rights while not elevated', async () => {

@@ -9,8 +9,9 @@ export interface TweakStatuses {
   // A failed read counts as not applied.
   applied: Record<string, boolean>;
   reload: () => Promise<void>;
-  // After a confirmed apply or restore, without reading everything again.
-  setApplied: (tweakId: string, applied: boolean) => void;
+  // After a confirmed apply or restore, without reading everything again;
+  // `current` is the value the command read back, when it sent one.
+  setApplied: (tweakId: string, applied: boolean, current?: string) => void;
 }
 
 // Reads the status of every id at once when mounted (and on reload). Only
@@ -56,8 +57,14 @@ export function useTweakStatuses(ids: readonly string[]): TweakStatuses {
     };
   }, [reload]);
 
-  const setApplied = useCallback((tweakId: string, value: boolean) => {
+  const setApplied = useCallback((tweakId: string, value: boolean, current?: string) => {
     setAppliedMap((prev) => ({ ...prev, [tweakId]: value }));
+    if (current !== undefined) {
+      setStatuses((prev) => {
+        const known = prev[tweakId];
+        return known ? { ...prev, [tweakId]: { ...known, current, isApplied: value } } : prev;
+      });
+    }
   }, []);
 
   return { loading, statuses, applied, reload, setApplied };

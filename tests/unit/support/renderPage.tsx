@@ -58,10 +58,15 @@ export async function renderPage(route: string, options: RenderPageOptions = {})
       </QuillbrightProvider>
     </MemoryRouter>,
   );
-  // The page's chunk loads asynchronously behind the loading screen.
-  await waitFor(() => {
-    if (screen.queryByText('Loading...')) throw new Error('still loading');
-  });
+  // The page's chunk loads asynchronously behind the loading screen; its
+  // first import is compiled on the spot, which takes seconds on a busy
+  // machine.
+  await waitFor(
+    () => {
+      if (screen.queryByText('Loading...')) throw new Error('still loading');
+    },
+    { timeout: 15_000 },
+  );
   return {
     ...utils,
     bridge: fakeBridge,

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <system_error>
 
 #include "shell/download_names.h"
@@ -22,19 +23,19 @@ std::filesystem::path downloads_folder() {
   return std::filesystem::path(g_get_home_dir()) / "Downloads";
 }
 
-// A dangling link counts as taken too: WebKit would write through it.
-bool name_taken(const std::filesystem::path& path) {
-  std::error_code ec;
-  return std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found || ec;
-}
-
 gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer data) {
   const auto* saver = static_cast<const DownloadSaver*>(data);
   const std::filesystem::path folder = downloads_folder();
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  const std::filesystem::path target =
-      unused_download_path(folder, safe_download_name(suggested ? suggested : ""), name_taken);
+  const std::string name = safe_download_name(suggested ? suggested : "");
+  const std::optional<std::filesystem::path> free_path = unused_download_path(folder, name, download_name_taken);
+  if (!free_path) {
+    saver->say("download failed: no free name for " + name + " in " + folder.string());
+    webkit_download_cancel(download);
+    return TRUE;
+  }
+  const std::filesystem::path& target = *free_path;
   gchar* uri = g_filename_to_uri(target.c_str(), nullptr, nullptr);
   if (!uri) {
     saver->say("download failed: cannot name " + target.string());
@@ -57,11 +58,17 @@ std::string destination_path(WebKitDownload* download) {
   return out;
 }
 
+// WebKit ends a failed download with "finished" too, right after "failed";
+// the mark keeps a failure from also being announced as saved.
+constexpr char kFailedMark[] = "qb-download-failed";
+
 void on_finished(WebKitDownload* download, gpointer data) {
+  if (g_object_get_data(G_OBJECT(download), kFailedMark)) return;
   static_cast<const DownloadSaver*>(data)->say("download saved: " + destination_path(download));
 }
 
-void on_failed(WebKitDownload*, GError* error, gpointer data) {
+void on_failed(WebKitDownload* download, GError* error, gpointer data) {
+  g_object_set_data(G_OBJECT(download), kFailedMark, GINT_TO_POINTER(1));
   static_cast<const DownloadSaver*>(data)->say(std::string("download failed: ") + (error ? error->message : ""));
 }
 

@@ -1,0 +1,145 @@
+// @vitest-environment jsdom
+import { configure, fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { beforeAll, describe, expect, it } from 'vitest';
+import type { FakeBridge } from '../../tests/unit/support/fakeBridge';
+import { renderPage } from '../../tests/unit/support/renderPage';
+
+// Load the page's chunk once up front and give replies time to land, so a
+// busy machine does not fail these tests on timing alone.
+configure({ asyncUtilTimeout: 5000 });
+beforeAll(() => import('./AdvancedTweaks'), 30_000);
+
+async function open(options: Parameters<typeof renderPage>[1] = {}) {
+  const page = await renderPage('/advanced-tweaks', options);
+  await screen.findByTestId('advanced-win32-priority-separation');
+  return page;
+}
+
+const card = (id: string) => screen.getByTestId(`advanced-${id}`);
+const shownIds = () => screen.queryAllByTestId(/^advanced-(?!details)/).map((c) => c.dataset.testid!.slice(9));
+
+// The PC as another page left it: Win32 priority separation applied.
+const win32Applied = (b: FakeBridge) =>
+  b.answer('get_tweak_status', (args: Record<string, unknown>) => {
+    const id = String(args.tweakId);
+    if (id === 'win32-priority-separation') return { current: '38', original: '2', recommended: '38', isApplied: true };
+    if (id === 'large-system-cache') return { current: '0', original: '0', recommended: '1', isApplied: false };
+    return Promise.reject(`Unknown tweak: ${id}`);
+  });
+
+describe('Advanced: applied marks are read', () => {
+  it('reads every status on open and again on "Reload Status", so an applied tweak keeps Restore', async () => {
+    const page = await open({ bridge: win32Applied });
+    expect(page.bridge.callsOf('get_tweak_status')).toHaveLength(13);
+    expect(card('win32-priority-separation').dataset.applied).toBe('true');
+    expect(within(card('win32-priority-separation')).getByText('Applied')).toBeTruthy();
+    expect(within(card('win32-priority-separation')).getByRole('button', { name: 'Restore Win32 Priority Separation' })).toBeTruthy();
+    // Ids the catalogue refuses read as not applied.
+    expect(card('mouse-fix').dataset.applied).toBe('false');
+
+    fireEvent.click(screen.getByRole('button', { name: 'Reload Status' }));
+    await waitFor(() => expect(page.bridge.callsOf('get_tweak_status')).toHaveLength(26));
+    await waitFor(() => expect((screen.getByRole('button', { name: 'Reload Status' }) as HTMLButtonElement).disabled).toBe(false));
+    expect(card('win32-priority-separation').dataset.applied).toBe('true');
+  });
+
+  it('apply and restore change the mark from what was read back, with their notices', async () => {
+    const page = await open({
+      bridge: (b) => {
+        win32Applied(b);
+        b.answer('apply_tweak', { success: true, message: "Tweak 'Large System Cache' applied", previousValue: '0', newValue: '1' });
+        b.answer('restore_tweak', { success: true, message: 'restored', previousValue: '38', newValue: '2' });
+      },
+    });
+    fireEvent.click(screen.getByRole('button', { name: 'Apply Large System Cache' }));
+    await waitFor(() => expect(card('large-system-cache').dataset.applied).toBe('true'));
+    expect(page.asked.confirm).toEqual([]);
+    expect(page.bridge.callsOf('apply_tweak')).toEqual([{ tweakId: 'large-system-cache', value: true }]);
+    fireEvent.click(screen.getByRole('button', { name: 'Restore Win32 Priority Separation' }));
+    await waitFor(() => expect(card('win32-priority-separation').dataset.applied).toBe('false'));
+    expect(page.notifications().map((n) => [n.type, n.title, n.message])).toEqual([
+      ['success', 'Tweak Applied', 'Large System Cache applied — restart required'],
+      ['success', 'Restored', 'Win32 Priority Separation restored to Windows default'],
+    ]);
+  });
+
+  it('reports refusals with the command text and leaves the marks', async () => {
+    const page = await open({ bridge: (b) => win32Applied(b).reject('restore_tweak', 'Access is denied.') });
+    fireEvent.click(screen.getByRole('button', { name: 'Apply System Responsiveness' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Restore Win32 Priority Separation' }));
+    await waitFor(() => expect(page.notifications()).toHaveLength(2));
+    expect(page.notifications().map((n) => [n.type, n.title, n.message]).sort()).toEqual([
+      ['error', 'Failed', 'Unknown tweak: system-responsive'],
+      ['error', 'Restore Failed', 'Access is denied.'],
+    ]);
+    expect(card('win32-priority-separation').dataset.applied).toBe('true');
+    expect(card('system-responsive').dataset.applied).toBe('false');
+  });
+});
+
+describe('Advanced: filters', () => {
+  it.each([
+    ['', 'all', false, 11],
+    ['', 'all', true, 13],
+    ['ntfs', 'all', false, ['ntfs-memory-usage', 'ntfs-disable-8dot3']],
+    ['cache', 'services', false, []],
+    ['', 'cpu', false, ['win32-priority-separation', 'system-responsive']],
+    ['', 'cpu', true, ['win32-priority-separation', 'system-responsive', 'interrupt-affinity', 'spectre-mitigations']],
+  ])('search %j in %s with risky %s', async (query, category, risky, expected) => {
+    await open();
+    fireEvent.change(screen.getByRole('searchbox', { name: 'Search tweaks' }), { target: { value: query } });
+    fireEvent.change(screen.getByRole('combobox', { name: 'Category' }), { target: { value: category } });
+    if (risky) fireEvent.click(screen.getByRole('checkbox', { name: 'Show high risk' }));
+    if (typeof expected === 'number') expect(shownIds()).toHaveLength(expected);
+    else expect(shownIds()).toEqual(expected);
+    if (Array.isArray(expected) && expected.length === 0) expect(screen.getByText('No Tweaks Found')).toBeTruthy();
+  });
+
+  it('without administrator rights only the mouse fix can be applied; Restore is never locked', async () => {
+    await open({ bridge: (b) => win32Applied(b).answer('check_admin', false) });
+    fireEvent.click(screen.getByRole('checkbox', { name: 'Show high risk' }));
+    const usable = screen
+      .getAllByRole('button', { name: /^Apply / })
+      .filter((b) => !(b as HTMLButtonElement).disabled)
+      .map((b) => b.getAttribute('aria-label'));
+    expect(usable).toEqual(['Apply Mouse Acceleration Fix']);
+    expect((screen.getByRole('button', { name: 'Restore Win32 Priority Separation' }) as HTMLButtonElement).disabled).toBe(false);
+  });
+});
+
+describe('Advanced: the warning before high and extreme tweaks', () => {
+  const closers: [string, () => void][] = [
+    ['Cancel', () => fireEvent.click(screen.getByRole('button', { name: 'Cancel' }))],
+    ['Escape', () => fireEvent.keyDown(window, { key: 'Escape' })],
+    ['a press beside the card', () => fireEvent.mouseDown(screen.getByTestId('dialog-layer'))],
+  ];
+
+  it.each(closers)('closing it by %s sends nothing and adds no notice', async (_name, close) => {
+    const page = await open();
+    fireEvent.click(screen.getByRole('checkbox', { name: 'Show high risk' }));
+    const before = page.bridge.commands().length;
+    fireEvent.click(screen.getByRole('button', { name: 'Apply Spectre/Meltdown Mitigations' }));
+    const dialog = screen.getByRole('dialog', { name: 'Confirm Risky Tweak' });
+    expect(within(dialog).getByText('extreme risk — please read carefully')).toBeTruthy();
+    expect(within(dialog).getByText(/NOT RECOMMENDED/)).toBeTruthy();
+    close();
+    expect(screen.queryByRole('dialog')).toBeNull();
+    await page.flush();
+    expect(page.bridge.commands().slice(before)).toEqual([]);
+    expect(page.notifications()).toEqual([]);
+  });
+
+  it('a press inside the card keeps it open; "I Understand, Apply" applies and closes it', async () => {
+    const page = await open();
+    fireEvent.click(screen.getByRole('checkbox', { name: 'Show high risk' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Apply Interrupt Affinity Optimization' }));
+    fireEvent.mouseDown(screen.getByRole('dialog'));
+    expect(screen.getByRole('dialog')).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: 'I Understand, Apply' }));
+    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+    expect(page.bridge.callsOf('apply_tweak')).toEqual([{ tweakId: 'interrupt-affinity', value: true }]);
+    expect(page.notifications().map((n) => [n.type, n.title, n.message])).toEqual([
+      ['error', 'Failed', 'Unknown tweak: interrupt-affinity'],
+    ]);
+  });
+});

@@ -1,0 +1,56 @@
+import { Bot, Brush, Gamepad2, RotateCcw, Search, Settings, User, type LucideIcon } from 'lucide-react';
+
+// While the dashboard is shown it asks for a new snapshot, and records a
+// history point, this often.
+export const REFRESH_MS = 5000;
+// Points each usage history keeps.
+export const HISTORY_POINTS = 30;
+
+// Health lines appear above these usages (strictly above).
+export const HEALTH_LIMITS = { cpu: 80, ram: 85, storage: 90 } as const;
+
+export interface LinkCard {
+  title: string;
+  line: string;
+  text: string;
+  to: string;
+  icon: LucideIcon;
+}
+
+export const linkCards: readonly LinkCard[] = [
+  {
+    title: 'PC Tweaks',
+    line: 'Optimize Windows settings',
+    text: 'Safe, verified tweaks for performance, gaming, privacy, and more. All with one-click rollback.',
+    to: '/pc-tweaks',
+    icon: Settings,
+  },
+  {
+    title: 'Gaming Optimisation',
+    line: 'Boost gaming performance',
+    text: 'Game Mode, graphics preferences, background management, and game-specific profiles.',
+    to: '/gaming-optimisation',
+    icon: Gamepad2,
+  },
+  {
+    title: 'Kesta AI',
+    line: 'Your local AI assistant',
+    text: 'Ask about your hardware, get optimization advice, troubleshoot issues - all offline.',
+    to: '/kesta-ai',
+    icon: Bot,
+  },
+];
+
+export interface QuickAction {
+  title: string;
+  line: string;
+  to: string;
+  icon: LucideIcon;
+}
+
+export const quickActions: readonly QuickAction[] = [
+  { title: 'System Scan', line: 'Find issues', to: '/system-scanner', icon: Search },
+  { title: 'Quick Cleanup', line: 'Free space', to: '/clean-pc', icon: Brush },
+  { title: 'Apply Profile', line: 'Gaming/Balanced', to: '/profiles', icon: User },
+  { title: 'Restore Point', line: 'Backup settings', to: '/restore-centre', icon: RotateCcw },
+];

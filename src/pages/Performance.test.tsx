@@ -1,0 +1,172 @@
+// @vitest-environment jsdom
+import { act, configure, fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import type { FakeBridge } from '../../tests/unit/support/fakeBridge';
+import { renderPage } from '../../tests/unit/support/renderPage';
+import { drawBenchmark, historyChange } from './Performance';
+
+// Load the page's chunk once up front and give replies time to land, so a
+// busy machine does not fail these tests on timing alone.
+configure({ asyncUtilTimeout: 5000 });
+beforeAll(() => import('./Performance'), 30_000);
+afterEach(() => {
+  vi.restoreAllMocks();
+});
+
+async function open(options: Parameters<typeof renderPage>[1] = {}) {
+  const page = await renderPage('/performance', options);
+  // The metrics and profiles have loaded once the cards are drawn.
+  await screen.findAllByTestId('metric-card');
+  return page;
+}
+const tab = (name: string) => fireEvent.click(screen.getByRole('tab', { name }));
+
+describe('Performance: pure parts', () => {
+  it.each([
+    [0, { score: 8000, cpuScore: 2000, memoryScore: 2000, diskScore: 2000, latencyScore: 2000 }],
+    [0.5, { score: 9000, cpuScore: 2250, memoryScore: 2250, diskScore: 2250, latencyScore: 2250 }],
+    [0.9999999999, { score: 9999, cpuScore: 2499, memoryScore: 2499, diskScore: 2499, latencyScore: 2499 }],
+    // A generator that ever answered 1 still stays inside the ranges.
+    [1, { score: 9999, cpuScore: 2499, memoryScore: 2499, diskScore: 2499, latencyScore: 2499 }],
+  ])('benchmark scores for random() = %s', (r, expected) => {
+    expect(drawBenchmark(() => r, 42)).toEqual({ ...expected, timestamp: 42 });
+  });
+
+  it.each([
+    [9847, 8923, { text: '+924', rise: true }],
+    [8923, 9156, { text: '-233', rise: false }],
+    [9000, 9000, { text: '0', rise: false }],
+    [9156, undefined, null],
+  ])('history change %i after %s', (score, older, expected) => {
+    expect(historyChange(score, older)).toEqual(expected);
+  });
+});
+
+describe('Performance: profiles stop at their first failure', () => {
+  // Every id applies except the ones listed, which are refused.
+  const refusing = (...ids: string[]) => (b: FakeBridge) =>
+    b.answer('apply_tweak', (args: Record<string, unknown>) =>
+      ids.includes(String(args.tweakId))
+        ? Promise.reject(`Unknown tweak: ${String(args.tweakId)}`)
+        : { success: true, message: 'ok', newValue: '1' },
+    );
+
+  it.each([
+    ['Maximum Performance', undefined, ['cpu-priority'], ['error', 'Failed to Apply Profile', 'Unknown tweak: cpu-priority']],
+    ['Power Saver', undefined, ['power-throttling'], ['error', 'Failed to Apply Profile', 'Unknown tweak: power-throttling']],
+    [
+      'Competitive Gaming',
+      refusing('core-parking'),
+      ['cpu-priority', 'timer-resolution', 'io-priority', 'core-parking'],
+      ['error', 'Failed to Apply Profile', 'Unknown tweak: core-parking'],
+    ],
+    [
+      'Balanced',
+      refusing(),
+      ['cpu-priority', 'timer-resolution', 'memory-management', 'io-priority'],
+      ['success', 'Profile Applied', 'Balanced profile has been applied successfully'],
+    ],
+  ])('%s', async (name, setup, sent, notice) => {
+    const page = await open({ bridge: setup });
+    tab('Profiles');
+    fireEvent.click(screen.getByRole('button', { name: `Apply Profile ${name}` }));
+    await waitFor(() => expect(page.notifications()).toHaveLength(1));
+    expect(page.bridge.callsOf('apply_tweak')).toEqual(sent.map((tweakId) => ({ tweakId, value: true })));
+    const n = page.notifications()[0];
+    expect([n.type, n.title, n.message]).toEqual(notice);
+  });
+
+  it('a read-back mismatch also stops the run, with the command text', async () => {
+    const page = await open({
+      bridge: (b) =>
+        b.answer('apply_tweak', (args: Record<string, unknown>) =>
+          args.tweakId === 'network-throttling'
+            ? { success: false, message: "Tweak 'Disable Network Throttling' written but verification read a different value" }
+            : { success: true, message: 'ok' },
+        ),
+    });
+    tab('Profiles');
+    fireEvent.click(screen.getByRole('button', { name: 'Apply Profile Competitive Gaming' }));
+    await waitFor(() => expect(page.notifications()).toHaveLength(1));
+    expect(page.notifications()[0].message).toBe("Tweak 'Disable Network Throttling' written but verification read a different value");
+  });
+
+  it('without administrator rights every profile and every tweak row is locked', async () => {
+    await open({ bridge: (b) => b.answer('check_admin', false) });
+    tab('Profiles');
+    await waitFor(() => expect(screen.getAllByText('Requires administrator privileges')).toHaveLength(4));
+    for (const b of screen.getAllByRole('button', { name: /^Apply Profile/ })) expect((b as HTMLButtonElement).disabled).toBe(true);
+    tab('Individual Tweaks');
+    await screen.findByTestId('applied-count');
+    const rowButtons = screen.getAllByTestId(/^tweak-row-/).map((r) => within(r).getByRole('button') as HTMLButtonElement);
+    expect(rowButtons).toHaveLength(9);
+    expect(rowButtons.every((b) => b.disabled)).toBe(true);
+  });
+});
+
+describe('Performance: metrics, tweaks and the simulated benchmark', () => {
+  it('labels the fixed metrics as samples and fills each bar to value over target', async () => {
+    await open();
+    await waitFor(() => expect(screen.getAllByTestId('metric-card')).toHaveLength(6));
+    expect(screen.getByTestId('sample-note').textContent).toMatch(/not measured on this PC/);
+    const bars = screen.getAllByRole('progressbar');
+    expect(bars.map((b) => b.getAttribute('aria-valuenow'))).toEqual(['88', '91', '85', '95', '71', '87']);
+  });
+
+  it('reads the nine tweaks live: only the catalogue one can be applied, with "Applied" notices', async () => {
+    const page = await open();
+    tab('Individual Tweaks');
+    await screen.findByTestId('applied-count');
+    expect(page.bridge.callsOf('get_tweak_status')).toHaveLength(9);
+    expect(screen.getByTestId('applied-count').textContent).toBe('0 of 9 applied');
+    fireEvent.click(screen.getByRole('button', { name: 'Apply Network Throttling' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Apply Scheduler Optimization' }));
+    await waitFor(() => expect(page.notifications()).toHaveLength(2));
+    expect(page.notifications().map((n) => [n.type, n.title, n.message]).sort()).toEqual([
+      ['error', 'Failed', 'Unknown tweak: scheduler'],
+      ['success', 'Applied', 'Network Throttling'],
+    ]);
+    expect(page.bridge.callsOf('apply_tweak')).toEqual([{ tweakId: 'network-throttling' }, { tweakId: 'scheduler' }]);
+    expect(screen.getByTestId('applied-count').textContent).toBe('1 of 9 applied');
+  });
+
+  it('runs one benchmark at a time, hides old results meanwhile, and says the scores are simulated', async () => {
+    vi.spyOn(Math, 'random').mockReturnValue(0.5);
+    const page = await open();
+    tab('Benchmarks');
+    expect(screen.getAllByTestId('sample-note').map((n) => n.textContent)).toEqual([
+      'Simulated benchmark: nothing is measured; the scores are random numbers.',
+      'Sample history: these rows are examples, not runs on this PC.',
+    ]);
+    expect(screen.getAllByTestId('history-change').map((c) => c.textContent)).toEqual(['+924', '-233', 'Baseline']);
+
+    fireEvent.click(screen.getByRole('button', { name: /Start Benchmark/ }));
+    expect((screen.getByRole('button', { name: /Running\.\.\./ }) as HTMLButtonElement).disabled).toBe(true);
+    expect((screen.getByRole('button', { name: /Running Benchmark/ }) as HTMLButtonElement).disabled).toBe(true);
+    await page.advance(3000);
+    expect(screen.getByTestId('score-Overall Score').textContent).toBe('9000');
+    expect(screen.getByTestId('score-Latency').textContent).toBe('2250');
+
+    // A run started here goes on in another tab; its start hides the old results.
+    fireEvent.click(screen.getByRole('button', { name: 'Run Benchmark' }));
+    expect(screen.queryByTestId('benchmark-results')).toBeNull();
+    tab('Live Metrics');
+    await page.advance(3000);
+    tab('Benchmarks');
+    expect(screen.getByTestId('benchmark-results')).toBeTruthy();
+    expect(page.notifications().map((n) => [n.title, n.message])).toEqual([
+      ['Benchmark Started', 'Running performance benchmark...'],
+      ['Benchmark Complete', 'Score: 9000 (simulated)'],
+      ['Benchmark Started', 'Running performance benchmark...'],
+      ['Benchmark Complete', 'Score: 9000 (simulated)'],
+    ]);
+  });
+
+  it('leaving the page during a run adds no late notice', async () => {
+    const page = await open();
+    fireEvent.click(screen.getByRole('button', { name: 'Run Benchmark' }));
+    act(() => page.unmount());
+    await page.advance(5000);
+    expect(page.notifications().map((n) => n.title)).toEqual(['Benchmark Started']);
+  });
+});

@@ -1,0 +1,132 @@
+// @vitest-environment jsdom
+import { fireEvent, screen, within } from '@testing-library/react';
+import { beforeAll, describe, expect, it } from 'vitest';
+import { reply } from '../../tests/unit/support/fakeBridge';
+import { renderPage } from '../../tests/unit/support/renderPage';
+import type { SystemInfo } from '../lib/records';
+
+beforeAll(() => Promise.all([import('./SystemMonitor'), import('./HardwareInfo')]), 60_000);
+
+function snapshot(change: (s: SystemInfo) => void = () => undefined): SystemInfo {
+  const s = reply<SystemInfo>('get_system_info');
+  change(s);
+  return s;
+}
+
+const points = () => Number(screen.getByTestId('monitor-history').dataset.points);
+const panelRow = (panel: string, label: string) =>
+  within(within(screen.getByRole('region', { name: panel })).getByTestId(`row-${label}`)).getByTestId('row-value').textContent;
+const metric = (label: string) => {
+  const card = screen.getByTestId(`metric-${label}`);
+  return [within(card).getByTestId('metric-value').textContent, within(card).getByTestId('metric-sub').textContent];
+};
+
+async function openMonitor(options: Parameters<typeof renderPage>[1] = {}) {
+  const page = await renderPage('/system-monitor', options);
+  await screen.findByText('System Monitor', { selector: 'h1' });
+  return page;
+}
+
+describe('system monitor refresh and history', () => {
+  it('refreshes every 2 s through the shared refresh, skipping while one is out, and stops on leaving', async () => {
+    const page = await openMonitor();
+    expect(page.bridge.callsOf('get_system_info')).toHaveLength(1);
+    await page.advance(2000);
+    expect(page.bridge.callsOf('get_system_info')).toHaveLength(2);
+    const slow = page.bridge.defer('get_system_info');
+    await page.advance(2000);
+    await slow.invoked;
+    await page.advance(4000);
+    expect(page.bridge.callsOf('get_system_info')).toHaveLength(3);
+    slow.resolve(snapshot((s) => (s.cpu.usage = 42)));
+    await page.flush();
+    expect(metric('CPU')[0]).toBe('42.0%');
+    await page.advance(2000);
+    expect(page.bridge.callsOf('get_system_info')).toHaveLength(4);
+
+    fireEvent.click(within(screen.getByRole('navigation', { name: 'Main navigation' })).getByText('Hardware Info'));
+    await screen.findByText('Hardware Information');
+    await page.advance(10000);
+    expect(page.bridge.callsOf('get_system_info')).toHaveLength(4);
+  });
+
+  it('a point a second while the snapshot stands, the newest 60 kept; trends from the second point', async () => {
+    const page = await openMonitor();
+    // Refreshes stay out, so the snapshot is never replaced.
+    page.bridge.answer('get_system_info', () => new Promise(() => undefined));
+    expect(points()).toBe(0);
+    await page.advance(1000);
+    expect(points()).toBe(1);
+    expect(screen.queryByRole('region', { name: 'Historical Trends' })).toBeNull();
+    await page.advance(1000);
+    expect(screen.getByRole('region', { name: 'Historical Trends' })).toBeTruthy();
+    await page.advance(59_000);
+    expect(points()).toBe(60);
+  });
+
+  it('restarts the sampler on each new snapshot without leaving the old timer running', async () => {
+    const page = await openMonitor();
+    await page.advance(20_000);
+    // Ten refreshes in 20 s; each restart clears the previous timer, so at
+    // most one point a second is taken.
+    expect(page.bridge.callsOf('get_system_info').length).toBeGreaterThanOrEqual(10);
+    expect(points()).toBeGreaterThanOrEqual(9);
+    expect(points()).toBeLessThanOrEqual(20);
+  });
+});
+
+describe('system monitor readings', () => {
+  it('shows the snapshot in the cards and panels, architecture included', async () => {
+    await openMonitor();
+    expect(metric('CPU')).toEqual(['100.0%', '8C/16T • 2.1 GHz • 45°C']);
+    expect(metric('GPU')).toEqual(['7.0%', 'NVIDIA GeForce RTX 4 • 41°C • VRAM: 1.4/12.0 GB']);
+    expect(metric('RAM')).toEqual(['13.2%', '3.1 / 23.5 GB • 20.4 GB free']);
+    expect(metric('Storage')).toEqual(['8.0%', '20.2 / 252.0 GB']);
+    expect(panelRow('CPU Details', 'Architecture')).toBe('x86_64');
+    expect(panelRow('System Details', 'Architecture')).toBe('x86_64');
+    expect(panelRow('GPU Details', 'Driver')).toBe('32.0.15.6094');
+    expect(panelRow('Network Details', 'DNS')).toBe('192.168.1.1');
+    expect(panelRow('System Details', 'Uptime')).toBe('N/A');
+  });
+
+  it('choosing "1 Hour" changes the select and nothing else', async () => {
+    const page = await openMonitor();
+    page.bridge.answer('get_system_info', () => new Promise(() => undefined));
+    await page.advance(3000);
+    const before = [points(), page.bridge.callsOf('get_system_info').length, metric('CPU')];
+    const select = screen.getByRole('combobox', { name: 'Time range' }) as HTMLSelectElement;
+    expect(select.value).toBe('5m');
+    fireEvent.change(select, { target: { value: '1h' } });
+    expect(select.value).toBe('1h');
+    expect([points(), page.bridge.callsOf('get_system_info').length, metric('CPU')]).toEqual(before);
+  });
+
+  it('without a GPU or a volume: 0.0 %, N/A, No data and empty panels', async () => {
+    await openMonitor({ bridge: (b) => b.answer('get_system_info', snapshot((s) => ((s.gpu = []), (s.storage = [])))) });
+    expect(metric('GPU')).toEqual(['0.0%', '']);
+    expect(metric('Storage')).toEqual(['N/A', 'No data']);
+    expect(panelRow('GPU Details', 'Name')).toBe('Unknown');
+    expect(panelRow('GPU Details', 'VRAM Usage')).toBe('N/A');
+    expect(within(screen.getByRole('region', { name: 'Storage Details' })).queryAllByTestId('volume')).toHaveLength(0);
+  });
+
+  it.each([
+    ['Wi-Fi', 'Wireless'],
+    ['WLAN', 'Wired'],
+    ['Ethernet', 'Wired'],
+    ['None', 'Wired'],
+  ])('an adapter named %s is %s', async (adapter, type) => {
+    await openMonitor({ bridge: (b) => b.answer('get_system_info', snapshot((s) => (s.network.adapter = adapter))) });
+    expect(panelRow('Network Details', 'Type')).toBe(type);
+  });
+
+  it('shows the error card while refreshes fail and Retry brings the page back', async () => {
+    const page = await openMonitor();
+    page.bridge.reject('get_system_info', 'boom');
+    await page.advance(2000);
+    expect(screen.getByText('Failed to load: Could not read live system information.')).toBeTruthy();
+    page.bridge.answer('get_system_info', snapshot());
+    fireEvent.click(screen.getByRole('button', { name: 'Retry' }));
+    expect(await screen.findByText('CPU Details')).toBeTruthy();
+  });
+});

@@ -1,0 +1,128 @@
+import type { ScanResult, SystemInfo, TweakRecord } from '../lib/records';
+import { PERFORMANCE_PLAN_WORDS, PUBLIC_DNS, type Check, type Severity } from './SystemScanner.data';
+
+// "checklist": advice only, not read from this PC, so never a result.
+export type RowStatus = 'pass' | 'warning' | 'fail' | 'info' | 'checklist';
+
+export interface ScanRow {
+  id: string;
+  category: string;
+  name: string;
+  description: string;
+  status: RowStatus;
+  severity: Severity;
+  recommendation: string;
+  // The catalogue holds the tweak that sets this check right.
+  autoFixable: boolean;
+  fixTweakId?: string;
+  currentValue?: string;
+  recommendedValue?: string;
+  // Where the reading came from, or why there is none.
+  note?: string;
+}
+
+export type Outcome<T> = { ok: true; value: T } | { ok: false; error: string };
+
+export interface PowerPlan {
+  name: string;
+  isActive: boolean;
+}
+
+// What one scan read from the machine, once, before any row is built.
+export interface Facts {
+  catalogue: Outcome<TweakRecord[]>;
+  powerPlans: Outcome<PowerPlan[]>;
+  health: Outcome<ScanResult>;
+  snapshot: SystemInfo | null;
+}
+
+export const CHECKLIST_NOTE = 'Not read from this PC: check it yourself.';
+
+function unread(row: ScanRow, why: string): ScanRow {
+  return { ...row, status: 'info', currentValue: undefined, note: why };
+}
+
+export function rowFor(check: Check, facts: Facts): ScanRow {
+  const row: ScanRow = {
+    id: check.id,
+    category: check.category,
+    name: check.name,
+    description: check.description,
+    status: 'checklist',
+    severity: check.severity,
+    recommendation: check.recommendation,
+    autoFixable: false,
+    recommendedValue: check.recommendedValue,
+  };
+  const source = check.source;
+  if (!source) return { ...row, note: CHECKLIST_NOTE };
+
+  if (source.kind === 'tweak') {
+    if (!facts.catalogue.ok) return unread(row, `Could not be read: ${facts.catalogue.error}`);
+    const entry = facts.catalogue.value.find((t) => t.id === source.tweakId);
+    if (!entry) return unread(row, 'Could not be read: the tweak catalogue has no entry for this check.');
+    const value = (v: string) => `${entry.registry_value_name} = ${v}`;
+    return {
+      ...row,
+      status: entry.is_applied ? 'pass' : source.whenOff,
+      autoFixable: true,
+      fixTweakId: entry.id,
+      currentValue: value(entry.current_value),
+      recommendedValue: value(entry.recommended_value),
+      note: `Read from ${entry.registry_path}; the fix applies "${entry.name}".`,
+    };
+  }
+
+  if (source.kind === 'dns') {
+    const servers = facts.snapshot?.network?.dns;
+    if (!Array.isArray(servers)) return unread(row, 'Could not be read: no system information is available.');
+    const onPublic = servers.some((s) => PUBLIC_DNS.includes(s));
+    return {
+      ...row,
+      status: onPublic ? 'pass' : 'warning',
+      currentValue: servers.length > 0 ? servers.join(', ') : 'None',
+      note: 'Read from the active network adapter.',
+    };
+  }
+
+  if (!facts.powerPlans.ok) return unread(row, `Could not be read: ${facts.powerPlans.error}`);
+  const active = facts.powerPlans.value.find((p) => p.isActive);
+  if (!active) return unread(row, 'Could not be read: no power plan is marked active.');
+  const name = active.name.toLowerCase();
+  return {
+    ...row,
+    status: PERFORMANCE_PLAN_WORDS.some((w) => name.includes(w)) ? 'pass' : 'warning',
+    currentValue: active.name,
+    note: 'Read from the power plans.',
+  };
+}
+
+export interface StatusCounts {
+  total: number;
+  pass: number;
+  warning: number;
+  fail: number;
+  info: number;
+  checklist: number;
+}
+
+export function countStatuses(rows: readonly ScanRow[]): StatusCounts {
+  const counts: StatusCounts = { total: rows.length, pass: 0, warning: 0, fail: 0, info: 0, checklist: 0 };
+  for (const r of rows) counts[r.status] += 1;
+  return counts;
+}
+
+// Findings worth a look: read rows that did not pass. Checklist items are
+// advice, not findings.
+export function issueCount(rows: readonly ScanRow[]): number {
+  return rows.filter((r) => r.status !== 'pass' && r.status !== 'checklist').length;
+}
+
+export function scanReport(rows: readonly ScanRow[], health: Outcome<ScanResult> | null, at: number) {
+  return {
+    timestamp: at,
+    summary: countStatuses(rows),
+    health: health?.ok ? { score: health.value.score, summary: health.value.summary } : null,
+    results: rows,
+  };
+}

@@ -1,0 +1,267 @@
+// @vitest-environment jsdom
+import { fireEvent, screen, within } from '@testing-library/react';
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import { reply } from '../../tests/unit/support/fakeBridge';
+import { renderPage, type RenderPageOptions } from '../../tests/unit/support/renderPage';
+import type { SystemInfo, TweakRecord } from '../lib/records';
+import { checks } from './SystemScanner.data';
+
+beforeAll(() => Promise.all([import('./SystemScanner'), import('./Privacy')]), 60_000);
+
+afterEach(() => {
+  Reflect.deleteProperty(navigator, 'clipboard');
+});
+
+const SCAN_MS = 8 * 300 + 500;
+
+// Once the page is open, time moves only when a test moves it: the scan's
+// steps are then seen one by one however slow the machine is.
+async function openScanner(options: RenderPageOptions = {}) {
+  const page = await renderPage('/system-scanner', { ...options, fakeTimers: false });
+  await screen.findByText('System Scanner', { selector: 'h1' });
+  vi.useFakeTimers();
+  return page;
+}
+
+async function scanned(options: RenderPageOptions = {}) {
+  const page = await openScanner(options);
+  fireEvent.click(screen.getByRole('button', { name: 'Run First Scan' }));
+  await page.advance(SCAN_MS);
+  return page;
+}
+
+const rows = () => screen.queryAllByTestId(/^result-/);
+const row = (id: string) => screen.getByTestId(`result-${id}`);
+const statusOf = (id: string) => row(id).dataset.status;
+const fixButton = (id: string) => within(row(id)).queryByRole('button', { name: /^Fix / }) as HTMLButtonElement | null;
+const filterLabels = () =>
+  within(screen.getByRole('group', { name: 'Filter by status' }))
+    .getAllByRole('button')
+    .map((b) => b.textContent);
+
+describe('system scanner', () => {
+  it('starts empty: "No Scan Results", Run First Scan, no footer, Export Report disabled', async () => {
+    await openScanner();
+    expect(screen.getByText('No Scan Results')).toBeTruthy();
+    expect(screen.getByRole('button', { name: 'Run First Scan' })).toBeTruthy();
+    expect(screen.queryByTestId('scan-footer')).toBeNull();
+    expect((screen.getByRole('button', { name: 'Export Report' }) as HTMLButtonElement).disabled).toBe(true);
+  });
+
+  it('walks through the categories one at a time and ends with its notice and footer', async () => {
+    const page = await openScanner();
+    fireEvent.click(screen.getByRole('button', { name: 'Run First Scan' }));
+    const seen: [string, string, number][] = [];
+    for (let i = 0; i < 9; i += 1) {
+      await page.flush();
+      seen.push([
+        screen.getByTestId('scan-label').textContent ?? '',
+        screen.getByTestId('scan-percent').textContent ?? '',
+        rows().length,
+      ]);
+      if (i < 8) {
+        expect((screen.getByRole('button', { name: /^Scanning\.\.\./ }) as HTMLButtonElement).disabled).toBe(true);
+        await page.advance(300);
+      }
+    }
+    expect(seen).toEqual([
+      ['Scanning CPU...', '0%', 0],
+      ['Scanning Memory...', '13%', 5],
+      ['Scanning Storage...', '25%', 9],
+      ['Scanning Graphics...', '38%', 14],
+      ['Scanning Network...', '50%', 18],
+      ['Scanning Power...', '63%', 23],
+      ['Scanning System...', '75%', 28],
+      ['Scanning Security...', '88%', 33],
+      ['Finalizing...', '100%', 38],
+    ]);
+    await page.advance(500);
+    expect(screen.queryByTestId('scan-progress')).toBeNull();
+    expect(page.notifications().map((n) => [n.type, n.title, n.message])).toEqual([['success', 'Scan Complete', 'Found 5 issues']]);
+    expect(screen.getByTestId('scan-footer').textContent).toContain('38 checks performed');
+    // Each source is read once per scan.
+    expect(page.bridge.commands().filter((c) => ['get_available_tweaks', 'get_power_plans', 'scan_system'].includes(c)).sort()).toEqual([
+      'get_available_tweaks',
+      'get_power_plans',
+      'scan_system',
+    ]);
+  });
+
+  it('shows readings of this PC as results and everything else as checklist items', async () => {
+    await scanned();
+    expect(
+      Object.fromEntries(['net-tcp-autotuning', 'net-dns', 'power-plan', 'sys-telemetry', 'sys-tips'].map((id) => [id, statusOf(id)])),
+    ).toEqual({
+      'net-tcp-autotuning': 'warning',
+      'net-dns': 'warning',
+      'power-plan': 'warning',
+      'sys-telemetry': 'fail',
+      'sys-tips': 'fail',
+    });
+    // A fixed claim such as an active antivirus is never a result.
+    expect(statusOf('sec-defender')).toBe('checklist');
+    fireEvent.click(within(row('sec-defender')).getByRole('button', { name: 'Windows Defender' }));
+    expect(within(row('sec-defender')).queryByText('Current Value')).toBeNull();
+    expect(within(row('sec-defender')).getByText('Not read from this PC: check it yourself.')).toBeTruthy();
+
+    fireEvent.click(within(row('power-plan')).getByRole('button', { name: 'Active Power Plan' }));
+    expect(within(row('power-plan')).getByText('Balanced')).toBeTruthy();
+    // One row open at a time.
+    expect(within(row('sec-defender')).queryByText('Recommendation')).toBeNull();
+
+    fireEvent.click(within(row('sys-telemetry')).getByRole('button', { name: 'Telemetry Level' }));
+    expect(within(row('sys-telemetry')).getByText('AllowTelemetry = NotSet')).toBeTruthy();
+    expect(within(row('sys-telemetry')).getByText('AllowTelemetry = 0')).toBeTruthy();
+
+    for (const id of ['storage-superfetch', 'power-hibernate']) {
+      fireEvent.click(within(row(id)).getAllByRole('button')[0]);
+      expect(within(row(id)).getByText('Manual review needed')).toBeTruthy();
+      expect(within(row(id)).queryByText('Current Value')).toBeNull();
+      expect(within(row(id)).queryByText('Recommended Value')).toBeNull();
+    }
+  });
+
+  it.each([
+    ['on a public resolver', 'pass', ['1.1.1.1', '192.168.1.1']],
+    ['on the router', 'warning', ['192.168.1.1']],
+    ['with no servers', 'warning', []],
+  ])('DNS %s is a %s', async (_name, status, dns) => {
+    const info = reply<SystemInfo>('get_system_info');
+    info.network.dns = dns;
+    await scanned({ bridge: (b) => b.answer('get_system_info', info) });
+    expect(statusOf('net-dns')).toBe(status);
+  });
+
+  it('counts filters over all results, not the rows shown', async () => {
+    await scanned();
+    expect(filterLabels()).toEqual(['All', 'Fail', 'Warning', 'Info', 'Pass', 'Checklist']);
+    expect(screen.getByTestId('counter-Checklist').textContent).toBe('33Checklist');
+    fireEvent.click(screen.getByRole('button', { name: 'Fail' }));
+    expect(rows().map((r) => r.dataset.status)).toEqual(['fail', 'fail']);
+    expect(filterLabels()).toEqual(['All (38)', 'Fail (2)', 'Warning (3)', 'Info (0)', 'Pass (0)', 'Checklist (33)']);
+    fireEvent.click(screen.getByRole('button', { name: 'Pass (0)' }));
+    expect(screen.getByText('No Matches')).toBeTruthy();
+  });
+
+  it('offers Fix only where the catalogue holds the tweak', async () => {
+    const catalogue = reply<TweakRecord[]>('get_available_tweaks').filter((t) => t.id !== 'telemetry-level');
+    await scanned({ bridge: (b) => b.answer('get_available_tweaks', catalogue) });
+    const fixable = rows().filter((r) => within(r).queryByRole('button', { name: /^Fix / }));
+    expect(fixable.map((r) => r.dataset.testid)).toEqual(['result-net-tcp-autotuning', 'result-sys-tips']);
+    expect(statusOf('sys-telemetry')).toBe('info');
+    expect(within(row('sys-telemetry')).queryByText('Auto-fixable')).toBeNull();
+    const withSource = checks.filter((c) => c.source?.kind === 'tweak').map((c) => c.id);
+    expect(rows().filter((r) => within(r).queryByText('Auto-fixable')).map((r) => r.dataset.testid?.slice(7))).toEqual(
+      withSource.filter((id) => id !== 'sys-telemetry'),
+    );
+  });
+
+  it('fixes through the catalogue tweak, reports its answer, then scans again', async () => {
+    const page = await scanned();
+    page.bridge.answer('get_available_tweaks', () =>
+      reply<TweakRecord[]>('get_available_tweaks').map((t) =>
+        t.id === 'telemetry-level' ? { ...t, is_applied: true, current_value: '0' } : t,
+      ),
+    );
+    fireEvent.click(fixButton('sys-telemetry')!);
+    await page.flush();
+    expect(page.bridge.callsOf('apply_tweak')).toEqual([{ tweakId: 'telemetry-level', value: true }]);
+    await page.advance(SCAN_MS);
+    expect(page.notifications().map((n) => [n.type, n.title, n.message])).toEqual([
+      ['success', 'Scan Complete', 'Found 5 issues'],
+      ['success', 'Fix Applied', "Tweak 'Reduce Telemetry' applied"],
+      ['success', 'Scan Complete', 'Found 4 issues'],
+    ]);
+    expect(statusOf('sys-telemetry')).toBe('pass');
+    expect(fixButton('sys-telemetry')).toBeNull();
+  });
+
+  it('reports a refused fix with the command text', async () => {
+    const page = await scanned({ bridge: (b) => b.reject('apply_tweak', 'Access is denied. (os error 5)') });
+    fireEvent.click(fixButton('sys-tips')!);
+    await page.advance(SCAN_MS);
+    expect(page.notifications()[1]).toMatchObject({ type: 'error', title: 'Fix Failed', message: 'Access is denied. (os error 5)' });
+  });
+
+  it('keeps Fix disabled without administrator rights and while a scan runs', async () => {
+    const page = await scanned({ bridge: (b) => b.answer('check_admin', false) });
+    expect(fixButton('sys-tips')!.disabled).toBe(true);
+    page.store.setState({ isAdmin: true });
+    await page.flush();
+    expect(fixButton('sys-tips')!.disabled).toBe(false);
+    fireEvent.click(screen.getByRole('button', { name: 'Run Full Scan' }));
+    await page.advance(300 * 6);
+    expect(fixButton('net-tcp-autotuning')!.disabled).toBe(true);
+    fireEvent.click(fixButton('net-tcp-autotuning')!);
+    await page.advance(SCAN_MS);
+    expect(page.bridge.callsOf('apply_tweak')).toEqual([]);
+    expect(rows()).toHaveLength(38);
+  });
+
+  it('lets only the newest run write when a fix rescans during a scan', async () => {
+    const page = await scanned();
+    const slowFix = page.bridge.defer('apply_tweak');
+    fireEvent.click(fixButton('sys-tips')!);
+    await slowFix.invoked;
+    // The fix is out; Run Full Scan waits for it.
+    expect((screen.getByRole('button', { name: 'Run Full Scan' }) as HTMLButtonElement).disabled).toBe(true);
+    slowFix.resolve({ success: true, message: 'done' });
+    await page.advance(300 * 3);
+    expect(rows().length).toBeLessThan(38);
+    await page.advance(SCAN_MS);
+    expect(rows().map((r) => r.dataset.testid)).toEqual(checks.map((c) => `result-${c.id}`));
+  });
+
+  it('leaving the page cancels the pending steps and their notice', async () => {
+    const page = await openScanner();
+    const catalogue = page.bridge.defer('get_available_tweaks');
+    fireEvent.click(screen.getByRole('button', { name: 'Run First Scan' }));
+    await catalogue.invoked;
+    fireEvent.click(within(screen.getByRole('navigation', { name: 'Main navigation' })).getByText('Privacy'));
+    await page.advance(100);
+    await vi.waitFor(() => expect(screen.queryByText('System Scanner', { selector: 'h1' })).toBeNull());
+    catalogue.resolve(reply('get_available_tweaks'));
+    await page.advance(SCAN_MS * 2);
+    expect(page.notifications()).toEqual([]);
+  });
+
+  it('copies the report and says whether the clipboard took it', async () => {
+    const written: string[] = [];
+    let accept = true;
+    Object.defineProperty(navigator, 'clipboard', {
+      configurable: true,
+      value: { writeText: vi.fn(async (t: string) => (accept ? void written.push(t) : Promise.reject(new Error('denied')))) },
+    });
+    const page = await scanned();
+    fireEvent.click(screen.getByRole('button', { name: 'Export Report' }));
+    await page.flush();
+    const report = JSON.parse(written[0]);
+    expect(report.summary).toEqual({ total: 38, pass: 0, warning: 3, fail: 2, info: 0, checklist: 33 });
+    expect(report.results).toHaveLength(38);
+    expect(report.health).toEqual({ score: 55, summary: 'System has several optimization opportunities' });
+    expect(written[0]).toContain('\n  "timestamp"');
+
+    accept = false;
+    fireEvent.click(screen.getByRole('button', { name: 'Export Report' }));
+    await page.flush();
+    expect(page.notifications().slice(1).map((n) => [n.type, n.title])).toEqual([
+      ['success', 'Report Copied'],
+      ['error', 'Copy Failed'],
+    ]);
+  });
+
+  it('marks a source it could not read instead of guessing', async () => {
+    await scanned({
+      bridge: (b) => {
+        b.reject('get_power_plans', 'powercfg failed to start');
+        b.reject('scan_system', 'poisoned lock: another task failed inside');
+      },
+    });
+    expect(statusOf('power-plan')).toBe('info');
+    fireEvent.click(within(row('power-plan')).getByRole('button', { name: 'Active Power Plan' }));
+    expect(within(row('power-plan')).getByTestId('scan-note').textContent).toBe('Could not be read: powercfg failed to start');
+    expect(screen.getByTestId('health-score').textContent).toBe(
+      'Health score not available: poisoned lock: another task failed inside',
+    );
+  });
+});

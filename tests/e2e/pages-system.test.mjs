@@ -1,0 +1,177 @@
+// The dashboard, system monitor, hardware information and system scanner
+// pages against the native program on a simulated PC.
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { after, before, describe, it } from 'node:test';
+import { launchBrowser, openPage, startApp } from './harness.mjs';
+
+let browser;
+before(async () => {
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+});
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Every snapshot the page received, in order of arrival.
+function watchSnapshots(page) {
+  const seen = [];
+  page.on('response', async (res) => {
+    if (!res.url().endsWith('/invoke') || res.request().postDataJSON()?.cmd !== 'get_system_info') return;
+    if (res.status() === 200) seen.push(await res.json());
+  });
+  return seen;
+}
+
+async function clipboardText(page) {
+  return page.evaluate(() => navigator.clipboard.readText());
+}
+
+describe('system pages on the simulated PC', () => {
+  it('dashboard polls and shows the PC, hardware exports and copies, the scanner scans and fixes, the monitor moves', async () => {
+    const app = await startApp();
+    try {
+      const truth = await app.invoke('get_system_info');
+      await browser.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: app.origin });
+      const view = await openPage(app, browser.context, '/dashboard');
+      const { page } = view;
+      const snapshots = watchSnapshots(page);
+
+      // Dashboard: the simulated PC's readings.
+      await page.getByText('Usage History').waitFor();
+      const info = (label) => page.getByTestId(`info-${label}`).textContent();
+      assert.equal(await info('OS'), `${truth.os.name} ${truth.os.version} (Build ${truth.os.build})`);
+      assert.equal(await info('Architecture'), truth.os.architecture);
+      assert.equal(await info('Network'), truth.network.adapter);
+      assert.equal(await info('IP Address'), truth.network.ip);
+      assert.equal(await info('Status'), truth.network.status);
+      const cpuFooter = await page.getByTestId('stat-CPU Usage').getByTestId('stat-footer').textContent();
+      assert.ok(cpuFooter.startsWith(`${truth.cpu.cores}C / ${truth.cpu.threads}T`), cpuFooter);
+      const gpuFooter = await page.getByTestId('stat-GPU Usage').getByTestId('stat-footer').textContent();
+      assert.ok(gpuFooter.startsWith(truth.gpu[0].name.slice(0, 20)), gpuFooter);
+
+      // About one snapshot per 5 s, never two at once.
+      const shownAt = Date.now();
+      await page.waitForFunction(() => Number(document.querySelector('[data-testid="usage-history"]')?.dataset.samples) >= 2, null, {
+        timeout: 15_000,
+      });
+      const polls = view.sent('get_system_info').filter((c) => c.at >= shownAt - 1000);
+      assert.ok(polls.length >= 2 && polls.length <= 3, `${polls.length} requests in about 10 s`);
+      const all = view.sent('get_system_info');
+      for (let i = 1; i < all.length; i += 1) assert.ok(all[i].at - all[i - 1].at > 4000, 'two snapshot requests close together');
+      await view.screenshot('dashboard');
+
+      // Hardware information: leaving the dashboard ends its poll.
+      await view.navigate('Hardware Info');
+      await page.getByText('Hardware Information').waitFor();
+      const leftAt = Date.now();
+      const held = snapshots.at(-1);
+      const [download] = await Promise.all([page.waitForEvent('download'), page.getByRole('button', { name: 'Export JSON' }).click()]);
+      assert.match(download.suggestedFilename(), /^quillbright-hardware-\d+\.json$/);
+      const exported = JSON.parse(readFileSync(await download.path(), 'utf8'));
+      assert.deepEqual(exported.system, held);
+      for (const part of ['os', 'motherboard']) assert.deepEqual(exported.system[part], truth[part], part);
+      assert.deepEqual(exported.system.gpu.map((g) => [g.name, g.vendor, g.memoryTotal]), truth.gpu.map((g) => [g.name, g.vendor, g.memoryTotal]));
+      assert.deepEqual([exported.system.cpu.name, exported.system.cpu.cores], [truth.cpu.name, truth.cpu.cores]);
+      await page.getByTestId('card-Processor').getByTestId('row-Name').getByRole('button').click();
+      await page.getByTestId('card-Processor').locator('[data-copy-state="copied"]').waitFor();
+      assert.equal(await clipboardText(page), truth.cpu.name);
+      await view.screenshot('hardware-info');
+
+      // System scanner, from the top bar's quick action.
+      await page.getByRole('button', { name: 'Quick Actions' }).click();
+      await page.getByRole('button', { name: 'Run System Scan' }).click();
+      await page.getByRole('button', { name: 'Run First Scan' }).click();
+      await page.getByTestId('scan-footer').waitFor({ timeout: 15_000 });
+      const rows = page.locator('[data-testid^="result-"]');
+      const statuses = await rows.evaluateAll((els) => els.map((e) => e.dataset.status));
+      assert.equal(statuses.length, 38);
+      for (const [label, status] of [['Passed', 'pass'], ['Warnings', 'warning'], ['Failed', 'fail'], ['Info', 'info'], ['Checklist', 'checklist']]) {
+        const shown = Number((await page.getByTestId(`counter-${label}`).textContent()).replace(label, ''));
+        assert.equal(shown, statuses.filter((s) => s === status).length, label);
+      }
+      const issues = statuses.filter((s) => s !== 'pass' && s !== 'checklist').length;
+      assert.ok((await view.notifications()).some((n) => n.title === 'Scan Complete' && n.message === `Found ${issues} issues`));
+
+      // Fix only where the catalogue has the tweak; it changes the PC.
+      const catalogue = new Set((await app.invoke('get_available_tweaks')).map((t) => t.id));
+      const tweakOf = { 'net-tcp-autotuning': 'tcp-autotuning', 'sys-telemetry': 'telemetry-level', 'sys-tips': 'tailored-experiences' };
+      const withFix = await rows.filter({ has: page.getByRole('button', { name: /^Fix / }) }).evaluateAll((els) => els.map((e) => e.dataset.testid.slice(7)));
+      assert.ok(withFix.length > 0);
+      for (const id of withFix) assert.ok(catalogue.has(tweakOf[id]), `Fix offered for ${id}`);
+      assert.equal((await app.invoke('get_tweak_status', { tweakId: 'telemetry-level' })).isApplied, false);
+      await page.getByRole('button', { name: 'Fix Telemetry Level' }).click();
+      await page.getByTestId('result-sys-telemetry').and(page.locator('[data-status="pass"]')).waitFor({ timeout: 15_000 });
+      assert.equal((await app.invoke('get_tweak_status', { tweakId: 'telemetry-level' })).isApplied, true);
+      assert.deepEqual(view.sent('apply_tweak').map((c) => c.args), [{ tweakId: 'telemetry-level', value: true }]);
+
+      await page.getByTestId('scan-footer').waitFor();
+      await page.getByRole('button', { name: 'Export Report' }).click();
+      await page.waitForFunction(async () => {
+        try {
+          return JSON.parse(await navigator.clipboard.readText()).summary !== undefined;
+        } catch {
+          return false;
+        }
+      });
+      const report = JSON.parse(await clipboardText(page));
+      assert.equal(report.summary.total, 38);
+      assert.equal(report.results.find((r) => r.id === 'sys-telemetry').status, 'pass');
+      await page.getByRole('button', { name: 'Telemetry Level' }).click();
+      await page.evaluate(() => window.scrollTo({ top: 0, behavior: 'instant' }));
+      await view.screenshot('system-scanner');
+      // Since the dashboard was left, the only snapshot requests were the
+      // bridge's own refresh after the applied fix.
+      await sleep(Math.max(0, 5500 - (Date.now() - leftAt)));
+      const applied = view.sent('apply_tweak');
+      const later = view.sent('get_system_info').filter((c) => c.at > leftAt);
+      assert.equal(later.length, applied.length, 'snapshot requests after leaving the dashboard');
+      assert.ok(later.every((c) => c.at >= applied[0].at));
+
+      // System monitor: new snapshots every 2 s, and the charts follow them.
+      await view.navigate('System Monitor');
+      const enteredAt = Date.now();
+      await page.getByText('CPU Details').waitFor();
+      const history = page.getByTestId('monitor-history');
+      await page.waitForFunction(() => Number(document.querySelector('[data-testid="monitor-history"]')?.dataset.points) >= 2);
+      const firstLine = await page.getByTestId('metric-CPU').locator('path.recharts-area-curve').getAttribute('d');
+      const readings = new Set();
+      for (let i = 0; i < 6; i += 1) {
+        readings.add(await page.getByTestId('metric-CPU').getByTestId('metric-value').textContent());
+        await sleep(800);
+      }
+      assert.ok(readings.size >= 2, `the CPU reading stood still: ${[...readings]}`);
+      const points = Number(await history.getAttribute('data-points'));
+      assert.ok(points >= 4, `${points} points`);
+      const laterLine = await page.getByTestId('metric-CPU').locator('path.recharts-area-curve').getAttribute('d');
+      assert.notEqual(laterLine, firstLine, 'the CPU chart did not change');
+      const monitorPolls = view.sent('get_system_info').filter((c) => c.at > enteredAt).length;
+      assert.ok(monitorPolls >= 2 && monitorPolls <= 4, `${monitorPolls} refreshes in about 5 s`);
+      assert.equal(await page.getByRole('region', { name: 'CPU Details' }).getByTestId('row-Architecture').getByTestId('row-value').textContent(), truth.os.architecture);
+      await page.getByRole('region', { name: 'Historical Trends' }).waitFor();
+      await view.screenshot('system-monitor');
+
+      await view.close();
+    } finally {
+      await app.stop();
+    }
+  });
+
+  it('a standard user sees "Limited" and no Fix can be pressed', async () => {
+    const app = await startApp({ prepare: ({ editSim }) => editSim('machine', (m) => ({ ...m, elevated: false })) });
+    try {
+      const view = await openPage(app, browser.context, '/system-scanner');
+      await view.page.getByTestId('privilege-chip').filter({ hasText: 'Limited' }).waitFor();
+      await view.page.getByRole('button', { name: 'Run First Scan' }).click();
+      await view.page.getByTestId('scan-footer').waitFor({ timeout: 15_000 });
+      const fixes = view.page.getByRole('button', { name: /^Fix / });
+      assert.ok((await fixes.count()) > 0);
+      for (const fix of await fixes.all()) assert.equal(await fix.isDisabled(), true);
+      await view.close();
+    } finally {
+      await app.stop();
+    }
+  });
+});

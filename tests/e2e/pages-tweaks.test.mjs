@@ -1,0 +1,213 @@
+// PC tweaks, gaming, performance and advanced tweaks against the native
+// program: what the pages send, what they show, and what changed in the
+// simulated PC's registry.
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+import { launchBrowser, openPage, startApp } from './harness.mjs';
+
+// Sets a DWORD in the simulated registry file before the program starts.
+function setDword(doc, hive, path, name, value) {
+  let node = doc[hive];
+  for (const part of path.split('\\')) {
+    const keys = node.keys ?? {};
+    const found = Object.keys(keys).find((k) => k.toLowerCase() === part.toLowerCase());
+    assert.ok(found, `no key ${part} in ${path}`);
+    node = keys[found];
+  }
+  const entry = node.values.find((v) => v.name === name);
+  assert.ok(entry, `no value ${name}`);
+  const bytes = Buffer.alloc(4);
+  bytes.writeUInt32LE(value);
+  entry.hex = bytes.toString('hex');
+}
+
+let browser;
+before(async () => {
+  browser = await launchBrowser({ reducedMotion: true });
+});
+after(async () => {
+  await browser?.close();
+});
+
+// Through the sidebar, so the page is not reloaded; some entries carry a
+// badge after their label.
+async function goTo(view, label) {
+  await view.page
+    .getByRole('navigation', { name: 'Main navigation' })
+    .getByRole('link', { name: new RegExp(`^${label}`) })
+    .click();
+}
+
+// A still picture from the top of the page, once entrance animations ended.
+async function screenshot(view, name) {
+  await view.page.evaluate(() => window.scrollTo(0, 0));
+  await view.page.waitForFunction(() => document.getAnimations().every((a) => a.playState !== 'running'));
+  await view.page.waitForTimeout(500);
+  await view.screenshot(name);
+}
+
+async function lastNotice(view) {
+  const [newest] = await view.notifications();
+  return newest;
+}
+
+async function noticeCount(page) {
+  const label = await page.getByRole('button', { name: /^Notifications/ }).getAttribute('aria-label');
+  return Number(/\((\d+)\)/.exec(label ?? '')?.[1] ?? 0);
+}
+
+// Runs `action` and answers the one notice it added.
+async function noticeAfter(view, action) {
+  const before = await noticeCount(view.page);
+  await action();
+  await view.page.waitForFunction(
+    (n) => document.querySelector('[aria-label^="Notifications ("]')?.getAttribute('aria-label') === `Notifications (${n})`,
+    before + 1,
+  );
+  return lastNotice(view);
+}
+
+describe('tweak pages on an elevated PC', () => {
+  let app;
+  let view;
+  before(async () => {
+    // Game Mode turned off, so its switch has something to change.
+    app = await startApp({
+      prepare: ({ editSim }) =>
+        editSim('registry', (doc) => setDword(doc, 'HKEY_CURRENT_USER', 'Software\\Microsoft\\GameBar', 'AutoGameModeEnabled', 0)),
+    });
+    view = await openPage(app, browser.context, '/pc-tweaks');
+  });
+  after(async () => {
+    await view?.close();
+    await app?.stop();
+  });
+
+  it('PC tweaks lists the catalogue; apply and restore change the registry value read back', async () => {
+    const { page } = view;
+    await page.getByTestId('tweak-menu-show-delay').waitFor();
+    assert.equal(await page.getByTestId(/^tweak-/).count(), 35);
+    assert.equal(await page.getByTestId(/^group-/).last().getAttribute('data-testid'), 'group-input');
+    await page.getByRole('button', { name: 'Reduce Menu Show Delay details' }).click();
+    await screenshot(view, 'pc-tweaks');
+
+    await page.getByRole('button', { name: 'Apply Reduce Menu Show Delay' }).click();
+    await page.locator('[data-testid="tweak-menu-show-delay"][data-applied="true"]').waitFor();
+    assert.deepEqual(view.sent('apply_tweak').map((c) => c.args), [{ tweakId: 'menu-show-delay', value: '0' }]);
+    const applied = await app.invoke('get_tweak_status', { tweakId: 'menu-show-delay' });
+    assert.deepEqual([applied.current, applied.isApplied], ['0', true]);
+    assert.equal(await page.getByTestId('registry-Current').textContent(), '0');
+
+    const notice = await noticeAfter(view, () => page.getByRole('button', { name: 'Restore Original Value' }).click());
+    await page.locator('[data-testid="tweak-menu-show-delay"][data-applied="false"]').waitFor();
+    const restored = await app.invoke('get_tweak_status', { tweakId: 'menu-show-delay' });
+    assert.deepEqual([restored.current, restored.isApplied], ['400', false]);
+    assert.deepEqual(notice, {
+      type: 'success',
+      title: 'Tweak Restored',
+      message: 'Reduce Menu Show Delay has been restored to its original value.',
+    });
+  });
+
+  it('gaming: the Game Mode switch drives its tweak; one-click counts; the tab shows what is applied', async () => {
+    const { page } = view;
+    await goTo(view, 'Gaming');
+    const state = page.getByTestId('game-mode-state');
+    await page.getByTestId('game-mode-state').filter({ hasText: 'Disabled' }).waitFor();
+    await page.getByRole('switch', { name: 'Windows Game Mode' }).click();
+    await state.filter({ hasText: 'Enabled' }).waitFor();
+    const gameMode = await app.invoke('get_tweak_status', { tweakId: 'game-mode' });
+    assert.deepEqual([gameMode.current, gameMode.isApplied], ['1', true]);
+    assert.equal(await page.getByTestId('hag-state').textContent(), 'Not available');
+    await screenshot(view, 'gaming-optimisation');
+
+    const notice = await noticeAfter(view, () => page.getByRole('button', { name: 'One-Click Gaming Mode' }).click());
+    assert.deepEqual(notice, {
+      type: 'warning',
+      title: 'Gaming Mode Applied',
+      message: 'Applied 3 gaming tweaks, 7 failed. Restart recommended.',
+    });
+    for (const id of ['network-throttling', 'game-dvr']) {
+      assert.equal((await app.invoke('get_tweak_status', { tweakId: id })).isApplied, true, id);
+    }
+
+    await page.getByRole('tab', { name: 'Gaming Tweaks' }).click();
+    await page.getByTestId('applied-count').filter({ hasText: '3 of 10 applied' }).waitFor();
+    for (const id of ['game-mode', 'network-throttling', 'game-dvr']) {
+      assert.equal(await page.getByTestId(`tweak-row-${id}`).getAttribute('data-applied'), 'true', id);
+    }
+    assert.equal(await page.getByTestId('tweak-row-hag').getAttribute('data-applied'), 'false');
+    await screenshot(view, 'gaming-optimisation-tweaks');
+  });
+
+  it('advanced: a tweak applied on another page shows as applied, also after "Reload Status"', async () => {
+    const { page } = view;
+    await goTo(view, 'PC Tweaks');
+    await page.getByRole('button', { name: 'Apply Optimise CPU Scheduling' }).click();
+    await page.locator('[data-testid="tweak-win32-priority-separation"][data-applied="true"]').waitFor();
+
+    await goTo(view, 'Advanced');
+    const card = page.getByTestId('advanced-win32-priority-separation');
+    await page.locator('[data-testid="advanced-win32-priority-separation"][data-applied="true"]').waitFor();
+    await card.getByRole('button', { name: 'Restore Win32 Priority Separation' }).waitFor();
+    const reads = view.sent('get_tweak_status').length;
+    await page.getByRole('button', { name: 'Reload Status' }).click();
+    await page.getByRole('button', { name: 'Reload Status', disabled: false }).waitFor();
+    assert.ok(view.sent('get_tweak_status').length >= reads + 13);
+    assert.equal(await card.getAttribute('data-applied'), 'true');
+    assert.equal(await card.getByText('Applied', { exact: true }).count(), 1);
+
+    await screenshot(view, 'advanced-tweaks');
+
+    // The warning comes first; Cancel sends nothing.
+    await page.getByRole('checkbox', { name: 'Show high risk' }).check();
+    const before = view.commands.length;
+    await page.getByRole('button', { name: 'Apply Spectre/Meltdown Mitigations' }).click();
+    await page.getByRole('dialog', { name: 'Confirm Risky Tweak' }).waitFor();
+    await page.getByRole('button', { name: 'Cancel' }).click();
+    await page.getByRole('dialog').waitFor({ state: 'detached' });
+    assert.equal(view.commands.length, before);
+
+    await card.getByRole('button', { name: 'Restore Win32 Priority Separation' }).click();
+    await page.locator('[data-testid="advanced-win32-priority-separation"][data-applied="false"]').waitFor();
+    const status = await app.invoke('get_tweak_status', { tweakId: 'win32-priority-separation' });
+    assert.deepEqual([status.current, status.isApplied], ['2', false]);
+  });
+
+  it('performance: a profile stops at its first failure and the notice names it', async () => {
+    const { page } = view;
+    await goTo(view, 'Performance');
+    await page.getByTestId('metric-card').first().waitFor();
+    await screenshot(view, 'performance');
+    const sentBefore = view.sent('apply_tweak').length;
+    await page.getByRole('tab', { name: 'Profiles' }).click();
+    const notice = await noticeAfter(view, () => page.getByRole('button', { name: 'Apply Profile Power Saver' }).click());
+    assert.deepEqual(notice, { type: 'error', title: 'Failed to Apply Profile', message: 'Unknown tweak: power-throttling' });
+    assert.deepEqual(view.sent('apply_tweak').slice(sentBefore).map((c) => c.args), [{ tweakId: 'power-throttling', value: true }]);
+  });
+});
+
+describe('tweak pages without administrator rights', () => {
+  it('refuses a tweak that needs them and leaves the registry value as it was', async () => {
+    const app = await startApp({ prepare: ({ editSim }) => editSim('machine', (m) => ({ ...m, elevated: false })) });
+    try {
+      const view = await openPage(app, browser.context, '/pc-tweaks');
+      const { page } = view;
+      await page.getByTestId('limited-badge').waitFor();
+      const notice = await noticeAfter(view, () => page.getByRole('button', { name: 'Apply Optimise CPU Scheduling' }).click());
+      assert.deepEqual(notice, {
+        type: 'error',
+        title: 'Administrator Required',
+        message: 'This tweak requires administrator privileges. Please restart Quillbright as administrator.',
+      });
+      assert.equal(view.sent('apply_tweak').length, 0);
+      // The native side refuses it as well, whoever asks.
+      await assert.rejects(app.invoke('apply_tweak', { tweakId: 'win32-priority-separation' }));
+      const status = await app.invoke('get_tweak_status', { tweakId: 'win32-priority-separation' });
+      assert.deepEqual([status.current, status.isApplied], ['2', false]);
+      await view.close();
+    } finally {
+      await app.stop();
+    }
+  });
+});
