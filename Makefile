@@ -7,7 +7,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 # their build folders differ (debug info then names the first one's folder).
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: run test bootstrap build build-asan native-test check-layers windows windows-test frontend bench clean
+.PHONY: run test bootstrap build build-asan build-fuzz native-test fuzz-test fuzz check-layers windows windows-test frontend bench clean
 
 bootstrap:
 	@scripts/bootstrap
@@ -25,6 +25,21 @@ build-asan: bootstrap frontend
 frontend: bootstrap
 	@if [ -f package.json ]; then npm run --silent build; fi
 
+# Fuzz targets: clang with libFuzzer, ASan and UBSan, in a build of their own.
+build-fuzz: bootstrap frontend
+	@CC=clang CXX=clang++ cmake -S native -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQB_FUZZ=ON \
+	  -DQB_WITH_WEBKIT=OFF >/dev/null
+	@cmake --build build/fuzz -j $(JOBS) --target qb_fuzz_targets
+
+# A short run of every fuzz target is part of the tests; `make fuzz` runs
+# them longer (FUZZ_SECONDS each).
+FUZZ_SECONDS ?= 300
+fuzz-test: build-fuzz
+	@scripts/fuzz 15
+
+fuzz: build-fuzz
+	@scripts/fuzz $(FUZZ_SECONDS)
+
 native-test: build-asan
 	@cd build/asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
@@ -33,7 +48,7 @@ native-test: build-asan
 check-layers:
 	@scripts/check-layers
 
-test: check-layers native-test windows-test
+test: check-layers native-test fuzz-test windows-test
 	@scripts/test-rest
 
 run: build

@@ -102,7 +102,7 @@ foreach(name ${QB_WINDOWS_TESTS})
 endforeach()
 file(GLOB QB_WINDOWS_TEST_SUPPORT CONFIGURE_DEPENDS
      ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/win32/*.cpp)
-foreach(left_out sim_ test_app engine_fixture tiny_gguf gguf_bytes reference_tokenizers tokenizer_descriptions
+foreach(left_out sim_ test_app engine_fixture tiny_gguf gguf_bytes reference_tokenizers tokenizer_descriptions raw_http_client
                  asset_fixture sandbox_files)
   list(FILTER QB_WINDOWS_TEST_SUPPORT EXCLUDE REGEX "/${left_out}[^/]*\\.cpp$")
 endforeach()

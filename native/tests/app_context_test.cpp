@@ -71,13 +71,14 @@ TEST(AppContext, WindowDefinitions) {
 
 TEST(AppContext, ReleasePolicyAllowsNoDevelopmentServer) {
   EXPECT_EQ(content_security_policy(false),
-            "default-src 'self' data: blob:; script-src 'self' 'unsafe-inline' 'unsafe-eval'; "
+            "default-src 'self' data: blob:; script-src 'self' 'unsafe-inline'; "
             "style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; font-src 'self' data:; "
-            "connect-src 'self';");
+            "connect-src 'self'; object-src 'none'; base-uri 'none'; form-action 'none'; frame-ancestors 'none';");
   EXPECT_EQ(content_security_policy(true),
-            "default-src 'self' data: blob:; script-src 'self' 'unsafe-inline' 'unsafe-eval'; "
+            "default-src 'self' data: blob:; script-src 'self' 'unsafe-inline'; "
             "style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; font-src 'self' data:; "
-            "connect-src 'self' http://localhost:* ws://localhost:*;");
+            "connect-src 'self' http://localhost:* ws://localhost:*; object-src 'none'; base-uri 'none'; "
+            "form-action 'none'; frame-ancestors 'none';");
   // This test binary is a release-style build.
   EXPECT_EQ(generated_context(AssetTable{}).csp, content_security_policy(false));
 }

@@ -66,24 +66,33 @@ TEST(AssetRequest, ServesTheFirstPresentCandidate) {
     EXPECT_EQ(r.body, *context.assets.get(c.served_key)) << c.path;
     const bool html = std::string(c.served_key).find(".html") != std::string::npos;
     bool has_csp = false;
-    for (const auto& [name, value] : r.headers) has_csp = has_csp || name == "Content-Security-Policy";
+    bool nosniff = false;
+    for (const auto& [name, value] : r.headers) {
+      has_csp = has_csp || name == "Content-Security-Policy";
+      nosniff = nosniff || (name == "X-Content-Type-Options" && value == "nosniff");
+    }
     EXPECT_EQ(has_csp, html) << c.path << ": the policy header goes with HTML documents only";
+    EXPECT_TRUE(nosniff) << c.path << ": no answer may be sniffed as another type";
   }
 }
 
 TEST(AssetRequestPolicy, HtmlAnswerCarriesPolicyWithSortedScriptHashesAndPageHashes) {
   const AppContext context = test_context();
+  auto policy_of = [](const AssetResponse& r) {
+    for (const auto& [name, value] : r.headers) {
+      if (name == "Content-Security-Policy") return value;
+    }
+    return std::string("(none)");
+  };
   const AssetResponse shell = handle_asset_request(context, "/");
-  ASSERT_EQ(shell.headers.size(), 1u);
-  EXPECT_EQ(shell.headers[0].second,
+  EXPECT_EQ(policy_of(shell),
             "default-src 'self' data: blob:; "
-            "script-src 'self' 'unsafe-inline' 'unsafe-eval' 'sha256-A' 'sha256-Z'; "
+            "script-src 'self' 'unsafe-inline' 'sha256-A' 'sha256-Z'; "
             "style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; font-src 'self' data:; "
-            "connect-src 'self'");
+            "connect-src 'self'; object-src 'none'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'");
   const AssetResponse about = handle_asset_request(context, "/about");
-  ASSERT_EQ(about.headers.size(), 1u);
-  EXPECT_NE(about.headers[0].second.find("'sha256-A' 'sha256-Z' 'sha256-inline'; style-src"), std::string::npos)
-      << about.headers[0].second;
+  EXPECT_NE(policy_of(about).find("'sha256-A' 'sha256-Z' 'sha256-inline'; style-src"), std::string::npos)
+      << policy_of(about);
 }
 
 TEST(AssetRequestPolicy, ExtendsScriptSrc) {

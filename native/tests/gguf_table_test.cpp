@@ -118,6 +118,7 @@ const DamagedCase kDamaged[] = {
     {"VersionOne", [] { return GgufBytes().header(1, 0, 0); }, "GGUF version 1 is no longer supported"},
     {"BigEndian", [] { return GgufBytes().header(0x03000000, 0, 0); }, "big-endian GGUF files are not supported"},
     {"FutureVersion", [] { return GgufBytes().header(4, 0, 0); }, "unsupported GGUF version 4"},
+    {"VersionZero", [] { return GgufBytes().header(0, 0, 0); }, "unsupported GGUF version 0"},
     {"TooManyTensors", [] { return GgufBytes().header(3, uint64_t{1} << 40, 0); },
      "the file declares 1099511627776 tensors, more than the limit of 65536"},
     {"TooManyKeyValues", [] { return GgufBytes().header(3, 0, uint64_t{1} << 62); },

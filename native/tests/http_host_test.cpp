@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -6,9 +7,12 @@
 #include "shell/http/http_host.h"
 #include "shell/http/loopback_checks.h"
 #include "support/asset_fixture.h"
+#include "support/raw_http_client.h"
 
 namespace qb {
 namespace {
+
+using ::testing::StartsWith;
 
 const std::string kToken = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
 
@@ -65,6 +69,10 @@ TEST_F(HttpHostTest, ServesThePageShellWithTheBridgeAndThePolicy) {
   ASSERT_TRUE(script);
   EXPECT_EQ(script->body, "console.log(1)");
   EXPECT_FALSE(script->has_header("Content-Security-Policy"));
+  for (const auto* served : {&res, &script}) {
+    EXPECT_EQ((*served)->get_header_value_count("X-Content-Type-Options"), 1u);
+    EXPECT_EQ((*served)->get_header_value("X-Content-Type-Options"), "nosniff");
+  }
 
   auto bridge = c.Get("/__quillbright/bridge.js");
   ASSERT_TRUE(bridge);
@@ -174,6 +182,45 @@ TEST_F(HttpHostTest, RefusesOtherMethodsAndPaths) {
   EXPECT_EQ(options->status, 403);
 }
 
+// A request is judged on its head: without the token or the page's origin
+// nothing of its body is read, however large it claims to be, and a body of
+// unknown length is never accepted. Only heads are sent here, so a server
+// that waited for the body would never answer.
+TEST_F(HttpHostTest, InvokeIsJudgedBeforeItsBodyIsRead) {
+  const std::string host = "Host: " + host_header_ + "\r\n";
+  const std::string token = "X-Quillbright-Token: " + kToken + "\r\n";
+  const std::string origin = "Origin: " + origin_ + "\r\n";
+  struct Case {
+    const char* name;
+    std::string fields;
+    int status;
+  };
+  const Case cases[] = {
+      {"no token, 1 GiB announced", host + origin + "Content-Length: 1073741824\r\n", 403},
+      {"no token, chunked", host + origin + "Transfer-Encoding: chunked\r\n", 403},
+      {"wrong origin, chunked", host + token + "Origin: http://evil.example\r\nTransfer-Encoding: chunked\r\n", 403},
+      {"token, chunked", host + token + origin + "Transfer-Encoding: chunked\r\n", 411},
+      {"token, beyond the limit", host + token + origin + "Content-Length: 1048577\r\n", 413},
+  };
+  for (const auto& c : cases) {
+    test::RawHttpClient raw(port_);
+    ASSERT_TRUE(raw.send("POST /invoke HTTP/1.1\r\n" + c.fields + "\r\n")) << c.name;
+    auto answer = raw.read_answer();
+    ASSERT_TRUE(answer) << c.name << ": no answer without the body";
+    EXPECT_EQ(answer->status, c.status) << c.name;
+    EXPECT_TRUE(raw.closed_by_server()) << c.name;
+  }
+
+  // At the limit, the body is read and the command runs.
+  std::string body = R"({"cmd":"echo_args","args":{"value":")";
+  body += std::string((size_t{1} << 20) - body.size() - 3, 'v') + "\"}}";
+  ASSERT_EQ(body.size(), size_t{1} << 20);
+  auto res = post_invoke(good_headers(), body);
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(res->get_header_value("X-Quillbright-Outcome"), "ok");
+}
+
 TEST_F(HttpHostTest, UrlNamesLoopbackPortAndToken) {
   EXPECT_EQ(host_->url(), "http://127.0.0.1:" + std::to_string(port_) + "/?token=" + kToken);
 }
@@ -194,7 +241,8 @@ TEST(HttpHostStart, NeedsATokenAndAFreePort) {
   HttpHost second(context, dispatcher, options);
   auto taken = second.start();
   ASSERT_FALSE(taken.ok());
-  EXPECT_EQ(taken.error_text(), "cannot listen on 127.0.0.1 port " + std::to_string(*port));
+  // The system's reason follows the port.
+  EXPECT_THAT(taken.error_text(), StartsWith("cannot listen on 127.0.0.1 port " + std::to_string(*port) + ": "));
 }
 
 TEST(LoopbackToken, IsFreshHexEveryTime) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -200,6 +201,70 @@ TEST(LoadLocalModel, TheTokenizerErrorNamesThePathAndTheReason) {
   ASSERT_EQ(console.err().size(), 1u);
   EXPECT_THAT(console.err()[0], StartsWith(prefix));
   EXPECT_GT(console.err()[0].size(), prefix.size());
+}
+
+TEST(LoadLocalModel, AModelLargerThanTheFreeMemoryIsRefusedBeforeItIsBuilt) {
+  // What the tiny model takes, learnt from one load without a limit.
+  uint64_t needed = 0;
+  {
+    test::EngineFixture f;
+    f.install_tiny_model();
+    test::ConsoleCapture console;
+    ASSERT_TRUE(load_local_model(*f.engine));
+    needed = f.engine->loaded_model_bytes.load();
+  }
+  ASSERT_GT(needed, 0u);
+
+  struct Case {
+    const char* name;
+    std::optional<uint64_t> free;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"one byte short", needed - 1, false},
+      {"just enough", needed, true},
+      {"the machine cannot say", std::nullopt, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::EngineFixture f;
+    f.install_tiny_model();
+    f.engine->available_memory = [free = c.free] { return free; };
+    test::ConsoleCapture console;
+    EXPECT_EQ(load_local_model(*f.engine), c.loads);
+    EXPECT_EQ(model_slot_filled(*f.engine), c.loads);
+    EXPECT_TRUE(f.engine->ready.load());
+    if (!c.loads) {
+      const uint64_t needed_mib = (needed + (1u << 20) - 1) >> 20, free_mib = *c.free >> 20;
+      EXPECT_THAT(console.err(), ElementsAre("Kesta AI: failed to load model: the model needs " +
+                                             std::to_string(needed_mib) +
+                                             " MiB of memory for its weights and attention cache, but only " +
+                                             std::to_string(free_mib) + " MiB is available"));
+    }
+  }
+}
+
+TEST(LoadLocalModel, AReloadCountsTheModelItReplacesAsFree) {
+  // Three loads run at start; the later ones find the first one's model
+  // holding the memory they need, and must not refuse it for that.
+  test::EngineFixture f;
+  const auto path = f.install_tiny_model();
+  {
+    test::ConsoleCapture console;
+    ASSERT_TRUE(load_local_model(*f.engine));
+    f.engine->available_memory = [] { return std::optional<uint64_t>(0); };
+    EXPECT_TRUE(load_local_model(*f.engine));
+    EXPECT_THAT(console.err(), IsEmpty());
+  }
+  // A larger model than the one loaded still needs the difference.
+  test::TinyModelShape wider;
+  wider.n_embd = 256;
+  test::write_tiny_model(f.data_models(), test::default_tiny_vocab(), wider);
+  test::ConsoleCapture console;
+  EXPECT_FALSE(load_local_model(*f.engine));
+  EXPECT_THAT(console.err(), ElementsAre(StartsWith("Kesta AI: failed to load model: the model needs ")));
+  EXPECT_EQ(current_model_info(*f.engine), path);
+  EXPECT_TRUE(model_slot_filled(*f.engine));
 }
 
 TEST(LoadLocalModel, EveryCallLoadsAgainAndReplacesTheModel) {

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "support/migrated_database.h"
 #include "support/sim_test_machine.h"
 #include "tweaks/optimisation_history.h"
+#include "tweaks/registry_access.h"
 #include "tweaks/tweak_catalog.h"
 
 namespace qb {
@@ -62,6 +65,54 @@ TEST_F(RecordedTweakChange, ABrokenHistoryLockFailsTheCallAfterTheChangeWasMade)
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error_text(), "poisoned lock: another task failed inside");
   EXPECT_TRUE(is_tweak_applied(*sim_.machine().registry, *find_tweak("startup-delay")));
+}
+
+// Every key opened takes a moment, as a busy registry would: two changes of
+// one value that are not kept apart then interleave almost every time.
+class SlowRegistry : public Registry {
+ public:
+  explicit SlowRegistry(std::shared_ptr<Registry> target) : target_(std::move(target)) {}
+  Result<std::unique_ptr<RegistryKey>> open_key(RegistryHive hive, const std::string& path,
+                                                RegistryAccess access) override {
+    std::this_thread::sleep_for(std::chrono::microseconds(300));
+    return target_->open_key(hive, path, access);
+  }
+  Result<std::unique_ptr<RegistryKey>> create_key(RegistryHive hive, const std::string& path,
+                                                  RegistryAccess access) override {
+    std::this_thread::sleep_for(std::chrono::microseconds(300));
+    return target_->create_key(hive, path, access);
+  }
+
+ private:
+  std::shared_ptr<Registry> target_;
+};
+
+TEST_F(RecordedTweakChange, ConcurrentChangesOfOneTweakLeaveAHistoryThatChains) {
+  sim_.machine().registry = std::make_shared<SlowRegistry>(sim_.machine().registry);
+  const TweakDefinition tweak = *find_tweak("startup-delay");
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 6; ++t) {
+    threads.emplace_back([this, t] {
+      for (int i = 0; i < 8; ++i) {
+        const TweakChange change = (t + i) % 2 == 0 ? TweakChange::Apply : TweakChange::Restore;
+        EXPECT_TRUE(change_tweak_recorded(place(), "startup-delay", change).ok());
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+
+  auto guard = db_->lock();
+  auto rows = (*guard)->query_rows("SELECT previous_value, new_value FROM optimisation_history ORDER BY rowid", {});
+  ASSERT_TRUE(rows.ok()) << rows.error_text();
+  ASSERT_EQ(rows->size(), 48u);
+  // Each row starts from the value the row before it left, and the last
+  // row's value is what the machine holds.
+  for (size_t i = 1; i < rows->size(); ++i) {
+    EXPECT_EQ((*rows)[i]["previous_value"], (*rows)[i - 1]["new_value"]) << "row " << i;
+  }
+  const auto now = read_registry_value(*sim_.machine().registry, tweak.registry_path, tweak.registry_value_name);
+  ASSERT_TRUE(now.ok());
+  EXPECT_EQ(rows->back()["new_value"], *now);
 }
 
 }  // namespace

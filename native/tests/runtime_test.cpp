@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <future>
 #include <regex>
@@ -46,6 +47,30 @@ TEST(Runtime, BlockingPoolGrowsSoLongJobsDoNotQueue) {
   int total = 0;
   for (auto& f : futures) total += *f.get();
   EXPECT_EQ(total, kJobs);
+}
+
+// Tasks that await blocking work give their workers up meanwhile: however
+// many wait, a task queued behind them still runs.
+TEST(Runtime, TasksAwaitingBlockingWorkDoNotHoldUpOthers) {
+  auto& rt = Runtime::instance();
+  const int waiting_tasks = 4 * static_cast<int>(std::max(4u, std::thread::hardware_concurrency()));
+  std::promise<void> gate;
+  std::shared_future<void> opened = gate.get_future().share();
+  std::atomic<int> done{0};
+  for (int i = 0; i < waiting_tasks; ++i) {
+    rt.spawn([&rt, opened, &done] {
+      (void)rt.run_blocking([opened] { opened.wait(); });
+      ++done;
+    });
+  }
+  auto cheap = std::make_shared<std::promise<void>>();
+  auto cheap_ran = cheap->get_future();
+  rt.spawn([cheap] { cheap->set_value(); });
+  // Bounds a hang, not a measure of speed.
+  const bool ran = cheap_ran.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  gate.set_value();
+  while (done.load() < waiting_tasks) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(ran) << "a task queued behind tasks awaiting blocking work never ran";
 }
 
 TEST(Runtime, IdsComeFromOneCounter) {

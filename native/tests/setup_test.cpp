@@ -5,7 +5,9 @@
 
 #include <fstream>
 
+#include "ai/ai_engine.h"
 #include "app/app_state.h"
+#include "support/fake_system_info_reader.h"
 #include "support/scratch_dir.h"
 
 namespace qb {
@@ -71,6 +73,41 @@ TEST(Setup, DataFolderFollowsXdgThenHomeThenCurrentFolder) {
   EXPECT_EQ(resolve_data_dir("id"), ".");
   if (saved_xdg) setenv("XDG_DATA_HOME", xdg.c_str(), 1);
   if (saved_home) setenv("HOME", home.c_str(), 1);
+}
+
+TEST(Setup, ResourceFolderIsTheProgramsOwnUnlessSetBefore) {
+  ScratchDir dir;
+  auto app = new_app(dir.path() / "data");
+  ASSERT_TRUE(setup_app(app, quiet_options()).ok());
+  // This test program is the running executable here.
+  EXPECT_TRUE(std::filesystem::is_regular_file(app->resource_dir / "quillbright_tests")) << app->resource_dir;
+
+  auto bundled = new_app(dir.path() / "data2");
+  bundled->resource_dir = dir.path() / "resources";
+  ASSERT_TRUE(setup_app(bundled, quiet_options()).ok());
+  EXPECT_EQ(bundled->resource_dir, dir.path() / "resources");
+}
+
+TEST(Setup, TheAssistantAsksTheMachineHowMuchMemoryIsFree) {
+  ScratchDir dir;
+  auto sysinfo = std::make_shared<test::FakeSystemInfoReader>();
+  SetupOptions options = quiet_options();
+  options.open_machine = [sysinfo](const std::filesystem::path&) -> Result<std::shared_ptr<Machine>> {
+    auto machine = std::make_shared<Machine>();
+    machine->sysinfo = sysinfo;
+    return machine;
+  };
+  auto app = new_app(dir.path());
+  ASSERT_TRUE(setup_app(app, options).ok());
+  auto& ai = *app->state->ai;
+  ASSERT_TRUE(ai.available_memory);
+
+  sysinfo->memory_figures = {uint64_t{16} << 30, uint64_t{5} << 30};
+  const int refreshes = sysinfo->memory_refreshes;
+  EXPECT_EQ(ai.available_memory(), uint64_t{5} << 30);
+  EXPECT_EQ(sysinfo->memory_refreshes, refreshes + 1);  // read afresh, not the monitor's last figure
+  sysinfo->memory_figures = {};  // unreadable
+  EXPECT_EQ(ai.available_memory(), std::nullopt);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "platform/sim/sim_state.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <thread>
@@ -31,6 +33,47 @@ TEST(SimState, AreasAreSeededOnceWrittenOnChangeAndReadBack) {
   for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
     EXPECT_EQ(e.path().extension(), ".json") << e.path();
   }
+}
+
+// The id of a process that has ended (and been reaped).
+pid_t ended_process_id() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return child;
+}
+
+TEST(SimState, OpeningRemovesTemporaryFilesOfWritersThatAreGone) {
+  test::ScratchDir dir;
+  test::ScratchDir outside;
+  const std::string dead = std::to_string(ended_process_id());
+  const std::string self = std::to_string(::getpid());
+  const std::string parent = std::to_string(::getppid());
+  std::ofstream(outside.path() / "precious.json") << "{}";
+  const std::filesystem::path removed[] = {
+      dir.path() / ("registry.json.tmp-" + dead + "-0"),
+      dir.path() / ("power.json.tmp-" + dead + "-17"),
+      dir.path() / ("machine.json.tmp-" + dead + "-3"),  // a link: the link goes, not its target
+  };
+  const std::filesystem::path kept[] = {
+      dir.path() / "registry.json",
+      dir.path() / ("registry.json.tmp-" + self + "-0"),    // this process may still rename it
+      dir.path() / ("registry.json.tmp-" + parent + "-0"),  // so may a process still running
+      dir.path() / ("notes.txt.tmp-" + dead + "-0"),        // not a state file's temporary
+      dir.path() / ("registry.json.tmp-" + dead),
+      dir.path() / ("registry.json.tmp-" + dead + "-x"),
+      dir.path() / (".json.tmp-" + dead + "-0"),
+  };
+  std::ofstream(removed[0]) << "{\"half";
+  std::ofstream(removed[1]) << "{}";
+  std::filesystem::create_symlink(outside.path() / "precious.json", removed[2]);
+  for (const auto& p : kept) std::ofstream(p) << "{}";
+
+  ASSERT_TRUE(SimState::open(dir.path(), SimSeed::Empty).ok());
+  for (const auto& p : removed) EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(p))) << p;
+  for (const auto& p : kept) EXPECT_TRUE(std::filesystem::exists(p)) << p;
+  EXPECT_TRUE(std::filesystem::exists(outside.path() / "precious.json"));
 }
 
 TEST(SimState, EmptySeedStartsAreasEmpty) {

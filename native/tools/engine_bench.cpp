@@ -116,6 +116,7 @@ int run(const std::string& folder, int threads, const std::vector<std::string>& 
   // Generation: the answer path itself (encode, run, sample, decode).
   const std::string question = qb::build_answer_prompt("How can I make my games run smoother?", std::nullopt);
   double generation_rate = 0;
+  double sampling_us = 0;
   size_t generated = 0, question_tokens = 0;
   for (int r = 0; r < kRepetitions; ++r) {
     auto answer = qb::run_answer(*model, question);
@@ -126,6 +127,8 @@ int run(const std::string& folder, int threads, const std::vector<std::string>& 
     generated = answer->drawn.size();
     question_tokens = answer->prompt_tokens;
     generation_rate = std::max(generation_rate, (generated - 1) / seconds(answer->generation_time));
+    const double per_draw = seconds(answer->sampling_time) * 1e6 / static_cast<double>(generated);
+    sampling_us = r == 0 ? per_draw : std::min(sampling_us, per_draw);
   }
 
   qb::json out = {{"threads", threads},
@@ -133,7 +136,8 @@ int run(const std::string& folder, int threads, const std::vector<std::string>& 
                   {"prompt_tokens_per_second", prompt_rate},
                   {"answer_prompt_tokens", question_tokens},
                   {"generated_tokens", generated},
-                  {"generation_tokens_per_second", generation_rate}};
+                  {"generation_tokens_per_second", generation_rate},
+                  {"sampling_microseconds_per_token", sampling_us}};
   const std::string text = large_text();
   out["encode"]["bench model tokenizer"] = encode_figures(model->tokenizer, text);
   for (const auto& file : extra_tokenizers) {

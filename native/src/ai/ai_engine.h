@@ -4,7 +4,9 @@
 // whether the first load attempt has ended. The two slots have their own
 // locks, which no code holds together.
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -46,6 +48,11 @@ struct AiEngine {
   // Loads run one at a time, so a second load does not read and build a
   // second copy of the weights while the first is still doing so.
   std::mutex load_lock;
+  // Memory free for a model, asked before every load; none (or no probe)
+  // when the machine cannot say, and then no model is refused for its size.
+  std::function<std::optional<uint64_t>()> available_memory;
+  // What the model in the slot takes (weights and cache); 0 while none is.
+  std::atomic<uint64_t> loaded_model_bytes{0};
 };
 
 // The stored model path, copied under its lock; none before the first

@@ -74,7 +74,9 @@ Result<GeneratedAnswer> run_answer(LoadedModel& model, const std::string& prompt
     const auto position = first ? 0u : static_cast<uint32_t>(tokens.size() - 1);
     auto scores = model.weights->run(window, position);
     if (!scores) return scores.error();
+    const auto drawing = std::chrono::steady_clock::now();
     const uint32_t next = sampler.draw(*scores);
+    answer.sampling_time += std::chrono::steady_clock::now() - drawing;
     if (first) prompt_done = std::chrono::steady_clock::now();
     tokens.push_back(next);
     answer.drawn.push_back(next);

@@ -26,6 +26,8 @@ struct GeneratedAnswer {
   // step with its draw; for the benchmark's figures.
   std::chrono::nanoseconds prompt_time{0};
   std::chrono::nanoseconds generation_time{0};
+  // The sampler's share of both, over every draw.
+  std::chrono::nanoseconds sampling_time{0};
 };
 
 // Encodes `prompt`, runs the model token by token for at most 384 tokens

@@ -83,7 +83,14 @@ bool load_local_model(AiEngine& engine) {
     return false;
   }
 
-  auto loaded = read_local_model(*found);
+  WeightOptions options;
+  if (engine.available_memory) {
+    // A load replaces the model in the slot, so what that one holds counts
+    // as free: three loads run at start, and the later ones must not
+    // refuse the model the first one loaded.
+    if (const auto free = engine.available_memory()) options.memory_available = *free + engine.loaded_model_bytes.load();
+  }
+  auto loaded = read_local_model(*found, options);
   if (!loaded) {
     engine.console->err(std::string(kLoadFailedLine) + loaded.error_text());
     engine.ready.exchange(true);
@@ -93,6 +100,7 @@ bool load_local_model(AiEngine& engine) {
   {
     auto slot = engine.model.lock();
     if (!slot) abort_on_broken_lock();
+    engine.loaded_model_bytes.store(loaded->weights->memory_bytes());
     **slot = std::move(*loaded);  // the model it replaces is released here
   }
   {

@@ -4,12 +4,22 @@
 #include "ai/assistant_texts.h"
 #include "ai/model_loading.h"
 #include "app/app_state.h"
+#include "platform/system_info_reader.h"
 #include "util/runtime.h"
 
 namespace qb {
 
-std::shared_ptr<AiEngine> make_ai_engine(const App& app) {
-  return std::make_shared<AiEngine>(AssistantFolders{app.resource_dir, app.data_dir}, app.console);
+std::shared_ptr<AiEngine> make_ai_engine(const App& app, const Machine& machine) {
+  auto engine = std::make_shared<AiEngine>(AssistantFolders{app.resource_dir, app.data_dir}, app.console);
+  if (auto sysinfo = machine.sysinfo) {
+    engine->available_memory = [sysinfo]() -> std::optional<uint64_t> {
+      sysinfo->refresh_memory();
+      const MemoryReading memory = sysinfo->memory();
+      if (memory.total_bytes == 0) return std::nullopt;  // unreadable
+      return memory.available_bytes;
+    };
+  }
+  return engine;
 }
 
 void ai_init_task(const AppHandle& app) {

@@ -10,9 +10,10 @@ namespace qb {
 
 struct AiEngine;
 struct AppState;
+struct Machine;
 
 // The engine setup shares through AppState; null without the assistant.
-std::shared_ptr<AiEngine> make_ai_engine(const App& app);
+std::shared_ptr<AiEngine> make_ai_engine(const App& app, const Machine& machine);
 
 // Switches hardware monitoring on, then makes one load attempt on the
 // blocking pool and reports the mode it settled in. Without the assistant

@@ -18,8 +18,9 @@ struct Machine;
 struct App {
   std::string identifier = "com.quillbright.desktop";
   std::filesystem::path data_dir;
-  // Folder of resources shipped beside the program (e.g. a bundled models
-  // folder); empty when there is none.
+  // Folder of resources shipped with the program (a bundled models
+  // folder): the executable's own folder unless set before setup; empty
+  // when it cannot be found.
   std::filesystem::path resource_dir;
   std::shared_ptr<WindowHost> windows;
   std::shared_ptr<Console> console = std::make_shared<Console>();

@@ -4,6 +4,7 @@
 
 #include "database/database.h"
 #include "hardware/hardware_monitor.h"
+#include "hardware/shared_snapshot.h"
 #include "platform/machine.h"
 #include "util/poison_mutex.h"
 
@@ -14,6 +15,8 @@ struct AiEngine;
 struct AppState {
   std::shared_ptr<PoisonMutex<Database>> db;
   std::shared_ptr<PoisonMutex<HardwareMonitor>> monitor;
+  // Snapshot commands that arrive during a collection share its result.
+  std::shared_ptr<SnapshotSharing> snapshots = std::make_shared<SnapshotSharing>();
   // Null in builds without the assistant.
   std::shared_ptr<AiEngine> ai;
   // The machine every domain module works on: the simulated one on Linux,

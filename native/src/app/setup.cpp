@@ -10,6 +10,7 @@
 #include "app/window_handover.h"
 #include "database/migrations.h"
 #include "platform/app_data_folder.h"
+#include "platform/program_location.h"
 #include "util/runtime.h"
 
 namespace qb {
@@ -20,12 +21,15 @@ std::filesystem::path resolve_data_dir(const std::string& identifier) {
   return *roaming / identifier;
 }
 
+std::filesystem::path resolve_resource_dir() { return running_program_folder().value_or(std::filesystem::path()); }
+
 std::string setup_failure_text(const std::string& error) {
   return "Failed to setup app: error encountered during setup hook: " + error;
 }
 
 Result<void> setup_app(const AppHandle& app, const SetupOptions& options) {
   if (app->data_dir.empty()) app->data_dir = resolve_data_dir(app->identifier);
+  if (app->resource_dir.empty()) app->resource_dir = resolve_resource_dir();
 
   std::error_code ec;
   std::filesystem::create_directories(app->data_dir, ec);
@@ -44,7 +48,7 @@ Result<void> setup_app(const AppHandle& app, const SetupOptions& options) {
   auto state = std::make_shared<AppState>();
   state->machine = *machine;
   state->monitor = std::make_shared<PoisonMutex<HardwareMonitor>>(state->machine);
-  state->ai = make_ai_engine(*app);
+  state->ai = make_ai_engine(*app, *state->machine);
   state->db = std::make_shared<PoisonMutex<Database>>(std::move(*connection));
   app->state = state;
 

@@ -27,6 +27,10 @@ struct SetupOptions {
 // $XDG_DATA_HOME, else ~/.local/share.
 std::filesystem::path resolve_data_dir(const std::string& identifier);
 
+// The folder of the running executable, where files shipped with the
+// program lie; empty when it cannot be found.
+std::filesystem::path resolve_resource_dir();
+
 // Fills app.state. The first failing step's display text is the error.
 Result<void> setup_app(const AppHandle& app, const SetupOptions& options);
 

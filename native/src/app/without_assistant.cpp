@@ -6,7 +6,7 @@
 
 namespace qb {
 
-std::shared_ptr<AiEngine> make_ai_engine(const App&) { return nullptr; }
+std::shared_ptr<AiEngine> make_ai_engine(const App&, const Machine&) { return nullptr; }
 
 void ai_init_task(const AppHandle& app) { switch_monitoring_on(*app->state); }
 

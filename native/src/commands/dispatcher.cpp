@@ -4,11 +4,12 @@
 #include <memory>
 
 #include "commands/invalid_args.h"
+#include "util/name_text.h"
 #include "util/runtime.h"
 
 namespace qb {
 
-std::string command_not_found_text(const std::string& name) { return "Command " + name + " not found"; }
+std::string command_not_found_text(const std::string& name) { return "Command " + echoed_name(name) + " not found"; }
 
 bool Dispatcher::invoke_handler(Invocation& invocation) {
   const CommandBody* body = table_.find(invocation.command);

@@ -9,12 +9,15 @@ namespace qb {
 namespace {
 
 // The collection holds the monitor lock for at least the CPU sample window,
-// so it runs on the blocking pool; the task only waits.
+// so it runs on the blocking pool; the task only waits, and calls that
+// arrive meanwhile wait for the same collection.
 Result<SystemInfo> take_snapshot(CommandContext& ctx) {
   auto monitor = ctx.state().monitor;
-  auto snapshot = ctx.run_blocking([monitor] { return snapshot_locked(monitor); });
-  if (!snapshot) return snapshot.error();
-  return std::move(*snapshot);
+  return ctx.state().snapshots->take([&ctx, monitor]() -> Result<SystemInfo> {
+    auto snapshot = ctx.run_blocking([monitor] { return snapshot_locked(monitor); });
+    if (!snapshot) return snapshot.error();
+    return std::move(*snapshot);
+  });
 }
 
 CommandResult system_snapshot(CommandContext& ctx) {

@@ -66,12 +66,16 @@ const WindowDefinition* AppContext::window(std::string_view label) const {
 std::string content_security_policy(bool development_build) {
   std::string connect = "connect-src 'self'";
   if (development_build) connect += " http://localhost:* ws://localhost:*";
+  // The built pages never evaluate text as code, embed plugins, submit
+  // forms, set a base address or belong in another page's frame, so each of
+  // those is shut rather than left to the default.
   return "default-src 'self' data: blob:; "
-         "script-src 'self' 'unsafe-inline' 'unsafe-eval'; "
+         "script-src 'self' 'unsafe-inline'; "
          "style-src 'self' 'unsafe-inline'; "
          "img-src 'self' data: blob:; "
          "font-src 'self' data:; " +
-         connect + ";";
+         connect +
+         "; object-src 'none'; base-uri 'none'; form-action 'none'; frame-ancestors 'none';";
 }
 
 AppContext generated_context(AssetTable assets) {

@@ -144,6 +144,9 @@ AssetResponse handle_asset_request(const AppContext& context, std::string_view p
     AssetResponse response;
     response.served_key = candidate;
     response.content_type = content_type_for_path(key);
+    // The type sent is the one meant: a browser must not guess another
+    // (a served text read as a script, say).
+    response.headers.emplace_back("X-Content-Type-Options", "nosniff");
     if (ends_with(candidate, ".html")) {
       response.headers.emplace_back(
           "Content-Security-Policy",

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "util/name_text.h"
+
 namespace qb {
 
 namespace {
@@ -21,6 +23,8 @@ bool facility_command_allowed(const PermissionData& permissions, std::string_vie
   return std::any_of(permissions.allowed.begin(), permissions.allowed.end(), matches);
 }
 
-std::string command_not_allowed_text(const std::string& command) { return "Command " + command + " not allowed by ACL"; }
+std::string command_not_allowed_text(const std::string& command) {
+  return "Command " + echoed_name(command) + " not allowed by ACL";
+}
 
 }  // namespace qb

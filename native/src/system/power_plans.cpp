@@ -3,6 +3,7 @@
 #include "system/power_plan_parsing.h"
 #include "system/power_plan_texts.h"
 #include "system/windows_tools/tool_runner.h"
+#include "util/name_text.h"
 
 namespace qb {
 namespace {
@@ -26,11 +27,12 @@ Result<std::vector<PowerPlanInfo>> list_power_plans(ProcessRunner& runner) {
 Result<void> set_active_power_plan(ProcessRunner& runner, const std::string& plan_guid) {
   // The page's text becomes powercfg's operand; anything but a GUID could
   // name an alias or read as another switch.
-  if (!is_scheme_guid(plan_guid)) return Error(kInvalidGuidPrefix + plan_guid);
+  if (!is_scheme_guid(plan_guid)) return Error(kInvalidGuidPrefix + echoed_name(plan_guid));
   return powercfg_action(runner, {"/setactive", plan_guid});
 }
 
 Result<PowerPlanInfo> create_power_plan(ProcessRunner& runner, const std::string& name) {
+  if (auto checked = check_name("Power plan", name); !checked) return checked.error();
   auto duplicated = run_action_tool(runner, kPowercfg, {"/duplicatescheme", kHighPerformanceGuid});
   if (!duplicated) return duplicated.error();
   auto guid = parse_duplicated_scheme_guid(*duplicated);

@@ -3,6 +3,7 @@
 #include "system/services_data.h"
 #include "system/windows_tools/json_list.h"
 #include "system/windows_tools/tool_runner.h"
+#include "util/name_text.h"
 
 namespace qb {
 namespace {
@@ -24,6 +25,7 @@ Result<std::vector<json>> list_scheduled_tasks(ProcessRunner& runner) {
 }
 
 Result<void> manage_service(ProcessRunner& runner, const std::string& name, const std::string& action) {
+  if (auto checked = check_name("Service", name); !checked) return checked.error();
   for (const auto& known : services_data::kServiceActions) {
     if (action != known.action) continue;
     std::vector<std::string> args = {known.verb, name};
@@ -35,7 +37,7 @@ Result<void> manage_service(ProcessRunner& runner, const std::string& name, cons
     if (!ran) return ran.error();
     return {};
   }
-  return Error("unknown service action: " + action);
+  return Error("unknown service action: " + echoed_name(action));
 }
 
 }  // namespace qb

@@ -3,6 +3,7 @@
 #include "platform/uuid_generator.h"
 #include "tweaks/profile_tweaks.h"
 #include "tweaks/row_stamp.h"
+#include "util/name_text.h"
 
 namespace qb {
 
@@ -47,6 +48,7 @@ Result<std::vector<json>> get_optimisation_profiles(PoisonMutex<Database>& db) {
 
 Result<void> create_optimisation_profile(PoisonMutex<Database>& db, Machine& machine, const std::string& name,
                                          const std::string& description, const std::vector<std::string>& tweak_ids) {
+  if (auto checked = check_name("Profile", name); !checked) return checked.error();
   auto guard = db.lock();
   if (!guard) return guard.error();
   return insert_profile(**guard, {machine.uuids->new_uuid_v4(), name, description, tweak_ids,

@@ -4,6 +4,7 @@
 
 #include "tweaks/tweak_catalog.h"
 #include "tweaks/tweak_engine.h"
+#include "tweaks/tweak_locks.h"
 
 namespace qb {
 
@@ -27,6 +28,7 @@ ProfileApplyCounts apply_tweak_ids(Registry& registry, const std::vector<std::st
   for (const std::string& id : ids) {
     std::optional<TweakDefinition> tweak = find_tweak(id);
     if (!tweak) continue;
+    const auto tweak_lock = lock_tweak(tweak->id);
     Result<TweakOutcome> outcome = apply_registry_tweak(registry, *tweak);
     if (outcome && outcome->success) {
       ++counts.applied;

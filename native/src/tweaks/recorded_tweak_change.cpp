@@ -5,14 +5,18 @@
 
 #include "tweaks/optimisation_history.h"
 #include "tweaks/tweak_catalog.h"
+#include "tweaks/tweak_locks.h"
+#include "util/name_text.h"
 
 namespace qb {
 
-Error unknown_tweak_error(std::string_view id) { return Error("Unknown tweak: " + std::string(id)); }
+Error unknown_tweak_error(std::string_view id) { return Error("Unknown tweak: " + echoed_name(id)); }
 
 Result<TweakOutcome> change_tweak_recorded(const TweakWorkplace& place, std::string_view id, TweakChange change) {
   const std::optional<TweakDefinition> tweak = find_tweak(id);
   if (!tweak) return unknown_tweak_error(id);
+  // Held until the row is written: the change and its row are one step.
+  const auto tweak_lock = lock_tweak(tweak->id);
   Result<TweakOutcome> outcome = change == TweakChange::Apply ? apply_registry_tweak(*place.machine.registry, *tweak)
                                                               : restore_tweak_value(*place.machine.registry, *tweak);
   if (!outcome) return outcome.error();

@@ -26,8 +26,8 @@ Error unknown_tweak_error(std::string_view id);
 
 // Applies (writes the recommended value) or restores (brings back the
 // Windows default) the tweak `id`, reads it back, then records the outcome
-// in the history. The database lock is taken only once the registry work is
-// over. Fails when the id is unknown, the registry write fails, or the
+// in the history, all under the tweak's lock (tweak_locks.h). The database
+// lock is taken only once the registry work is over. Fails when the id is unknown, the registry write fails, or the
 // database lock is broken; a failed history insert leaves the change made
 // and the outcome answered (see record_tweak_change).
 Result<TweakOutcome> change_tweak_recorded(const TweakWorkplace& place, std::string_view id, TweakChange change);

@@ -4,6 +4,7 @@
 #include "tweaks/row_stamp.h"
 #include "tweaks/system_restore_checkpoint.h"
 #include "tweaks/tweak_snapshot.h"
+#include "util/name_text.h"
 
 namespace qb {
 
@@ -27,6 +28,7 @@ Result<std::string> restore_point_snapshot_text(Database& db, const std::string&
 }
 
 Result<json> create_restore_point(PoisonMutex<Database>& db, Machine& machine, const std::string& name) {
+  if (auto checked = check_name("Restore point", name); !checked) return checked.error();
   const NewRestorePoint point{machine.uuids->new_uuid_v4(), name, unix_seconds_now(*machine.clock),
                               tweak_snapshot_text(take_tweak_snapshot(*machine.registry))};
   {

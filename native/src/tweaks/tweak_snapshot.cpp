@@ -5,6 +5,7 @@
 #include "tweaks/registry_access.h"
 #include "tweaks/tweak_catalog.h"
 #include "tweaks/tweak_engine.h"
+#include "tweaks/tweak_locks.h"
 
 namespace qb {
 namespace {
@@ -18,6 +19,7 @@ std::string string_member_or(const json& element, const char* key, std::string_v
 }
 
 bool restore_item(Registry& registry, const TweakDefinition& tweak, const std::string& value) {
+  const auto tweak_lock = lock_tweak(tweak.id);
   if (value == kNotSet) {
     Result<TweakOutcome> outcome = restore_tweak_value(registry, tweak);
     return outcome && outcome->success;

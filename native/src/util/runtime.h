@@ -1,6 +1,7 @@
 #pragma once
-// The asynchronous runtime: command tasks run on a fixed set of worker
-// threads, long work on a blocking pool that grows on demand. Every task and
+// The asynchronous runtime: command tasks run on a set of worker threads, as
+// many at work at once as the machine has cores, long work on a blocking
+// pool that grows on demand. Every task and
 // blocking job takes its id from one process-wide counter, so failure texts
 // name a job unambiguously.
 #include <condition_variable>
@@ -15,14 +16,13 @@
 #include <type_traits>
 
 #include "util/result.h"
+#include "util/thread_pool.h"
 
 namespace qb {
 
 // Texts of a job that ended by an escaping exception.
 std::string panic_text(uint64_t id, const std::exception_ptr& failure);
 std::string cancelled_text(uint64_t id);
-
-class ThreadPool;
 
 class Runtime {
  public:
@@ -55,6 +55,9 @@ class Runtime {
       }
     });
     if (!queued) return make_error(cancelled_text(id));
+    // A command task awaiting its blocking work gives its worker up, as an
+    // awaiting task would: the tasks queued behind it go on meanwhile.
+    BlockingWait waiting;
     try {
       if constexpr (std::is_void_v<T>) {
         future.get();

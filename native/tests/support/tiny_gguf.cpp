@@ -139,6 +139,7 @@ class GgufWriter {
     out_.flush();
     if (!out_) throw std::runtime_error("writing the GGUF file failed");
   }
+  uint64_t position() { return static_cast<uint64_t>(out_.tellp()); }
 
  private:
   std::ofstream out_;
@@ -344,6 +345,12 @@ void write_tiny_gguf(const std::filesystem::path& path, const TinyVocab& vocab, 
     offset += (t.bytes() + kAlignment - 1) / kAlignment * kAlignment;
   }
   out.pad_to(kAlignment);
+  if (shape.hollow) {
+    const uint64_t end = out.position() + offset;
+    out.finish();
+    std::filesystem::resize_file(path, end);  // the data reads as zeros
+    return;
+  }
 
   SplitMix64 rng{shape.seed};
   const bool scripted = !shape.script.empty();

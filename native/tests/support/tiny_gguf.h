@@ -53,6 +53,9 @@ struct TinyModelShape {
   std::vector<std::string> script;
   // Extra metadata written verbatim as strings (e.g. to damage a file).
   std::map<std::string, std::string> extra_strings;
+  // The tensor data is left as a hole in a sparse file: for shapes far too
+  // large to write, such as a model larger than memory.
+  bool hollow = false;
 };
 
 // Writes the GGUF file; throws std::runtime_error when the file cannot be

@@ -201,7 +201,11 @@ GgufTable read_table(BoundedReader& in, uint64_t file_size) {
   table.version = in.pod<uint32_t>("the file header");
   if (table.version == 1) throw BadFile("GGUF version 1 is no longer supported");
   if (table.version != 2 && table.version != 3) {
-    if ((table.version & 0xFFFFu) == 0) throw BadFile("big-endian GGUF files are not supported");
+    // A big-endian writer's version 2 or 3 reads here as 0x02000000 or
+    // 0x03000000; a plain 0 is a little-endian file with a version that
+    // never existed.
+    if (table.version != 0 && (table.version & 0xFFFFu) == 0)
+      throw BadFile("big-endian GGUF files are not supported");
     throw BadFile("unsupported GGUF version " + std::to_string(table.version));
   }
   const uint64_t n_tensors = in.pod<uint64_t>("the file header");

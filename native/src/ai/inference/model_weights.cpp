@@ -59,6 +59,8 @@ constexpr uint64_t kWeightBytesPerThread = 16u << 20;
 // much is always allowed.
 constexpr uint64_t kMinCacheAllowance = uint64_t{1} << 30;
 
+uint64_t mebibytes_rounded_up(uint64_t bytes) { return bytes / (1u << 20) + (bytes % (1u << 20) != 0); }
+
 int threads_for_size(uint64_t weight_bytes) {
   const uint64_t wanted = std::max<uint64_t>(1, weight_bytes / kWeightBytesPerThread);
   return static_cast<int>(std::min<uint64_t>(wanted, static_cast<uint64_t>(default_inference_threads())));
@@ -86,6 +88,14 @@ Result<std::unique_ptr<ModelWeights>> build_model_weights(std::FILE* file, const
     return Error("the model's attention cache for " + std::to_string(positions) + " positions would take " +
                  std::to_string(shape->cache_bytes_per_position / 1024 * positions / 1024) +
                  " MiB, out of proportion to its " + std::to_string(shape->weight_bytes >> 20) + " MiB of weights");
+  // The library reads every weight into memory; a model larger than what
+  // is free would only fail (or push the machine into swapping) after it
+  // had read much of the file.
+  const uint64_t memory_needed = shape->weight_bytes + shape->cache_bytes_per_position * positions;
+  if (options.memory_available && memory_needed > *options.memory_available)
+    return Error("the model needs " + std::to_string(mebibytes_rounded_up(memory_needed)) +
+                 " MiB of memory for its weights and attention cache, but only " +
+                 std::to_string(*options.memory_available >> 20) + " MiB is available");
   init_inference_library();
   clear_library_errors();
 
@@ -117,6 +127,7 @@ Result<std::unique_ptr<ModelWeights>> build_model_weights(std::FILE* file, const
   if (trained < 1) return Error("the model does not state its context length");
   weights->max_positions_ = std::min<uint32_t>(static_cast<uint32_t>(trained), std::max<uint32_t>(1, options.max_positions));
   weights->vocab_size_ = shape->vocab_size;
+  weights->memory_bytes_ = memory_needed;
   weights->threads_ = options.threads > 0 ? options.threads : threads_for_size(shape->weight_bytes);
 
   llama_context_params context_params = llama_context_default_params();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "ai/inference/gguf_table.h"
@@ -23,6 +24,10 @@ struct WeightOptions {
   // Cap on the positions the attention cache holds, whatever length the
   // model was trained for: the cache is allocated in full up front.
   uint32_t max_positions = 4096;
+  // Memory the weights and the cache may take, when known. A model that
+  // needs more is refused before anything is read, instead of failing
+  // after seconds of allocating and reading.
+  std::optional<uint64_t> memory_available = std::nullopt;
 };
 
 class ModelWeights {
@@ -35,6 +40,9 @@ class ModelWeights {
   // The longest sequence (prompt and generated tokens) a run may reach.
   uint32_t max_positions() const { return max_positions_; }
   int threads() const { return threads_; }
+  // What the weights and the attention cache take, as the check before
+  // building counted it.
+  uint64_t memory_bytes() const { return memory_bytes_; }
 
   // Runs the model on `window` (a batch of one) whose first token sits at
   // `position`, and answers the scores over the vocabulary for the token
@@ -62,6 +70,7 @@ class ModelWeights {
   uint32_t vocab_size_ = 0;
   uint32_t max_positions_ = 0;
   int threads_ = 1;
+  uint64_t memory_bytes_ = 0;
   // Tokens in the cache; only a run that follows them may append.
   uint32_t cached_ = 0;
 };

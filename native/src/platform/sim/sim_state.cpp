@@ -1,6 +1,7 @@
 #include "platform/sim/sim_state.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -47,6 +48,35 @@ Result<void> write_file_atomically(const std::filesystem::path& path, const std:
   return {};
 }
 
+// The process id in the name of a temporary file written above
+// ("{area}.json.tmp-{pid}-{n}"), or 0 when the name is not one of those.
+pid_t temporary_file_writer(const std::string& name) {
+  const size_t mark = name.find(".json.tmp-");
+  if (mark == std::string::npos || mark == 0) return 0;
+  const std::string rest = name.substr(mark + 10);
+  const size_t dash = rest.find('-');
+  if (dash == 0 || dash == std::string::npos || dash > 9) return 0;
+  if (rest.find_first_not_of("0123456789") != dash) return 0;
+  if (dash + 1 == rest.size() || rest.find_first_not_of("0123456789", dash + 1) != std::string::npos) return 0;
+  return static_cast<pid_t>(std::stol(rest.substr(0, dash)));
+}
+
+// A write cut short (the process killed between creating its temporary file
+// and renaming it) leaves the temporary behind, and nothing else would ever
+// remove it. Only files of writers that are gone are removed: a process
+// still running may be about to rename its own.
+void remove_stale_temporary_files(const std::filesystem::path& folder) {
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const pid_t writer = temporary_file_writer(it->path().filename().string());
+    if (writer <= 0) continue;
+    if (writer == ::getpid() || ::kill(writer, 0) == 0 || errno != ESRCH) continue;
+    // Removes a link itself, never what it points to.
+    std::error_code ignored;
+    std::filesystem::remove(it->path(), ignored);
+  }
+}
+
 }  // namespace
 
 Result<std::shared_ptr<SimState>> SimState::open(const std::filesystem::path& folder, SimSeed seed,
@@ -54,6 +84,7 @@ Result<std::shared_ptr<SimState>> SimState::open(const std::filesystem::path& fo
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) return Error("cannot create the simulated machine folder " + folder.string() + ": " + ec.message());
+  remove_stale_temporary_files(folder);
   return std::shared_ptr<SimState>(new SimState(folder, seed, sync_writes));
 }
 

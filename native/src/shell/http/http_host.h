@@ -3,19 +3,17 @@
 // HTTP, for a browser and for the browser tests. Off unless asked for. It
 // listens on 127.0.0.1 only; every request must name this host and port in
 // Host, and every invoke must also carry the per-run token and come from the
-// same origin. Anything else is refused with 403.
+// same origin. Anything else is refused with 403, from the request's head
+// alone, before any of its body is read.
 #include <memory>
+#include <optional>
 #include <string>
-#include <thread>
 
 #include "commands/dispatcher.h"
 #include "shell/app_context.h"
+#include "shell/http/loopback_server.h"
 #include "shell/page_bridge_script.h"
 #include "util/result.h"
-
-namespace httplib {
-class Server;
-}
 
 namespace qb {
 
@@ -27,6 +25,8 @@ struct HttpHostOptions {
   // The label the pages of this mode report and invoke as.
   std::string window_label = "main";
   OsPageValues os;
+  // Limits and time limits of the server; its port is the one above.
+  LoopbackServerOptions server;
 };
 
 // Where the page loads the bridge script from in this mode.
@@ -42,7 +42,8 @@ class HttpHost {
 
   // Binds 127.0.0.1 and serves on a thread of its own; answers the port.
   Result<int> start();
-  // Stops serving and waits for the serving thread. Safe to call twice.
+  // Stops serving and waits for the serving thread. Commands still running
+  // finish, but their answers are dropped. Safe to call twice.
   void stop();
 
   int port() const { return port_; }
@@ -50,12 +51,15 @@ class HttpHost {
   std::string url() const;
 
  private:
-  void install_routes();
+  std::optional<HttpResponse> admit(const HttpRequestHead& head) const;
+  void handle(HttpRequest request, HttpReply reply);
+  HttpResponse serve_file(const HttpRequest& request) const;
+  void invoke(const HttpRequest& request, HttpReply reply);
+
   const AppContext& context_;
   Dispatcher& dispatcher_;
   HttpHostOptions options_;
-  std::unique_ptr<httplib::Server> server_;
-  std::thread thread_;
+  std::unique_ptr<LoopbackServer> server_;
   int port_ = 0;
 };
 

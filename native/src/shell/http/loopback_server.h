@@ -1,0 +1,112 @@
+#pragma once
+// The loopback host's HTTP/1.1 server: one thread drives every connection
+// without blocking, so idle or slow clients hold no thread, and an answer is
+// written whenever it is ready, from whichever thread produced it; the
+// server never waits for one.
+//
+// Each request goes through two steps. Once its head has arrived the
+// `admit` handler sees it, before a byte of the body is read: a refusal is
+// answered at once and the connection closed. Then the body, held to the
+// size limit as it arrives, and the `handle` handler, which answers now or
+// later through its HttpReply. Reading a head and reading a body each have
+// a time limit, as has a kept-alive connection waiting for its next request
+// and a client that does not take its answer.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/loopback_network.h"
+#include "shell/http/http_request_reader.h"
+#include "util/result.h"
+
+namespace qb {
+
+// Bursts of connections from a page reloading many chunks at once wait in
+// the listen queue; the system's default of a handful resets some of them.
+inline constexpr int kLoopbackListenBacklog = 512;
+
+using HttpFields = std::vector<std::pair<std::string, std::string>>;
+
+struct HttpRequest {
+  HttpRequestHead head;
+  std::string body;
+};
+
+struct HttpResponse {
+  int status = 200;
+  // Content-Length and Connection are the server's own.
+  HttpFields fields;
+  std::string body;
+};
+
+struct ReplyMailbox;
+
+// The way back to the client of one request. Copies share one answer: the
+// first send() is written, later ones are ignored, as is an answer to a
+// client that has gone. Safe from any thread.
+class HttpReply {
+ public:
+  void send(HttpResponse response) const;
+
+ private:
+  friend class LoopbackServer;
+  std::shared_ptr<ReplyMailbox> mailbox_;
+  uint64_t connection_ = 0;
+  std::shared_ptr<bool> sent_;
+};
+
+struct LoopbackServerOptions {
+  int port = 0;  // 0 picks a free port
+  int backlog = kLoopbackListenBacklog;
+  HttpLimits limits;
+  // From a connection's start, or the first byte of a later request on it,
+  // to the end of the request's head.
+  std::chrono::milliseconds head_time_limit{std::chrono::seconds(10)};
+  // From the end of the head to the end of the body.
+  std::chrono::milliseconds body_time_limit{std::chrono::seconds(10)};
+  // A kept-alive connection waiting for its next request.
+  std::chrono::milliseconds idle_time_limit{std::chrono::seconds(60)};
+  // A client that does not take its answer.
+  std::chrono::milliseconds write_time_limit{std::chrono::seconds(30)};
+  // Beyond this, a new connection replaces the one that has waited longest
+  // for a request head.
+  size_t max_connections = 256;
+  // Sent with every answer, the server's own refusals included.
+  HttpFields common_fields;
+};
+
+struct LoopbackHandlers {
+  // Sees each request head before its body is read. An answer refuses the
+  // request (the connection then closes); none lets the request go on.
+  std::function<std::optional<HttpResponse>(const HttpRequestHead&)> admit;
+  // Sees each admitted request with its whole body, on the server thread:
+  // must not block. Answers through `reply`, at once or later.
+  std::function<void(HttpRequest request, HttpReply reply)> handle;
+};
+
+class LoopbackServer {
+ public:
+  LoopbackServer(LoopbackServerOptions options, LoopbackHandlers handlers);
+  ~LoopbackServer();
+  LoopbackServer(const LoopbackServer&) = delete;
+  LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+  // Listens on 127.0.0.1 and serves on a thread of its own; answers the port.
+  Result<int> start();
+  // Stops serving, closes every connection and waits for the thread. Answers
+  // still to come are dropped. Safe to call twice.
+  void stop();
+
+ private:
+  struct Loop;
+  LoopbackServerOptions options_;
+  LoopbackHandlers handlers_;
+  std::unique_ptr<Loop> loop_;
+};
+
+}  // namespace qb

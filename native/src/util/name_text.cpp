@@ -1,0 +1,62 @@
+#include "util/name_text.h"
+
+namespace qb {
+namespace {
+
+bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// The length of the control character that starts at `i`, or 0. C1 controls
+// are U+0080 to U+009F, two bytes in UTF-8.
+size_t control_at(std::string_view text, size_t i) {
+  const auto c = static_cast<unsigned char>(text[i]);
+  if (c < 0x20 || c == 0x7F) return 1;
+  if (c == 0xC2 && i + 1 < text.size()) {
+    const auto next = static_cast<unsigned char>(text[i + 1]);
+    if (next >= 0x80 && next <= 0x9F) return 2;
+  }
+  return 0;
+}
+
+size_t count_characters(std::string_view text) {
+  size_t n = 0;
+  for (char c : text) n += is_continuation(static_cast<unsigned char>(c)) ? 0 : 1;
+  return n;
+}
+
+}  // namespace
+
+Result<void> check_name(std::string_view what, std::string_view name) {
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (control_at(name, i) != 0) return Error(std::string(what) + " name must not contain control characters");
+  }
+  if (count_characters(name) > kMaxNameLength) {
+    return Error(std::string(what) + " name must be at most " + std::to_string(kMaxNameLength) +
+                 " characters long");
+  }
+  return {};
+}
+
+std::string echoed_name(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  size_t characters = 0;
+  for (size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (!is_continuation(c) && characters++ == kMaxNameLength) {
+      out += "...";
+      return out;
+    }
+    if (const size_t control = control_at(text, i)) {
+      const unsigned code = control == 1 ? c : static_cast<unsigned char>(text[i + 1]);
+      out += "\\u00";
+      out += kHex[code >> 4];
+      out += kHex[code & 0xF];
+      i += control;
+      continue;
+    }
+    out += text[i++];
+  }
+  return out;
+}
+
+}  // namespace qb

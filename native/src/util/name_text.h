@@ -1,0 +1,29 @@
+#pragma once
+// Names that the page chooses and that reach a tool's command line (a power
+// plan, a restore point, a service) or are stored to be shown again (a
+// profile). A NUL cuts a command line short where the tool reads it, and
+// other control characters can break the line or the tool's own parsing, so
+// such names are refused; a name also has a bounded length. Error texts
+// that repeat a text from the page repeat it only as echoed_name() shows it.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "util/result.h"
+
+namespace qb {
+
+// Characters (code points), not bytes.
+inline constexpr size_t kMaxNameLength = 256;
+
+// Fails with "{what} name must not contain control characters" when `name`
+// holds NUL or another control character (U+0000 to U+001F, U+007F to
+// U+009F), and with "{what} name must be at most 256 characters long" when
+// it is longer.
+Result<void> check_name(std::string_view what, std::string_view name);
+
+// `text` as an error text may repeat it: control characters written as
+// \u00XX, and only its first 256 characters, followed by "..." when cut.
+std::string echoed_name(std::string_view text);
+
+}  // namespace qb
