@@ -7,7 +7,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 # their build folders differ (debug info then names the first one's folder).
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: run test bootstrap build build-asan build-fuzz native-test fuzz-test fuzz check-layers frontend bench clean
+.PHONY: run test bootstrap build build-asan build-fuzz native-test fuzz-test fuzz check-layers windows windows-test frontend bench clean
 
 bootstrap:
 	@scripts/bootstrap
@@ -48,7 +48,7 @@ native-test: build-asan
 check-layers:
 	@scripts/check-layers
 
-test: check-layers native-test fuzz-test
+test: check-layers native-test fuzz-test windows-test
 	@scripts/test-rest
 
 run: build
@@ -59,3 +59,14 @@ bench: build
 
 clean:
 	rm -rf build dist
+
+# The core cross-compiled for 64-bit Windows with MinGW-w64 (build/windows).
+windows: bootstrap
+	@if [ ! -f build/windows/CMakeCache.txt ]; then \
+	  cmake -S native -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null; fi
+	@cmake --build build/windows -j $(JOBS)
+
+# Its tests under Wine (scripts/test-windows).
+windows-test: windows
+	@scripts/test-windows

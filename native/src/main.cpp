@@ -6,14 +6,10 @@
 
 #include "app/app.h"
 #include "app/setup.h"
+#include "platform/default_machine.h"
 #include "platform/end_request.h"
 #include "shell/http/serve_mode.h"
 #include "shell/program_options.h"
-#ifdef _WIN32
-#include "platform/win32/win32_machine.h"
-#else
-#include "platform/sim/sim_machine.h"
-#endif
 #ifdef QB_DESKTOP_HOST
 #include "shell/context_thread.h"
 #include "shell/webkit/desktop_host.h"
@@ -33,11 +29,7 @@ int main(int argc, char** argv) {
   app->windows = qb::make_headless_window_host();
 
   qb::SetupOptions options;
-#ifdef _WIN32
-  options.open_machine = [](const std::filesystem::path&) { return qb::open_windows_machine(); };
-#else
-  options.open_machine = qb::open_simulated_machine;
-#endif
+  options.open_machine = qb::open_default_machine;
 #ifdef QB_DESKTOP_HOST
   if (!program->serve && qb::display_present()) {
     auto context = qb::build_context_on_own_thread(qb::embedded_assets());

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "ai/ai_engine.h"
 #include "ai/assistant_texts.h"
 #include "ai/knowledge_answer.h"
 #include "app/app_state.h"

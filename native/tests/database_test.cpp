@@ -170,7 +170,7 @@ TEST_F(DatabaseTest, RowValuesFollowTheStorageClass) {
 TEST_F(DatabaseTest, NanIsNullAndInvalidTextFailsWithoutBreakingTheConnection) {
   ASSERT_TRUE(db_->execute_sql("CREATE TABLE t (v)", {}).ok());
   sqlite3* raw = nullptr;
-  ASSERT_EQ(sqlite3_open((dir_.path() / "q.db").c_str(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open((dir_.path() / "q.db").string().c_str(), &raw), SQLITE_OK);
   sqlite3_stmt* s = nullptr;
   sqlite3_prepare_v2(raw, "INSERT INTO t VALUES (?1)", -1, &s, nullptr);
   sqlite3_bind_double(s, 1, std::numeric_limits<double>::quiet_NaN());

@@ -10,6 +10,9 @@
 
 #include "support/scratch_dir.h"
 
+// What only a POSIX system stages: links to files, errno texts and folders
+// without read permission. The cases every file system shares are in
+// file_system_contract_test.cpp.
 namespace qb {
 namespace {
 
@@ -51,32 +54,6 @@ class PosixFileSystemTest : public ::testing::Test {
   fs::path outside;
   PosixFileSystem files;
 };
-
-TEST_F(PosixFileSystemTest, WalkReportsEveryEntryWithDepthAndOwnMetadataWithoutEnteringLinks) {
-  const Seen seen = walk(files, root);
-  ASSERT_EQ(seen.items.size(), 8u);
-  EXPECT_EQ(seen.items.at(root).depth, 0u);
-  EXPECT_EQ(seen.items.at(root).metadata.kind, FileKind::Directory);
-  EXPECT_EQ(seen.items.at(root + "/a.txt").metadata.length, 5u);
-  EXPECT_EQ(seen.items.at(root + "/sub/b.bin").depth, 2u);
-  EXPECT_EQ(seen.items.at(root + "/sub/deep/c").depth, 3u);
-  EXPECT_EQ(seen.items.at(root + "/link-dir").metadata.kind, FileKind::Link);
-  EXPECT_EQ(seen.items.at(root + "/link-file").metadata.kind, FileKind::Link);
-  EXPECT_EQ(seen.items.count(root + "/link-dir/precious"), 0u);
-  // A folder comes before what it holds.
-  const auto pos = [&](const std::string& p) { return std::find(seen.order.begin(), seen.order.end(), p); };
-  EXPECT_LT(pos(root + "/sub"), pos(root + "/sub/b.bin"));
-}
-
-TEST_F(PosixFileSystemTest, DepthLimits) {
-  struct Case {
-    size_t min, max;
-    size_t count;
-  };
-  for (const Case c : {Case{0, 0, 1}, Case{1, 1, 4}, Case{0, 1, 5}, Case{2, SIZE_MAX, 3}, Case{3, 3, 1}}) {
-    EXPECT_EQ(walk(files, root, {c.min, c.max}).items.size(), c.count) << c.min << ".." << c.max;
-  }
-}
 
 // The cleanup empties folders a user can name; a link anywhere on the way
 // to one would lead the walk, and the deletions, somewhere else.
@@ -148,36 +125,11 @@ TEST_F(PosixFileSystemTest, UnreadableFolderIsAnErrorItemAndTheWalkGoesOn) {
   EXPECT_EQ(seen.items.count(root + "/sub/deep/c"), 1u);
 }
 
-TEST_F(PosixFileSystemTest, DeletingALinkRemovesTheLinkAndKeepsItsTarget) {
+TEST_F(PosixFileSystemTest, AFileLinkIsALinkAndGoesAsOne) {
+  const Seen seen = walk(files, root);
+  EXPECT_EQ(seen.items.at(root + "/link-file").metadata.kind, FileKind::Link);
   EXPECT_TRUE(files.remove_file(root, root + "/link-file").ok());
-  EXPECT_TRUE(files.remove_directory(root, root + "/link-dir").ok());
   EXPECT_FALSE(fs::exists(fs::symlink_status(fs::path(root) / "link-file")));
-  EXPECT_FALSE(fs::exists(fs::symlink_status(fs::path(root) / "link-dir")));
-  EXPECT_TRUE(fs::exists(outside / "precious"));
-}
-
-TEST_F(PosixFileSystemTest, DeletionNeverPassesThroughALinkOnTheWay) {
-  // As if a folder had been swapped for a link after the walk listed it.
-  auto r = files.remove_file(root, root + "/link-dir/precious");
-  EXPECT_FALSE(r.ok());
-  EXPECT_TRUE(fs::exists(outside / "precious"));
-}
-
-TEST_F(PosixFileSystemTest, FilesAndFoldersAreRemovedOnlyByTheirOwnCall) {
-  EXPECT_FALSE(files.remove_file(root, root + "/sub").ok());
-  EXPECT_FALSE(files.remove_directory(root, root + "/sub").ok());  // not empty
-  EXPECT_TRUE(files.remove_file(root, root + "/sub/deep/c").ok());
-  EXPECT_TRUE(files.remove_directory(root, root + "/sub/deep").ok());
-  EXPECT_FALSE(fs::exists(fs::path(root) / "sub" / "deep"));
-  // A read-only file goes too.
-  ::chmod((fs::path(root) / "a.txt").c_str(), 0444);
-  EXPECT_TRUE(files.remove_file(root, root + "/a.txt").ok());
-}
-
-TEST_F(PosixFileSystemTest, RefusesPathsOutsideTheRoot) {
-  for (const std::string& p : {root, root + "x/a.txt", root + "/../outside/precious", outside.string() + "/precious"}) {
-    EXPECT_FALSE(files.remove_file(root, p).ok()) << p;
-  }
   EXPECT_TRUE(fs::exists(outside / "precious"));
 }
 

@@ -108,28 +108,6 @@ TEST(UnicodeText, LowerCaseReplacesBrokenUtf8) {
   EXPECT_EQ(to_lower_full("A\xFF" "B"), "a\xEF\xBF\xBD" "b");
 }
 
-TEST(UnicodeText, AlphanumericCoversLettersAndEveryNumberCategory) {
-  struct Case {
-    char32_t c;
-    bool expected;
-  };
-  const Case cases[] = {
-      {U'a', true},      {U'Z', true},      {U'7', true},
-      {U'\u00E9', true},  // é
-      {U'\u0664', true},  // Arabic-Indic digit four (Nd)
-      {U'\u2167', true},  // Roman numeral eight (Nl)
-      {U'\u00BD', true},  // one half (No)
-      {U'\u00B2', true},  // superscript two (No)
-      {U'\u4E2D', true},  // CJK ideograph
-      {U'-', false},     {U'_', false},     {U' ', false},
-      {U'!', false},     {U'\u2014', false},  // em dash
-      {U'\u0301', false},  // combining acute: neither alphabetic nor a number
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(is_alphanumeric(c.c), c.expected) << static_cast<unsigned>(c.c);
-  }
-}
-
 TEST(UnicodeText, WhiteSpaceFollowsTheProperty) {
   EXPECT_TRUE(is_white_space(U' '));
   EXPECT_TRUE(is_white_space(U'\t'));
@@ -195,15 +173,6 @@ TEST(UnicodeText, TrimsUnicodeWhiteSpaceOnBothEnds) {
   EXPECT_EQ(trim_white_space(""), "");
   // A zero width space is not white space and stays.
   EXPECT_EQ(trim_white_space("\xE2\x80\x8Bhi"), "\xE2\x80\x8Bhi");
-}
-
-TEST(UnicodeText, TrimsTrailingCharactersThatAreNotAlphanumeric) {
-  EXPECT_EQ(trim_trailing_non_alphanumeric("thank you!!"), "thank you");
-  EXPECT_EQ(trim_trailing_non_alphanumeric(" hi!"), " hi");
-  EXPECT_EQ(trim_trailing_non_alphanumeric("ok \xE2\x80\x94 "), "ok");
-  EXPECT_EQ(trim_trailing_non_alphanumeric("?!. "), "");
-  EXPECT_EQ(trim_trailing_non_alphanumeric("caf\xC3\xA9"), "caf\xC3\xA9");
-  EXPECT_EQ(trim_trailing_non_alphanumeric("x\xFF"), "x");
 }
 
 }  // namespace

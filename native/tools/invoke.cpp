@@ -13,7 +13,7 @@
 #include "app/app.h"
 #include "app/setup.h"
 #include "commands/dispatcher.h"
-#include "platform/sim/sim_machine.h"
+#include "platform/default_machine.h"
 #include "util/json_reader.h"
 
 int main(int argc, char** argv) {
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   app->console = std::make_shared<qb::Console>(/*quiet_stdout=*/true);
   qb::SetupOptions options;
   options.start_background = false;
-  options.open_machine = qb::open_simulated_machine;
+  options.open_machine = qb::open_default_machine;
   if (auto done = qb::setup_app(app, options); !done) {
     std::cerr << qb::setup_failure_text(done.error_text()) << std::endl;
     return 1;

@@ -2,7 +2,6 @@
 // The one managed state object every stateful command receives.
 #include <memory>
 
-#include "ai/ai_engine.h"
 #include "database/database.h"
 #include "hardware/hardware_monitor.h"
 #include "hardware/shared_snapshot.h"
@@ -11,13 +10,17 @@
 
 namespace qb {
 
+struct AiEngine;
+
 struct AppState {
   std::shared_ptr<PoisonMutex<Database>> db;
   std::shared_ptr<PoisonMutex<HardwareMonitor>> monitor;
   // Snapshot commands that arrive during a collection share its result.
   std::shared_ptr<SnapshotSharing> snapshots = std::make_shared<SnapshotSharing>();
+  // Null in builds without the assistant.
   std::shared_ptr<AiEngine> ai;
-  // The machine every domain module works on (the simulated one here).
+  // The machine every domain module works on: the simulated one on Linux,
+  // the real one on Windows.
   std::shared_ptr<Machine> machine;
 };
 

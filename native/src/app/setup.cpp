@@ -2,31 +2,23 @@
 
 #include <sqlite3.h>
 
-#include <cstdlib>
 #include <system_error>
 #include <thread>
 
-#include "ai/ai_engine.h"
 #include "app/ai_init_task.h"
 #include "app/app_state.h"
 #include "app/window_handover.h"
 #include "database/migrations.h"
+#include "platform/app_data_folder.h"
 #include "platform/program_location.h"
-#include "platform/system_info_reader.h"
 #include "util/runtime.h"
 
 namespace qb {
 
 std::filesystem::path resolve_data_dir(const std::string& identifier) {
-  std::filesystem::path roaming;
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
-    roaming = xdg;
-  } else if (const char* home = std::getenv("HOME"); home && *home) {
-    roaming = std::filesystem::path(home) / ".local" / "share";
-  } else {
-    return ".";
-  }
-  return roaming / identifier;
+  const auto roaming = roaming_app_data_folder();
+  if (!roaming) return ".";
+  return *roaming / identifier;
 }
 
 std::filesystem::path resolve_resource_dir() { return running_program_folder().value_or(std::filesystem::path()); }
@@ -56,15 +48,7 @@ Result<void> setup_app(const AppHandle& app, const SetupOptions& options) {
   auto state = std::make_shared<AppState>();
   state->machine = *machine;
   state->monitor = std::make_shared<PoisonMutex<HardwareMonitor>>(state->machine);
-  state->ai = std::make_shared<AiEngine>(AssistantFolders{app->resource_dir, app->data_dir}, app->console);
-  if (auto sysinfo = state->machine->sysinfo) {
-    state->ai->available_memory = [sysinfo]() -> std::optional<uint64_t> {
-      sysinfo->refresh_memory();
-      const MemoryReading memory = sysinfo->memory();
-      if (memory.total_bytes == 0) return std::nullopt;  // unreadable
-      return memory.available_bytes;
-    };
-  }
+  state->ai = make_ai_engine(*app, *state->machine);
   state->db = std::make_shared<PoisonMutex<Database>>(std::move(*connection));
   app->state = state;
 

@@ -10,9 +10,8 @@ const CommandTable& command_table() {
     register_tweak_set_commands(t);
     register_power_network_commands(t);
     register_hardware_commands(t);
-    register_ai_analysis_commands(t);
     register_maintenance_commands(t);
-    register_ai_engine_commands(t);
+    register_assistant_commands(t);
     return t;
   }();
   return table;

@@ -54,7 +54,10 @@ Result<Statement> prepare_and_bind(sqlite3* db, const std::string& sql, const Sq
 void SqliteCloser::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 
 Result<SqliteConnection> open_connection(const std::filesystem::path& file) {
-  const std::string name = file.string();
+  // SQLite takes UTF-8 file names on every system; on Windows the path's
+  // own form is UTF-16.
+  const std::u8string utf8 = file.u8string();
+  const std::string name(utf8.begin(), utf8.end());
   if (name.find('\0') != std::string::npos) return Error("path contains a NUL character");
   if (!is_valid_utf8(name)) return Error("path is not valid UTF-8");
   sqlite3* raw = nullptr;

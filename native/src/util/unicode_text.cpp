@@ -1,8 +1,5 @@
 #include "util/unicode_text.h"
 
-#include <unicode/uchar.h>
-#include <unicode/ustring.h>
-
 namespace qb {
 namespace {
 
@@ -195,19 +192,6 @@ bool is_white_space(char32_t c) {
          c == 0x3000;
 }
 
-bool is_alphanumeric(char32_t c) {
-  const auto cp = static_cast<UChar32>(c);
-  if (u_hasBinaryProperty(cp, UCHAR_ALPHABETIC)) return true;
-  switch (u_charType(cp)) {
-    case U_DECIMAL_DIGIT_NUMBER:
-    case U_LETTER_NUMBER:
-    case U_OTHER_NUMBER:
-      return true;
-    default:
-      return false;
-  }
-}
-
 std::string_view trim_white_space(std::string_view text) {
   size_t begin = 0;
   while (begin < text.size()) {
@@ -227,36 +211,5 @@ std::string_view trim_white_space(std::string_view text) {
 std::string trim_white_space_copy(std::string_view text) { return std::string(trim_white_space(text)); }
 
 bool has_non_white_space(std::string_view text) { return !trim_white_space(text).empty(); }
-
-std::string_view trim_trailing_non_alphanumeric(std::string_view text) {
-  size_t end = 0;
-  for_each_step(text, [&](const Step& st, size_t at) {
-    if (st.ok && is_alphanumeric(st.code)) end = at + st.length;
-  });
-  return text.substr(0, end);
-}
-
-std::string to_lower_full(std::string_view text) {
-  const std::u16string in = utf8_to_utf16(text);
-  if (in.empty()) return {};
-  // Lower-casing can lengthen a text (U+0130 becomes two code units); ask
-  // for the size when the first guess is too small. The empty locale name
-  // is the root locale: no Turkish or Lithuanian rules.
-  std::u16string out(in.size() + 16, u'\0');
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    UErrorCode status = U_ZERO_ERROR;
-    const int32_t n = u_strToLower(reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),
-                                   reinterpret_cast<const UChar*>(in.data()), static_cast<int32_t>(in.size()), "",
-                                   &status);
-    if (status == U_BUFFER_OVERFLOW_ERROR) {
-      out.assign(static_cast<size_t>(n), u'\0');
-      continue;
-    }
-    if (U_FAILURE(status)) return utf8_lossy(text);
-    out.resize(static_cast<size_t>(n));
-    return utf16_to_utf8(out);
-  }
-  return utf8_lossy(text);
-}
 
 }  // namespace qb

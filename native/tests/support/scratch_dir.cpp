@@ -1,18 +1,28 @@
 #include "support/scratch_dir.h"
 
-#include <stdlib.h>
-
+#include <random>
 #include <stdexcept>
 #include <system_error>
 
 namespace qb::test {
 
 ScratchDir::ScratchDir() {
-  // mkdtemp picks a name no other test process holds, so parallel test
-  // runs never share a folder.
-  std::string pattern = (std::filesystem::temp_directory_path() / "qb-test-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+  // A random name that create_directory claims only when no other test
+  // process holds it, so parallel test runs never share a folder.
+  std::random_device random;
+  const auto temp = std::filesystem::temp_directory_path();
+  static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = "qb-test-";
+    for (int i = 0; i < 10; ++i) name.push_back(kDigits[random() % 36]);
+    std::error_code ec;
+    if (std::filesystem::create_directory(temp / name, ec)) {
+      path_ = temp / name;
+      return;
+    }
+    if (ec) throw std::runtime_error("cannot create a scratch folder: " + ec.message());
+  }
+  throw std::runtime_error("cannot create a scratch folder");
 }
 
 ScratchDir::~ScratchDir() {

@@ -111,8 +111,15 @@ Result<ProcessOutput> PosixProcessRunner::run(const ProcessRequest& request) {
   argv.push_back(nullptr);
 
   pid_t pid = -1;
-  const int spawn_err =
-      ::posix_spawnp(&pid, request.program.c_str(), &setup.actions, &setup.attr, argv.data(), environ);
+  int spawn_err = 0;
+  if (program_folder_.empty()) {
+    spawn_err = ::posix_spawnp(&pid, request.program.c_str(), &setup.actions, &setup.attr, argv.data(), environ);
+  } else if (request.program.find('/') != std::string::npos) {
+    spawn_err = ENOENT;  // a path would leave the folder
+  } else {
+    const std::string path = program_folder_ + "/" + request.program;
+    spawn_err = ::posix_spawn(&pid, path.c_str(), &setup.actions, &setup.attr, argv.data(), environ);
+  }
   if (spawn_err != 0) return Error(errno_text(spawn_err));
   out.write.reset();
   err.write.reset();

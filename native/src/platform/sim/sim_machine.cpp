@@ -1,5 +1,6 @@
 #include "platform/sim/sim_machine.h"
 
+#include "platform/default_machine.h"
 #include "platform/posix/linux_system_info_reader.h"
 #include "platform/posix/posix_clock.h"
 #include "platform/posix/posix_uuid.h"
@@ -98,6 +99,10 @@ Result<std::shared_ptr<Machine>> open_simulated_machine(const std::filesystem::p
   auto m = open_sim_machine(data_dir, SimOptions{});
   if (!m) return m.error();
   return std::shared_ptr<Machine>(*m);
+}
+
+Result<std::shared_ptr<Machine>> open_default_machine(const std::filesystem::path& data_dir) {
+  return open_simulated_machine(data_dir);
 }
 
 }  // namespace qb

@@ -30,6 +30,19 @@ std::wstring join(const std::wstring& dir, const std::wstring& name) {
   return dir + L"\\" + name;
 }
 
+// Whether the directory entry at `path` itself is a reparse point, as its
+// folder lists it. Windows reports a junction or symbolic link both on the
+// entry and on a handle opened with FILE_FLAG_OPEN_REPARSE_POINT; Wine, which
+// keeps links as the host's symbolic links, only on the entry (its handles
+// lead to the target), so every no-follow check asks both.
+bool entry_is_reparse_point(const std::wstring& path) {
+  WIN32_FIND_DATAW data;
+  HANDLE find = ::FindFirstFileExW(path.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  ::FindClose(find);
+  return (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 Result<FileMetadata> handle_metadata(const std::wstring& path, bool follow) {
   DWORD flags = FILE_FLAG_BACKUP_SEMANTICS;
   if (!follow) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
@@ -40,7 +53,11 @@ Result<FileMetadata> handle_metadata(const std::wstring& path, bool follow) {
   BY_HANDLE_FILE_INFORMATION info{};
   if (!::GetFileInformationByHandle(h.get(), &info)) return win32::last_error();
   DWORD attributes = info.dwFileAttributes;
-  if (follow) attributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_REPARSE_POINT);
+  if (follow) {
+    attributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_REPARSE_POINT);
+  } else if (entry_is_reparse_point(path)) {
+    attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+  }
   return from_attributes(attributes, (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
 }
 
@@ -90,7 +107,8 @@ Result<void> hold_folder(const std::wstring& path, std::vector<win32::UniqueHand
   if (!h.valid()) return win32::last_error();
   BY_HANDLE_FILE_INFORMATION info{};
   if (!::GetFileInformationByHandle(h.get(), &info)) return win32::last_error();
-  if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+      entry_is_reparse_point(path)) {
     return win32::error(ERROR_PATH_NOT_FOUND);
   }
   held.push_back(std::move(h));
@@ -165,7 +183,7 @@ Result<void> delete_below(const std::string& root, const std::string& path, bool
   if (!h.valid()) return win32::last_error();
   BY_HANDLE_FILE_INFORMATION info{};
   if (!::GetFileInformationByHandle(h.get(), &info)) return win32::last_error();
-  const bool is_link = info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
+  const bool is_link = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || entry_is_reparse_point(target);
   const bool is_dir = info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
   if (!directory && is_dir && !is_link) return win32::error(ERROR_ACCESS_DENIED);
   if (directory && !is_dir && !is_link) return win32::error(ERROR_DIRECTORY);

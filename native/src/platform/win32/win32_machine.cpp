@@ -1,5 +1,7 @@
 #include "platform/win32/win32_machine.h"
 
+#include "platform/default_machine.h"
+
 #include "platform/win32/win32_basics.h"
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_process_runner.h"
@@ -22,5 +24,7 @@ Result<std::shared_ptr<Machine>> open_windows_machine() {
   m->names = std::make_shared<Win32NameResolver>();
   return m;
 }
+
+Result<std::shared_ptr<Machine>> open_default_machine(const std::filesystem::path&) { return open_windows_machine(); }
 
 }  // namespace qb

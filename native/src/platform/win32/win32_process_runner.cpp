@@ -49,13 +49,19 @@ class InheritList {
 
 }  // namespace
 
-std::wstring windows_tool_path(const std::wstring& system32, const std::string& program) {
+std::wstring windows_tool_path(const std::wstring& tool_folder, const std::string& program) {
   std::string name = program;
-  if (ascii_lower(name).size() > 4 && ascii_lower(name).compare(name.size() - 4, 4, ".exe") == 0) {
+  if (name.size() > 4 && iequals_ascii(std::string_view(name).substr(name.size() - 4), ".exe")) {
     name.resize(name.size() - 4);
   }
-  if (iequals_ascii(name, "powershell")) return system32 + L"WindowsPowerShell\\v1.0\\powershell.exe";
-  return system32 + win32::to_wide(name) + L".exe";
+  if (iequals_ascii(name, "powershell")) return tool_folder + L"WindowsPowerShell\\v1.0\\powershell.exe";
+  return tool_folder + win32::to_wide(name) + L".exe";
+}
+
+Win32ProcessRunner::Win32ProcessRunner() : tool_folder_(win32::system_directory()) {}
+
+Win32ProcessRunner::Win32ProcessRunner(std::wstring tool_folder) : tool_folder_(std::move(tool_folder)) {
+  if (tool_folder_.empty() || tool_folder_.back() != L'\\') tool_folder_.push_back(L'\\');
 }
 
 Result<ProcessOutput> Win32ProcessRunner::run(const ProcessRequest& request) {
@@ -63,7 +69,7 @@ Result<ProcessOutput> Win32ProcessRunner::run(const ProcessRequest& request) {
   if (request.program.empty() || request.program.find_first_of("\\/:") != std::string::npos) {
     return win32::error(ERROR_FILE_NOT_FOUND);
   }
-  const std::wstring app = windows_tool_path(win32::system_directory(), request.program);
+  const std::wstring app = windows_tool_path(tool_folder_, request.program);
   std::wstring command_line = win32::to_wide(build_windows_command_line(win32::from_wide(app), request.args));
 
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -101,8 +107,14 @@ Result<ProcessOutput> Win32ProcessRunner::run(const ProcessRequest& request) {
   }
   win32::UniqueHandle process(pi.hProcess), thread(pi.hThread);
   // In the job before it runs a single instruction, so nothing it starts
-  // escapes the time limit.
-  ::AssignProcessToJobObject(job.get(), process.get());
+  // escapes the time limit. A program that cannot be put in the job never
+  // runs: its children could not be ended.
+  if (!::AssignProcessToJobObject(job.get(), process.get())) {
+    const DWORD code = ::GetLastError();
+    ::TerminateProcess(process.get(), 1);
+    ::WaitForSingleObject(process.get(), INFINITE);
+    return win32::error(code);
+  }
   ::ResumeThread(thread.get());
   out_write.reset();
   err_write.reset();

@@ -13,12 +13,20 @@ namespace qb {
 // hold the output pipes open.
 class Win32ProcessRunner : public ProcessRunner {
  public:
+  // Tools come from the System32 folder.
+  Win32ProcessRunner();
+  // Tools come from `tool_folder` alone (tests start their own programs).
+  explicit Win32ProcessRunner(std::wstring tool_folder);
   Result<ProcessOutput> run(const ProcessRequest& request) override;
+
+ private:
+  std::wstring tool_folder_;  // with a closing backslash
 };
 
 // The absolute path a bare tool name is started from: PowerShell from its
-// System32 folder, every other name as "{System32}\{name}.exe" (".exe" not
-// doubled). `system32` ends with a backslash.
-std::wstring windows_tool_path(const std::wstring& system32, const std::string& program);
+// own folder below `tool_folder`, every other name as
+// "{tool_folder}{name}.exe" (".exe" not doubled). `tool_folder` ends with a
+// backslash.
+std::wstring windows_tool_path(const std::wstring& tool_folder, const std::string& program);
 
 }  // namespace qb

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/registry_names.h"
 #include "platform/win32/win32_util.h"
 
 namespace qb {

@@ -1,0 +1,27 @@
+#include <spawn.h>
+#include <unistd.h>
+
+#include "test_child.h"
+
+extern char** environ;
+
+namespace qb::test_child {
+
+void use_binary_streams() {}
+
+std::vector<std::string> utf8_arguments(int argc, char** argv) { return {argv + 1, argv + argc}; }
+
+uint64_t start_sleeping_copy(const char* self) {
+  char* argv[] = {const_cast<char*>(self), const_cast<char*>("sleep"), nullptr};
+  pid_t pid = 0;
+  if (::posix_spawn(&pid, self, nullptr, nullptr, argv, environ) != 0) return 0;
+  return static_cast<uint64_t>(pid);
+}
+
+uint64_t own_process_id() { return static_cast<uint64_t>(::getpid()); }
+
+void sleep_for_good() {
+  for (;;) ::pause();
+}
+
+}  // namespace qb::test_child

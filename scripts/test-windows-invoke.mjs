@@ -1,0 +1,63 @@
+// Applies and restores one tweak through quillbright-invoke.exe under Wine
+// and checks that Wine's registry changed each time and that the database
+// holds the history rows. Called by scripts/test-windows with the Wine
+// loader and the tool; WINEPREFIX and the rest come from the environment.
+import { execFileSync } from 'node:child_process';
+
+const [wine, invoke] = process.argv.slice(2);
+const KEY = 'HKLM\\SYSTEM\\CurrentControlSet\\Control\\PriorityControl';
+const VALUE = 'Win32PrioritySeparation';
+const TWEAK = 'win32-priority-separation';
+let failures = 0;
+let checks = 0;
+
+function check(ok, what) {
+  checks += 1;
+  if (!ok) failures += 1;
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+}
+
+function run(args) {
+  return execFileSync(wine, args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'], timeout: 120000 });
+}
+
+function invokeJson(command, payload) {
+  const args = [invoke, command];
+  if (payload) args.push(JSON.stringify(payload));
+  return JSON.parse(run(args).trim());
+}
+
+// The value as Windows' own reg.exe reads it: "0x26", or null when absent.
+function registryDword() {
+  try {
+    const out = run(['reg', 'query', KEY, '/v', VALUE]);
+    const match = out.match(/REG_DWORD\s+(0x[0-9a-f]+)/i);
+    return match ? Number.parseInt(match[1], 16) : null;
+  } catch {
+    return null;
+  }
+}
+
+const before = registryDword();
+const applied = invokeJson('apply_tweak', { tweakId: TWEAK });
+check(applied.success === true && applied.newValue === '38', `apply_tweak answers success with 38 (${JSON.stringify(applied)})`);
+check(applied.previousValue === (before === null ? 'NotSet' : String(before)), 'apply_tweak read the value Wine had before');
+check(registryDword() === 38, "Wine's registry holds 38 after applying");
+
+const restored = invokeJson('restore_tweak', { tweakId: TWEAK });
+check(restored.success === true && restored.previousValue === '38' && restored.newValue === '2',
+  `restore_tweak answers success from 38 to 2 (${JSON.stringify(restored)})`);
+check(registryDword() === 2, "Wine's registry holds 2 after restoring");
+
+const history = invokeJson('get_optimisation_history');
+const rows = history.filter((row) => row.tweak_id === TWEAK);
+check(rows.length === 2, `the database holds two history rows for the tweak (${rows.length})`);
+const applyRow = rows.find((row) => row.new_value === '38' && !row.rolled_back);
+const restoreRow = rows.find((row) => row.new_value === '2' && row.rolled_back);
+check(Boolean(applyRow) && applyRow.success === 1 && applyRow.previous_value === applied.previousValue,
+  'the apply row records the change it made');
+check(Boolean(restoreRow) && restoreRow.success === 1 && restoreRow.previous_value === '38',
+  'the restore row records the rollback from 38');
+
+console.log(`test-windows: ${checks - failures} passed, ${failures} failed`);
+process.exit(failures === 0 ? 0 : 1);
