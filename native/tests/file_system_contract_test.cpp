@@ -12,6 +12,7 @@
 #include "platform/windows_error.h"
 #include "support/native_platform.h"
 #include "support/scratch_dir.h"
+#include "support/walked_tree.h"
 #include "system/directory_cleaner.h"
 
 namespace qb {
@@ -19,24 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void write_file(const fs::path& p, const std::string& content) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << content;
-}
-
-struct Seen {
-  std::map<std::string, WalkItem> items;  // by path
-  std::vector<std::string> order;
-};
-
-Seen walk(FileSystem& files, const std::string& root, WalkOptions options = {}) {
-  Seen seen;
-  files.walk(root, options, [&](const WalkItem& item) {
-    seen.items[item.path] = item;
-    seen.order.push_back(item.path);
-  });
-  return seen;
-}
+using test::Seen;
+using test::walk;
+using test::write_file;
 
 bool is_not_found(const Error& e) {
   const auto code = os_error_code(e);

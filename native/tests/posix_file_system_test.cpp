@@ -9,6 +9,7 @@
 #include <map>
 
 #include "support/scratch_dir.h"
+#include "support/walked_tree.h"
 
 // What only a POSIX system stages: links to files, errno texts and folders
 // without read permission. The cases every file system shares are in
@@ -18,24 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void write_file(const fs::path& p, const std::string& content) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << content;
-}
-
-struct Seen {
-  std::map<std::string, WalkItem> items;  // by path
-  std::vector<std::string> order;
-};
-
-Seen walk(FileSystem& files, const std::string& root, WalkOptions options = {}) {
-  Seen seen;
-  files.walk(root, options, [&](const WalkItem& item) {
-    seen.items[item.path] = item;
-    seen.order.push_back(item.path);
-  });
-  return seen;
-}
+using test::Seen;
+using test::walk;
+using test::write_file;
 
 class PosixFileSystemTest : public ::testing::Test {
  protected:

@@ -128,6 +128,15 @@ Result<OpenFolder> open_folder(int parent, const std::string& name, const FileMe
   return OpenFolder{std::move(child), std::move(*names), 0, metadata};
 }
 
+// The root folder opened and its names read.
+Result<OpenFolder> open_root_folder(const PosixRoot& root, const FileMetadata& metadata) {
+  auto dir = open_root(root);
+  if (!dir) return dir.error();
+  auto names = read_names(dir->get());
+  if (!names) return names.error();
+  return OpenFolder{std::move(*dir), std::move(*names), 0, metadata};
+}
+
 // The entry `name` in the folder open at `dir_fd`.
 class PosixEntry : public WalkedEntry {
  public:
@@ -206,18 +215,13 @@ void posix_walk(const PosixRoot& root, const WalkOptions& options,
   }
   if (options.min_depth == 0) visit(PosixWalkStep{names, 0, *own, {}});
   if (own->kind != FileKind::Directory || options.max_depth == 0) return;
-  auto dir = open_root(root);
-  if (!dir) {
-    emit_error(dir.error_text());
-    return;
-  }
-  auto first = read_names(dir->get());
+  auto first = open_root_folder(root, *own);
   if (!first) {
     emit_error(first.error_text());
     return;
   }
   std::vector<OpenFolder> open;
-  open.push_back(OpenFolder{std::move(*dir), std::move(*first), 0, *own});
+  open.push_back(std::move(*first));
   while (!open.empty()) {
     OpenFolder& folder = open.back();
     if (folder.next == folder.names.size()) {
@@ -256,18 +260,13 @@ void posix_walk_contents_first(const PosixRoot& root,
   auto emit_error = [&](const std::string& text) {
     visit(PosixWalkStep{names, names.size(), {}, error_or_unknown(text)}, no_entry);
   };
-  auto dir = open_root(root);
-  if (!dir) {
-    emit_error(dir.error_text());
-    return;
-  }
-  auto first = read_names(dir->get());
+  auto first = open_root_folder(root, {});
   if (!first) {
     emit_error(first.error_text());
     return;
   }
   std::vector<OpenFolder> open;
-  open.push_back(OpenFolder{std::move(*dir), std::move(*first), 0, {}});
+  open.push_back(std::move(*first));
   while (!open.empty()) {
     OpenFolder& folder = open.back();
     if (folder.next == folder.names.size()) {

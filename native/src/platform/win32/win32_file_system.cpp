@@ -61,6 +61,27 @@ Result<FileMetadata> handle_metadata(const std::wstring& path, bool follow) {
   return from_attributes(attributes, (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
 }
 
+// Calls `each` with every entry of the folder `dir` but "." and "..", with
+// the metadata its listing gives; answers the error that ended the listing
+// early, or ERROR_SUCCESS.
+DWORD for_each_listed(const std::wstring& dir,
+                      const std::function<void(const std::wstring& name, const FileMetadata&)>& each) {
+  WIN32_FIND_DATAW data;
+  const std::wstring pattern = join(dir, L"*");
+  HANDLE find = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
+                                   FIND_FIRST_EX_LARGE_FETCH);
+  if (find == INVALID_HANDLE_VALUE) return ::GetLastError();
+  do {
+    const std::wstring name = data.cFileName;
+    if (name == L"." || name == L"..") continue;
+    each(name, from_attributes(data.dwFileAttributes,
+                               (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow));
+  } while (::FindNextFileW(find, &data));
+  const DWORD last = ::GetLastError();
+  ::FindClose(find);
+  return last == ERROR_NO_MORE_FILES ? ERROR_SUCCESS : last;
+}
+
 struct Walker {
   const WalkOptions& options;
   const std::function<void(const WalkItem&)>& visit;
@@ -74,27 +95,13 @@ struct Walker {
   }
 
   void walk_folder(const std::wstring& dir, size_t dir_depth) {
-    WIN32_FIND_DATAW data;
-    const std::wstring pattern = join(dir, L"*");
-    HANDLE find = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
-                                     FIND_FIRST_EX_LARGE_FETCH);
-    if (find == INVALID_HANDLE_VALUE) {
-      error_item(dir, dir_depth, ::GetLastError());
-      return;
-    }
     const size_t depth = dir_depth + 1;
-    do {
-      const std::wstring name = data.cFileName;
-      if (name == L"." || name == L"..") continue;
+    const DWORD failed = for_each_listed(dir, [&](const std::wstring& name, const FileMetadata& meta) {
       const std::wstring path = join(dir, name);
-      const FileMetadata meta = from_attributes(
-          data.dwFileAttributes, (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
       if (depth >= options.min_depth) visit(WalkItem{win32::from_wide(path), depth, meta, {}});
       if (meta.kind == FileKind::Directory && depth < options.max_depth) walk_folder(path, depth);
-    } while (::FindNextFileW(find, &data));
-    const DWORD last = ::GetLastError();
-    ::FindClose(find);
-    if (last != ERROR_NO_MORE_FILES) error_item(dir, dir_depth, last);
+    });
+    if (failed != ERROR_SUCCESS) error_item(dir, dir_depth, failed);
   }
 };
 
@@ -241,25 +248,10 @@ struct ContentsWalker {
 
   // The folder's names are read whole before any of them is visited.
   void walk_folder(const std::wstring& dir, size_t dir_depth) {
-    WIN32_FIND_DATAW data;
-    const std::wstring pattern = join(dir, L"*");
-    HANDLE find = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
-                                     FIND_FIRST_EX_LARGE_FETCH);
-    if (find == INVALID_HANDLE_VALUE) {
-      error_item(dir, dir_depth, ::GetLastError());
-      return;
-    }
     std::vector<std::pair<std::wstring, FileMetadata>> entries;
-    do {
-      const std::wstring name = data.cFileName;
-      if (name == L"." || name == L"..") continue;
-      entries.emplace_back(join(dir, name),
-                           from_attributes(data.dwFileAttributes,
-                                           (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow));
-    } while (::FindNextFileW(find, &data));
-    const DWORD last = ::GetLastError();
-    ::FindClose(find);
-    if (last != ERROR_NO_MORE_FILES) error_item(dir, dir_depth, last);
+    const DWORD failed = for_each_listed(
+        dir, [&](const std::wstring& name, const FileMetadata& meta) { entries.emplace_back(join(dir, name), meta); });
+    if (failed != ERROR_SUCCESS) error_item(dir, dir_depth, failed);
     for (const auto& [path, meta] : entries) {
       if (meta.kind == FileKind::Directory) walk_folder(path, dir_depth + 1);
       const std::string item_path = win32::from_wide(path);
@@ -314,18 +306,10 @@ Result<FileMetadata> Win32FileSystem::link_metadata(const std::string& path) {
 }
 
 Result<std::vector<std::string>> Win32FileSystem::list_directory(const std::string& path) {
-  WIN32_FIND_DATAW data;
-  const std::wstring pattern = join(win32::to_wide(path), L"*");
-  HANDLE find = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
-  if (find == INVALID_HANDLE_VALUE) return win32::last_error();
   std::vector<std::string> names;
-  do {
-    const std::wstring name = data.cFileName;
-    if (name != L"." && name != L"..") names.push_back(win32::from_wide(name));
-  } while (::FindNextFileW(find, &data));
-  const DWORD last = ::GetLastError();
-  ::FindClose(find);
-  if (last != ERROR_NO_MORE_FILES) return win32::error(last);
+  const DWORD failed = for_each_listed(
+      win32::to_wide(path), [&](const std::wstring& name, const FileMetadata&) { names.push_back(win32::from_wide(name)); });
+  if (failed != ERROR_SUCCESS) return win32::error(failed);
   return names;
 }
 
