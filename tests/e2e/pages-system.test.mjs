@@ -16,13 +16,36 @@ after(async () => {
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // Every snapshot the page received, in order of arrival.
+// The answers to the page's snapshot requests, in the order the requests
+// went out (the store keeps the newest request's answer, whatever order the
+// answers come back in), and how many are still on their way.
 function watchSnapshots(page) {
   const seen = [];
+  seen.pending = 0;
+  const order = new Map();
+  const isSnapshot = (req) => req.url().endsWith('/invoke') && req.postDataJSON()?.cmd === 'get_system_info';
+  page.on('request', (req) => {
+    if (!isSnapshot(req)) return;
+    order.set(req, seen.length);
+    seen.push(undefined);
+    seen.pending += 1;
+  });
+  page.on('requestfailed', (req) => {
+    if (order.has(req)) seen.pending -= 1;
+  });
   page.on('response', async (res) => {
-    if (!res.url().endsWith('/invoke') || res.request().postDataJSON()?.cmd !== 'get_system_info') return;
-    if (res.status() === 200) seen.push(await res.json());
+    if (!order.has(res.request())) return;
+    if (res.status() === 200) seen[order.get(res.request())] = await res.json();
+    seen.pending -= 1;
   });
   return seen;
+}
+
+async function settled(snapshots) {
+  for (const end = Date.now() + 10_000; snapshots.pending > 0; ) {
+    assert.ok(Date.now() < end, 'a snapshot request never came back');
+    await new Promise((r) => setTimeout(r, 50));
+  }
 }
 
 async function clipboardText(page) {
@@ -67,7 +90,9 @@ describe('system pages on the simulated PC', () => {
       await view.navigate('Hardware Info');
       await page.getByText('Hardware Information').waitFor();
       const leftAt = Date.now();
-      const held = snapshots.at(-1);
+      // A poll sent just before leaving still lands in the store.
+      await settled(snapshots);
+      const held = snapshots.findLast((answer) => answer !== undefined);
       const [download] = await Promise.all([page.waitForEvent('download'), page.getByRole('button', { name: 'Export JSON' }).click()]);
       assert.match(download.suggestedFilename(), /^quillbright-hardware-\d+\.json$/);
       const exported = JSON.parse(readFileSync(await download.path(), 'utf8'));
