@@ -4,10 +4,17 @@ SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 export CCACHE_BASEDIR := $(CURDIR)
 # Builds of other checkouts of the same tree share compiled objects, although
-# their build folders differ (debug info then names the first one's folder).
+# their build folders differ (debug info then names the first one's folder);
+# in the sanitizer build only the objects that use no precompiled header,
+# which names its folder.
 export CCACHE_NOHASHDIR := 1
+# What ccache needs to cache compiles that use precompiled headers: a
+# precompiled header is always newer than its safety margin for included
+# files, and carries defines and times of its own (the contents of the
+# headers still count).
+export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 
-.PHONY: run test bootstrap build build-asan build-fuzz native-test fuzz-test fuzz check-layers windows windows-test frontend bench clean
+.PHONY: run test bootstrap build build-asan native-test fuzz-test fuzz check-layers windows windows-test frontend bench clean
 
 bootstrap:
 	@scripts/bootstrap
@@ -17,27 +24,28 @@ build: bootstrap frontend
 	@cmake -S native -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build build/release -j $(JOBS)
 
-# The native tests run under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The native tests and the fuzz targets share one build: clang with
+# AddressSanitizer and UndefinedBehaviorSanitizer, every object of ours also
+# carrying libFuzzer's coverage (the fuzzer's own main goes into the fuzz
+# targets only), with precompiled headers and lld to keep a build from
+# scratch short. A tree configured earlier with another compiler starts over.
 build-asan: bootstrap frontend
-	@cmake -S native -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQB_SANITIZE=ON >/dev/null
+	@if [ -f build/asan/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' build/asan/CMakeCache.txt; then \
+	  rm -rf build/asan; fi
+	@CC=clang CXX=clang++ cmake -S native -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQB_SANITIZE=ON \
+	  -DQB_FUZZ=ON -DQB_PRECOMPILED_HEADERS=ON -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld >/dev/null
 	@cmake --build build/asan -j $(JOBS)
 
 frontend: bootstrap
 	@if [ -f package.json ]; then npm run --silent build; fi
 
-# Fuzz targets: clang with libFuzzer, ASan and UBSan, in a build of their own.
-build-fuzz: bootstrap frontend
-	@CC=clang CXX=clang++ cmake -S native -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQB_FUZZ=ON \
-	  -DQB_WITH_WEBKIT=OFF >/dev/null
-	@cmake --build build/fuzz -j $(JOBS) --target qb_fuzz_targets
-
 # A short run of every fuzz target is part of the tests; `make fuzz` runs
 # them longer (FUZZ_SECONDS each).
 FUZZ_SECONDS ?= 300
-fuzz-test: build-fuzz
+fuzz-test: build-asan
 	@scripts/fuzz 15
 
-fuzz: build-fuzz
+fuzz: build-asan
 	@scripts/fuzz $(FUZZ_SECONDS)
 
 native-test: build-asan

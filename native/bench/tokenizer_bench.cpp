@@ -16,8 +16,8 @@
 namespace {
 
 const char* const kParagraphs[] = {
-    "How do I speed up my Windows 11 PC for gaming? I have 16 GB of memory, an 8-core CPU at 3.6 GHz and "
-    "a graphics card with 8192 MB. Startup takes 45 seconds and the disk sits at 100% for minutes.\n\n",
+    ("How do I speed up my Windows 11 PC for gaming? I have 16 GB of memory, an 8-core CPU at 3.6 GHz and "
+     "a graphics card with 8192 MB. Startup takes 45 seconds and the disk sits at 100% for minutes.\n\n"),
     "Die Auslagerungsdatei wächst ständig; außerdem läuft der Lüfter laut, obwohl kaum Programme offen sind.\n",
     "L'ordinateur redémarre tout seul après la mise à jour ; est-ce que le pilote graphique est en cause ?\n",
     "如何优化我的电脑性能？请关闭不必要的启动程序，并检查磁盘空间。\n",

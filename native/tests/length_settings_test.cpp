@@ -9,7 +9,7 @@ using qb::json;
 
 TEST(TokenizerLengthSettings, TruncationKeepsRoomForSpecialTokensAndPaddingFills) {
   json d = ascii_tokenizer();
-  d["added_tokens"] = {added_token(1000, "<s>", true, false)};
+  d["added_tokens"] = json::array({added_token(1000, "<s>", true, false)});
   d["post_processor"] = {{"type", "TemplateProcessing"},
                          {"single", {{{"SpecialToken", {{"id", "<s>"}, {"type_id", 0}}}},
                                      {{"Sequence", {{"id", "A"}, {"type_id", 0}}}}}},

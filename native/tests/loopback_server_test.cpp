@@ -29,7 +29,7 @@ class LoopbackServerTest : public ::testing::Test {
  protected:
   void start(LoopbackServerOptions options = {}) {
     LoopbackHandlers handlers;
-    handlers.admit = [this](const HttpRequestHead& head) -> std::optional<HttpResponse> {
+    handlers.admit = [](const HttpRequestHead& head) -> std::optional<HttpResponse> {
       if (head.path() != "/refused") return std::nullopt;
       HttpResponse no;
       no.status = 403;

@@ -59,7 +59,7 @@ TEST(SnapshotSharing, AFailedCollectionFailsEveryoneWhoWaitedForIt) {
   auto joined = std::async(std::launch::async, [&] { return sharing.take(failing); });
   while (sharing.waiting() < 1) std::this_thread::sleep_for(1ms);
   gate.set_value();
-  EXPECT_THROW(first.get(), std::runtime_error);
+  EXPECT_THROW((void)first.get(), std::runtime_error);
   Result<SystemInfo> shared = joined.get();
   ASSERT_FALSE(shared.ok());
   EXPECT_EQ(shared.error_text(), "the system snapshot failed");

@@ -66,7 +66,7 @@ TEST(TokenizerLoad, RefusesUnsupportedOrMalformedComponentsNamingThem) {
       {"/post_processor",
        {{"type", "TemplateProcessing"}, {"single", {{{"Sequence", {{"id", "A"}}}}, {{"Sequence", {{"id", "A"}}}}}}},
        "sequence A once"},
-      {"/added_tokens", {added_token(1, std::string(300, 'x'), true, false)}, "longer than"},
+      {"/added_tokens", json::array({added_token(1, std::string(300, 'x'), true, false)}), "longer than"},
       {"/added_tokens", {{{"content", "<s>"}}}, "field \"id\" is missing"},
       {"/padding", {{"strategy", "Longest"}}, "\"strategy\""},
       {"/padding", {{"strategy", {{"Fixed", 1e12}}}}, "Fixed"},
@@ -93,7 +93,7 @@ TEST(TokenizerLoad, RefusesUnsupportedOrMalformedComponentsNamingThem) {
   EXPECT_TRUE(qb::load_tokenizer_text(long_chain.dump()).ok()) << "196 components are within the limit";
 
   json empty_token = ascii_tokenizer();
-  empty_token["added_tokens"] = {added_token(1000, "", true, false)};
+  empty_token["added_tokens"] = json::array({added_token(1000, "", true, false)});
   EXPECT_EQ(encode(build(empty_token), "ab"), (Ids{'a', 'b'}));
 
   json no_model = ascii_tokenizer();
@@ -165,7 +165,7 @@ TEST(TokenizerEncode, BoundsAndCleansItsInput) {
   // cut apart by an added token), and a chain of steps that each double the
   // text: forty ByteLevel steps would turn one space into a terabyte.
   d = ascii_tokenizer();
-  d["added_tokens"] = {added_token(1000, "a", false, false)};
+  d["added_tokens"] = json::array({added_token(1000, "a", false, false)});
   d["normalizer"] = {{"type", "Prepend"}, {"prepend", std::string(1000, 'z')}};
   std::string pieces;
   for (int i = 0; i < 100000; ++i) pieces += "ab";
