@@ -49,8 +49,12 @@ TEST(ProcessorCheck, ReadingsOfThisProcessorAreConsistent) {
   if (qb::processor_has_feature("avx2") || qb::processor_has_feature("fma") || qb::processor_has_feature("f16c")) {
     EXPECT_TRUE(qb::processor_has_feature("avx"));
   }
-  if (qb::processor_has_feature("avx")) EXPECT_TRUE(qb::processor_has_feature("sse4.2"));
-  if (qb::processor_has_feature("avx512f")) EXPECT_TRUE(qb::processor_has_feature("avx2"));
+  if (qb::processor_has_feature("avx")) {
+    EXPECT_TRUE(qb::processor_has_feature("sse4.2"));
+  }
+  if (qb::processor_has_feature("avx512f")) {
+    EXPECT_TRUE(qb::processor_has_feature("avx2"));
+  }
 }
 
 #ifdef _WIN32

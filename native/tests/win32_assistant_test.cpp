@@ -30,7 +30,9 @@ bool system_has_icu_dll() {
 TEST(Win32Assistant, IcuTableIsThereExactlyWhenTheSystemHasIcuDll) {
   const qb::IcuLibrary& icu = qb::system_icu();
   EXPECT_EQ(icu.functions != nullptr, system_has_icu_dll());
-  if (icu.functions == nullptr) EXPECT_THAT(icu.problem, HasSubstr("icu.dll"));
+  if (icu.functions == nullptr) {
+    EXPECT_THAT(icu.problem, HasSubstr("icu.dll"));
+  }
 }
 
 TEST(Win32Assistant, TokenizerNeedingUnicodeRulesIsRefusedClearlyWithoutIcu) {

@@ -124,15 +124,20 @@ std::string quote_for_display(std::string_view utf8) {
   return out;
 }
 
-std::string quote_path_for_display(const std::filesystem::path& path) {
-  if constexpr (std::is_same_v<std::filesystem::path::value_type, char>) {
-    return quote_for_display(path.native());
+// A template, so that only the branch for this system's path characters is
+// compiled (UTF-8 bytes on POSIX, UTF-16 units on Windows).
+template <class Native>
+std::string quote_native_path(const Native& native) {
+  if constexpr (std::is_same_v<typename Native::value_type, char>) {
+    return quote_for_display(native);
   } else {
     std::string out = "\"";
-    append_escaped_utf16(out, path.native());
+    append_escaped_utf16(out, native);
     out += '"';
     return out;
   }
 }
+
+std::string quote_path_for_display(const std::filesystem::path& path) { return quote_native_path(path.native()); }
 
 }  // namespace qb
