@@ -61,11 +61,11 @@ foreach(left_out
     "/src/main\\.cpp$" "/src/shell/"
     "/src/platform/posix/" "/src/platform/sim/"
     # --- The assistant's lines: its inference adapter is a library of its
-    # own (windows_assistant.cmake); the stand-ins for builds without it;
-    # the ICU table filled by linking ICU, which platform/win32 fills from
-    # icu.dll instead, and the Unicode rules that platform/win32 answers
-    # with a fallback where Windows has no icu.dll.
-    "/src/ai/inference/" "/without_assistant[^/]*\\.cpp$"
+    # own (windows_assistant.cmake); the ICU table filled by linking ICU,
+    # which platform/win32 fills from icu.dll instead, and the Unicode rules
+    # that platform/win32 answers with a fallback where Windows has no
+    # icu.dll.
+    "/src/ai/inference/"
     "/src/util/icu_functions_linked\\.cpp$" "/src/util/unicode_icu\\.cpp$"
     # --- end of the assistant's lines
     # ICU's C++ API: the simulated registry's name comparison.
