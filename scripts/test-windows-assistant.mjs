@@ -91,7 +91,7 @@ const knowledgeAnswer = fixture.calls.find((c) => c.command === 'ask_ai' && c.ar
   const answer = run.replies[1];
   check(typeof answer === 'string' && answer.length > 0 && answer !== knowledgeAnswer,
     `ask_ai answers with generated text, not the knowledge answer (${short(answer)})`);
-  check(!/Kesta AI: failed/.test(run.stderr), 'no load or generation failure on standard error');
+  check(!/Kesta AI: (failed|inference failed)/.test(run.stderr), 'no load or generation failure on standard error');
 }
 
 // A model declaring far more memory than the machine has is refused
