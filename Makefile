@@ -69,7 +69,12 @@ clean:
 	rm -rf build dist
 
 # The core cross-compiled for 64-bit Windows with MinGW-w64 (build/windows).
+# The inference library and Oniguruma for Windows are built once into
+# third_party/ (quick when done), here rather than in the bootstrap, so that
+# `make run` does not wait for them.
 windows: bootstrap
+	@JOBS=$(JOBS) scripts/fetch-llama-windows
+	@JOBS=$(JOBS) scripts/fetch-onig-windows
 	@if [ ! -f build/windows/CMakeCache.txt ]; then \
 	  cmake -S native -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null; fi

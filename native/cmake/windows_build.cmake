@@ -4,9 +4,9 @@
 # tool and the tests that build for Windows, as static programs that need no
 # DLL beside them.
 #
+# The assistant comes in through its own block (windows_assistant.cmake).
+#
 # Left out for now, here and nowhere else:
-# - the assistant: its tokenizer needs Oniguruma and ICU and its model the
-#   inference library, none of which Debian builds for MinGW;
 # - the desktop host (WebKitGTK) and the loopback mode with the embedded
 #   pages (cpp-httplib, brotli), so there is no quillbright.exe yet;
 # - the simulated machine and the POSIX platform, which the Windows machine
@@ -51,25 +51,31 @@ endif()
 add_library(qb_json INTERFACE)
 target_include_directories(qb_json SYSTEM INTERFACE "${QB_HOST_HEADERS}")
 
+# --- The assistant: inference library, Oniguruma, ICU's C API ------------------
+include(${CMAKE_CURRENT_LIST_DIR}/windows_assistant.cmake)
+
 # --- The core -----------------------------------------------------------------
 file(GLOB_RECURSE QB_CORE_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
 foreach(left_out
     # The program itself needs the window hosts and the loopback mode.
     "/src/main\\.cpp$" "/src/shell/"
     "/src/platform/posix/" "/src/platform/sim/"
-    # The assistant; app/ and commands/ have stand-ins named without_assistant.
-    "/src/ai/" "/src/app/ai_init_task\\.cpp$" "/src/commands/ai_[^/]*\\.cpp$"
-    "/src/commands/assistant_commands\\.cpp$"
-    # ICU: the simulated registry's name comparison, display quoting (the
-    # assistant's) and the character database (lower-casing comes from
-    # platform/win32 instead).
-    "/src/platform/registry_names\\.cpp$" "/src/util/quoted_text\\.cpp$" "/src/util/unicode_icu\\.cpp$")
+    # --- The assistant's lines: its inference adapter is a library of its
+    # own (windows_assistant.cmake); the ICU table filled by linking ICU,
+    # which platform/win32 fills from icu.dll instead, and the Unicode rules
+    # that platform/win32 answers with a fallback where Windows has no
+    # icu.dll.
+    "/src/ai/inference/"
+    "/src/util/icu_functions_linked\\.cpp$" "/src/util/unicode_icu\\.cpp$"
+    # --- end of the assistant's lines
+    # ICU's C++ API: the simulated registry's name comparison.
+    "/src/platform/registry_names\\.cpp$")
   list(FILTER QB_CORE_SOURCES EXCLUDE REGEX "${left_out}")
 endforeach()
 
 add_library(quillbright_core STATIC ${QB_CORE_SOURCES})
 target_include_directories(quillbright_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
-target_link_libraries(quillbright_core PUBLIC qb_sqlite qb_json
+target_link_libraries(quillbright_core PUBLIC qb_sqlite qb_json ${QB_ASSISTANT_LIBRARIES}
   # Registry and tokens; known folders; COM memory; random bytes; name
   # resolution; processor clocks.
   advapi32 shell32 ole32 bcrypt ws2_32 powrprof)
@@ -95,21 +101,25 @@ set(QB_WINDOWS_TESTS
   database tweak_catalog profile_tweaks power_plan_parsing power_plans dns_settings
   network_adapter network_diagnostics network_info services recycle_bin cleanup_paths
   snapshot_json cpu_counts cpu_temperature gpu_live system_restore_checkpoint
-  window_handover runtime)
+  window_handover runtime
+  # The assistant's: the ICU table, the knowledge mode and intent analysis,
+  # the processor check and what only Windows has.
+  icu_functions processor_check knowledge_answer intent_analysis catalog_search recommendations
+  action_proposal answer_sampler win32_assistant)
 set(QB_WINDOWS_TEST_SOURCES)
 foreach(name ${QB_WINDOWS_TESTS})
   list(APPEND QB_WINDOWS_TEST_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/${name}_test.cpp)
 endforeach()
 file(GLOB QB_WINDOWS_TEST_SUPPORT CONFIGURE_DEPENDS
      ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/win32/*.cpp)
-foreach(left_out sim_ test_app engine_fixture tiny_gguf gguf_bytes reference_tokenizers tokenizer_descriptions raw_http_client
+foreach(left_out sim_ test_app engine_fixture tiny_gguf gguf_bytes reference_tokenizers raw_http_client
                  asset_fixture sandbox_files)
   list(FILTER QB_WINDOWS_TEST_SUPPORT EXCLUDE REGEX "/${left_out}[^/]*\\.cpp$")
 endforeach()
 
 add_executable(quillbright_tests ${QB_WINDOWS_TEST_SOURCES} ${QB_WINDOWS_TEST_SUPPORT})
 target_include_directories(quillbright_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
-target_link_libraries(quillbright_tests PRIVATE quillbright_core GTest::gtest GTest::gtest_main)
+target_link_libraries(quillbright_tests PRIVATE quillbright_core GTest::gtest GTest::gmock GTest::gtest_main)
 target_compile_definitions(quillbright_tests PRIVATE QB_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
 target_compile_options(quillbright_tests PRIVATE -Wall -Wextra)
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-// The alphanumeric class needs the character database (ICU), which only the
-// Linux build has; its one user, the assistant, is left out of the Windows
-// build with it.
+// The alphanumeric class needs the character database: ICU here, on Windows
+// the system's icu.dll or, without one, the system's own tables (whose
+// cases are in win32_assistant_test.cpp).
 namespace qb {
 namespace {
 

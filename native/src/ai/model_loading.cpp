@@ -5,6 +5,7 @@
 #include "ai/assistant_texts.h"
 #include "ai/inference/gguf_table.h"
 #include "ai/inference/model_file.h"
+#include "ai/inference/processor_check.h"
 
 namespace qb {
 
@@ -61,6 +62,9 @@ std::string tokenizer_load_error(const std::filesystem::path& path, const std::s
 }
 
 Result<LoadedModel> read_local_model(const std::filesystem::path& path, const WeightOptions& options) {
+  // Before anything of the library runs: its CPU code may use instructions
+  // this processor does not have.
+  if (auto refusal = processor_refusal()) return Error(std::move(*refusal));
   auto file = ModelFile::open(path);
   if (!file) return file.error();
   auto table = read_gguf_table(file->get(), file->size());

@@ -1,7 +1,5 @@
 #pragma once
 // The assistant's part of start-up: its engine and its start-up task.
-// Builds without the assistant (the Windows build for now) link
-// app/without_assistant.cpp in place of app/ai_init_task.cpp.
 #include <memory>
 
 #include "app/app.h"
@@ -12,12 +10,11 @@ struct AiEngine;
 struct AppState;
 struct Machine;
 
-// The engine setup shares through AppState; null without the assistant.
+// The engine setup shares through AppState.
 std::shared_ptr<AiEngine> make_ai_engine(const App& app, const Machine& machine);
 
 // Switches hardware monitoring on, then makes one load attempt on the
-// blocking pool and reports the mode it settled in. Without the assistant
-// only the first step is taken.
+// blocking pool and reports the mode it settled in.
 void ai_init_task(const AppHandle& app);
 
 // The start-up task's first step. A broken monitor lock ends the calling

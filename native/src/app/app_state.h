@@ -17,7 +17,7 @@ struct AppState {
   std::shared_ptr<PoisonMutex<HardwareMonitor>> monitor;
   // Snapshot commands that arrive during a collection share its result.
   std::shared_ptr<SnapshotSharing> snapshots = std::make_shared<SnapshotSharing>();
-  // Null in builds without the assistant.
+  // The assistant's engine, made by the setup.
   std::shared_ptr<AiEngine> ai;
   // The machine every domain module works on: the simulated one on Linux,
   // the real one on Windows.

@@ -32,7 +32,7 @@ void register_hardware_commands(CommandTable& table);
 void register_ai_analysis_commands(CommandTable& table);
 void register_maintenance_commands(CommandTable& table);
 void register_ai_engine_commands(CommandTable& table);
-// The assistant's four commands; none in builds without the assistant.
+// The assistant's four commands.
 void register_assistant_commands(CommandTable& table);
 
 }  // namespace qb

@@ -7,15 +7,34 @@
 #include <cstdio>
 #include <type_traits>
 
+#include "util/icu_functions.h"
 #include "util/unicode_text.h"
 
 namespace qb {
 namespace {
 
+// Where the system has no ICU (Windows without icu.dll), a narrower rule
+// that needs no character database: controls, separators, surrogates,
+// private use and noncharacters are spelled out, everything else shows.
+// Combining marks then show as themselves; a path is only quoted after a
+// model loaded, which needs ICU on such a system anyway.
+bool shows_as_itself_without_icu(UChar32 c) {
+  if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return false;
+  if (c >= 0xD800 && c <= 0xDFFF) return false;
+  if ((c >= 0xE000 && c <= 0xF8FF) || c >= 0xF0000) return false;
+  if ((c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE) return false;
+  if (c == 0xAD || c == 0x200B || (c >= 0x200C && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
+      (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF)
+    return false;
+  return !is_white_space(static_cast<char32_t>(c));
+}
+
 bool shows_as_itself(UChar32 c) {
   if (c == U' ') return true;
-  if (u_hasBinaryProperty(c, UCHAR_GRAPHEME_EXTEND)) return false;
-  switch (u_charType(c)) {
+  const IcuFunctions* icu = system_icu().functions;
+  if (icu == nullptr) return shows_as_itself_without_icu(c);
+  if (icu->has_binary_property(c, UCHAR_GRAPHEME_EXTEND)) return false;
+  switch (icu->char_type(c)) {
     case U_CONTROL_CHAR:
     case U_FORMAT_CHAR:
     case U_SURROGATE:
@@ -105,15 +124,20 @@ std::string quote_for_display(std::string_view utf8) {
   return out;
 }
 
-std::string quote_path_for_display(const std::filesystem::path& path) {
-  if constexpr (std::is_same_v<std::filesystem::path::value_type, char>) {
-    return quote_for_display(path.native());
+// A template, so that only the branch for this system's path characters is
+// compiled (UTF-8 bytes on POSIX, UTF-16 units on Windows).
+template <class Native>
+std::string quote_native_path(const Native& native) {
+  if constexpr (std::is_same_v<typename Native::value_type, char>) {
+    return quote_for_display(native);
   } else {
     std::string out = "\"";
-    append_escaped_utf16(out, path.native());
+    append_escaped_utf16(out, native);
     out += '"';
     return out;
   }
 }
+
+std::string quote_path_for_display(const std::filesystem::path& path) { return quote_native_path(path.native()); }
 
 }  // namespace qb

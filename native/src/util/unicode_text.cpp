@@ -212,4 +212,14 @@ std::string trim_white_space_copy(std::string_view text) { return std::string(tr
 
 bool has_non_white_space(std::string_view text) { return !trim_white_space(text).empty(); }
 
+std::string_view trim_trailing_non_alphanumeric(std::string_view text) {
+  size_t end = 0;
+  for (size_t at = 0; at < text.size();) {
+    const DecodedChar d = decode_utf8_at(text, at);
+    if (d.code >= 0 && is_alphanumeric(static_cast<char32_t>(d.code))) end = at + d.size;
+    at += d.size;
+  }
+  return text.substr(0, end);
+}
+
 }  // namespace qb

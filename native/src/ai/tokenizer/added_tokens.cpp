@@ -64,6 +64,7 @@ std::vector<AddedToken> parse_added_tokens(const json& list) {
     t.content = string_field(item, "content", where, tokenizer_limits::kMaxAddedTokenBytes);
     t.special = bool_field(item, "special", false, where);
     t.single_word = bool_field(item, "single_word", false, where);
+    if (t.single_word) unicode_props::require_unicode_rules(where + " (single_word)");
     t.lstrip = bool_field(item, "lstrip", false, where);
     t.rstrip = bool_field(item, "rstrip", false, where);
     t.normalized = bool_field(item, "normalized", !t.special, where);

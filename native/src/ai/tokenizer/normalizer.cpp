@@ -1,5 +1,7 @@
 #include "ai/tokenizer/normalizer.h"
 
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ai/tokenizer/json_fields.h"
@@ -47,11 +49,11 @@ class ReplaceNormalizer final : public Normalizer {
 
 class UnicodeFormNormalizer final : public Normalizer {
  public:
-  explicit UnicodeFormNormalizer(unicode_props::NormalForm form) : form_(form) {}
+  explicit UnicodeFormNormalizer(NormalForm form) : form_(form) {}
   void normalize(std::string& text) const override { text = unicode_props::normalize(text, form_); }
 
  private:
-  unicode_props::NormalForm form_;
+  NormalForm form_;
 };
 
 }  // namespace
@@ -80,10 +82,13 @@ std::unique_ptr<Normalizer> parse_normalizer(const json& node, int depth) {
         TextPattern::from_json(require(node, "pattern", where), where),
         string_field(node, "content", where, tokenizer_limits::kMaxReplacementBytes));
   }
-  if (type == "NFC") return std::make_unique<UnicodeFormNormalizer>(unicode_props::NormalForm::NFC);
-  if (type == "NFD") return std::make_unique<UnicodeFormNormalizer>(unicode_props::NormalForm::NFD);
-  if (type == "NFKC") return std::make_unique<UnicodeFormNormalizer>(unicode_props::NormalForm::NFKC);
-  if (type == "NFKD") return std::make_unique<UnicodeFormNormalizer>(unicode_props::NormalForm::NFKD);
+  static constexpr std::pair<std::string_view, NormalForm> kForms[] = {
+      {"NFC", NormalForm::NFC}, {"NFD", NormalForm::NFD}, {"NFKC", NormalForm::NFKC}, {"NFKD", NormalForm::NFKD}};
+  for (const auto& [name, form] : kForms) {
+    if (type != name) continue;
+    unicode_props::require_unicode_rules(where);
+    return std::make_unique<UnicodeFormNormalizer>(form);
+  }
   throw TokenizerError("unsupported normalizer type \"" + type + "\"");
 }
 

@@ -159,6 +159,7 @@ std::unique_ptr<PreTokenizer> parse_pre_tokenizer(const json& node, int depth) {
         parse_split_behavior(string_field(node, "behavior", where, 32)), bool_field(node, "invert", false, where));
   }
   if (type == "Digits") {
+    unicode_props::require_unicode_rules(where);
     return std::make_unique<DigitsPreTokenizer>(bool_field(node, "individual_digits", false, where));
   }
   throw TokenizerError("unsupported pre_tokenizer type \"" + type + "\"");

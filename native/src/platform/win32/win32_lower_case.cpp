@@ -1,14 +1,20 @@
-// Full lower-casing for the Windows build, which has no ICU. The system's
-// invariant case table gives the simple mappings; on top of them come the
+// The character-database parts of the Unicode text module on Windows. The
+// system's icu.dll answers them as ICU answers them on Linux; where Windows
+// has none (before Windows 10 version 1903, and Wine), the system's own
+// tables stand in. For lower-casing, the invariant case table gives the
+// simple mappings; on top of them come the
 // two rules of the full mapping that the table lacks: U+0130 becomes "i"
 // with a combining dot above, and a capital sigma that ends a word becomes
 // the final sigma. Whether a letter is cased, and whether a mark is
 // skipped when looking for the word's end, are read from the system's
 // tables too, so rare letters may be judged differently than the Unicode
-// character database would judge them.
+// character database would judge them. The alphanumeric class comes from
+// the character-type tables (letters and digits), which know nothing
+// beyond the Basic Multilingual Plane.
 #include <vector>
 
 #include "platform/win32/win32_util.h"
+#include "util/icu_functions.h"
 #include "util/unicode_text.h"
 
 namespace qb {
@@ -42,9 +48,7 @@ bool is_case_ignorable(char16_t c, WORD type3) {
   }
 }
 
-}  // namespace
-
-std::string to_lower_full(std::string_view text) {
+std::string lower_full_from_system_tables(std::string_view text) {
   const std::u16string in = utf8_to_utf16(text);
   if (in.empty()) return {};
   const std::u16string lower = map_case(in, LCMAP_LOWERCASE);
@@ -81,6 +85,28 @@ std::string to_lower_full(std::string_view text) {
     }
   }
   return utf16_to_utf8(out);
+}
+
+bool alphanumeric_from_system_tables(char32_t c) {
+  if (c > 0xFFFF) return false;
+  const wchar_t unit = static_cast<wchar_t>(c);
+  WORD type1 = 0;
+  if (!::GetStringTypeW(CT_CTYPE1, &unit, 1, &type1)) return false;
+  return (type1 & (C1_ALPHA | C1_DIGIT)) != 0;
+}
+
+}  // namespace
+
+bool is_alphanumeric(char32_t c) {
+  if (const IcuFunctions* icu = system_icu().functions) return icu_is_alphanumeric(*icu, c);
+  return alphanumeric_from_system_tables(c);
+}
+
+std::string to_lower_full(std::string_view text) {
+  if (const IcuFunctions* icu = system_icu().functions) {
+    if (auto lower = icu_to_lower_full(*icu, text)) return std::move(*lower);
+  }
+  return lower_full_from_system_tables(text);
 }
 
 }  // namespace qb
