@@ -117,3 +117,6 @@ target_compile_options(quillbright_tests PRIVATE -Wall -Wextra)
 add_executable(qb-test-child tests/support/programs/test_child.cpp tests/support/programs/test_child_win32.cpp)
 target_link_libraries(qb-test-child PRIVATE shell32)
 add_dependencies(quillbright_tests qb-test-child)
+
+# --- The desktop tests' fake WebView2 loader ------------------------------------
+include(${CMAKE_CURRENT_SOURCE_DIR}/tests/support/win32/fake_webview2/fake_webview2.cmake)
