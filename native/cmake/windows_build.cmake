@@ -7,8 +7,8 @@
 # Left out for now, here and nowhere else:
 # - the assistant: its tokenizer needs Oniguruma and ICU and its model the
 #   inference library, none of which Debian builds for MinGW;
-# - the desktop host (WebKitGTK) and the loopback mode with the embedded
-#   pages (cpp-httplib, brotli), so there is no quillbright.exe yet;
+# - the WebKitGTK desktop host; the program's windows are WebView2's here
+#   (the block "The desktop program" below);
 # - the simulated machine and the POSIX platform, which the Windows machine
 #   replaces.
 
@@ -54,8 +54,9 @@ target_include_directories(qb_json SYSTEM INTERFACE "${QB_HOST_HEADERS}")
 # --- The core -----------------------------------------------------------------
 file(GLOB_RECURSE QB_CORE_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
 foreach(left_out
-    # The program itself needs the window hosts and the loopback mode.
-    "/src/main\\.cpp$" "/src/shell/"
+    # The program's entry and its Windows host go into quillbright.exe only;
+    # the WebKitGTK host has no Windows port.
+    "/src/main\\.cpp$" "/src/shell/webkit/" "/src/shell/win32/"
     "/src/platform/posix/" "/src/platform/sim/"
     # The assistant; app/ and commands/ have stand-ins named without_assistant.
     "/src/ai/" "/src/app/ai_init_task\\.cpp$" "/src/commands/ai_[^/]*\\.cpp$"
@@ -118,5 +119,65 @@ add_executable(qb-test-child tests/support/programs/test_child.cpp tests/support
 target_link_libraries(qb-test-child PRIVATE shell32)
 add_dependencies(quillbright_tests qb-test-child)
 
+# --- The desktop program (WebView2) --------------------------------------------
+# quillbright.exe: the core with the shared window-host pieces, the embedded
+# front end (served from brotli streams, decoded by the decoder built from
+# Debian's source package, scripts/fetch-brotli-source) and the WebView2
+# host in src/shell/win32/. It needs only WebView2Loader.dll beside it (from
+# the SDK that scripts/fetch-webview2 restores), which it loads explicitly.
+set(QB_WEBVIEW2_DIR "${QB_DEPS_DIR}/webview2" CACHE PATH "Files scripts/fetch-webview2 takes from the WebView2 SDK")
+foreach(needed "${QB_DEPS_DIR}/brotli/c/dec/decode.c" "${QB_WEBVIEW2_DIR}/include/WebView2.h")
+  if(NOT EXISTS "${needed}")
+    message(FATAL_ERROR "${needed} is missing: run scripts/fetch-brotli-source and scripts/fetch-webview2 (or make bootstrap).")
+  endif()
+endforeach()
+
+file(GLOB QB_BROTLI_DECODER_SOURCES "${QB_DEPS_DIR}/brotli/c/common/*.c" "${QB_DEPS_DIR}/brotli/c/dec/*.c")
+add_library(qb_brotli_decoder STATIC ${QB_BROTLI_DECODER_SOURCES})
+target_include_directories(qb_brotli_decoder SYSTEM PUBLIC "${QB_DEPS_DIR}/brotli/c/include")
+target_compile_options(qb_brotli_decoder PRIVATE -w -O2)
+target_link_libraries(quillbright_core PUBLIC qb_brotli_decoder)
+
+# The front end's asset table, as the Linux build takes it (an empty table
+# stands in until `npm run build` has written it).
+set(QB_EMBEDDED_ASSETS_SOURCE "${CMAKE_CURRENT_SOURCE_DIR}/../build/generated/embedded_assets.cpp"
+    CACHE FILEPATH "Generated source holding the embedded front end")
+add_custom_command(
+  OUTPUT ${QB_EMBEDDED_ASSETS_SOURCE}
+  COMMAND ${CMAKE_COMMAND} -DOUT=${QB_EMBEDDED_ASSETS_SOURCE} -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/ensure_embedded_assets.cmake
+  COMMENT "Checking the embedded front-end asset table"
+  VERBATIM)
+target_sources(quillbright_core PRIVATE ${QB_EMBEDDED_ASSETS_SOURCE})
+
+# The product's identity, read from the one file that the installer reads
+# too, and the program's resources (icon group, version block, manifest).
+enable_language(RC)
+include(${CMAKE_CURRENT_SOURCE_DIR}/cmake/product_resources.cmake)
+
+file(GLOB QB_WIN32_HOST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/shell/win32/*.cpp)
+add_library(qb_win32_host STATIC ${QB_WIN32_HOST_SOURCES})
+# MinGW spells EventToken.h in lower case; the compat folder forwards.
+target_include_directories(qb_win32_host SYSTEM PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/compat/mingw" "${QB_WEBVIEW2_DIR}/include")
+target_link_libraries(qb_win32_host PUBLIC quillbright_core ole32 uuid shlwapi user32 gdi32 dwmapi)
+target_compile_options(qb_win32_host PRIVATE -Wall -Wextra)
+
+add_executable(quillbright WIN32 src/main.cpp ${QB_PRODUCT_RESOURCE_FILE})
+target_link_libraries(quillbright PRIVATE qb_win32_host quillbright_core)
+target_compile_definitions(quillbright PRIVATE QB_WINDOWS_DESKTOP_HOST)
+add_dependencies(quillbright qb_product_icon)
+target_compile_options(quillbright PRIVATE -Wall -Wextra)
+# The real loader beside the program, as it ships.
+add_custom_command(TARGET quillbright POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different "${QB_WEBVIEW2_DIR}/x64/WebView2Loader.dll" "$<TARGET_FILE_DIR:quillbright>/WebView2Loader.dll"
+  VERBATIM)
+
+# The host's pieces that need no engine, tested in the Windows test binary.
+target_sources(quillbright_tests PRIVATE
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/win32_host_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/page_message_road_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/desktop_origin_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/page_bridge_script_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/download_names_test.cpp)
+target_link_libraries(quillbright_tests PRIVATE qb_win32_host)
 # --- The desktop tests' fake WebView2 loader ------------------------------------
 include(${CMAKE_CURRENT_SOURCE_DIR}/tests/support/win32/fake_webview2/fake_webview2.cmake)

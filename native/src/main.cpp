@@ -14,8 +14,16 @@
 #include "shell/context_thread.h"
 #include "shell/webkit/desktop_host.h"
 #endif
+#ifdef QB_WINDOWS_DESKTOP_HOST
+#include "shell/context_thread.h"
+#include "shell/win32/windows_desktop.h"
+#endif
 
 int main(int argc, char** argv) {
+#ifdef QB_WINDOWS_DESKTOP_HOST
+  // A GUI program: its lines reach a console only when started from one.
+  qb::attach_parent_console();
+#endif
   auto program = qb::parse_program_options(std::vector<std::string>(argv + 1, argv + argc));
   if (!program) {
     std::cerr << program.error_text() << "\n" << qb::kUsageText << std::endl;
@@ -38,6 +46,19 @@ int main(int argc, char** argv) {
       return 101;
     }
     return qb::run_desktop(app, *context, options);
+  }
+#endif
+#ifdef QB_WINDOWS_DESKTOP_HOST
+  if (!program->serve) {
+    qb::WindowsDesktopOptions desktop;
+    desktop.no_dialogs = program->no_dialogs || qb::dialogs_switched_off_by_environment();
+    desktop.trace = qb::tracing_windows_requested();
+    auto context = qb::build_context_on_own_thread(qb::embedded_assets());
+    if (!context) {
+      std::cerr << context.error_text() << std::endl;
+      return 101;
+    }
+    return qb::run_windows_desktop(app, *context, options, desktop);
   }
 #endif
   if (auto done = qb::setup_app(app, options); !done) {

@@ -60,3 +60,34 @@ TEST(DesktopOrigin, RequestTargetIsWhatFollowsTheOrigin) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DesktopOrigin, TheWebView2OriginIsAPlainHttpHostOfItsOwn) {
+  const qb::AppOrigin& o = qb::kWebView2AppOrigin;
+  const UrlCase cases[] = {
+      {"http://quillbright.localhost/", true, true},
+      {"http://quillbright.localhost", true, true},
+      {"HTTP://Quillbright.Localhost/splash?x=1#y", true, true},
+      {"https://quillbright.localhost/", false, false},
+      {"http://quillbright.localhost:80/", false, false},
+      {"http://quillbright.localhost.example.com/", false, false},
+      {"http://user@quillbright.localhost/", false, false},
+      {"http://localhost/", false, false},
+      {"quillbright://localhost/", false, false},
+      {"blob:http://quillbright.localhost/6f1c2f9e-0000-4000-8000-000000000000", false, true},
+      {"blob:quillbright://localhost/6f1c2f9e-0000-4000-8000-000000000000", false, false},
+      {"about:blank", false, true},
+      {"data:text/html,x", false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(qb::is_app_origin_url(c.url, o), c.own_origin) << c.url;
+    EXPECT_EQ(qb::is_navigation_allowed(c.url, o), c.navigable) << c.url;
+  }
+  EXPECT_EQ(qb::app_page_url("/splash", o), "http://quillbright.localhost/splash");
+  EXPECT_EQ(qb::app_request_target("http://quillbright.localhost/assets/a.js?v=1", o), "/assets/a.js?v=1");
+  EXPECT_EQ(qb::app_request_target("http://quillbright.localhost", o), "/");
+  EXPECT_EQ(qb::app_request_target("quillbright://localhost/index.html", o), "");
+}
+
+}  // namespace

@@ -10,7 +10,7 @@ const scriptText = /R"QBJS\(([\s\S]*?)\)QBJS"/.exec(header)![1];
 
 const os = { eol: '\r\n', type: 'windows', platform: 'windows', family: 'windows', version: '10.0.22631', arch: 'x86_64', exeExtension: 'exe' };
 
-function values(transport: 'webkit' | 'http', windowLabel = 'main') {
+function values(transport: 'webkit' | 'http' | 'webview2', windowLabel = 'main') {
   return {
     windowLabel,
     os,
@@ -142,5 +142,63 @@ describe('page bridge script, loopback transport', () => {
   ])('rejects on %s', async (_name, reply, text) => {
     const s = load(values('http'), { search: '?token=t', fetchReply: () => reply });
     await expect(s.window.__QUILLBRIGHT__!.invoke('nope')).rejects.toBe(text);
+  });
+});
+
+describe('page bridge script, WebView2 transport', () => {
+  function loadWebView2(opts: { withChannel?: boolean; randomByte?: number } = {}) {
+    const posted: string[] = [];
+    const listeners: ((event: { data: unknown }) => void)[] = [];
+    const window: Record<string, unknown> & { __QUILLBRIGHT__?: Bridge } = {
+      location: { search: '', pathname: '/', hash: '' },
+      crypto: { getRandomValues: (a: Uint8Array) => a.fill(opts.randomByte ?? 0xab) },
+    };
+    if (opts.withChannel !== false) {
+      window.chrome = {
+        webview: {
+          postMessage: (m: unknown) => posted.push(m as string),
+          addEventListener: (type: string, f: (event: { data: unknown }) => void) => {
+            if (type === 'message') listeners.push(f);
+          },
+        },
+      };
+    }
+    const context = vm.createContext({ window, Map, Promise, JSON, Object, String, Uint8Array, Date, Math });
+    vm.runInContext(scriptText.replace('/*QB_VALUES*/', JSON.stringify(values('webview2'))), context);
+    const hostSends = (data: unknown) => listeners.forEach((f) => f({ data }));
+    return { window, posted, hostSends };
+  }
+
+  it('posts each invoke as a JSON string carrying the document token', () => {
+    const s = loadWebView2();
+    void s.window.__QUILLBRIGHT__!.invoke('check_admin');
+    const message = JSON.parse(s.posted[0]);
+    expect(message).toEqual({ id: 1, cmd: 'check_admin', args: {}, doc: 'ab'.repeat(16) });
+  });
+
+  it('settles only on answers for its own document, as data', async () => {
+    const s = loadWebView2();
+    const bridge = s.window.__QUILLBRIGHT__!;
+    const call = bridge.invoke('check_admin');
+    const doc = JSON.parse(s.posted[0]).doc as string;
+    // An answer meant for the document shown before a navigation, which
+    // numbered its calls from 1 too.
+    s.hostSends(JSON.stringify({ doc: 'cd'.repeat(16), id: 1, ok: true, text: 'false' }));
+    // Not strings, not JSON, not an answer: ignored.
+    s.hostSends({ doc, id: 1, ok: true, text: 'false' });
+    s.hostSends('window.hacked = true');
+    s.hostSends(JSON.stringify({ doc, id: '1', ok: true, text: 'false' }));
+    s.hostSends(JSON.stringify({ doc, id: 1, ok: true, text: 'true' }));
+    await expect(call).resolves.toBe(true);
+    expect(s.window.hacked).toBeUndefined();
+
+    const refused = bridge.invoke('plugin:dialog|message');
+    s.hostSends(JSON.stringify({ doc, id: 2, ok: false, text: 'Command plugin:dialog|message not allowed by ACL' }));
+    await expect(refused).rejects.toBe('Command plugin:dialog|message not allowed by ACL');
+  });
+
+  it('rejects when the engine offers no message channel', async () => {
+    const s = loadWebView2({ withChannel: false });
+    await expect(s.window.__QUILLBRIGHT__!.invoke('x')).rejects.toBe('The command channel is not available');
   });
 });

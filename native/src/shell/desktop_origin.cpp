@@ -40,31 +40,31 @@ SplitUrl split_url(std::string_view url) {
 
 }  // namespace
 
-std::string app_page_url(std::string_view page_path) {
-  std::string url(kAppOrigin);
+std::string app_page_url(std::string_view page_path, const AppOrigin& origin) {
+  std::string url(origin.text);
   if (page_path.empty() || page_path.front() != '/') url += '/';
   url += page_path;
   return url;
 }
 
-bool is_app_origin_url(std::string_view url) {
+bool is_app_origin_url(std::string_view url, const AppOrigin& origin) {
   const SplitUrl split = split_url(url);
-  return split.scheme == kAppScheme && split.authority == kAppHost;
+  return split.scheme == origin.scheme && split.authority == origin.host;
 }
 
-bool is_navigation_allowed(std::string_view url) {
-  if (is_app_origin_url(url)) return true;
+bool is_navigation_allowed(std::string_view url, const AppOrigin& origin) {
+  if (is_app_origin_url(url, origin)) return true;
   if (url == "about:blank" || url == "about:srcdoc") return true;
   constexpr std::string_view kBlob = "blob:";
   if (url.size() > kBlob.size() && ascii_lower(url.substr(0, kBlob.size())) == kBlob) {
-    return is_app_origin_url(url.substr(kBlob.size()));
+    return is_app_origin_url(url.substr(kBlob.size()), origin);
   }
   return false;
 }
 
-std::string app_request_target(std::string_view url) {
+std::string app_request_target(std::string_view url, const AppOrigin& origin) {
   const SplitUrl split = split_url(url);
-  if (split.scheme != kAppScheme || split.authority != kAppHost) return {};
+  if (split.scheme != origin.scheme || split.authority != origin.host) return {};
   if (split.rest.empty()) return "/";
   if (split.rest.front() != '/') return "/" + std::string(split.rest);
   return std::string(split.rest);

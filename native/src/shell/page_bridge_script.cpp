@@ -25,6 +25,28 @@ std::string script_safe_json(const json& value) {
   return out;
 }
 
+const char* transport_name(BridgeTransport transport) {
+  switch (transport) {
+    case BridgeTransport::http_fetch:
+      return "http";
+    case BridgeTransport::webview2_web_message:
+      return "webview2";
+    case BridgeTransport::webkit_message_handler:
+    default:
+      return "webkit";
+  }
+}
+
+bool is_token_text(const std::string& text) {
+  if (text.empty() || text.size() > kMaxDocumentTokenBytes) return false;
+  for (unsigned char c : text) {
+    const bool digit = c >= '0' && c <= '9';
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!digit && !letter) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string page_bridge_script(const PageBridgeValues& values) {
@@ -36,7 +58,7 @@ std::string page_bridge_script(const PageBridgeValues& values) {
   json filled = {
       {"windowLabel", values.window_label},
       {"os", os},
-      {"transport", values.transport == BridgeTransport::http_fetch ? "http" : "webkit"},
+      {"transport", transport_name(values.transport)},
       {"messageHandler", std::string(kPageMessageHandler)},
       {"invokePath", std::string(kInvokePath)},
       {"tokenHeader", std::string(kTokenHeader)},
@@ -58,6 +80,12 @@ Result<PageMessage> parse_page_message(std::string_view text, PageMessageId id_r
     if (id == parsed.end() || !id->is_number_unsigned()) return make_error("invoke message has no valid id");
     message.id = id->get<uint64_t>();
   }
+  if (const auto doc = parsed.find("doc"); doc != parsed.end()) {
+    if (!doc->is_string() || !is_token_text(doc->get<std::string>())) {
+      return make_error("invoke message has an invalid document token");
+    }
+    message.document = doc->get<std::string>();
+  }
   const auto cmd = parsed.find("cmd");
   if (cmd == parsed.end() || !cmd->is_string()) return make_error("invoke message has no command name");
   message.command = cmd->get<std::string>();
@@ -71,6 +99,15 @@ Result<PageMessage> parse_page_message(std::string_view text, PageMessageId id_r
 std::string page_reply_script(uint64_t id, const InvokeOutcome& outcome) {
   return "window." + std::string(kPageBridgeGlobal) + ".reply(" + std::to_string(id) + ", " +
          (outcome.ok ? "true" : "false") + ", " + script_safe_json(json(outcome.text)) + ");";
+}
+
+}  // namespace qb
+
+namespace qb {
+
+std::string page_reply_message(uint64_t id, const std::string& document, const InvokeOutcome& outcome) {
+  json reply = {{"doc", document}, {"id", id}, {"ok", outcome.ok}, {"text", outcome.text}};
+  return reply.dump(-1, ' ', /*ensure_ascii=*/false, json::error_handler_t::replace);
 }
 
 }  // namespace qb

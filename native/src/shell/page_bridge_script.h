@@ -29,6 +29,10 @@ enum class BridgeTransport {
   webkit_message_handler,
   // fetch POST to kInvokePath with the token taken from the page address.
   http_fetch,
+  // window.chrome.webview.postMessage of the JSON message text, with the
+  // document's token in "doc"; the host answers with a web message holding
+  // page_reply_message().
+  webview2_web_message,
 };
 
 // What the operating-system facility publishes to the page. Defaults are the
@@ -54,12 +58,17 @@ std::string page_bridge_script(const PageBridgeValues& values);
 
 // One invoke as a page sends it, read the same way for every transport: a
 // JSON text {"cmd": <text>, "args": <value>}, where absent or null args
-// read as an empty object. The WebKit transport also numbers each invoke
-// ("id", an unsigned integer) to match its answer; the loopback transport
-// answers on the same request and sends no id.
+// read as an empty object. The WebKit and WebView2 transports also number
+// each invoke ("id", an unsigned integer) to match its answer; the loopback
+// transport answers on the same request and sends no id. WebView2 pages add
+// their document's token ("doc", at most kMaxDocumentTokenBytes letters and
+// digits), which the answer carries back.
 enum class PageMessageId { required, absent };
+inline constexpr size_t kMaxDocumentTokenBytes = 64;
 struct PageMessage {
   uint64_t id = 0;
+  // Empty when the page sent none.
+  std::string document;
   std::string command;
   json args = json::object();
   // Some part of the message nested deeper than kMaxJsonDepth and was left
@@ -70,5 +79,10 @@ Result<PageMessage> parse_page_message(std::string_view text, PageMessageId id_r
 
 // The script a WebKit host evaluates in the page to settle invoke `id`.
 std::string page_reply_script(uint64_t id, const InvokeOutcome& outcome);
+
+// The web message text a WebView2 host posts to settle invoke `id` of the
+// document with token `document`: {"doc", "id", "ok", "text"}, read by the
+// page with JSON.parse.
+std::string page_reply_message(uint64_t id, const std::string& document, const InvokeOutcome& outcome);
 
 }  // namespace qb

@@ -73,6 +73,39 @@ inline constexpr const char* kPageBridgeScriptText = R"QBJS((function () {
         settle(id, false, String((err && err.message) || err));
       });
     };
+  } else if (values.transport === 'webview2') {
+    // Every document gets a token of its own, and answers carry it back: an
+    // answer meant for the page shown before a navigation, whose ids the
+    // new page reuses, is dropped here even if the host sent it late.
+    var documentToken = '';
+    try {
+      var bytes = new Uint8Array(16);
+      window.crypto.getRandomValues(bytes);
+      for (var i = 0; i < bytes.length; i++) documentToken += (bytes[i] + 256).toString(16).slice(1);
+    } catch (e) {
+      documentToken = String(Date.now()) + String(Math.random()).slice(2);
+    }
+    var webview = window.chrome && window.chrome.webview;
+    if (webview) {
+      webview.addEventListener('message', function (event) {
+        if (typeof event.data !== 'string') return;
+        var answer;
+        try {
+          answer = JSON.parse(event.data);
+        } catch (e) {
+          return;
+        }
+        if (!answer || answer.doc !== documentToken || typeof answer.id !== 'number') return;
+        settle(answer.id, answer.ok === true, answer.text);
+      });
+    }
+    send = function (id, cmd, args) {
+      if (!webview) {
+        settle(id, false, 'The command channel is not available');
+        return;
+      }
+      webview.postMessage(JSON.stringify({ id: id, cmd: cmd, args: args, doc: documentToken }));
+    };
   } else {
     send = function (id, cmd, args) {
       var handlers = window.webkit && window.webkit.messageHandlers;

@@ -11,6 +11,8 @@ Result<ProgramOptions> parse_program_options(const std::vector<std::string>& arg
     const std::string& arg = args[i];
     if (arg == "--serve") {
       line.serve = true;
+    } else if (arg == "--no-dialogs") {
+      line.no_dialogs = true;
     } else if (arg == "--port") {
       if (i + 1 >= args.size()) return make_error("--port needs a number");
       const std::string& text = args[++i];

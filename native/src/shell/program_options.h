@@ -1,5 +1,5 @@
 #pragma once
-// The program's command line: `quillbright [--serve [--port N]]`.
+// The program's command line: `quillbright [--serve [--port N]] [--no-dialogs]`.
 #include <string>
 #include <vector>
 
@@ -12,10 +12,12 @@ struct ProgramOptions {
   bool serve = false;
   // 0 picks a free port.
   int port = 0;
+  // Fatal reports only on standard error, never in a message box (Windows).
+  bool no_dialogs = false;
 };
 
 Result<ProgramOptions> parse_program_options(const std::vector<std::string>& args);
 
-inline constexpr const char* kUsageText = "usage: quillbright [--serve [--port N]]";
+inline constexpr const char* kUsageText = "usage: quillbright [--serve [--port N]] [--no-dialogs]";
 
 }  // namespace qb

@@ -2,7 +2,7 @@
 
 #include "shell/desktop_origin.h"
 #include "shell/page_bridge_script.h"
-#include "shell/page_invoke.h"
+#include "shell/page_message_road.h"
 
 namespace qb {
 
@@ -52,39 +52,20 @@ void InvokeChannel::on_message(WebKitUserContentManager*, WebKitJavascriptResult
 void InvokeChannel::receive(const std::string& text) {
   // WebKit does not say which frame posted. Every frame of the view is held
   // to the own origin by the navigation policy, and the main frame's
-  // document is checked here, so a message from anywhere else is dropped
-  // unanswered.
-  const std::string url = window_->current_url();
-  if (!is_app_origin_url(url)) {
-    trace("invoke refused: " + window_->label() + " from " + url);
-    return;
-  }
-  auto message = parse_page_message(text);
-  if (!message) {
-    trace("invoke ignored: " + window_->label() + ": " + message.error_text());
-    return;
-  }
-
-  Invocation inv;
-  inv.command = message->command;
-  inv.payload = std::move(message->args);
-  const bool refused = message->too_deep;
-  const uint64_t document = window_->document_number();
-  const uint64_t id = message->id;
+  // document is checked by the road, so a message from anywhere else is
+  // dropped unanswered.
+  PageMessageSender sender{window_->label(), window_->current_url(), window_->document_number()};
   std::weak_ptr<InvokeChannel> channel = weak_from_this();
   std::shared_ptr<UiThread> ui = ui_;
   // Called once, on the worker that ran the command: the answer goes back
   // to the UI thread before it touches the view.
-  inv.respond = [channel, ui, document, id](const InvokeOutcome& outcome) {
-    ui->post([channel, document, id, outcome] {
-      if (auto alive = channel.lock()) alive->deliver(document, id, outcome);
+  auto answer = [channel, ui](PageAnswer done) {
+    ui->post([channel, done = std::move(done)] {
+      if (auto alive = channel.lock()) alive->deliver(done.document_number, done.id, done.outcome);
     });
   };
-  if (refused) {
-    inv.respond(InvokeOutcome{false, arguments_too_deep_text(inv.command)});
-    return;
-  }
-  handle_page_invoke(context_, dispatcher_, window_->label(), std::move(inv));
+  receive_page_message(context_, dispatcher_, kWebKitAppOrigin, sender, text, std::move(answer),
+                       [this](const std::string& line) { trace(line); });
 }
 
 void InvokeChannel::deliver(uint64_t document, uint64_t id, const InvokeOutcome& outcome) {

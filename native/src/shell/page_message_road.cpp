@@ -1,0 +1,50 @@
+#include "shell/page_message_road.h"
+
+#include <memory>
+#include <utility>
+
+#include "shell/page_bridge_script.h"
+#include "shell/page_invoke.h"
+
+namespace qb {
+
+PageMessageFate receive_page_message(const AppContext& context, Dispatcher& dispatcher, const AppOrigin& origin,
+                                     const PageMessageSender& sender, std::string_view text,
+                                     std::function<void(PageAnswer)> answer,
+                                     const std::function<void(const std::string&)>& trace) {
+  auto say = [&trace](const std::string& line) {
+    if (trace) trace(line);
+  };
+  if (!is_app_origin_url(sender.document_url, origin)) {
+    say("invoke refused: " + sender.window_label + " from " + sender.document_url);
+    return PageMessageFate::refused_origin;
+  }
+  auto message = parse_page_message(text);
+  if (!message) {
+    say("invoke ignored: " + sender.window_label + ": " + message.error_text());
+    return PageMessageFate::unreadable;
+  }
+
+  Invocation inv;
+  inv.command = message->command;
+  inv.payload = std::move(message->args);
+  const bool refused = message->too_deep;
+  // Shared so the callback stays copyable, as Invocation asks.
+  auto tag = std::make_shared<PageAnswer>();
+  tag->document_number = sender.document_number;
+  tag->document_token = std::move(message->document);
+  tag->id = message->id;
+  inv.respond = [tag, answer = std::move(answer)](const InvokeOutcome& outcome) {
+    PageAnswer done = *tag;
+    done.outcome = outcome;
+    answer(std::move(done));
+  };
+  if (refused) {
+    inv.respond(InvokeOutcome{false, arguments_too_deep_text(inv.command)});
+    return PageMessageFate::dispatched;
+  }
+  handle_page_invoke(context, dispatcher, sender.window_label, std::move(inv));
+  return PageMessageFate::dispatched;
+}
+
+}  // namespace qb

@@ -1,0 +1,36 @@
+#pragma once
+// What the host asks of the engine for one window's page: every request
+// answered from the embedded front end, the bridge script in every document,
+// page messages through the shared road with answers to the document that
+// asked, navigation kept to the own origin, no new windows, no permissions,
+// downloads into the user's Downloads folder under a name that replaces
+// nothing.
+#include <WebView2.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "commands/dispatcher.h"
+#include "shell/app_context.h"
+#include "shell/ui_thread_call.h"
+#include "shell/win32/com_handler.h"
+#include "shell/win32/webview_window.h"
+
+namespace qb {
+
+struct PageServices {
+  // All of these outlive the message loop.
+  const AppContext* context = nullptr;
+  Dispatcher* dispatcher = nullptr;
+  std::shared_ptr<UiThread> ui;
+  ComRef<ICoreWebView2Environment> environment;
+  WindowTrace trace;
+};
+
+// Wires the window's view (after WebViewWindow::attach), then loads its
+// page once the bridge script is in place for the first document. UI
+// thread only.
+void open_page(const std::shared_ptr<WebViewWindow>& window, const PageServices& services);
+
+}  // namespace qb

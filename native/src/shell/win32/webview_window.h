@@ -1,0 +1,71 @@
+#pragma once
+// One window of the Windows host: a Win32 window holding a WebView2
+// controller, set up from its definition and operated on the UI thread only.
+#include <windows.h>
+
+#include <WebView2.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "shell/app_context.h"
+#include "shell/win32/com_handler.h"
+#include "util/result.h"
+
+namespace qb {
+
+// Receives diagnostic lines ("window shown: main"); empty when tracing is off.
+using WindowTrace = std::function<void(const std::string&)>;
+
+class WebViewWindow {
+ public:
+  // Creates the window, hidden. `on_closed` runs once, when the window has
+  // been destroyed.
+  WebViewWindow(const WindowDefinition& definition, WindowTrace trace, std::function<void(WebViewWindow&)> on_closed);
+  ~WebViewWindow();
+  WebViewWindow(const WebViewWindow&) = delete;
+  WebViewWindow& operator=(const WebViewWindow&) = delete;
+
+  const std::string& label() const { return definition_.label; }
+  const WindowDefinition& definition() const { return definition_; }
+  bool alive() const { return window_ != nullptr; }
+  HWND handle() const { return window_; }
+
+  // Takes the engine's controller for this window: sized to the client
+  // area at once, so the page lays out at its real size even while the
+  // window is hidden, and painted in the window's background colour.
+  void attach(ComRef<ICoreWebView2Controller> controller);
+  ICoreWebView2* webview() const { return webview_.get(); }
+
+  // Counts the documents the view has started to show. An answer addressed
+  // to an earlier document must not reach the one shown now.
+  uint64_t document_number() const { return document_number_; }
+  void next_document() { ++document_number_; }
+
+  Result<void> show();
+  Result<void> set_focus();
+  Result<bool> is_visible();
+  // Destroys the window as a user's close would, also one the user may not
+  // close.
+  Result<void> close();
+
+ private:
+  static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
+  void place_centred();
+  void fit_view();
+  RECT frame_at(UINT dpi) const;
+  void trace(const std::string& line) const;
+
+  WindowDefinition definition_;
+  WindowTrace trace_;
+  std::function<void(WebViewWindow&)> on_closed_;
+  HWND window_ = nullptr;
+  HBRUSH background_ = nullptr;
+  ComRef<ICoreWebView2Controller> controller_;
+  ComRef<ICoreWebView2> webview_;
+  uint64_t document_number_ = 0;
+};
+
+}  // namespace qb

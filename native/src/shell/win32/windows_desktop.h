@@ -1,0 +1,39 @@
+#pragma once
+// The program on Windows: both windows of the context on WebView2, the
+// program's setup, then the message loop until the last window closes or
+// the process is asked to end.
+#include <string>
+
+#include "app/app.h"
+#include "app/setup.h"
+#include "shell/app_context.h"
+
+namespace qb {
+
+// The exit code when the windows cannot be shown: no runtime, no loader, or
+// an engine that fails to start.
+inline constexpr int kRuntimeMissingExitCode = 3;
+
+struct WindowsDesktopOptions {
+  // Fatal reports go to standard error only, never into a message box (for
+  // tests and scripted runs).
+  bool no_dialogs = false;
+  // Each window's life on standard output (QB_TRACE_WINDOWS=1).
+  bool trace = false;
+};
+
+// True when the environment asks for no message boxes (QB_NO_DIALOGS=1).
+bool dialogs_switched_off_by_environment();
+
+// True when QB_TRACE_WINDOWS=1.
+bool tracing_windows_requested();
+
+// Lets a program started from a console write to it: a GUI program gets no
+// console of its own, and handles a parent passed (pipes, files) are kept.
+void attach_parent_console();
+
+// The process's exit code.
+int run_windows_desktop(const AppHandle& app, const AppContext& context, const SetupOptions& options,
+                        const WindowsDesktopOptions& desktop);
+
+}  // namespace qb
