@@ -219,7 +219,6 @@ if (splash && main) {
 
   // --- the hand-over --------------------------------------------------------
   const splashDestroyed = all('window_destroyed', (e) => e.window === splash);
-  const mainShown = first('window_shown', (e) => e.window === main);
   const finishes = all('invoke', (e) => e.cmd === 'finish_splash');
   check(splashDestroyed.length === 1, '"splash" is closed exactly once', splashDestroyed.length);
   check(mainShown, '"main" is shown');
