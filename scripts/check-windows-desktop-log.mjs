@@ -99,7 +99,8 @@ if (splash && main) {
     }
     check(f.style.topmost === topmost, `${label}: ${topmost ? '' : 'not '}always on top`);
     check((f.style.toolwindow && !f.style.appwindow) === noTaskbar, `${label}: ${noTaskbar ? 'no' : 'a'} taskbar button`, f.style);
-    check(f.per_monitor_v2, `${label}: per-monitor DPI aware (v2)`);
+    // Wine tells per-monitor awareness (2) but not which version of it.
+    check(f.dpi_awareness === 2, `${label}: per-monitor DPI aware`, f.dpi_awareness);
     if (f.work_area) {
       const [l, t, r, b] = f.window_rect;
       const [wl, wt, wr, wb] = f.work_area;
@@ -223,16 +224,18 @@ if (splash && main) {
   check(splashDestroyed.length === 1, '"splash" is closed exactly once', splashDestroyed.length);
   check(mainShown, '"main" is shown');
   if (mainShown && splashDestroyed[0]) check(mainShown.index < splashDestroyed[0].index, '"main" is shown before "splash" closes');
-  if (mainShown) {
-    check(all('window_activated', (e) => e.window === main && e.index > mainShown.index).length +
-      all('window_focused', (e) => e.window === main && e.index > mainShown.index).length > 0, '"main" takes the focus');
-  }
+  // A hidden window cannot take the focus: any activation of "main" comes
+  // with or after its showing (the system activates it before the show is
+  // reported).
+  const mainActive = first('window_activated', (e) => e.window === main) || first('window_focused', (e) => e.window === main);
+  check(mainActive, '"main" takes the focus');
   if (scenario === 'handover') {
     const fromSplash = finishes.find((e) => e.window === splash);
     const fromMain = finishes.find((e) => e.window === main);
-    const splashReply = fromSplash && replyTo(splash, fromSplash.id, fromSplash.document);
-    check(splashReply && splashReply.ok && splashReply.text === 'null', 'finish_splash from the splash page answers null', splashReply);
+    // Its answer has nowhere to go: the splash page closes with its window.
+    check(fromSplash, 'the splash page invokes finish_splash');
     if (fromSplash && mainShown) check(fromSplash.index < mainShown.index, '"main" is shown by finish_splash');
+    if (fromSplash && mainActive) check(fromSplash.index < mainActive.index, '"main" is focused by finish_splash');
     const mainReply = fromMain && replyTo(main, fromMain.id, fromMain.document);
     check(mainReply && mainReply.ok && mainReply.text === 'null', 'finish_splash again, with "splash" gone, answers null', mainReply);
   } else if (scenario === 'silent') {
@@ -240,6 +243,7 @@ if (splash && main) {
     if (mainShown && version) {
       check(mainShown.ms - version.ms >= 9500, 'the watchdog shows "main" after its 10 s', mainShown.ms - version.ms);
     }
+    if (mainActive && version) check(mainActive.ms - version.ms >= 9500, 'the watchdog focuses "main"', mainActive.ms - version.ms);
   }
 
   // --- the end --------------------------------------------------------------

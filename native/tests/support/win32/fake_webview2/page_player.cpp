@@ -48,7 +48,7 @@ std::string random_token() {
 // Things the played pages share: which windows are gone, and what the
 // scenario waits for.
 struct Stage {
-  bool splash_finished = false;   // splash's finish_splash was answered
+  bool splash_finished = false;   // splash invoked finish_splash
   bool main_closed_by_user = false;
 };
 Stage stage;
@@ -284,7 +284,10 @@ class Page : public std::enable_shared_from_this<Page> {
     const std::string& plan = scenario();
     auto self = shared_from_this();
     if (plan == "handover" && label_ == "splash") {
-      invoke("finish_splash", json::object(), [](bool, const std::string&) { stage.splash_finished = true; });
+      // Its answer has no page left to reach: the call closes the window
+      // that made it.
+      invoke("finish_splash", json::object(), nullptr);
+      stage.splash_finished = true;
       return;
     }
     if (label_ != "main") return;

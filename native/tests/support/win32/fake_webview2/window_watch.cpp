@@ -122,8 +122,9 @@ json window_facts(HWND hwnd) {
   f["window_rect"] = rect_json(wr);
   f["client_size"] = json::array({cr.right - cr.left, cr.bottom - cr.top});
   f["dpi"] = GetDpiForWindow(hwnd);
-  f["per_monitor_v2"] = AreDpiAwarenessContextsEqual(GetWindowDpiAwarenessContext(hwnd),
-                                                     DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2) != FALSE;
+  const DPI_AWARENESS_CONTEXT awareness = GetWindowDpiAwarenessContext(hwnd);
+  f["dpi_awareness"] = static_cast<int>(GetAwarenessFromDpiAwarenessContext(awareness));
+  f["per_monitor_v2"] = AreDpiAwarenessContextsEqual(awareness, DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2) != FALSE;
   // The limits as the window answers the system's own question.
   MINMAXINFO mmi{};
   mmi.ptMaxTrackSize = {GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
