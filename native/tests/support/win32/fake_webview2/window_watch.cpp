@@ -14,6 +14,17 @@ std::mutex watch_mutex;
 std::map<HWND, std::string> names;
 std::set<DWORD> hooked_threads;
 int created_count = 0;
+// The parent of message-only windows as a creation hook sees it: some
+// systems hand over HWND_MESSAGE itself, others the window behind it.
+HWND message_parent = HWND_MESSAGE;
+
+HWND find_message_parent() {
+  HWND probe = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  if (!probe) return HWND_MESSAGE;
+  HWND parent = GetAncestor(probe, GA_PARENT);
+  DestroyWindow(probe);
+  return parent ? parent : HWND_MESSAGE;
+}
 
 std::string name_of(HWND hwnd) {
   std::lock_guard<std::mutex> lock(watch_mutex);
@@ -29,7 +40,7 @@ std::wstring class_of(HWND hwnd) {
 
 bool is_top_level(HWND hwnd, const CREATESTRUCTW* cs) {
   if (cs->style & WS_CHILD) return false;
-  if (cs->hwndParent == HWND_MESSAGE) return false;
+  if (cs->hwndParent == HWND_MESSAGE || cs->hwndParent == message_parent) return false;
   // Windows the system makes for every thread that has one.
   const std::wstring cls = class_of(hwnd);
   return cls != L"IME" && cls != L"MSCTFIME UI" && cls.rfind(L"QbFakeWebView2", 0) != 0;
@@ -94,6 +105,7 @@ void watch_windows_of_this_thread() {
     std::lock_guard<std::mutex> lock(watch_mutex);
     if (!hooked_threads.insert(thread).second) return;
   }
+  message_parent = find_message_parent();
   const bool cbt = SetWindowsHookExW(WH_CBT, cbt_hook, nullptr, thread) != nullptr;
   const bool ret = SetWindowsHookExW(WH_CALLWNDPROCRET, call_ret_hook, nullptr, thread) != nullptr;
   log_event("window_hooks", {{"cbt", cbt}, {"callwndprocret", ret}});
