@@ -59,14 +59,32 @@ TEST(DownloadNameTaken, OnlyAMissingNameIsFree) {
   std::ofstream(dir / "report.json") << "{}";
   std::error_code ec;
   std::filesystem::create_symlink(dir / "gone.json", dir / "dangling.json", ec);
+#ifdef _WIN32
+  // Windows' C++ runtime here makes no symbolic links; the other cases
+  // still run.
+  const bool have_link = !ec;
+#else
   ASSERT_FALSE(ec) << ec.message();
+  const bool have_link = true;
+#endif
 
   EXPECT_FALSE(download_name_taken(dir / "fresh.json"));
   EXPECT_TRUE(download_name_taken(dir / "report.json"));
-  EXPECT_TRUE(download_name_taken(dir / "dangling.json"));
+  if (have_link) {
+    EXPECT_TRUE(download_name_taken(dir / "dangling.json"));
+  }
   EXPECT_TRUE(download_name_taken(dir));
   EXPECT_EQ(unused_download_path(dir, "report.json", download_name_taken), dir / "report (1).json");
   EXPECT_EQ(unused_download_path(dir, "fresh.json", download_name_taken), dir / "fresh.json");
+
+  // A name beyond ASCII is the same file name on disk, numbered too.
+  const std::string utf8_name = "r\xc3\xa9sum\xc3\xa9 \xe6\x97\xa5.json";
+  const std::filesystem::path first = *unused_download_path(dir, utf8_name, download_name_taken);
+  EXPECT_EQ(first, dir / std::filesystem::path(u8"r\u00e9sum\u00e9 \u65e5.json"));
+  std::ofstream(first) << "{}";
+  EXPECT_TRUE(download_name_taken(dir / std::filesystem::path(u8"r\u00e9sum\u00e9 \u65e5.json")));
+  EXPECT_EQ(unused_download_path(dir, utf8_name, download_name_taken),
+            dir / std::filesystem::path(u8"r\u00e9sum\u00e9 \u65e5 (1).json"));
   std::filesystem::remove_all(dir);
 }
 

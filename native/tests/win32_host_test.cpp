@@ -6,6 +6,9 @@
 #include <chrono>
 #include <thread>
 
+#include <vector>
+
+#include "platform/win32/win32_util.h"
 #include "shell/win32/web_resource_answer.h"
 #include "shell/win32/webview2_loader.h"
 #include "shell/win32/win32_ui_thread.h"
@@ -229,6 +232,79 @@ TEST(Win32UiThread, AClosedLoopLeavesNoCallerWaiting) {
   ASSERT_FALSE(answer);
   EXPECT_EQ(answer.error_text(), kUiLoopEndedText);
   EXPECT_FALSE(ui.post([] {}));
+}
+
+}  // namespace
+}  // namespace qb
+
+namespace qb {
+namespace {
+
+std::wstring program_beside_tests() {
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring folder(path);
+  folder.erase(folder.find_last_of(L"\\/") + 1);
+  return folder + L"quillbright.exe";
+}
+
+std::wstring version_string(const std::vector<char>& block, const wchar_t* name) {
+  wchar_t* value = nullptr;
+  UINT length = 0;
+  const std::wstring key = std::wstring(L"\\StringFileInfo\\000004b0\\") + name;
+  if (!VerQueryValueW(block.data(), key.c_str(), reinterpret_cast<void**>(&value), &length) || !value) return L"";
+  return std::wstring(value, length > 0 ? length - 1 : 0);
+}
+
+// The resources Windows and the installer read from the program itself.
+TEST(Win32ProgramResources, IconGroupVersionBlockAndManifest) {
+  const std::wstring program = program_beside_tests();
+  HMODULE image = LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(image, nullptr) << "quillbright.exe is built beside the tests";
+
+  // Icon group 32512: six images, 16 to 256 pixels, 32-bit.
+  HRSRC group = FindResourceW(image, MAKEINTRESOURCEW(32512), MAKEINTRESOURCEW(14) /* RT_GROUP_ICON */);
+  ASSERT_NE(group, nullptr);
+  const auto* bytes = static_cast<const unsigned char*>(LockResource(LoadResource(image, group)));
+  ASSERT_NE(bytes, nullptr);
+  const int count = bytes[4] | (bytes[5] << 8);
+  std::vector<int> sizes;
+  for (int i = 0; i < count; ++i) {
+    const unsigned char* entry = bytes + 6 + 14 * i;
+    sizes.push_back(entry[0] == 0 ? 256 : entry[0]);
+    EXPECT_EQ(entry[6] | (entry[7] << 8), 32) << "bits of image " << i;
+  }
+  EXPECT_EQ(sizes, (std::vector<int>{16, 24, 32, 48, 64, 256}));
+
+  HRSRC manifest = FindResourceW(image, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24) /* RT_MANIFEST */);
+  ASSERT_NE(manifest, nullptr);
+  const std::string text(static_cast<const char*>(LockResource(LoadResource(image, manifest))),
+                         SizeofResource(image, manifest));
+  for (const char* part : {"requireAdministrator", "uiAccess=\"false\"", "Microsoft.Windows.Common-Controls",
+                           "6595b64144ccf1df", "PerMonitorV2"}) {
+    EXPECT_NE(text.find(part), std::string::npos) << part;
+  }
+  FreeLibrary(image);
+
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeW(program.c_str(), &ignored);
+  ASSERT_GT(size, 0u);
+  std::vector<char> block(size);
+  ASSERT_TRUE(GetFileVersionInfoW(program.c_str(), 0, size, block.data()));
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT fixed_length = 0;
+  ASSERT_TRUE(VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &fixed_length));
+  EXPECT_EQ(fixed->dwFileVersionMS, 0x00000001u);  // 0.1
+  EXPECT_EQ(fixed->dwFileVersionLS, 0x00000000u);  // .0.0
+  EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
+  EXPECT_EQ(fixed->dwFileOS, static_cast<DWORD>(VOS_NT_WINDOWS32));
+  // The same identity as the program's own context.
+  const AppContext context = generated_context(AssetTable{});
+  EXPECT_EQ(version_string(block, L"ProductName"), win32::to_wide(context.product_name));
+  EXPECT_EQ(version_string(block, L"ProductVersion"), win32::to_wide(context.version));
+  EXPECT_EQ(version_string(block, L"FileVersion"), win32::to_wide(context.version));
+  EXPECT_EQ(version_string(block, L"FileDescription"), L"Quillbright");
+  EXPECT_EQ(version_string(block, L"CompanyName"), L"quillbright");
 }
 
 }  // namespace

@@ -40,16 +40,31 @@ std::string safe_download_name(std::string_view suggested) {
   return name.empty() ? "download" : name;
 }
 
+namespace {
+
+std::filesystem::path utf8_path(const std::string& text) {
+  return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string utf8_text(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+}  // namespace
+
 std::optional<std::filesystem::path> unused_download_path(
     const std::filesystem::path& folder, const std::string& name,
     const std::function<bool(const std::filesystem::path&)>& exists) {
-  std::filesystem::path candidate = folder / name;
+  // Names are UTF-8 text. A path made from a plain std::string would read
+  // it in the system's code page on Windows and garble every other letter.
+  std::filesystem::path candidate = folder / utf8_path(name);
   if (!exists(candidate)) return candidate;
-  const std::filesystem::path plain(name);
-  const std::string stem = plain.stem().string();
-  const std::string ext = plain.extension().string();
+  const std::filesystem::path plain = utf8_path(name);
+  const std::string stem = utf8_text(plain.stem());
+  const std::string ext = utf8_text(plain.extension());
   for (unsigned n = 1; n <= kMaxNumberedNames; ++n) {
-    candidate = folder / (stem + " (" + std::to_string(n) + ")" + ext);
+    candidate = folder / utf8_path(stem + " (" + std::to_string(n) + ")" + ext);
     if (!exists(candidate)) return candidate;
   }
   return std::nullopt;
