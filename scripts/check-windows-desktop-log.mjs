@@ -236,6 +236,20 @@ if (splash && main) {
     check(fromSplash, 'the splash page invokes finish_splash');
     if (fromSplash && mainShown) check(fromSplash.index < mainShown.index, '"main" is shown by finish_splash');
     if (fromSplash && mainActive) check(fromSplash.index < mainActive.index, '"main" is focused by finish_splash');
+    // The same export saved twice from "main".
+    const downloads = all('download', (e) => e.window === main);
+    check(downloads.length === 2 && downloads.every((d) => d.state === 'completed' && d.handled),
+      'main: both downloads are taken over by the program and saved', downloads);
+    if (downloads.length === 2) {
+      const folderOf = (p) => p.slice(0, p.lastIndexOf('\\')).toLowerCase();
+      check(downloads.every((d) => folderOf(d.path) === d.downloads_folder.toLowerCase()),
+        "main: downloads land in the user's Downloads folder", downloads.map((d) => d.path));
+      check(downloads[0].path.endsWith('\\hardware-info.json') && downloads[1].path !== downloads[0].path &&
+        downloads[1].path.toLowerCase().endsWith('.json'),
+        'main: a second download of the same name gets a name of its own', downloads.map((d) => d.path));
+    }
+    const readback = first('download_readback');
+    check(readback && readback.first_content === '{"export":1}', 'main: the first download is not replaced by the second', readback);
     const mainReply = fromMain && replyTo(main, fromMain.id, fromMain.document);
     check(mainReply && mainReply.ok && mainReply.text === 'null', 'finish_splash again, with "splash" gone, answers null', mainReply);
   } else if (scenario === 'silent') {

@@ -1,5 +1,7 @@
 #include "fake_browser.h"
 
+#include <shlobj.h>
+
 #include <algorithm>
 #include <cctype>
 #include <mutex>
@@ -576,6 +578,102 @@ class MessageArgs final : public Unknown<Stub_ICoreWebView2WebMessageReceivedEve
   std::wstring string_;
 };
 
+// --- downloads ----------------------------------------------------------------
+
+class DownloadOperation final : public Unknown<Stub_ICoreWebView2DownloadOperation> {
+ public:
+  DownloadOperation(std::wstring uri, std::wstring path) : uri_(std::move(uri)), path_(std::move(path)) {}
+  HRESULT STDMETHODCALLTYPE add_StateChanged(ICoreWebView2StateChangedEventHandler* h, EventRegistrationToken* t) override {
+    return state_changed_.add(h, t);
+  }
+  HRESULT STDMETHODCALLTYPE remove_StateChanged(EventRegistrationToken t) override { return state_changed_.remove(t); }
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { return hand_out(uri_, uri); }
+  HRESULT STDMETHODCALLTYPE get_MimeType(LPWSTR* mime) override { return hand_out(std::wstring(L"application/json"), mime); }
+  HRESULT STDMETHODCALLTYPE get_ResultFilePath(LPWSTR* path) override { return hand_out(path_, path); }
+  HRESULT STDMETHODCALLTYPE get_State(COREWEBVIEW2_DOWNLOAD_STATE* state) override {
+    if (!state) return E_POINTER;
+    *state = state_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_InterruptReason(COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON* reason) override {
+    if (!reason) return E_POINTER;
+    *reason = reason_;
+    return S_OK;
+  }
+  void set_path(std::wstring path) { path_ = std::move(path); }
+  const std::wstring& path() const { return path_; }
+  void finish(COREWEBVIEW2_DOWNLOAD_STATE state, COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON reason) {
+    state_ = state;
+    reason_ = reason;
+    state_changed_.fire(static_cast<ICoreWebView2DownloadOperation*>(this), static_cast<IUnknown*>(nullptr));
+  }
+
+ private:
+  std::wstring uri_;
+  std::wstring path_;
+  COREWEBVIEW2_DOWNLOAD_STATE state_ = COREWEBVIEW2_DOWNLOAD_STATE_IN_PROGRESS;
+  COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON reason_ = COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON_NONE;
+  EventHandlers<ICoreWebView2StateChangedEventHandler> state_changed_;
+};
+
+class DownloadArgs final : public Unknown<Stub_ICoreWebView2DownloadStartingEventArgs> {
+ public:
+  DownloadArgs(Ref<DownloadOperation> op, std::function<void()> then) : op_(std::move(op)), gate_(std::move(then)) {}
+  HRESULT STDMETHODCALLTYPE get_DownloadOperation(ICoreWebView2DownloadOperation** op) override {
+    if (!op) return E_POINTER;
+    *op = op_.get();
+    (*op)->AddRef();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* cancel) override {
+    if (!cancel) return E_POINTER;
+    *cancel = cancel_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Cancel(BOOL cancel) override {
+    cancel_ = cancel;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_ResultFilePath(LPWSTR* path) override { return hand_out(op_->path(), path); }
+  HRESULT STDMETHODCALLTYPE put_ResultFilePath(LPCWSTR path) override {
+    if (!path) return E_INVALIDARG;
+    op_->set_path(path);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) override {
+    if (!handled) return E_POINTER;
+    *handled = handled_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) override {
+    handled_ = handled;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) override {
+    if (!deferral) return E_POINTER;
+    *deferral = gate_.take(static_cast<IUnknown*>(this));
+    return S_OK;
+  }
+  DeferralGate& gate() { return gate_; }
+  bool cancelled() const { return cancel_ != FALSE; }
+  bool handled() const { return handled_ != FALSE; }
+  DownloadOperation* operation() const { return op_.get(); }
+
+ private:
+  Ref<DownloadOperation> op_;
+  BOOL cancel_ = FALSE;
+  BOOL handled_ = FALSE;
+  DeferralGate gate_;
+};
+
+std::wstring user_downloads_folder() {
+  PWSTR path = nullptr;
+  std::wstring out;
+  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Downloads, 0, nullptr, &path)) && path) out = path;
+  if (path) CoTaskMemFree(path);
+  return out;
+}
+
 // --- settings -----------------------------------------------------------------
 
 class Settings final : public Unknown<Stub_ICoreWebView2Settings> {
@@ -907,6 +1005,7 @@ void FakeWebView::close() {
   document_title_changed_.clear();
   web_resource_requested_.clear();
   window_close_requested_.clear();
+  download_starting_.clear();
   on_post = nullptr;
   on_loaded = nullptr;
 }
@@ -923,6 +1022,7 @@ json FakeWebView::handler_counts() const {
       {"NewWindowRequested", new_window_requested_.size()},
       {"WebResourceRequested", web_resource_requested_.size()},
       {"WindowCloseRequested", window_close_requested_.size()},
+      {"DownloadStarting", download_starting_.size()},
   };
 }
 
@@ -970,6 +1070,7 @@ QB_FAKE_EVENT(NewWindowRequested, ICoreWebView2NewWindowRequestedEventHandler, n
 QB_FAKE_EVENT(DocumentTitleChanged, ICoreWebView2DocumentTitleChangedEventHandler, document_title_changed_)
 QB_FAKE_EVENT(WebResourceRequested, ICoreWebView2WebResourceRequestedEventHandler, web_resource_requested_)
 QB_FAKE_EVENT(WindowCloseRequested, ICoreWebView2WindowCloseRequestedEventHandler, window_close_requested_)
+QB_FAKE_EVENT(DownloadStarting, ICoreWebView2DownloadStartingEventHandler, download_starting_)
 #undef QB_FAKE_EVENT
 
 HRESULT FakeWebView::AddScriptToExecuteOnDocumentCreated(
@@ -1182,6 +1283,52 @@ void FakeWebView::post_from_page(const std::wstring& source, const std::string& 
   auto args = Ref<MessageArgs>::adopt(
       new MessageArgs(source, to_wide(message_json), as_string, to_wide(string_value)));
   web_message_received_.fire(static_cast<ICoreWebView2*>(this), args.get());
+}
+
+void FakeWebView::download_from_page(const std::wstring& name, const std::string& content,
+                                     std::function<void(const std::wstring&)> done) {
+  if (closed_) return;
+  const std::wstring folder = user_downloads_folder();
+  auto op = Ref<DownloadOperation>::adopt(new DownloadOperation(L"blob:" + source_ + L"/download", folder + L"\\" + name));
+  const std::string window = window_;
+  DownloadArgs* raw = nullptr;
+  auto args = Ref<DownloadArgs>::adopt(raw = new DownloadArgs(op, nullptr));
+  const std::string suggested = to_utf8(op->path());
+  raw->gate() = DeferralGate([raw, keep = Ref<DownloadArgs>(raw), op, content, done, window, suggested, folder] {
+    json fields = {{"window", window}, {"suggested", suggested}, {"path", to_utf8(op->path())},
+                   {"handled", raw->handled()}, {"cancelled", raw->cancelled()}, {"downloads_folder", to_utf8(folder)}};
+    if (raw->cancelled()) {
+      op->finish(COREWEBVIEW2_DOWNLOAD_STATE_INTERRUPTED, COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON_USER_CANCELED);
+      fields["state"] = "cancelled";
+      log_event("download", std::move(fields));
+      done(L"");
+      return;
+    }
+    // Never over an existing file: a host that chose a taken name loses the
+    // download, as the test then sees.
+    HANDLE file = CreateFileW(op->path().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      fields["state"] = "interrupted";
+      fields["error"] = GetLastError();
+      op->finish(COREWEBVIEW2_DOWNLOAD_STATE_INTERRUPTED, COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON_FILE_FAILED);
+      log_event("download", std::move(fields));
+      done(L"");
+      return;
+    }
+    DWORD written = 0;
+    WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+    CloseHandle(file);
+    fields["state"] = "completed";
+    fields["bytes"] = written;
+    op->finish(COREWEBVIEW2_DOWNLOAD_STATE_COMPLETED, COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON_NONE);
+    log_event("download", std::move(fields));
+    done(op->path());
+  });
+  if (download_starting_.empty()) {
+    log_event("download", {{"window", window_}, {"handler", false}});
+  }
+  download_starting_.fire(static_cast<ICoreWebView2*>(this), args.get());
+  args->gate().handlers_done();
 }
 
 }  // namespace qb_fake

@@ -61,7 +61,7 @@ class FakeEnvironment final : public Unknown<Stub_ICoreWebView2Environment> {
   EventHandlers<ICoreWebView2NewBrowserVersionAvailableEventHandler> version_handlers_;
 };
 
-class FakeWebView final : public Unknown<Stub_ICoreWebView2> {
+class FakeWebView final : public Unknown<Stub_ICoreWebView2_4> {
  public:
   FakeWebView(HWND parent, std::string window);
 
@@ -120,6 +120,9 @@ class FakeWebView final : public Unknown<Stub_ICoreWebView2> {
   HRESULT STDMETHODCALLTYPE add_WindowCloseRequested(ICoreWebView2WindowCloseRequestedEventHandler* h,
                                                      EventRegistrationToken* t) override;
   HRESULT STDMETHODCALLTYPE remove_WindowCloseRequested(EventRegistrationToken t) override;
+  HRESULT STDMETHODCALLTYPE add_DownloadStarting(ICoreWebView2DownloadStartingEventHandler* h,
+                                                 EventRegistrationToken* t) override;
+  HRESULT STDMETHODCALLTYPE remove_DownloadStarting(EventRegistrationToken t) override;
 
   // --- what the played page and the controller do ---
   const std::string& window() const { return window_; }
@@ -150,6 +153,12 @@ class FakeWebView final : public Unknown<Stub_ICoreWebView2> {
   // text), else `message_json` is the posted value as JSON.
   void post_from_page(const std::wstring& source, const std::string& message_json, bool as_string,
                       const std::string& string_value);
+  // A download the page starts (a blob link named `name`): the engine
+  // suggests the user's Downloads folder, the host may move or cancel it,
+  // and the engine then writes `content` to the path chosen, never over an
+  // existing file. `done` gets the path written ("" when none).
+  void download_from_page(const std::wstring& name, const std::string& content,
+                          std::function<void(const std::wstring&)> done);
 
   // Called for everything the host posts to the page (replies).
   std::function<void(const PagePost&, int document)> on_post;
@@ -188,6 +197,7 @@ class FakeWebView final : public Unknown<Stub_ICoreWebView2> {
   EventHandlers<ICoreWebView2DocumentTitleChangedEventHandler> document_title_changed_;
   EventHandlers<ICoreWebView2WebResourceRequestedEventHandler> web_resource_requested_;
   EventHandlers<ICoreWebView2WindowCloseRequestedEventHandler> window_close_requested_;
+  EventHandlers<ICoreWebView2DownloadStartingEventHandler> download_starting_;
 };
 
 class FakeController final : public Unknown<Stub_ICoreWebView2Controller2> {

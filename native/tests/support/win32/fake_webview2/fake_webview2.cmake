@@ -11,13 +11,14 @@ find_program(QB_NODE node REQUIRED)
 
 # Stubs for every interface the fake implements, made from the pinned header.
 set(QB_FAKE_WEBVIEW2_INTERFACES
-  ICoreWebView2Environment ICoreWebView2Controller2 ICoreWebView2 ICoreWebView2Settings
+  ICoreWebView2Environment ICoreWebView2Controller2 ICoreWebView2_4 ICoreWebView2Settings
   ICoreWebView2WebResourceRequestedEventArgs ICoreWebView2WebResourceRequest ICoreWebView2WebResourceResponse
   ICoreWebView2HttpResponseHeaders ICoreWebView2HttpRequestHeaders ICoreWebView2HttpHeadersCollectionIterator
   ICoreWebView2NavigationStartingEventArgs ICoreWebView2NavigationCompletedEventArgs
   ICoreWebView2ContentLoadingEventArgs ICoreWebView2SourceChangedEventArgs
   ICoreWebView2WebMessageReceivedEventArgs ICoreWebView2NewWindowRequestedEventArgs
-  ICoreWebView2PermissionRequestedEventArgs ICoreWebView2Deferral)
+  ICoreWebView2PermissionRequestedEventArgs ICoreWebView2Deferral
+  ICoreWebView2DownloadStartingEventArgs ICoreWebView2DownloadOperation)
 set(QB_FAKE_WEBVIEW2_GENERATED "${CMAKE_BINARY_DIR}/fake_webview2_generated")
 add_custom_command(
   OUTPUT "${QB_FAKE_WEBVIEW2_GENERATED}/webview2_stubs.h"
@@ -37,7 +38,7 @@ add_library(qb_fake_webview2 SHARED
 target_include_directories(qb_fake_webview2 PRIVATE ${QB_FAKE_WEBVIEW2_DIR} "${QB_FAKE_WEBVIEW2_GENERATED}")
 target_include_directories(qb_fake_webview2 SYSTEM PRIVATE "${QB_DEPS_DIR}/webview2/include"
   "${CMAKE_CURRENT_SOURCE_DIR}/compat/mingw")
-target_link_libraries(qb_fake_webview2 PRIVATE qb_json ole32 uuid bcrypt user32)
+target_link_libraries(qb_fake_webview2 PRIVATE qb_json ole32 uuid bcrypt user32 shell32)
 # The stubs name no parameter they ignore, the implementations some.
 target_compile_options(qb_fake_webview2 PRIVATE -Wall -Wextra -Wno-unused-parameter)
 set_target_properties(qb_fake_webview2 PROPERTIES

@@ -295,12 +295,39 @@ class Page : public std::enable_shared_from_this<Page> {
       // Once splash has handed over and is gone, the call again: it must
       // show main once more, find no splash and answer null.
       wait_until([] { return stage.splash_finished && splash_gone(); }, [self] {
-        self->invoke("finish_splash", json::object(), [self](bool, const std::string&) { self->close_main(); });
+        self->download_twice([self] {
+          self->invoke("finish_splash", json::object(), [self](bool, const std::string&) { self->close_main(); });
+        });
       });
     } else if (plan == "silent") {
       wait_until([self] { return IsWindowVisible(self->view_->parent()) && splash_gone(); },
                  [self] { self->close_main(); });
     }
+  }
+
+  // The same export twice, as a user saving it again: the second must not
+  // replace the first.
+  void download_twice(std::function<void()> then) {
+    auto self = shared_from_this();
+    const std::wstring name = L"hardware-info.json";
+    view_->download_from_page(name, "{\"export\":1}", [self, name, then](const std::wstring& first) {
+      self->view_->download_from_page(name, "{\"export\":2}", [self, first, then](const std::wstring& second) {
+        std::string kept;
+        if (!first.empty()) {
+          HANDLE file = CreateFileW(first.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+          if (file != INVALID_HANDLE_VALUE) {
+            char buf[256];
+            DWORD got = 0;
+            ReadFile(file, buf, sizeof buf, &got, nullptr);
+            kept.assign(buf, got);
+            CloseHandle(file);
+          }
+        }
+        log_event("download_readback", {{"window", self->view_->window()}, {"first", to_utf8(first)},
+                                        {"second", to_utf8(second)}, {"first_content", kept}});
+        then();
+      });
+    });
   }
 
   static bool splash_gone() {
