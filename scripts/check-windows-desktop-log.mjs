@@ -194,7 +194,7 @@ if (splash && main) {
   const replies = all('reply');
   const replyTo = (w, id, document) => replies.find((r) => r.window === w && r.id === id && (document === undefined || r.document === document));
   for (const e of all('foreign_invoke')) {
-    check(!replyTo(e.window, e.id), `${labels[e.window]}: a message from ${e.source} is not answered`);
+    check(!replyTo(e.window, e.id, e.document), `${labels[e.window]}: a message from ${e.source} is not answered`);
   }
   for (const r of replies) {
     check(r.same_document, `${labels[r.window]}: answer ${r.id} reaches the document that asked`, r);
@@ -236,6 +236,13 @@ if (splash && main) {
     check(fromSplash, 'the splash page invokes finish_splash');
     if (fromSplash && mainShown) check(fromSplash.index < mainShown.index, '"main" is shown by finish_splash');
     if (fromSplash && mainActive) check(fromSplash.index < mainActive.index, '"main" is focused by finish_splash');
+    const left = first('left_behind');
+    // The host drops it, or at least the page does: no later document sees it.
+    check(left && all('page_post', (p) => p.window === left.window && p.document !== left.document &&
+      p.text.includes(`"doc":"${left.token}"`)).length === 0,
+      'main: an answer for a page that navigated away does not reach the new page', left);
+    const reloaded = first('page_loaded', (e) => left && e.window === left.window && e.document > left.document);
+    check(reloaded && reloaded.uri === `${ORIGIN}/dashboard`, 'main: a route of the own origin loads in place', reloaded);
     // The same export saved twice from "main".
     const downloads = all('download', (e) => e.window === main);
     check(downloads.length === 2 && downloads.every((d) => d.state === 'completed' && d.handled),

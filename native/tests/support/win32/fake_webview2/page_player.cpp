@@ -248,7 +248,7 @@ class Page : public std::enable_shared_from_this<Page> {
       const std::wstring from = *source ? std::wstring(source) : std::wstring(L"about:blank");
       const uint64_t id = invoke("check_admin", json::object(), nullptr, from);
       log_event("foreign_invoke", {{"window", view_->window()}, {"label", label_}, {"id", id},
-                                   {"source", to_utf8(from)}});
+                                   {"document", document_}, {"source", to_utf8(from)}});
     }
 
     // Malformed messages from the own origin: none may crash the host or
@@ -295,14 +295,27 @@ class Page : public std::enable_shared_from_this<Page> {
       // Once splash has handed over and is gone, the call again: it must
       // show main once more, find no splash and answer null.
       wait_until([] { return stage.splash_finished && splash_gone(); }, [self] {
+        self->navigate_while_waiting([self] {
         self->download_twice([self] {
           self->invoke("finish_splash", json::object(), [self](bool, const std::string&) { self->close_main(); });
+        });
         });
       });
     } else if (plan == "silent") {
       wait_until([self] { return IsWindowVisible(self->view_->parent()) && splash_gone(); },
                  [self] { self->close_main(); });
     }
+  }
+
+  // An invoke, then a navigation of the page before its answer can come
+  // back: the answer belongs to the page that is gone and must not reach
+  // the new one, which counts its ids from 1 again.
+  void navigate_while_waiting(std::function<void()> then) {
+    const uint64_t id = invoke("check_admin", json::object(), nullptr);
+    log_event("left_behind",
+              {{"window", view_->window()}, {"label", label_}, {"id", id}, {"document", document_}, {"token", token_}});
+    view_->navigate_from_page(std::wstring(kOrigin) + L"/dashboard");
+    run_later(1500, std::move(then));
   }
 
   // The same export twice, as a user saving it again: the second must not
