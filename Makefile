@@ -68,8 +68,9 @@ bench: build
 clean:
 	rm -rf build dist
 
-# The core cross-compiled for 64-bit Windows with MinGW-w64 (build/windows).
-windows: bootstrap
+# The core cross-compiled for 64-bit Windows with MinGW-w64 (build/windows);
+# quillbright.exe embeds the built front end, which its tests load.
+windows: bootstrap frontend
 	@if [ ! -f build/windows/CMakeCache.txt ]; then \
 	  cmake -S native -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null; fi
