@@ -129,7 +129,11 @@ if (splash && main) {
     check(script && script.chrome_webview, `${label}: the bridge script posts through chrome.webview`);
     check(script && nav && script.index < nav.index, `${label}: the bridge script is in before the page loads`);
     check(filter && nav && filter.index < nav.index, `${label}: resource requests are taken before the page loads`);
+    // The pages ask their OK/Cancel questions with the engine's own confirm.
+    const dialogsOff = all('setting', (e) => e.window === w && e.name === 'AreDefaultScriptDialogsEnabled' && !e.value);
     const loaded = first('document_created', (e) => e.window === w);
+    check(dialogsOff.length === 0 || (loaded && loaded.handlers.ScriptDialogOpening > 0),
+      `${label}: the page's confirm and prompt dialogs stay available`);
     check(loaded && loaded.status === 200 && loaded.uri === `${ORIGIN}${path}`, `${label}: "${path}" loads from the app origin`, loaded);
     const bounds = first('controller_bounds', (e) => e.window === w);
     check(bounds && bounds.bounds[2] - bounds.bounds[0] === bounds.client[0] && bounds.bounds[3] - bounds.bounds[1] === bounds.client[1],
