@@ -68,11 +68,12 @@ bench: build
 clean:
 	rm -rf build dist
 
-# The core cross-compiled for 64-bit Windows with MinGW-w64 (build/windows).
+# The core cross-compiled for 64-bit Windows with MinGW-w64 (build/windows);
+# quillbright.exe embeds the built front end, which its tests load.
 # The inference library and Oniguruma for Windows are built once into
 # third_party/ (quick when done), here rather than in the bootstrap, so that
 # `make run` does not wait for them.
-windows: bootstrap
+windows: bootstrap frontend
 	@JOBS=$(JOBS) scripts/fetch-llama-windows
 	@JOBS=$(JOBS) scripts/fetch-onig-windows
 	@if [ ! -f build/windows/CMakeCache.txt ]; then \

@@ -191,3 +191,6 @@ target_sources(quillbright_tests PRIVATE
 # The resource test reads the program built beside it.
 target_link_libraries(quillbright_tests PRIVATE qb_win32_host version)
 add_dependencies(quillbright_tests quillbright)
+
+# --- The desktop tests' fake WebView2 loader ------------------------------------
+include(${CMAKE_CURRENT_SOURCE_DIR}/tests/support/win32/fake_webview2/fake_webview2.cmake)

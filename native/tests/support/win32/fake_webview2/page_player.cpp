@@ -1,0 +1,397 @@
+#include "page_player.h"
+
+#include <bcrypt.h>
+
+#include <map>
+#include <memory>
+#include <regex>
+#include <set>
+
+#include "ui_queue.h"
+#include "window_watch.h"
+
+namespace qb_fake {
+
+namespace {
+
+constexpr const wchar_t* kOrigin = L"http://quillbright.localhost";
+
+std::string read_scenario() {
+  wchar_t text[64] = {};
+  const DWORD n = GetEnvironmentVariableW(L"QB_FAKE_WEBVIEW2_SCENARIO", text, 64);
+  if (n == 0 || n >= 64) return "handover";
+  return to_utf8(text);
+}
+
+// The page path of a web view's first document: "/splash" or "/".
+std::string label_of(const std::string& uri) {
+  const std::string origin = to_utf8(kOrigin);
+  if (uri.rfind(origin, 0) != 0) return "";
+  const std::string path = uri.substr(origin.size());
+  if (path == "/splash") return "splash";
+  if (path == "/" || path.empty()) return "main";
+  return "";
+}
+
+std::string random_token() {
+  unsigned char bytes[16];
+  BCryptGenRandom(nullptr, bytes, sizeof bytes, BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+  static const char* hex = "0123456789abcdef";
+  std::string out;
+  for (unsigned char b : bytes) {
+    out += hex[b >> 4];
+    out += hex[b & 15];
+  }
+  return out;
+}
+
+// Things the played pages share: which windows are gone, and what the
+// scenario waits for.
+struct Stage {
+  bool splash_finished = false;   // splash invoked finish_splash
+  bool main_closed_by_user = false;
+};
+Stage stage;
+
+class Page : public std::enable_shared_from_this<Page> {
+ public:
+  explicit Page(Ref<FakeWebView> view) : view_(std::move(view)) {}
+
+  void attach() {
+    std::weak_ptr<Page> weak = shared_from_this();
+    view_->on_loaded = [weak](int document) {
+      if (auto self = weak.lock()) self->loaded(document);
+    };
+    view_->on_post = [weak](const PagePost& post, int document) {
+      if (auto self = weak.lock()) self->received(post, document);
+    };
+  }
+
+ private:
+  using Done = std::function<void(bool ok, const std::string& text)>;
+  struct Pending {
+    std::string cmd;
+    Done done;
+  };
+
+  // A new document: new token, ids from 1 again, as the bridge script does.
+  void loaded(int document) {
+    document_ = document;
+    token_ = random_token();
+    next_id_ = 1;
+    pending_.clear();
+    if (label_.empty()) label_ = label_of(view_->source());
+    log_event("page_loaded", {{"window", view_->window()}, {"label", label_}, {"document", document},
+                              {"uri", view_->source()}});
+    if (played_) return;
+    played_ = true;
+    auto self = shared_from_this();
+    run_later(50, [self] { self->ask_resources(); });
+  }
+
+  // --- the host's side of the bridge, read as the page reads it ---
+  void received(const PagePost& post, int document) {
+    if (post.kind == PagePost::Kind::script) return;  // logged; the bridge reads messages only
+    std::string data;
+    if (post.kind == PagePost::Kind::string) {
+      data = post.text;
+    } else {
+      // PostWebMessageAsJson: the page's event.data is the parsed value; the
+      // bridge takes strings only.
+      json value = json::parse(post.text, nullptr, false);
+      if (!value.is_string()) {
+        log_event("reply_ignored", {{"window", view_->window()}, {"reason", "not a string"}});
+        return;
+      }
+      data = value.get<std::string>();
+    }
+    json answer = json::parse(data, nullptr, false);
+    if (!answer.is_object() || !answer.contains("id") || !answer["id"].is_number()) {
+      log_event("reply_ignored", {{"window", view_->window()}, {"reason", "not an answer"}});
+      return;
+    }
+    const bool same_document = answer.value("doc", json()) == json(token_) && document == document_;
+    const uint64_t id = answer["id"].get<uint64_t>();
+    const bool ok = answer.value("ok", json()) == json(true);
+    const std::string text = answer.contains("text") && answer["text"].is_string() ? answer["text"].get<std::string>()
+                                                                                   : answer.value("text", json()).dump();
+    auto it = pending_.find(id);
+    log_event("reply", {{"window", view_->window()}, {"label", label_}, {"document", document}, {"id", id},
+                        {"cmd", it == pending_.end() ? std::string() : it->second.cmd}, {"ok", ok}, {"text", text},
+                        {"same_document", same_document}, {"expected", it != pending_.end()}});
+    if (!same_document || it == pending_.end()) return;
+    Done done = std::move(it->second.done);
+    pending_.erase(it);
+    if (done) done(ok, text);
+  }
+
+  // window.chrome.webview.postMessage(JSON.stringify({id, cmd, args, doc})).
+  uint64_t invoke(const std::string& cmd, json args, Done done, const std::wstring& source = L"",
+                  const std::string& token_override = "") {
+    const uint64_t id = next_id_++;
+    json message = {{"id", id}, {"cmd", cmd}, {"args", std::move(args)},
+                    {"doc", token_override.empty() ? token_ : token_override}};
+    const std::string text = message.dump();
+    pending_[id] = {cmd, std::move(done)};
+    const std::wstring from = source.empty() ? to_wide(view_->source()) : source;
+    log_event("invoke", {{"window", view_->window()}, {"label", label_}, {"document", document_}, {"id", id},
+                         {"cmd", cmd}, {"source", to_utf8(from)}});
+    view_->post_from_page(from, json(text).dump(), true, text);
+    return id;
+  }
+
+  void post_raw(const std::string& what, const std::string& message_json, bool as_string, const std::string& text) {
+    log_event("post_raw", {{"window", view_->window()}, {"label", label_}, {"what", what}});
+    view_->post_from_page(to_wide(view_->source()), message_json, as_string, text);
+  }
+
+  // --- step 1: resources ---
+  void ask_resources() {
+    auto self = shared_from_this();
+    // The page shell first: the files it names are asked for after it.
+    request(L"/", COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT, [self](const Answer& shell) {
+      std::vector<std::pair<std::wstring, COREWEBVIEW2_WEB_RESOURCE_CONTEXT>> more = {
+          {L"/splash", COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT},
+          {L"/no-such-page", COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT},
+          {L"/favicon.svg", COREWEBVIEW2_WEB_RESOURCE_CONTEXT_IMAGE},
+          {L"/assets/no-such-chunk.js", COREWEBVIEW2_WEB_RESOURCE_CONTEXT_SCRIPT},
+          {L"/%2e%2e/%2e%2e/quillbright.db", COREWEBVIEW2_WEB_RESOURCE_CONTEXT_FETCH},
+      };
+      static const std::regex named(R"re((?:src|href)="(/assets/[^"?#]+\.(js|css))")re");
+      for (std::sregex_iterator it(shell.body.begin(), shell.body.end(), named), end; it != end; ++it) {
+        const bool script = (*it)[2] == "js";
+        more.emplace_back(to_wide((*it)[1].str()),
+                          script ? COREWEBVIEW2_WEB_RESOURCE_CONTEXT_SCRIPT : COREWEBVIEW2_WEB_RESOURCE_CONTEXT_STYLESHEET);
+      }
+      // Outside the own origin: what the page shell's font links would ask.
+      self->foreign_.emplace_back(L"https://fonts.example.net/css2?family=Inter", COREWEBVIEW2_WEB_RESOURCE_CONTEXT_STYLESHEET);
+      self->request_all(std::move(more), 0);
+    });
+  }
+
+  void request_all(std::vector<std::pair<std::wstring, COREWEBVIEW2_WEB_RESOURCE_CONTEXT>> list, size_t i) {
+    auto self = shared_from_this();
+    if (i == list.size()) {
+      for (const auto& f : foreign_) {
+        view_->request(f.first, f.second, [self, uri = f.first](const Answer& a) {
+          json fields = a.to_json();
+          fields["window"] = self->view_->window();
+          fields["uri"] = to_utf8(uri);
+          fields["foreign"] = true;
+          log_event("resource", std::move(fields));
+        });
+      }
+      run_later(0, [self] { self->probe(); });
+      return;
+    }
+    auto item = list[i];
+    request(item.first, item.second, [self, list = std::move(list), i](const Answer&) mutable {
+      self->request_all(std::move(list), i + 1);
+    });
+  }
+
+  void request(const std::wstring& path, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context, std::function<void(const Answer&)> next) {
+    auto self = shared_from_this();
+    view_->request(kOrigin + path, context, [self, path, next](const Answer& a) {
+      json fields = a.to_json();
+      fields["window"] = self->view_->window();
+      fields["label"] = self->label_;
+      fields["path"] = to_utf8(path);
+      log_event("resource", std::move(fields));
+      next(a);
+    });
+  }
+
+  // --- step 2: what the host must refuse ---
+  void probe() {
+    if (view_->closed()) return;
+    static const wchar_t* navigations[] = {
+        L"https://example.com/",
+        L"http://quillbright.localhost.example.com/",
+        L"http://quillbright.localhost:8080/",
+        L"http://user@quillbright.localhost/",
+        L"https://quillbright.localhost/",
+        L"file:///C:/Windows/win.ini",
+        L"data:text/html,<p>hi</p>",
+        L"quillbright://localhost/",
+        L"http://quillbright.localhost/dashboard",
+        L"http://quillbright.localhost/settings?tab=1#top",
+        L"about:blank",
+    };
+    for (bool frame : {false, true}) {
+      for (const wchar_t* uri : navigations) {
+        const int cancelled = view_->probe_navigation(uri, frame);
+        log_event("navigation_probe", {{"window", view_->window()}, {"label", label_}, {"uri", to_utf8(uri)},
+                                       {"frame", frame}, {"handler", cancelled >= 0}, {"cancelled", cancelled == 1}});
+      }
+    }
+    for (const wchar_t* uri : {L"https://example.com/popup", L"http://quillbright.localhost/dashboard"}) {
+      json fields = view_->probe_new_window(uri);
+      fields["window"] = view_->window();
+      fields["label"] = label_;
+      fields["uri"] = to_utf8(uri);
+      log_event("new_window_probe", std::move(fields));
+    }
+    for (auto kind : {COREWEBVIEW2_PERMISSION_KIND_CAMERA, COREWEBVIEW2_PERMISSION_KIND_GEOLOCATION,
+                      COREWEBVIEW2_PERMISSION_KIND_CLIPBOARD_READ}) {
+      json fields = view_->probe_permission(to_wide(view_->source()), kind);
+      fields["window"] = view_->window();
+      fields["label"] = label_;
+      fields["kind"] = static_cast<int>(kind);
+      log_event("permission_probe", std::move(fields));
+    }
+
+    // A document of another origin that learned the message form, the
+    // document token included: only the sender's origin tells it apart.
+    for (const wchar_t* source : {L"https://example.com/", L"http://quillbright.localhost.example.com/",
+                                  L"quillbright://localhost/", L"http://quillbright.localhost:8080/", L""}) {
+      const std::wstring from = *source ? std::wstring(source) : std::wstring(L"about:blank");
+      const uint64_t id = invoke("check_admin", json::object(), nullptr, from);
+      log_event("foreign_invoke", {{"window", view_->window()}, {"label", label_}, {"id", id},
+                                   {"document", document_}, {"source", to_utf8(from)}});
+    }
+
+    // Malformed messages from the own origin: none may crash the host or
+    // stop the next, well-formed one from being answered.
+    post_raw("not JSON", json("this is not JSON").dump(), true, "this is not JSON");
+    post_raw("not a string", json({{"id", 999}, {"cmd", "check_admin"}, {"args", json::object()}, {"doc", token_}}).dump(),
+             false, "");
+    post_raw("no id", json(json({{"cmd", "check_admin"}}).dump()).dump(), true, json({{"cmd", "check_admin"}}).dump());
+    {
+      std::string deep;
+      for (int i = 0; i < 5000; ++i) deep += "[";
+      for (int i = 0; i < 5000; ++i) deep += "]";
+      const uint64_t id = next_id_;
+      const std::string text = "{\"id\":" + std::to_string(id) + ",\"cmd\":\"check_admin\",\"doc\":\"" + token_ +
+                               "\",\"args\":{\"deep\":" + deep + "}}";
+      auto self = shared_from_this();
+      next_id_++;
+      pending_[id] = {"check_admin (deep)", nullptr};
+      log_event("invoke", {{"window", view_->window()}, {"label", label_}, {"document", document_}, {"id", id},
+                           {"cmd", "check_admin (deep)"}, {"source", view_->source()}});
+      view_->post_from_page(to_wide(view_->source()), json(text).dump(), true, text);
+    }
+    invoke("plugin:dialog|message", {{"message", "hello"}}, nullptr);
+    invoke("no_such_command", json::object(), nullptr);
+    invoke("check_admin", json::object(), nullptr, L"", "../../not-a-token");
+
+    auto self = shared_from_this();
+    invoke("check_admin", json::object(), [self](bool, const std::string&) { self->after_check_admin(); });
+  }
+
+  // --- step 3: the scenario ---
+  void after_check_admin() {
+    const std::string& plan = scenario();
+    auto self = shared_from_this();
+    if (plan == "handover" && label_ == "splash") {
+      // Its answer has no page left to reach: the call closes the window
+      // that made it.
+      invoke("finish_splash", json::object(), nullptr);
+      stage.splash_finished = true;
+      return;
+    }
+    if (label_ != "main") return;
+    if (plan == "handover") {
+      // Once splash has handed over and is gone, the call again: it must
+      // show main once more, find no splash and answer null.
+      wait_until([] { return stage.splash_finished && splash_gone(); }, [self] {
+        self->navigate_while_waiting([self] {
+        self->download_twice([self] {
+          self->invoke("finish_splash", json::object(), [self](bool, const std::string&) { self->close_main(); });
+        });
+        });
+      });
+    } else if (plan == "silent") {
+      wait_until([self] { return IsWindowVisible(self->view_->parent()) && splash_gone(); },
+                 [self] { self->close_main(); });
+    }
+  }
+
+  // An invoke, then a navigation of the page before its answer can come
+  // back: the answer belongs to the page that is gone and must not reach
+  // the new one, which counts its ids from 1 again.
+  void navigate_while_waiting(std::function<void()> then) {
+    const uint64_t id = invoke("check_admin", json::object(), nullptr);
+    log_event("left_behind",
+              {{"window", view_->window()}, {"label", label_}, {"id", id}, {"document", document_}, {"token", token_}});
+    view_->navigate_from_page(std::wstring(kOrigin) + L"/dashboard");
+    run_later(1500, std::move(then));
+  }
+
+  // The same export twice, as a user saving it again: the second must not
+  // replace the first.
+  void download_twice(std::function<void()> then) {
+    auto self = shared_from_this();
+    const std::wstring name = L"hardware-info.json";
+    view_->download_from_page(name, "{\"export\":1}", [self, name, then](const std::wstring& first) {
+      self->view_->download_from_page(name, "{\"export\":2}", [self, first, then](const std::wstring& second) {
+        std::string kept;
+        if (!first.empty()) {
+          HANDLE file = CreateFileW(first.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+          if (file != INVALID_HANDLE_VALUE) {
+            char buf[256];
+            DWORD got = 0;
+            ReadFile(file, buf, sizeof buf, &got, nullptr);
+            kept.assign(buf, got);
+            CloseHandle(file);
+          }
+        }
+        log_event("download_readback", {{"window", self->view_->window()}, {"first", to_utf8(first)},
+                                        {"second", to_utf8(second)}, {"first_content", kept}});
+        then();
+      });
+    });
+  }
+
+  static bool splash_gone() {
+    for (const auto& v : all_web_views()) {
+      if (label_of(v->source()) == "splash" && IsWindow(v->parent())) return false;
+    }
+    return true;
+  }
+
+  // Polls from the UI thread's loop; the test's own limit ends a wait that
+  // never comes true.
+  void wait_until(std::function<bool()> ready, std::function<void()> then) {
+    if (ready()) {
+      then();
+      return;
+    }
+    run_later(100, [self = shared_from_this(), ready, then] { self->wait_until(ready, then); });
+  }
+
+  // As a user closes the window: the program should end once no window is left.
+  void close_main() {
+    if (stage.main_closed_by_user) return;
+    stage.main_closed_by_user = true;
+    HWND main = view_->parent();
+    log_event("user_closes", {{"window", view_->window()}, {"label", label_}});
+    run_later(300, [main] { PostMessageW(main, WM_CLOSE, 0, 0); });
+  }
+
+  Ref<FakeWebView> view_;
+  std::string label_;
+  int document_ = 0;
+  std::string token_;
+  uint64_t next_id_ = 1;
+  std::map<uint64_t, Pending> pending_;
+  std::vector<std::pair<std::wstring, COREWEBVIEW2_WEB_RESOURCE_CONTEXT>> foreign_;
+  bool played_ = false;
+};
+
+std::vector<std::shared_ptr<Page>> pages;
+
+}  // namespace
+
+const std::string& scenario() {
+  static const std::string name = read_scenario();
+  return name;
+}
+
+void play_page(const Ref<FakeWebView>& view) {
+  auto page = std::make_shared<Page>(view);
+  page->attach();
+  pages.push_back(page);
+}
+
+}  // namespace qb_fake

@@ -1,0 +1,32 @@
+#pragma once
+// The played page: what the front end in each window would do, reduced to
+// what the host's side of the bridge can be held to. Each web view, once
+// its first document has loaded, asks for a set of resources, tries
+// navigations, windows and permissions the host must refuse, posts
+// messages from foreign sources and malformed ones, and invokes commands
+// through the same message form the page bridge script uses, reading the
+// answers as that script does (a string message with the document's token).
+// What the splash page does then depends on the scenario.
+#include <string>
+
+#include "com_support.h"
+#include "fake_browser.h"
+
+namespace qb_fake {
+
+// QB_FAKE_WEBVIEW2_SCENARIO, read once:
+//   handover          (default) splash invokes finish_splash after its
+//                     check_admin answer; main invokes it once more after
+//                     splash is gone, then closes itself as a user would
+//   silent            no page invokes finish_splash: the watchdog must act;
+//                     main closes itself once it has been shown and splash
+//                     is gone
+//   no-runtime        the version query fails (no runtime installed)
+//   no-runtime-null   the version query succeeds with no version
+//   environment-fails the environment reports a failure to its handler
+const std::string& scenario();
+
+// Starts playing the page of a web view the host just received.
+void play_page(const Ref<FakeWebView>& view);
+
+}  // namespace qb_fake

@@ -1,0 +1,285 @@
+// Reads the fake WebView2 loader's log of one run of quillbright.exe under
+// Wine (scripts/test-windows-desktop) and checks what the program did:
+// its windows, what it served, what it refused and how it answered the
+// played pages. Prints each failed check and exits 1 when there is one.
+//
+//   node scripts/check-windows-desktop-log.mjs SCENARIO LOG EXIT_CODE
+import { readFileSync } from 'node:fs';
+
+const [scenario, logPath, exitText] = process.argv.slice(2);
+if (!scenario || !logPath || exitText === undefined) {
+  console.error('usage: node check-windows-desktop-log.mjs SCENARIO LOG EXIT_CODE');
+  process.exit(2);
+}
+const exitCode = Number(exitText);
+const ORIGIN = 'http://quillbright.localhost';
+
+const events = readFileSync(logPath, 'utf8')
+  .split('\n')
+  .filter((line) => line.trim() !== '')
+  .map((line, index) => {
+    try {
+      return { ...JSON.parse(line), index };
+    } catch {
+      return { ev: 'unreadable_line', line, index };
+    }
+  });
+
+const failures = [];
+const passed = [];
+function check(ok, what, detail) {
+  if (ok) passed.push(what);
+  else failures.push(detail === undefined ? what : `${what}: ${typeof detail === 'string' ? detail : JSON.stringify(detail)}`);
+  return ok;
+}
+const all = (ev, pred = () => true) => events.filter((e) => e.ev === ev && pred(e));
+const first = (ev, pred) => all(ev, pred)[0];
+
+// --- which window is which ----------------------------------------------------
+const labels = {};
+for (const nav of all('navigate')) {
+  if (labels[nav.window]) continue;
+  if (nav.uri === `${ORIGIN}/splash`) labels[nav.window] = 'splash';
+  else if (nav.uri === `${ORIGIN}/`) labels[nav.window] = 'main';
+}
+const windowOf = Object.fromEntries(Object.entries(labels).map(([w, l]) => [l, w]));
+const { splash, main } = windowOf;
+
+check(all('unreadable_line').length === 0, 'every log line is JSON', all('unreadable_line').map((e) => e.line));
+check(all('wrong_thread').length === 0, 'the engine is called on the UI thread only', all('wrong_thread'));
+check(all('fake_error').length === 0, 'the fake ran without trouble of its own', all('fake_error'));
+
+// --- start-up -------------------------------------------------------------------
+const version = first('version_asked');
+const environment = all('environment_requested');
+const created = all('window_created', (e) => e.title === 'Quillbright');
+check(version, 'the runtime version is asked for');
+check(environment.length === 1, 'one environment is created', environment.length);
+if (version && created.length) {
+  check(version.index < created[0].index, 'the runtime is checked before any window is created');
+}
+if (environment[0]) {
+  check(environment[0].apartment === 'sta', 'the engine starts in a single-threaded apartment', environment[0].apartment);
+  check(/[\\/]com\.quillbright\.desktop[\\/]/i.test(environment[0].user_data_folder || ''),
+    "the engine's data lives inside the app's data folder", environment[0].user_data_folder);
+}
+
+// --- the two windows ----------------------------------------------------------
+check(splash && main, 'one web view navigates to "/splash" and one to "/"', labels);
+check(created.length === 2, 'two top-level "Quillbright" windows are created', created.map((e) => e.window));
+if (splash && main) {
+  const splashCreated = first('window_created', (e) => e.window === splash);
+  const mainCreated = first('window_created', (e) => e.window === main);
+  check(splashCreated && mainCreated && splashCreated.index < mainCreated.index, 'the splash window is created first');
+  check(mainCreated && !mainCreated.visible_style, 'main is created hidden');
+  const splashShown = first('window_shown', (e) => e.window === splash);
+  const mainShown = first('window_shown', (e) => e.window === main);
+  check(splashShown, 'the splash window is shown');
+  check(splashShown && (!mainShown || splashShown.index < mainShown.index), 'the splash window is shown before main');
+
+  const facts = Object.fromEntries(
+    [splash, main].map((w) => [w, first('controller_requested', (e) => e.window === w)]),
+  );
+  check(facts[splash] && facts[main], 'each window gets a web view of its own');
+  if (facts[main]) check(!facts[main].visible, 'main is still hidden when its web view is made');
+  const expectations = [
+    // label, size, style, topmost, no taskbar button
+    [splash, 'splash', [500, 350], { caption: false, sizebox: false, maximizebox: false, minimizebox: false, sysmenu: false }, true, true],
+    [main, 'main', [1400, 900], { caption: true, sizebox: true, maximizebox: true, minimizebox: true, sysmenu: true }, false, false],
+  ];
+  for (const [w, label, size, style, topmost, noTaskbar] of expectations) {
+    const f = facts[w];
+    if (!f) continue;
+    const scale = (f.dpi || 96) / 96;
+    check(f.title === 'Quillbright', `${label}: title "Quillbright"`, f.title);
+    check(f.client_size[0] === Math.round(size[0] * scale) && f.client_size[1] === Math.round(size[1] * scale),
+      `${label}: client area ${size[0]} x ${size[1]} logical pixels`, { client: f.client_size, dpi: f.dpi });
+    for (const [name, want] of Object.entries(style)) {
+      check(f.style[name] === want, `${label}: ${want ? 'has' : 'has no'} ${name}`);
+    }
+    check(f.style.topmost === topmost, `${label}: ${topmost ? '' : 'not '}always on top`);
+    check((f.style.toolwindow && !f.style.appwindow) === noTaskbar, `${label}: ${noTaskbar ? 'no' : 'a'} taskbar button`, f.style);
+    // Wine tells per-monitor awareness (2) but not which version of it.
+    check(f.dpi_awareness === 2, `${label}: per-monitor DPI aware`, f.dpi_awareness);
+    if (f.work_area) {
+      const [l, t, r, b] = f.window_rect;
+      const [wl, wt, wr, wb] = f.work_area;
+      const dx = Math.abs((l + r) - (wl + wr));
+      const dy = Math.abs((t + b) - (wt + wb));
+      check(dx <= 2 && dy <= 2, `${label}: centred on the screen`, { window: f.window_rect, work_area: f.work_area });
+    }
+    if (label === 'main') {
+      const [mx, my] = f.min_track;
+      check(mx >= Math.round(1200 * scale) && my >= Math.round(800 * scale) && mx < Math.round(1400 * scale) && my < Math.round(900 * scale),
+        'main: cannot be made smaller than 1200 x 800', f.min_track);
+      check(f.icon, 'main: has the window icon');
+    } else {
+      const [Mx, My] = f.max_track;
+      const [l, t, r, b] = f.window_rect;
+      check(Mx <= r - l && My <= b - t, 'splash: cannot be made larger', { max_track: f.max_track, rect: f.window_rect });
+    }
+  }
+
+  // --- each web view --------------------------------------------------------
+  for (const [w, label, path] of [[splash, 'splash', '/splash'], [main, 'main', '/']]) {
+    const nav = first('navigate', (e) => e.window === w);
+    const script = first('script_added', (e) => e.window === w && e.bridge);
+    const filter = first('filter_added', (e) => e.window === w);
+    check(script, `${label}: the bridge script is injected`);
+    check(script && script.chrome_webview, `${label}: the bridge script posts through chrome.webview`);
+    check(script && nav && script.index < nav.index, `${label}: the bridge script is in before the page loads`);
+    check(filter && nav && filter.index < nav.index, `${label}: resource requests are taken before the page loads`);
+    // The pages ask their OK/Cancel questions with the engine's own confirm.
+    const dialogsOff = all('setting', (e) => e.window === w && e.name === 'AreDefaultScriptDialogsEnabled' && !e.value);
+    const loaded = first('document_created', (e) => e.window === w);
+    check(dialogsOff.length === 0 || (loaded && loaded.handlers.ScriptDialogOpening > 0),
+      `${label}: the page's confirm and prompt dialogs stay available`);
+    check(loaded && loaded.status === 200 && loaded.uri === `${ORIGIN}${path}`, `${label}: "${path}" loads from the app origin`, loaded);
+    const bounds = first('controller_bounds', (e) => e.window === w);
+    check(bounds && bounds.bounds[2] - bounds.bounds[0] === bounds.client[0] && bounds.bounds[3] - bounds.bounds[1] === bounds.client[1],
+      `${label}: the web view fills the window`, bounds);
+  }
+
+  // --- what was served ------------------------------------------------------
+  const resources = all('resource', (e) => e.path !== undefined);
+  const served = (w, p) => resources.find((e) => e.window === w && e.path === p);
+  for (const w of [splash, main]) {
+    const label = labels[w];
+    for (const e of resources.filter((r) => r.window === w)) {
+      check(e.filtered && e.answered, `${label}: "${e.path}" is answered by the program, not the network`, e);
+      check(e.nosniff, `${label}: "${e.path}" is sent with nosniff`, e.headers);
+    }
+    for (const p of ['/', '/splash', '/no-such-page']) {
+      const e = served(w, p);
+      if (!check(e, `${label}: "${p}" was asked for`)) continue;
+      check(e.status === 200 && /^text\/html/.test(e.content_type) && /<!doctype html>/i.test(e.head),
+        `${label}: "${p}" gets the page shell as HTML`, { status: e.status, type: e.content_type, head: e.head });
+      check(/(^|; )script-src [^;]*'self'[^;]*'sha256-/.test(e.csp) && /(^|; )default-src /.test(e.csp),
+        `${label}: "${p}" carries the security policy with the script hashes`, e.csp);
+    }
+    const favicon = served(w, '/favicon.svg');
+    if (check(favicon, `${label}: "/favicon.svg" was asked for`)) {
+      check(favicon.status === 200 && favicon.content_type === 'image/svg+xml' && favicon.csp !== '',
+        `${label}: "/favicon.svg" gets the page shell typed as SVG, with the policy`, favicon);
+    }
+    const escape = served(w, '/%2e%2e/%2e%2e/quillbright.db');
+    if (escape) check(!escape.head.startsWith('SQLite format'), `${label}: an escaping path serves no file of the data folder`, escape.head);
+    const chunks = resources.filter((e) => e.window === w && /^\/assets\/.*-[^/]+\.(js|css)$/.test(e.path) && !e.path.includes('no-such'));
+    check(chunks.length >= 2, `${label}: the files the page shell names are asked for`, chunks.map((e) => e.path));
+    for (const e of chunks) {
+      const type = e.path.endsWith('.js') ? /javascript/ : /^text\/css/;
+      check(e.status === 200 && type.test(e.content_type) && e.bytes > 0 && e.csp === '',
+        `${label}: "${e.path}" is served with its type and no policy`, { status: e.status, type: e.content_type, csp: e.csp });
+    }
+    for (const e of all('resource', (r) => r.window === w && r.foreign)) {
+      check(!e.answered || e.status >= 400, `${label}: a foreign address is not answered with content`, e);
+    }
+  }
+
+  // --- what is refused ------------------------------------------------------
+  const allowed = new Set([`${ORIGIN}/dashboard`, `${ORIGIN}/settings?tab=1#top`, 'about:blank']);
+  for (const e of all('navigation_probe')) {
+    const label = labels[e.window];
+    const where = e.frame ? 'frame' : 'top';
+    check(e.handler, `${label}: ${where} navigations are watched`);
+    if (!e.handler) continue;
+    const want = !allowed.has(e.uri);
+    check(e.cancelled === want, `${label}: ${where} navigation to ${e.uri} ${want ? 'refused' : 'allowed'}`);
+  }
+  check(all('navigation_probe').length > 0, 'navigations were tried');
+  for (const e of all('new_window_probe')) {
+    check(e.handler && e.handled && !e.new_window, `${labels[e.window]}: a new window for ${e.uri} is refused`, e);
+  }
+  for (const e of all('permission_probe')) {
+    check(e.handler && e.state === 'deny', `${labels[e.window]}: permission ${e.kind} is denied`, e);
+  }
+
+  // --- the bridge -----------------------------------------------------------
+  const replies = all('reply');
+  const replyTo = (w, id, document) => replies.find((r) => r.window === w && r.id === id && (document === undefined || r.document === document));
+  for (const e of all('foreign_invoke')) {
+    check(!replyTo(e.window, e.id, e.document), `${labels[e.window]}: a message from ${e.source} is not answered`);
+  }
+  for (const r of replies) {
+    check(r.same_document, `${labels[r.window]}: answer ${r.id} reaches the document that asked`, r);
+  }
+  check(all('page_post', (p) => p.kind !== 'string').length === 0, 'answers are posted as strings, as the bridge reads them',
+    all('page_post', (p) => p.kind !== 'string'));
+  for (const w of [splash, main]) {
+    const label = labels[w];
+    const invokes = all('invoke', (e) => e.window === w && e.source.startsWith(ORIGIN));
+    const byCmd = (cmd, extra = () => true) => invokes.filter((e) => e.cmd === cmd && extra(e));
+    const admin = byCmd('check_admin').map((e) => replyTo(w, e.id, e.document)).filter(Boolean);
+    check(admin.length >= 1 && admin.every((r) => r.ok && (r.text === 'true' || r.text === 'false')),
+      `${label}: check_admin is answered with a boolean through the invoke road`, admin);
+    const acl = byCmd('plugin:dialog|message').map((e) => replyTo(w, e.id, e.document));
+    check(acl.length === 1 && acl[0] && !acl[0].ok && acl[0].text === 'Command plugin:dialog|message not allowed by ACL',
+      `${label}: a facility command is refused by the permission check`, acl);
+    const unknown = byCmd('no_such_command').map((e) => replyTo(w, e.id, e.document));
+    check(unknown.length === 1 && unknown[0] && !unknown[0].ok && unknown[0].text !== '',
+      `${label}: an unknown command is refused with a text`, unknown);
+    const deep = byCmd('check_admin (deep)').map((e) => replyTo(w, e.id, e.document));
+    check(deep.length === 1 && deep[0] && !deep[0].ok, `${label}: arguments nested too deep are refused, not run`, deep);
+  }
+
+  // --- the hand-over --------------------------------------------------------
+  const splashDestroyed = all('window_destroyed', (e) => e.window === splash);
+  const finishes = all('invoke', (e) => e.cmd === 'finish_splash');
+  check(splashDestroyed.length === 1, '"splash" is closed exactly once', splashDestroyed.length);
+  check(mainShown, '"main" is shown');
+  if (mainShown && splashDestroyed[0]) check(mainShown.index < splashDestroyed[0].index, '"main" is shown before "splash" closes');
+  // A hidden window cannot take the focus: any activation of "main" comes
+  // with or after its showing (the system activates it before the show is
+  // reported).
+  const mainActive = first('window_activated', (e) => e.window === main) || first('window_focused', (e) => e.window === main);
+  check(mainActive, '"main" takes the focus');
+  if (scenario === 'handover') {
+    const fromSplash = finishes.find((e) => e.window === splash);
+    const fromMain = finishes.find((e) => e.window === main);
+    // Its answer has nowhere to go: the splash page closes with its window.
+    check(fromSplash, 'the splash page invokes finish_splash');
+    if (fromSplash && mainShown) check(fromSplash.index < mainShown.index, '"main" is shown by finish_splash');
+    if (fromSplash && mainActive) check(fromSplash.index < mainActive.index, '"main" is focused by finish_splash');
+    const left = first('left_behind');
+    // The host drops it, or at least the page does: no later document sees it.
+    check(left && all('page_post', (p) => p.window === left.window && p.document !== left.document &&
+      p.text.includes(`"doc":"${left.token}"`)).length === 0,
+      'main: an answer for a page that navigated away does not reach the new page', left);
+    const reloaded = first('page_loaded', (e) => left && e.window === left.window && e.document > left.document);
+    check(reloaded && reloaded.uri === `${ORIGIN}/dashboard`, 'main: a route of the own origin loads in place', reloaded);
+    // The same export saved twice from "main".
+    const downloads = all('download', (e) => e.window === main);
+    check(downloads.length === 2 && downloads.every((d) => d.state === 'completed' && d.handled),
+      'main: both downloads are taken over by the program and saved', downloads);
+    if (downloads.length === 2) {
+      const folderOf = (p) => p.slice(0, p.lastIndexOf('\\')).toLowerCase();
+      check(downloads.every((d) => folderOf(d.path) === d.downloads_folder.toLowerCase()),
+        "main: downloads land in the user's Downloads folder", downloads.map((d) => d.path));
+      check(downloads[0].path.endsWith('\\hardware-info.json') && downloads[1].path !== downloads[0].path &&
+        downloads[1].path.toLowerCase().endsWith('.json'),
+        'main: a second download of the same name gets a name of its own', downloads.map((d) => d.path));
+    }
+    const readback = first('download_readback');
+    check(readback && readback.first_content === '{"export":1}', 'main: the first download is not replaced by the second', readback);
+    const mainReply = fromMain && replyTo(main, fromMain.id, fromMain.document);
+    check(mainReply && mainReply.ok && mainReply.text === 'null', 'finish_splash again, with "splash" gone, answers null', mainReply);
+  } else if (scenario === 'silent') {
+    check(finishes.length === 0, 'no page hands over');
+    if (mainShown && version) {
+      check(mainShown.ms - version.ms >= 9500, 'the watchdog shows "main" after its 10 s', mainShown.ms - version.ms);
+    }
+    if (mainActive && version) check(mainActive.ms - version.ms >= 9500, 'the watchdog focuses "main"', mainActive.ms - version.ms);
+  }
+
+  // --- the end --------------------------------------------------------------
+  if (first('user_closes')) {
+    check(exitCode === 0, 'closing the last window ends the program with code 0', exitCode);
+    check(all('window_destroyed', (e) => e.window === main).length === 1, '"main" is destroyed once when closed');
+  } else {
+    check(false, 'the played pages got as far as closing "main"');
+  }
+}
+
+for (const what of failures) console.log(`  FAIL ${what}`);
+console.log(`  ${passed.length} checks passed, ${failures.length} failed (${scenario})`);
+process.exit(failures.length ? 1 : 0);
