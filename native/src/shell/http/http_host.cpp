@@ -77,7 +77,13 @@ std::optional<HttpResponse> HttpHost::admit(const HttpRequestHead& head) const {
   const std::optional<std::string_view> host = head.single("Host");
   if (!host || !loopback_host_allowed(*host, port_)) return forbidden();
   if (!loopback_method_allowed(head.method, head.path())) return forbidden();
-  if (head.method != "POST") return std::nullopt;
+  if (head.method != "POST") {
+    // Only an invoke has a body worth reading; anyone may fetch a file, so
+    // a body announced with a fetch could otherwise hold the connection
+    // for as long as it takes to trickle in.
+    if (!loopback_request_without_body(head)) return plain(400, "a GET or HEAD request carries no body");
+    return std::nullopt;
+  }
   // An invoke is judged on its head alone: nobody gets to make the server
   // read a body without the token and the page's own origin.
   const std::optional<std::string_view> token = head.single(kTokenHeader);
