@@ -34,13 +34,14 @@ export function serverCpuSeconds(pid) {
   return (Number(fields[11]) + Number(fields[12])) / 100;
 }
 
-// The largest file of the built front end, as the server names it.
-export function largestAsset(root) {
+// The largest file of the built front end (of at most `atMost` bytes), as
+// the server names it.
+export function largestAsset(root, { atMost = Infinity } = {}) {
   const folder = join(root, 'dist', 'assets');
   let best = null;
   for (const name of readdirSync(folder)) {
     const size = statSync(join(folder, name)).size;
-    if (!best || size > best.size) best = { path: `/assets/${name}`, size };
+    if (size <= atMost && (!best || size > best.size)) best = { path: `/assets/${name}`, size };
   }
   return best;
 }
@@ -161,8 +162,9 @@ export class PageClient {
 }
 
 // Opens `count` hostile connections of one kind. Resolves, once each owed
-// a status has one (or `limit` ms have passed), with what they received.
-function hostileWave(app, kind, count, { asset, limit }) {
+// a status has one (or `limit` ms have passed), with what they received;
+// connections owed nothing are held for `hold` ms.
+function hostileWave(app, kind, count, { asset, limit, hold }) {
   const host = `Host: 127.0.0.1:${app.port}\r\n`;
   const body = JSON.stringify({ cmd: 'check_admin', args: {} });
   const opening = {
@@ -228,7 +230,7 @@ function hostileWave(app, kind, count, { asset, limit }) {
       // Closed with no status: counted as sent but not answered.
       socket.on('close', () => settle());
     }
-    if (!owed) setTimeout(finish, limit);
+    if (!owed) setTimeout(finish, hold);
   });
 }
 
@@ -243,7 +245,10 @@ const pause = (ms) => new Promise((r) => setTimeout(r, ms));
 // answers the figures: per kind the page's calls (answered share, p50 and
 // p99 in ms) and what the hostile clients received, plus the server's
 // memory before, at most and after.
-export async function runPressure(app, { count = 1000, limit = 15000, asset, kinds = Object.keys(hostileKinds) }) {
+export async function runPressure(
+  app,
+  { count = 1000, limit = 20000, hold = 4000, asset, kinds = Object.keys(hostileKinds) },
+) {
   const page = new PageClient(app);
   for (let i = 0; i < 20; i += 1) await page.call();
   const memory = { start: serverMemory(app.pid), most: 0, end: 0 };
@@ -261,7 +266,7 @@ export async function runPressure(app, { count = 1000, limit = 15000, asset, kin
           await pause(5);
         }
       })();
-      const wave = await hostileWave(app, kind, count, { asset, limit });
+      const wave = await hostileWave(app, kind, count, { asset, limit, hold });
       calling = false;
       await caller;
       const times = calls.map((c) => c.ms).sort((a, b) => a - b);

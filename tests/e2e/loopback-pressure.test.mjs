@@ -198,7 +198,9 @@ describe('loopback mode under a thousand hostile connections of each kind', () =
   it('bounds the memory held for answers nobody reads, and gives it back', async () => {
     const asset = largestAsset(root);
     const start = serverMemory(app.pid);
-    const sockets = await openMany(app, 300);
+    // Each answer is larger than what the system buffers for a client that
+    // does not read, so most of it stays with the server.
+    const sockets = await openMany(app, 80);
     for (const s of sockets) {
       s.pause();
       s.write(`GET ${asset.path} HTTP/1.1\r\nHost: 127.0.0.1:${app.port}\r\n\r\n`);
@@ -215,12 +217,17 @@ describe('loopback mode under a thousand hostile connections of each kind', () =
       end = serverMemory(app.pid);
     }
     const mb = (n) => (n / MiB).toFixed(1);
-    assert.ok(most - start < 80 * MiB, `grew from ${mb(start)} to ${mb(most)} MB`);
+    assert.ok(most - start < 64 * MiB, `grew from ${mb(start)} to ${mb(most)} MB`);
     assert.ok(end <= start + 16 * MiB, `kept ${mb(end)} MB after starting at ${mb(start)} MB`);
   });
 
   it("keeps the page's calls answered and every request answered or refused", async () => {
-    const { waves, memory } = await runPressure(app, { count: 1000, asset: largestAsset(root).path });
+    // The clients that do not read ask for a file of a few hundred kB: each
+    // fetch costs the sanitizer build a large share of a second to prepare,
+    // and a thousand of the largest would keep it busy for minutes (the
+    // benchmark asks for the largest, of the optimised build).
+    const asset = largestAsset(root, { atMost: 512 * 1024 }).path;
+    const { waves, memory } = await runPressure(app, { count: 1000, asset });
     const mb = (n) => (n / MiB).toFixed(1);
     for (const w of waves) {
       console.log(

@@ -57,10 +57,12 @@ Result<int> HttpHost::start() {
   LoopbackHandlers handlers;
   handlers.admit = [this](const HttpRequestHead& head) { return admit(head); };
   handlers.handle = [this](HttpRequest request, HttpReply reply) { handle(std::move(request), std::move(reply)); };
+  files_ = std::make_unique<AnswerWorker>();
   server_ = std::make_unique<LoopbackServer>(std::move(server_options), std::move(handlers));
   auto port = server_->start();
   if (!port) {
     server_.reset();
+    files_.reset();
     return port.error();
   }
   port_ = *port;
@@ -71,6 +73,7 @@ void HttpHost::stop() {
   if (!server_) return;
   server_->stop();
   server_.reset();
+  files_.reset();
 }
 
 std::optional<HttpResponse> HttpHost::admit(const HttpRequestHead& head) const {
@@ -99,7 +102,14 @@ void HttpHost::handle(HttpRequest request, HttpReply reply) {
     invoke(request, std::move(reply));
     return;
   }
-  reply.send(serve_file(request));
+  // Off the server thread: see answer_worker.h.
+  files_->post([this, request = std::move(request), reply] {
+    try {
+      reply.send(serve_file(request));
+    } catch (...) {
+      reply.send(plain(500, "the file could not be read"));
+    }
+  });
 }
 
 HttpResponse HttpHost::serve_file(const HttpRequest& request) const {

@@ -111,7 +111,11 @@ std::string response_text(const HttpResponse& response, bool head_only, bool kee
   add("Content-Length", std::to_string(response.body.size()));
   add("Connection", keep_alive ? "keep-alive" : "close");
   text += "\r\n";
-  if (!head_only) text += response.body;
+  if (!head_only) {
+    // One allocation for a large answer, not a doubling series of them.
+    text.reserve(text.size() + response.body.size());
+    text += response.body;
+  }
   return text;
 }
 
