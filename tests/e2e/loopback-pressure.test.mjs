@@ -21,7 +21,7 @@ const MiB = 1 << 20;
 // Freed memory goes back to the system soon enough to be seen, as without
 // the sanitizer, instead of waiting in its large quarantine.
 const measurableMemory = {
-  ASAN_OPTIONS: 'detect_leaks=0:quarantine_size_mb=16:allocator_release_to_os_interval_ms=100',
+  ASAN_OPTIONS: 'detect_leaks=0:quarantine_size_mb=1:allocator_release_to_os_interval_ms=100',
 };
 
 function invokeText(app, cmd, args = {}) {
@@ -211,8 +211,10 @@ describe('loopback mode under a thousand hostile connections of each kind', () =
       most = Math.max(most, serverMemory(app.pid));
     }
     for (const s of sockets) s.destroy();
+    // The answers already asked for are still prepared, one by one, before
+    // the memory can go back: this build takes a while for each.
     let end = Infinity;
-    for (let i = 0; i < 50 && end > start + 16 * MiB; i += 1) {
+    for (let i = 0; i < 300 && end > start + 16 * MiB; i += 1) {
       await pause(100);
       end = serverMemory(app.pid);
     }
