@@ -13,7 +13,9 @@ const { largestAsset, runPressure } = await import('../tests/e2e/loopback-pressu
 const app = await startApp();
 let figures;
 try {
-  figures = await runPressure(app, { count: 1000, asset: largestAsset(root).path });
+  // Three fetches of the largest file each: about two of the answers fit
+  // in the system's buffers, the third has to stay with the server.
+  figures = await runPressure(app, { count: 1000, asset: largestAsset(root).path, fetches: 3 });
 } finally {
   await app.stop();
 }

@@ -18,7 +18,7 @@ export const hostileKinds = {
   slowHead: { owedStatus: true },
   // Connects and sends nothing.
   silent: { owedStatus: false },
-  // Asks for the largest file and never reads the answer.
+  // Asks for a large file (`fetches` times at once) and never reads.
   notReading: { owedStatus: false },
 };
 
@@ -164,7 +164,7 @@ export class PageClient {
 // Opens `count` hostile connections of one kind. Resolves, once each owed
 // a status has one (or `limit` ms have passed), with what they received;
 // connections owed nothing are held for `hold` ms.
-function hostileWave(app, kind, count, { asset, limit, hold }) {
+function hostileWave(app, kind, count, { asset, fetches, limit, hold }) {
   const host = `Host: 127.0.0.1:${app.port}\r\n`;
   const body = JSON.stringify({ cmd: 'check_admin', args: {} });
   const opening = {
@@ -174,7 +174,7 @@ function hostileWave(app, kind, count, { asset, limit, hold }) {
     slowBody: `GET / HTTP/1.1\r\n${host}Content-Length: 100000\r\n\r\n`,
     slowHead: `GET / HTTP/1.1\r\n`,
     silent: '',
-    notReading: `GET ${asset} HTTP/1.1\r\n${host}\r\n`,
+    notReading: `GET ${asset} HTTP/1.1\r\n${host}\r\n`.repeat(fetches),
   }[kind];
   const trickle = { slowBody: 'x', slowHead: 'X-Trickle: 1\r\n' }[kind];
   const owed = hostileKinds[kind].owedStatus;
@@ -247,7 +247,7 @@ const pause = (ms) => new Promise((r) => setTimeout(r, ms));
 // memory before, at most and after.
 export async function runPressure(
   app,
-  { count = 1000, limit = 20000, hold = 4000, asset, kinds = Object.keys(hostileKinds) },
+  { count = 1000, limit = 20000, hold = 4000, asset, fetches = 1, kinds = Object.keys(hostileKinds) },
 ) {
   const page = new PageClient(app);
   for (let i = 0; i < 20; i += 1) await page.call();
@@ -266,7 +266,7 @@ export async function runPressure(
           await pause(5);
         }
       })();
-      const wave = await hostileWave(app, kind, count, { asset, limit, hold });
+      const wave = await hostileWave(app, kind, count, { asset, fetches, limit, hold });
       calling = false;
       await caller;
       const times = calls.map((c) => c.ms).sort((a, b) => a - b);

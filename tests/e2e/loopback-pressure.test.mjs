@@ -198,28 +198,36 @@ describe('loopback mode under a thousand hostile connections of each kind', () =
   it('bounds the memory held for answers nobody reads, and gives it back', async () => {
     const asset = largestAsset(root);
     const start = serverMemory(app.pid);
-    // Each answer is larger than what the system buffers for a client that
-    // does not read, so most of it stays with the server.
-    const sockets = await openMany(app, 80);
+    // Three fetches each, sent at once and never read: the system buffers
+    // about two of the answers, the third stays with the server.
+    const sockets = await openMany(app, 48);
+    const fetches = `GET ${asset.path} HTTP/1.1\r\nHost: 127.0.0.1:${app.port}\r\n\r\n`.repeat(3);
     for (const s of sockets) {
       s.pause();
-      s.write(`GET ${asset.path} HTTP/1.1\r\nHost: 127.0.0.1:${app.port}\r\n\r\n`);
+      s.write(fetches);
     }
     let most = 0;
-    for (let i = 0; i < 40; i += 1) {
-      await pause(100);
+    const sampler = setInterval(() => {
       most = Math.max(most, serverMemory(app.pid));
+    }, 50);
+    // Every answer asked for has been prepared once the server is idle.
+    let cpu = serverCpuSeconds(app.pid);
+    for (let i = 0; i < 300; i += 1) {
+      await pause(500);
+      const now = serverCpuSeconds(app.pid);
+      if (now - cpu < 0.05) break;
+      cpu = now;
     }
+    clearInterval(sampler);
     for (const s of sockets) s.destroy();
-    // The answers already asked for are still prepared, one by one, before
-    // the memory can go back: this build takes a while for each.
     let end = Infinity;
-    for (let i = 0; i < 300 && end > start + 16 * MiB; i += 1) {
+    for (let i = 0; i < 100 && end > start + 16 * MiB; i += 1) {
       await pause(100);
       end = serverMemory(app.pid);
     }
     const mb = (n) => (n / MiB).toFixed(1);
-    assert.ok(most - start < 64 * MiB, `grew from ${mb(start)} to ${mb(most)} MB`);
+    console.log(`# memory ${mb(start)} MB, at most ${mb(most)}, after ${mb(end)}`);
+    assert.ok(most - start < 60 * MiB, `grew from ${mb(start)} to ${mb(most)} MB`);
     assert.ok(end <= start + 16 * MiB, `kept ${mb(end)} MB after starting at ${mb(start)} MB`);
   });
 
