@@ -2,10 +2,12 @@
 // to the page's own kept-alive client: what the load test holds to its
 // limits and what `make bench` prints. None of the hostile clients has the
 // token; they only know the port, as any local process does.
+import assert from 'node:assert/strict';
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { connect } from 'node:net';
 import { join } from 'node:path';
 import { performance } from 'node:perf_hooks';
+import { isMainThread, parentPort, Worker, workerData } from 'node:worker_threads';
 
 // What each kind of hostile client does with its connection, and whether
 // it sends a request of which some bytes arrive (and so is owed a status).
@@ -234,12 +236,60 @@ function hostileWave(app, kind, count, { asset, fetches, limit, hold }) {
   });
 }
 
+const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+
 function percentile(sorted, p) {
   if (sorted.length === 0) return NaN;
   return sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * p))];
 }
 
-const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+// The page's calls, made from a thread of their own (as a browser's page is
+// a process of its own), so the thousands of hostile sockets handled here
+// do not count in its times. Resolves once the page is connected; stop()
+// resolves with its calls.
+async function startPageCalls(app) {
+  const worker = new Worker(new URL(import.meta.url), {
+    workerData: { pageCalls: { port: app.port, origin: app.origin, token: app.token } },
+  });
+  const messages = [];
+  let wake = () => {};
+  worker.on('message', (m) => {
+    messages.push(m);
+    wake();
+  });
+  const next = () =>
+    new Promise((resolve, reject) => {
+      worker.once('error', reject);
+      wake = () => messages.length && resolve(messages.shift());
+      wake();
+    });
+  assert.equal(await next(), 'ready');
+  return {
+    async stop() {
+      worker.postMessage('stop');
+      const calls = await next();
+      await worker.terminate();
+      return calls;
+    },
+  };
+}
+
+if (!isMainThread && workerData?.pageCalls) {
+  const page = new PageClient(workerData.pageCalls);
+  let calling = true;
+  parentPort.on('message', () => {
+    calling = false;
+  });
+  for (let i = 0; i < 20; i += 1) await page.call();
+  parentPort.postMessage('ready');
+  const calls = [];
+  while (calling) {
+    calls.push(await page.call());
+    await pause(5);
+  }
+  page.close();
+  parentPort.postMessage(calls);
+}
 
 // Runs one wave of each kind in turn, the page calling throughout, and
 // answers the figures: per kind the page's calls (answered share, p50 and
@@ -247,42 +297,29 @@ const pause = (ms) => new Promise((r) => setTimeout(r, ms));
 // memory before, at most and after.
 export async function runPressure(
   app,
-  { count = 1000, limit = 20000, hold = 4000, asset, fetches = 1, kinds = Object.keys(hostileKinds) },
+  { count = 1000, limit = 20000, hold = 4000, settle = 4000, asset, fetches = 1, kinds = Object.keys(hostileKinds) },
 ) {
-  const page = new PageClient(app);
-  for (let i = 0; i < 20; i += 1) await page.call();
   const memory = { start: serverMemory(app.pid), most: 0, end: 0 };
   const sampler = setInterval(() => {
     memory.most = Math.max(memory.most, serverMemory(app.pid));
   }, 50);
   const waves = [];
-  try {
-    for (const kind of kinds) {
-      const calls = [];
-      let calling = true;
-      const caller = (async () => {
-        while (calling) {
-          calls.push(await page.call());
-          await pause(5);
-        }
-      })();
-      const wave = await hostileWave(app, kind, count, { asset, fetches, limit, hold });
-      calling = false;
-      await caller;
-      const times = calls.map((c) => c.ms).sort((a, b) => a - b);
-      waves.push({
-        ...wave,
-        calls: calls.length,
-        callsAnswered: calls.filter((c) => c.ok).length,
-        p50: percentile(times, 0.5),
-        p99: percentile(times, 0.99),
-      });
-    }
-  } finally {
-    page.close();
+  for (const kind of kinds) {
+    const page = await startPageCalls(app);
+    const wave = await hostileWave(app, kind, count, { asset, fetches, limit, hold });
+    const calls = await page.stop();
+    const times = calls.map((c) => c.ms).sort((a, b) => a - b);
+    waves.push({
+      ...wave,
+      calls: calls.length,
+      callsAnswered: calls.filter((c) => c.ok).length,
+      p50: percentile(times, 0.5),
+      p99: percentile(times, 0.99),
+    });
   }
-  // Connections closed by the clients are let go and memory given back.
-  for (let i = 0; i < 40; i += 1) {
+  // Connections closed by the clients are let go and memory given back
+  // (within `settle` ms).
+  for (let i = 0; i < settle / 100; i += 1) {
     await pause(100);
     memory.end = serverMemory(app.pid);
     if (memory.end <= memory.start + (8 << 20)) break;

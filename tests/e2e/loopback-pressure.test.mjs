@@ -237,7 +237,9 @@ describe('loopback mode under a thousand hostile connections of each kind', () =
     // and a thousand of the largest would keep it busy for minutes (the
     // benchmark asks for the largest, of the optimised build).
     const asset = largestAsset(root, { atMost: 512 * 1024 }).path;
-    const { waves, memory } = await runPressure(app, { count: 1000, asset });
+    // Fetches already asked for are still prepared, slowly in this build,
+    // before their memory can go back.
+    const { waves, memory } = await runPressure(app, { count: 1000, asset, settle: 30000 });
     const mb = (n) => (n / MiB).toFixed(1);
     for (const w of waves) {
       console.log(
