@@ -101,6 +101,31 @@ TEST(ChangeDns, RefusesAddressesThatAreNotIpv4BeforeRunningAnything) {
   }
 }
 
+// The page's text comes back in the error, cut like every other text it
+// sends: a megabyte of it must not come back whole.
+TEST(ChangeDns, ALongBadAddressIsShownCut) {
+  std::string accents;
+  for (int i = 0; i < 300; ++i) accents += "\xc3\xa9";
+  const struct {
+    std::string address;
+    std::string shown;
+  } cases[] = {
+      {std::string(1 << 20, '1'), "\"" + std::string(256, '1') + "\"..."},
+      {std::string(256, '1'), "\"" + std::string(256, '1') + "\""},
+      {accents, "\"" + accents.substr(0, 512) + "\"..."},
+      {std::string(255, 'x') + "\"\"", "\"" + std::string(255, 'x') + "\\\"\"..."},
+  };
+  for (const auto& c : cases) {
+    Scripted m;
+    for (const bool as_secondary : {false, true}) {
+      auto done = as_secondary ? change_dns(m.runner, "1.1.1.1", c.address) : change_dns(m.runner, c.address, std::nullopt);
+      ASSERT_FALSE(done.ok());
+      EXPECT_EQ(done.error_text(), "Invalid DNS server address: " + c.shown) << c.address.size();
+    }
+    EXPECT_TRUE(m.runner.requests().empty());
+  }
+}
+
 TEST(ChangeDns, AFailedPrimaryStepStopsWithNetshsOwnMessage) {
   Scripted m;
   // netsh reports failures on standard output with a non-zero exit code.

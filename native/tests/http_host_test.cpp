@@ -246,6 +246,33 @@ TEST_F(HttpHostTest, InvokeIsJudgedBeforeItsBodyIsRead) {
   EXPECT_EQ(res->get_header_value("X-Quillbright-Outcome"), "ok");
 }
 
+// Files are served to anyone with the right Host, so a fetch that announces
+// a body would have the server read it, as slowly as it comes, from a
+// client that never needed the token: it is refused from its head.
+TEST_F(HttpHostTest, AFetchWithABodyIsRefusedFromItsHead) {
+  const std::string host = "Host: " + host_header_ + "\r\n";
+  struct Case {
+    const char* name;
+    std::string head;
+    int status;
+  };
+  const Case cases[] = {
+      {"GET, length", "GET / HTTP/1.1\r\n" + host + "Content-Length: 100000\r\n", 400},
+      {"GET, length with case", "GET / HTTP/1.1\r\n" + host + "content-length: 1\r\n", 400},
+      {"GET, chunked", "GET /index.html HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n", 400},
+      {"GET, length 0", "GET / HTTP/1.1\r\n" + host + "Content-Length: 0\r\nConnection: close\r\n", 200},
+      {"GET, foreign host and length", "GET / HTTP/1.1\r\nHost: evil.example\r\nContent-Length: 9\r\n", 403},
+  };
+  for (const auto& c : cases) {
+    test::RawHttpClient raw(port_);
+    ASSERT_TRUE(raw.send(c.head + "\r\n")) << c.name;
+    auto answer = raw.read_answer();
+    ASSERT_TRUE(answer) << c.name << ": no answer without the body";
+    EXPECT_EQ(answer->status, c.status) << c.name;
+    EXPECT_TRUE(raw.closed_by_server()) << c.name;
+  }
+}
+
 TEST_F(HttpHostTest, UrlNamesLoopbackPortAndToken) {
   EXPECT_EQ(host_->url(), "http://127.0.0.1:" + std::to_string(port_) + "/?token=" + kToken);
 }

@@ -44,6 +44,11 @@ class LoopbackServerTest : public ::testing::Test {
         return;
       }
       HttpResponse res;
+      if (request.head.path().starts_with("/big/")) {
+        res.body.assign(std::stoul(std::string(request.head.path().substr(5))), 'x');
+        reply.send(std::move(res));
+        return;
+      }
       res.body = std::string(request.head.path()) + ":" + request.body;
       reply.send(std::move(res));
     };
@@ -209,6 +214,154 @@ TEST_F(LoopbackServerTest, BodiesAreRefusedFromTheHeadAlone) {
   auto answer = client.read_answer();
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->body, "/x:" + std::string(1000, 'b'));
+}
+
+// A full table leaves new connections in the listen queue; each is taken
+// in as a slot frees, and its request answered. None is accepted only to be
+// closed before its request is read.
+TEST_F(LoopbackServerTest, ConnectionsBeyondTheTableWaitAndAreServed) {
+  LoopbackServerOptions options;
+  options.max_connections = 8;
+  options.eviction_grace = 300ms;
+  start(options);
+  std::vector<std::unique_ptr<RawHttpClient>> clients;
+  for (int i = 0; i < 40; ++i) {
+    clients.push_back(std::make_unique<RawHttpClient>(port_));
+    ASSERT_TRUE(clients.back()->connected());
+  }
+  // Every connection is made before any sends: the table filled with
+  // connections that have not spoken yet.
+  for (size_t i = 0; i < clients.size(); ++i) {
+    ASSERT_TRUE(clients[i]->send(get("/n" + std::to_string(i), i % 2 == 0 ? "" : "Connection: close\r\n")));
+  }
+  for (size_t i = 0; i < clients.size(); ++i) {
+    auto answer = clients[i]->read_answer();
+    ASSERT_TRUE(answer) << "request " << i << " was dropped";
+    EXPECT_EQ(answer->body, "/n" + std::to_string(i) + ":");
+  }
+  EXPECT_EQ(handled(), 40);
+}
+
+// With the table full and a connection waiting, no step of a connection's
+// life keeps its slot: the longest in its step goes, a request read in part
+// refused with a status, an answer its client does not read dropped.
+TEST_F(LoopbackServerTest, AFullTableMakesRoomFromEveryStepByAge) {
+  LoopbackServerOptions options;
+  options.max_connections = 4;
+  options.eviction_grace = 200ms;
+  start(options);
+  RawHttpClient slow_head(port_);
+  ASSERT_TRUE(slow_head.send("GET /x HTTP/1.1\r\nHost: h\r\n"));
+  RawHttpClient slow_body(port_);
+  ASSERT_TRUE(slow_body.send("POST /b HTTP/1.1\r\nHost: h\r\nContent-Length: 10\r\n\r\nabc"));
+  RawHttpClient not_reading(port_);
+  ASSERT_TRUE(not_reading.send(get("/big/" + std::to_string(24 << 20))));
+  RawHttpClient silent(port_);
+  while (handled() < 1) std::this_thread::sleep_for(1ms);
+  std::this_thread::sleep_for(300ms);
+
+  // Each page stays connected, so each needs a slot of its own.
+  std::vector<std::unique_ptr<RawHttpClient>> pages;
+  for (int i = 0; i < 4; ++i) {
+    pages.push_back(std::make_unique<RawHttpClient>(port_));
+    ASSERT_TRUE(pages.back()->send(get("/page")));
+    auto answer = pages.back()->read_answer(5s);
+    ASSERT_TRUE(answer) << "page " << i << " found no room";
+    EXPECT_EQ(answer->body, "/page:");
+  }
+  for (RawHttpClient* partial : {&slow_head, &slow_body}) {
+    auto refused = partial->read_answer();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 503);
+    EXPECT_TRUE(partial->closed_by_server());
+  }
+  EXPECT_TRUE(silent.closed_by_server());
+  EXPECT_FALSE(not_reading.read_answer()) << "the answer nobody read was kept whole";
+  // The pages were spared: the newest, not the oldest, were kept.
+  for (auto& page : pages) {
+    ASSERT_TRUE(page->send(get("/again")));
+    auto again = page->read_answer(5s);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->body, "/again:");
+  }
+}
+
+// Answers their clients do not take are held only up to a bound in total:
+// the one whose client has taken nothing for longest goes first.
+TEST_F(LoopbackServerTest, UnsentAnswersAreBoundedInTotal) {
+  LoopbackServerOptions options;
+  options.max_unsent_bytes = 32 << 20;
+  start(options);
+  const std::string big = get("/big/" + std::to_string(20 << 20));
+  RawHttpClient first(port_);
+  ASSERT_TRUE(first.send(big));
+  while (handled() < 1) std::this_thread::sleep_for(1ms);
+  std::this_thread::sleep_for(50ms);
+  RawHttpClient second(port_);
+  ASSERT_TRUE(second.send(big));
+  while (handled() < 2) std::this_thread::sleep_for(1ms);
+
+  RawHttpClient page(port_);
+  ASSERT_TRUE(page.send(get("/page")));
+  ASSERT_TRUE(page.read_answer());
+  auto kept = second.read_answer();
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->body.size(), size_t{20} << 20);
+  EXPECT_FALSE(first.read_answer()) << "two stalled answers were held beyond the bound";
+}
+
+// Requests sent before the client closed its sending side are each
+// answered; one it cut short is not waited for.
+TEST_F(LoopbackServerTest, RequestsSentBeforeAHalfCloseAreAllAnswered) {
+  start();
+  struct Case {
+    const char* name;
+    std::string sent;
+    std::vector<std::string> bodies;
+  };
+  const Case cases[] = {
+      {"two at once", get("/1") + post("/2", "ab"), {"/1:", "/2:ab"}},
+      {"three, the last one closing", get("/1") + get("/2") + get("/3", "Connection: close\r\n"),
+       {"/1:", "/2:", "/3:"}},
+      {"the first one's answer later", get("/hold/1") + post("/2", "x"), {"released", "/2:x"}},
+      {"the second one cut short", get("/1") + "GET /2 HTTP/1.1\r\nHo", {"/1:"}},
+  };
+  for (const auto& c : cases) {
+    RawHttpClient client(port_);
+    ASSERT_TRUE(client.send(c.sent)) << c.name;
+    client.shutdown_sending();
+    if (c.bodies.front() == "released") {
+      while (held() < 1) std::this_thread::sleep_for(1ms);
+      release_held();
+    }
+    for (const auto& body : c.bodies) {
+      auto answer = client.read_answer(5s);
+      ASSERT_TRUE(answer) << c.name << ": no answer " << body;
+      EXPECT_EQ(answer->body, body) << c.name;
+    }
+    EXPECT_TRUE(client.closed_by_server()) << c.name;
+  }
+}
+
+// A client sending a body the server refuses from the head reads the
+// refusal once it has sent the body: it is not reset halfway through.
+TEST_F(LoopbackServerTest, ARefusedLargeBodyStillGetsItsAnswer) {
+  LoopbackServerOptions options;
+  options.limits.max_body_bytes = 1000;
+  start(options);
+  const std::string body(10 << 20, 'b');
+  const struct {
+    const char* path;
+    int status;
+  } cases[] = {{"/x", 413}, {"/refused", 403}};
+  for (const auto& c : cases) {
+    RawHttpClient client(port_);
+    ASSERT_TRUE(client.send(post(c.path, body))) << c.path << ": reset while sending the body";
+    auto answer = client.read_answer();
+    ASSERT_TRUE(answer) << c.path;
+    EXPECT_EQ(answer->status, c.status);
+  }
+  EXPECT_EQ(handled(), 0);
 }
 
 TEST_F(LoopbackServerTest, StopDropsAnswersStillToCome) {

@@ -54,7 +54,7 @@ TEST(PosixLoopbackNetwork, TheListenQueueHoldsABurstOfConnections) {
   }
   EXPECT_EQ(connected, clients.size());
   size_t accepted = 0;
-  while ((*network)->accept()) ++accepted;
+  while ((*network)->accept().socket) ++accepted;
   EXPECT_EQ(accepted, clients.size());
   for (int fd : clients) ::close(fd);
 }
@@ -67,7 +67,7 @@ TEST(PosixLoopbackNetwork, AcceptedConnectionsSendWithoutDelay) {
   const int client = connect_without_waiting((*network)->port());
   std::vector<SocketWait> none;
   ASSERT_TRUE((*network)->wait(none, true, 5000ms));
-  auto socket = (*network)->accept();
+  auto socket = (*network)->accept().socket;
   ASSERT_TRUE(socket);
   int no_delay = 0;
   socklen_t size = sizeof no_delay;

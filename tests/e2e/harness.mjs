@@ -21,10 +21,12 @@ const childEnv = { ASAN_OPTIONS: 'detect_leaks=0' };
 // the simulated machine before the program starts: it gets `editSim(area,
 // change)`, which edits simulated-windows/{area}.json of a freshly seeded
 // machine (`change` receives the parsed file and may return a new one).
-export async function startApp({ prepare } = {}) {
+// `nofile` lowers the program's descriptor limit; `env` adds to its
+// environment.
+export async function startApp({ prepare, nofile, env: extraEnv } = {}) {
   const dataHome = mkdtempSync(join(tmpdir(), 'qb-e2e-data-'));
   const simFolder = join(dataHome, 'com.quillbright.desktop', 'simulated-windows');
-  const env = { ...process.env, ...childEnv, XDG_DATA_HOME: dataHome };
+  const env = { ...process.env, ...childEnv, ...extraEnv, XDG_DATA_HOME: dataHome };
   if (prepare) {
     // One quick run seeds the machine, so there are files to edit.
     execFileSync(invokeTool, ['check_admin'], { env, stdio: 'ignore' });
@@ -38,7 +40,10 @@ export async function startApp({ prepare } = {}) {
       },
     });
   }
-  const child = spawn(binary, ['--serve', '--port', '0'], { cwd: root, env, stdio: ['ignore', 'pipe', 'pipe'] });
+  const command = [binary, '--serve', '--port', '0'];
+  // prlimit runs the program in its own place, so the pid is the program's.
+  if (nofile) command.unshift('prlimit', `--nofile=${nofile}:${nofile}`, '--');
+  const child = spawn(command[0], command.slice(1), { cwd: root, env, stdio: ['ignore', 'pipe', 'pipe'] });
   let stderr = '';
   child.stderr.on('data', (c) => (stderr += c));
   const exited = new Promise((r) => child.on('exit', (code, signal) => r({ code, signal })));
@@ -58,6 +63,7 @@ export async function startApp({ prepare } = {}) {
     origin: parsed.origin,
     port: Number(parsed.port),
     token: parsed.searchParams.get('token'),
+    pid: child.pid,
     dataHome,
     simFolder,
     // The address of a route, carrying this run's token.

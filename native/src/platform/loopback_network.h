@@ -33,6 +33,12 @@ struct IoResult {
   size_t bytes = 0;
 };
 
+struct AcceptResult {
+  std::optional<SocketHandle> socket;
+  // The process (or system) has no descriptor left to give the connection.
+  bool out_of_descriptors = false;
+};
+
 struct SocketWait {
   SocketHandle socket = 0;
   bool read = false;   // wake when there is something to read, or the peer closed
@@ -48,14 +54,19 @@ class LoopbackNetwork {
   virtual int port() const = 0;
 
   // One connection that waits to be accepted, or none when nobody waits (a
-  // failed accept also answers none; the next wait tells again).
-  virtual std::optional<SocketHandle> accept() = 0;
+  // failed accept also answers none; the next wait tells again). With no
+  // descriptor left for it, the connection stays queued and the listener
+  // stays ready: waiting again at once would only spin.
+  virtual AcceptResult accept() = 0;
 
   virtual IoResult read(SocketHandle socket, char* buffer, size_t size) = 0;
   virtual IoResult write(SocketHandle socket, const char* data, size_t size) = 0;
   // No more writes on this connection; reading goes on.
   virtual void shutdown_write(SocketHandle socket) = 0;
   virtual void close(SocketHandle socket) = 0;
+  // Closes with a reset: whatever is still unsent is dropped at once rather
+  // than kept by the system for a peer that does not read it.
+  virtual void abort(SocketHandle socket) = 0;
 
   // Blocks until one of `sockets` is ready as asked (its `ready` set), a
   // connection waits to be accepted while `accepting`, wake() is called or

@@ -1,9 +1,12 @@
 #include "system/dns_settings.h"
 
+#include <algorithm>
+
 #include "system/ip_address.h"
 #include "system/network_adapter.h"
 #include "system/network_texts.h"
 #include "system/windows_tools/tool_runner.h"
+#include "util/name_text.h"
 #include "util/text.h"
 #include "util/unicode_text.h"
 
@@ -24,9 +27,21 @@ Result<std::string> interface_argument(ProcessRunner& runner) {
   return "name=\"" + name + "\"";
 }
 
+// A bad address comes back in the error, but no more of it than of any
+// other text the page sends: its first 256 characters, then "...".
+std::string shown_address(const std::string& address) {
+  size_t end = 0;
+  for (size_t characters = 0; end < address.size() && characters < kMaxNameLength; ++characters) {
+    end += std::max<size_t>(1, utf8_char_length(address, end));
+  }
+  end = std::min(end, address.size());
+  if (end == address.size()) return quote_text(address);
+  return quote_text(std::string_view(address).substr(0, end)) + "...";
+}
+
 Result<void> checked_address(const std::string& address) {
   if (is_ipv4_address(address)) return {};
-  return Error(kInvalidDnsAddressPrefix + quote_text(address));
+  return Error(kInvalidDnsAddressPrefix + shown_address(address));
 }
 
 Result<void> netsh(ProcessRunner& runner, const std::vector<std::string>& args) {

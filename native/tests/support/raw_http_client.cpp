@@ -61,6 +61,8 @@ bool RawHttpClient::send(const std::string& bytes) {
   return true;
 }
 
+void RawHttpClient::shutdown_sending() { ::shutdown(fd_, SHUT_WR); }
+
 std::optional<RawAnswer> RawHttpClient::read_answer(std::chrono::milliseconds limit) {
   const Clock::time_point deadline = Clock::now() + limit;
   bool closed = false;

@@ -25,6 +25,9 @@ class RawHttpClient {
   bool connected() const { return fd_ >= 0; }
   // False once the server has reset or closed the connection.
   bool send(const std::string& bytes);
+  // Closes the sending side only: the server reads the end of the requests,
+  // and the answers can still come back.
+  void shutdown_sending();
   // Reads one answer (by its Content-Length). None when nothing whole came
   // within `limit`: the test's bound on a hang, never a measure of speed.
   std::optional<RawAnswer> read_answer(std::chrono::milliseconds limit = std::chrono::seconds(20));

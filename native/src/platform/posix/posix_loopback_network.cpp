@@ -31,19 +31,21 @@ class PosixLoopbackNetwork : public LoopbackNetwork {
 
   int port() const override { return port_; }
 
-  std::optional<SocketHandle> accept() override {
+  AcceptResult accept() override {
     for (;;) {
       const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
       if (fd < 0) {
         if (errno == EINTR) continue;
-        // EAGAIN: nobody waits. Anything else (a connection that gave up
-        // while queued, no descriptors left) is for the next wait to retry.
-        return std::nullopt;
+        AcceptResult none;
+        // EAGAIN: nobody waits. A connection that gave up while queued is
+        // for the next wait to retry.
+        none.out_of_descriptors = errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM;
+        return none;
       }
       int yes = 1;
       ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
       open_.insert(fd);
-      return static_cast<SocketHandle>(fd);
+      return {static_cast<SocketHandle>(fd), false};
     }
   }
 
@@ -74,6 +76,14 @@ class PosixLoopbackNetwork : public LoopbackNetwork {
   void close(SocketHandle socket) override {
     const int fd = static_cast<int>(socket);
     if (open_.erase(fd) != 0) ::close(fd);
+  }
+
+  void abort(SocketHandle socket) override {
+    const int fd = static_cast<int>(socket);
+    if (open_.erase(fd) == 0) return;
+    const linger reset{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    ::close(fd);
   }
 
   bool wait(std::vector<SocketWait>& sockets, bool accepting, std::chrono::milliseconds timeout) override {

@@ -33,17 +33,22 @@ class Win32LoopbackNetwork : public LoopbackNetwork {
 
   int port() const override { return port_; }
 
-  std::optional<SocketHandle> accept() override {
+  AcceptResult accept() override {
     const SOCKET s = ::accept(listener_, nullptr, nullptr);
-    if (s == INVALID_SOCKET) return std::nullopt;
+    if (s == INVALID_SOCKET) {
+      const int err = ::WSAGetLastError();
+      AcceptResult none;
+      none.out_of_descriptors = err == WSAEMFILE || err == WSAENOBUFS;
+      return none;
+    }
     if (!set_non_blocking(s)) {
       ::closesocket(s);
-      return std::nullopt;
+      return {};
     }
     BOOL yes = TRUE;
     ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&yes), sizeof yes);
     open_.insert(s);
-    return static_cast<SocketHandle>(s);
+    return {static_cast<SocketHandle>(s), false};
   }
 
   IoResult read(SocketHandle socket, char* buffer, size_t size) override {
@@ -66,6 +71,16 @@ class Win32LoopbackNetwork : public LoopbackNetwork {
   void close(SocketHandle socket) override {
     const SOCKET s = static_cast<SOCKET>(socket);
     if (open_.erase(s) != 0) ::closesocket(s);
+  }
+
+  void abort(SocketHandle socket) override {
+    const SOCKET s = static_cast<SOCKET>(socket);
+    if (open_.erase(s) == 0) return;
+    linger reset{};
+    reset.l_onoff = 1;
+    reset.l_linger = 0;
+    ::setsockopt(s, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&reset), sizeof reset);
+    ::closesocket(s);
   }
 
   bool wait(std::vector<SocketWait>& sockets, bool accepting, std::chrono::milliseconds timeout) override {

@@ -57,10 +57,12 @@ Result<int> HttpHost::start() {
   LoopbackHandlers handlers;
   handlers.admit = [this](const HttpRequestHead& head) { return admit(head); };
   handlers.handle = [this](HttpRequest request, HttpReply reply) { handle(std::move(request), std::move(reply)); };
+  files_ = std::make_unique<AnswerWorker>();
   server_ = std::make_unique<LoopbackServer>(std::move(server_options), std::move(handlers));
   auto port = server_->start();
   if (!port) {
     server_.reset();
+    files_.reset();
     return port.error();
   }
   port_ = *port;
@@ -71,13 +73,20 @@ void HttpHost::stop() {
   if (!server_) return;
   server_->stop();
   server_.reset();
+  files_.reset();
 }
 
 std::optional<HttpResponse> HttpHost::admit(const HttpRequestHead& head) const {
   const std::optional<std::string_view> host = head.single("Host");
   if (!host || !loopback_host_allowed(*host, port_)) return forbidden();
   if (!loopback_method_allowed(head.method, head.path())) return forbidden();
-  if (head.method != "POST") return std::nullopt;
+  if (head.method != "POST") {
+    // Only an invoke has a body worth reading; anyone may fetch a file, so
+    // a body announced with a fetch could otherwise hold the connection
+    // for as long as it takes to trickle in.
+    if (!loopback_request_without_body(head)) return plain(400, "a GET or HEAD request carries no body");
+    return std::nullopt;
+  }
   // An invoke is judged on its head alone: nobody gets to make the server
   // read a body without the token and the page's own origin.
   const std::optional<std::string_view> token = head.single(kTokenHeader);
@@ -93,7 +102,14 @@ void HttpHost::handle(HttpRequest request, HttpReply reply) {
     invoke(request, std::move(reply));
     return;
   }
-  reply.send(serve_file(request));
+  // Off the server thread: see answer_worker.h.
+  files_->post([this, request = std::move(request), reply] {
+    try {
+      reply.send(serve_file(request));
+    } catch (...) {
+      reply.send(plain(500, "the file could not be read"));
+    }
+  });
 }
 
 HttpResponse HttpHost::serve_file(const HttpRequest& request) const {

@@ -11,6 +11,7 @@
 
 #include "commands/dispatcher.h"
 #include "shell/app_context.h"
+#include "shell/http/answer_worker.h"
 #include "shell/http/loopback_server.h"
 #include "shell/page_bridge_script.h"
 #include "util/result.h"
@@ -60,6 +61,7 @@ class HttpHost {
   Dispatcher& dispatcher_;
   HttpHostOptions options_;
   std::unique_ptr<LoopbackServer> server_;
+  std::unique_ptr<AnswerWorker> files_;
   int port_ = 0;
 };
 

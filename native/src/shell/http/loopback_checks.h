@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "shell/http/http_request_reader.h"
+
 namespace qb {
 
 // Host must name this server exactly: 127.0.0.1:PORT or localhost:PORT.
@@ -17,6 +19,10 @@ bool loopback_origin_allowed(std::string_view origin, std::string_view host);
 
 // Compares in time independent of where the texts differ.
 bool token_matches(std::string_view given, std::string_view expected);
+
+// Whether the head announces no body at all: no transfer coding, and no
+// Content-Length other than 0.
+bool loopback_request_without_body(const HttpRequestHead& head);
 
 // GET and HEAD for the assets, POST for the invoke path; nothing else.
 bool loopback_method_allowed(std::string_view method, std::string_view path);

@@ -36,11 +36,26 @@ using Clock = std::chrono::steady_clock;
 
 // What is read from a socket in one go.
 constexpr size_t kReadChunk = 64 * 1024;
+// What one connection may have read in one turn of the loop, so that a fast
+// sender cannot keep the loop from the others.
+constexpr size_t kReadPerTurn = 16 * kReadChunk;
 // After a refusal the rest of what the client sends is read and dropped for
 // a short while, so that closing does not reset the connection before the
-// client has read the refusal.
+// client has read the refusal: up to the body it announced (a client
+// sending a large body reads the answer only once it has sent it all),
+// within these bounds.
 constexpr std::chrono::milliseconds kLingerTime{2000};
 constexpr size_t kLingerBytes = size_t{4} << 20;
+constexpr size_t kMaxLingerBytes = size_t{32} << 20;
+// When the process runs out of descriptors, the table shrinks to leave this
+// many to the rest of the program (its database, the tools it runs), and
+// grows back after a while.
+constexpr size_t kDescriptorReserve = 8;
+constexpr std::chrono::milliseconds kDescriptorRetry{250};
+constexpr std::chrono::seconds kDescriptorCapTime{5};
+// A connection beyond the table's size may be accepted in one turn only
+// after this many have made room, so the batch stays bounded.
+constexpr int kAcceptBatch = 64;
 
 enum class Phase {
   head,      // waiting for (the rest of) a request head
@@ -68,9 +83,13 @@ struct Connection {
   size_t out_done = 0;
   bool close_after_write = false;
   size_t lingered = 0;
+  size_t linger_limit = kLingerBytes;
   Clock::time_point deadline;
-  // When the connection began to wait for its current head, for eviction.
-  Clock::time_point waiting_since;
+  // When the connection entered its current step (waiting for a request,
+  // the request, writing the answer): what eviction goes by.
+  Clock::time_point since;
+  // When the client last took some of its answer.
+  Clock::time_point written_at;
 };
 
 std::string response_text(const HttpResponse& response, bool head_only, bool keep_alive,
@@ -92,7 +111,11 @@ std::string response_text(const HttpResponse& response, bool head_only, bool kee
   add("Content-Length", std::to_string(response.body.size()));
   add("Connection", keep_alive ? "keep-alive" : "close");
   text += "\r\n";
-  if (!head_only) text += response.body;
+  if (!head_only) {
+    // One allocation for a large answer, not a doubling series of them.
+    text.reserve(text.size() + response.body.size());
+    text += response.body;
+  }
   return text;
 }
 
@@ -109,7 +132,7 @@ HttpResponse plain_response(int status, const std::string& text) {
 struct LoopbackServer::Loop {
   Loop(const LoopbackServerOptions& options, const LoopbackHandlers& handlers,
        std::unique_ptr<LoopbackNetwork> network)
-      : options(options), handlers(handlers), network(std::move(network)) {
+      : options(options), handlers(handlers), network(std::move(network)), table_size(options.max_connections) {
     mailbox->network = this->network.get();
   }
 
@@ -125,6 +148,9 @@ struct LoopbackServer::Loop {
       take_replies();
       const Clock::time_point now = Clock::now();
       expire(now);
+      if (table_size < options.max_connections && now >= table_size_restored_at) {
+        table_size = options.max_connections;
+      }
 
       waits.clear();
       wait_ids.clear();
@@ -139,7 +165,22 @@ struct LoopbackServer::Loop {
         wait_ids.push_back(id);
         next = std::min(next, c.deadline);
       }
-      const bool accepting = connections.size() < options.max_connections || has_evictable();
+      // The listener is watched only while a connection it hands over can
+      // be taken in: a ready listener that is not accepted from would only
+      // wake the loop again at once.
+      bool accepting = false;
+      if (now < accept_paused_until) {
+        next = std::min(next, accept_paused_until);
+      } else if (connections.size() < table_size) {
+        accepting = true;
+      } else if (const auto room_at = room_from(now)) {
+        if (*room_at <= now) {
+          accepting = true;
+        } else {
+          next = std::min(next, *room_at);
+        }
+      }
+      if (table_size < options.max_connections) next = std::min(next, table_size_restored_at);
       const auto timeout = std::chrono::duration_cast<std::chrono::milliseconds>(next - now) +
                            std::chrono::milliseconds(1);
       const bool incoming = network->wait(waits, accepting, std::max(timeout, std::chrono::milliseconds(0)));
@@ -165,45 +206,126 @@ struct LoopbackServer::Loop {
 
   void accept_waiting() {
     // A bounded batch, so a flood of connections cannot keep the loop from
-    // serving the ones it has.
-    for (int i = 0; i < 64; ++i) {
-      if (connections.size() >= options.max_connections && !evict_one()) return;
-      std::optional<SocketHandle> socket = network->accept();
-      if (!socket) return;
+    // serving the ones it has. Room is made only for the first: that one is
+    // known to wait, the rest may not.
+    for (int i = 0; i < kAcceptBatch; ++i) {
+      if (connections.size() >= table_size) {
+        if (i > 0) return;
+        while (connections.size() >= table_size) {
+          if (!evict_one()) return;
+        }
+      }
+      const AcceptResult accepted = network->accept();
       const Clock::time_point now = Clock::now();
+      if (accepted.out_of_descriptors) {
+        out_of_descriptors(now);
+        return;
+      }
+      if (!accepted.socket) return;
       Connection c;
-      c.socket = *socket;
+      c.socket = *accepted.socket;
       c.id = next_id++;
       c.deadline = now + options.head_time_limit;
-      c.waiting_since = now;
+      c.since = now;
       connections.emplace(c.id, std::move(c));
     }
   }
 
-  bool has_evictable() const {
+  // The process has no descriptor left for a waiting connection: the table
+  // shrinks below what it holds, so room is made as when it is full, and
+  // the listener rests until a connection closes (or a while has passed,
+  // in case descriptors were freed elsewhere in the program).
+  void out_of_descriptors(Clock::time_point now) {
+    const size_t held = connections.size();
+    table_size = std::max<size_t>(1, held > kDescriptorReserve ? held - kDescriptorReserve : 1);
+    table_size_restored_at = now + kDescriptorCapTime;
+    accept_paused_until = now + kDescriptorRetry;
+  }
+
+  // How long the connection has waited in its step; for an answer being
+  // written, since its client last took some of it, so a page fetching a
+  // large file is not taken for a client that reads nothing.
+  static Clock::time_point idle_since(const Connection& c) {
+    return c.phase == Phase::writing ? c.written_at : c.since;
+  }
+
+  bool evictable(const Connection& c, Clock::time_point now) const {
+    switch (c.phase) {
+      case Phase::lingering: return true;
+      case Phase::handling: return false;
+      default: return now - idle_since(c) >= options.eviction_grace;
+    }
+  }
+
+  // When some connection can make room for a waiting one: now, later, or
+  // not before something changes (all of them are with the handler).
+  std::optional<Clock::time_point> room_from(Clock::time_point now) const {
+    std::optional<Clock::time_point> earliest;
     for (const auto& [id, c] : connections) {
-      if (c.phase == Phase::head || c.phase == Phase::lingering) return true;
+      if (c.phase == Phase::handling) continue;
+      const Clock::time_point at = c.phase == Phase::lingering ? now : idle_since(c) + options.eviction_grace;
+      if (!earliest || at < *earliest) earliest = at;
+      if (*earliest <= now) break;
+    }
+    return earliest;
+  }
+
+  // Makes room for a waiting connection: a lingering one first (its answer
+  // is out), then the one longest in its current step. What the chosen one
+  // has received is read first, so a request that has arrived whole is
+  // answered, not dropped; one that has arrived in part is refused with a
+  // status.
+  bool evict_one() {
+    // Reading a candidate may turn it into a request the handler has, or
+    // close it; a few rounds settle that.
+    for (int round = 0; round < 8; ++round) {
+      const Clock::time_point now = Clock::now();
+      Connection* chosen = nullptr;
+      for (auto& [id, c] : connections) {
+        if (!evictable(c, now)) continue;
+        if (c.phase == Phase::lingering) {
+          chosen = &c;
+          break;
+        }
+        if (!chosen || idle_since(c) < idle_since(*chosen)) chosen = &c;
+      }
+      if (!chosen) return false;
+      Connection& c = *chosen;
+      const uint64_t id = c.id;
+      const size_t before = connections.size();
+      if ((c.phase == Phase::head || c.phase == Phase::body) && !c.peer_closed) {
+        read_some(c);
+        if (connections.size() < before) return true;
+        if (connections.at(id).phase != Phase::head && connections.at(id).phase != Phase::body) continue;
+      }
+      Connection& still = connections.at(id);
+      if (still.phase == Phase::writing) {
+        drop(still);
+      } else if (still.phase != Phase::lingering && still.request_started) {
+        refuse_and_close(still, 503, "the server is busy with other connections; send the request again");
+      } else {
+        close(still);
+      }
+      return true;
     }
     return false;
   }
 
-  // Drops the connection that has waited longest for a request head (or is
-  // only lingering): those hold no request of the page, and a client whose
-  // kept-alive connection closes simply opens another.
-  bool evict_one() {
-    Connection* oldest = nullptr;
-    for (auto& [id, c] : connections) {
-      if (c.phase != Phase::head && c.phase != Phase::lingering) continue;
-      if (!oldest || c.waiting_since < oldest->waiting_since) oldest = &c;
-    }
-    if (!oldest) return false;
-    close(*oldest);
-    return true;
-  }
-
   void close(Connection& c) {
+    unsent -= c.out.size();
     network->close(c.socket);
     connections.erase(c.id);
+    // A descriptor is free again.
+    accept_paused_until = Clock::time_point{};
+  }
+
+  // Drops an answer its client is not taking, and the connection with it.
+  void drop(Connection& c) {
+    unsent -= c.out.size();
+    c.out.clear();
+    network->abort(c.socket);
+    connections.erase(c.id);
+    accept_paused_until = Clock::time_point{};
   }
 
   void expire(Clock::time_point now) {
@@ -215,6 +337,8 @@ struct LoopbackServer::Loop {
       Connection& c = connections.at(id);
       if ((c.phase == Phase::head && c.request_started) || c.phase == Phase::body) {
         refuse(c, 408, "the request did not arrive in time");
+      } else if (c.phase == Phase::writing) {
+        drop(c);
       } else {
         close(c);
       }
@@ -225,7 +349,7 @@ struct LoopbackServer::Loop {
 
   void read_some(Connection& c) {
     char buffer[kReadChunk];
-    for (;;) {
+    for (size_t taken = 0; taken < kReadPerTurn;) {
       size_t room = kReadChunk;
       if (c.phase == Phase::head) {
         // One byte past the limit is enough to tell the head is too large.
@@ -245,9 +369,10 @@ struct LoopbackServer::Loop {
         c.peer_closed = true;
         break;
       }
+      taken += got.bytes;
       if (c.phase == Phase::lingering) {
         c.lingered += got.bytes;
-        if (c.lingered > kLingerBytes) {
+        if (c.lingered > c.linger_limit) {
           close(c);
           return;
         }
@@ -261,7 +386,11 @@ struct LoopbackServer::Loop {
     } else if (c.phase == Phase::body) {
       read_body(c);
     }
-    // A request cut short by the client's close will never be complete.
+    close_if_cut_short(id);
+  }
+
+  // A request cut short by the client's close will never be complete.
+  void close_if_cut_short(uint64_t id) {
     auto it = connections.find(id);
     if (it != connections.end() && it->second.peer_closed &&
         (it->second.phase == Phase::head || it->second.phase == Phase::body)) {
@@ -273,7 +402,9 @@ struct LoopbackServer::Loop {
     if (c.in.empty()) return;
     if (!c.request_started) {
       c.request_started = true;
-      c.deadline = std::min(c.deadline, Clock::now() + options.head_time_limit);
+      const Clock::time_point now = Clock::now();
+      c.since = now;
+      c.deadline = std::min(c.deadline, now + options.head_time_limit);
     }
     // The head is read only once its blank line is here (or it is too
     // large), so a client sending a byte at a time costs no rereading.
@@ -298,6 +429,9 @@ struct LoopbackServer::Loop {
     } catch (...) {
       refusal = plain_response(500, "the request could not be admitted");
     }
+    // What the client goes on sending after a refusal is its body: it is
+    // read and dropped, so that the client gets to read the refusal.
+    c.linger_limit = std::clamp(announced_length(c.head), kLingerBytes, kMaxLingerBytes);
     if (refusal) {
       start_write(c, std::move(*refusal), /*close=*/true);
       return;
@@ -318,12 +452,27 @@ struct LoopbackServer::Loop {
     read_body(c);
   }
 
+  // The Content-Length a refused head announced, if it reads as a number at
+  // all (0 otherwise): only a bound on what is read and dropped.
+  static size_t announced_length(const HttpRequestHead& head) {
+    const std::optional<std::string_view> value = head.single("Content-Length");
+    if (!value || value->empty() || value->size() > 18) return 0;
+    size_t length = 0;
+    for (const char ch : *value) {
+      if (ch < '0' || ch > '9') return 0;
+      length = length * 10 + static_cast<size_t>(ch - '0');
+    }
+    return length;
+  }
+
   void read_body(Connection& c) {
     if (c.in.size() < c.body_length) return;
     HttpRequest request;
     request.head = c.head;
     request.body = c.in.substr(0, c.body_length);
     c.in.erase(0, c.body_length);
+    // A large body's buffer is not kept for the requests that follow.
+    if (c.in.capacity() > 2 * kReadChunk) c.in.shrink_to_fit();
     c.phase = Phase::handling;
 
     HttpReply reply;
@@ -345,16 +494,51 @@ struct LoopbackServer::Loop {
     start_write(c, plain_response(status, text), /*close=*/true);
   }
 
+  // For a connection that has to go now: the refusal is written if the
+  // socket takes it at once, and the connection closed either way.
+  void refuse_and_close(Connection& c, int status, const std::string& text) {
+    c.keep_alive = false;
+    unsent -= c.out.size();
+    c.out = response_text(plain_response(status, text), c.head.method == "HEAD", false, options.common_fields);
+    unsent += c.out.size();
+    network->write(c.socket, c.out.data(), c.out.size());
+    close(c);
+  }
+
   void start_write(Connection& c, HttpResponse response, bool close_connection) {
-    const bool keep_alive = c.keep_alive && !close_connection && !c.peer_closed;
+    // A client that closed its side after sending several requests still
+    // gets an answer to each: the connection stays while any is unread.
+    const bool keep_alive = c.keep_alive && !close_connection && (!c.peer_closed || !c.in.empty());
     const bool head_only = c.head.method == "HEAD";
     // Head and body in one buffer, written together: see loopback_network.h.
+    unsent -= c.out.size();
     c.out = response_text(response, head_only, keep_alive, options.common_fields);
+    unsent += c.out.size();
     c.out_done = 0;
     c.close_after_write = !keep_alive;
     c.phase = Phase::writing;
-    c.deadline = Clock::now() + options.write_time_limit;
-    write_some(c);
+    const Clock::time_point now = Clock::now();
+    c.deadline = now + options.write_time_limit;
+    c.since = now;
+    c.written_at = now;
+    const uint64_t id = c.id;
+    make_room_for_answers(id);
+    write_some(connections.at(id));
+  }
+
+  // Answers that their clients do not take stay in memory only up to the
+  // bound: beyond it, the one whose client has taken nothing for longest
+  // goes first. The answer just made is kept.
+  void make_room_for_answers(uint64_t keep) {
+    while (unsent > options.max_unsent_bytes) {
+      Connection* stalled = nullptr;
+      for (auto& [id, c] : connections) {
+        if (id == keep || c.phase != Phase::writing) continue;
+        if (!stalled || c.written_at < stalled->written_at) stalled = &c;
+      }
+      if (!stalled) return;
+      drop(*stalled);
+    }
   }
 
   void write_some(Connection& c) {
@@ -366,11 +550,14 @@ struct LoopbackServer::Loop {
         return;
       }
       c.out_done += put.bytes;
+      c.written_at = Clock::now();
     }
+    unsent -= c.out.size();
     c.out.clear();
     c.out.shrink_to_fit();
     c.out_done = 0;
     const Clock::time_point now = Clock::now();
+    c.since = now;
     if (c.close_after_write) {
       if (c.peer_closed) {
         close(c);
@@ -381,7 +568,6 @@ struct LoopbackServer::Loop {
       c.in.clear();
       c.lingered = 0;
       c.deadline = now + kLingerTime;
-      c.waiting_since = now;
       return;
     }
     c.phase = Phase::head;
@@ -389,10 +575,12 @@ struct LoopbackServer::Loop {
     c.body_length = 0;
     c.head_scan = 0;
     c.request_started = false;
+    c.linger_limit = kLingerBytes;
     c.deadline = now + options.idle_time_limit;
-    c.waiting_since = now;
     // A request the client sent before this answer went out.
+    const uint64_t id = c.id;
     if (!c.in.empty()) read_head(c);
+    close_if_cut_short(id);
   }
 
   void take_replies() {
@@ -414,6 +602,13 @@ struct LoopbackServer::Loop {
   std::shared_ptr<ReplyMailbox> mailbox = std::make_shared<ReplyMailbox>();
   std::map<uint64_t, Connection> connections;
   uint64_t next_id = 1;
+  // Bytes of answers not yet written, over every connection.
+  size_t unsent = 0;
+  // How many connections are served at once: the option, or fewer for a
+  // while after the process ran out of descriptors.
+  size_t table_size;
+  Clock::time_point table_size_restored_at;
+  Clock::time_point accept_paused_until;
   std::atomic<bool> stopping{false};
   std::thread thread;
 };

@@ -10,7 +10,9 @@
 // size limit as it arrives, and the `handle` handler, which answers now or
 // later through its HttpReply. Reading a head and reading a body each have
 // a time limit, as has a kept-alive connection waiting for its next request
-// and a client that does not take its answer.
+// and a client that does not take its answer. The number of connections and
+// the memory held for answers not yet sent are bounded, so that no other
+// local process can starve the page or grow the server.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -73,9 +75,22 @@ struct LoopbackServerOptions {
   std::chrono::milliseconds idle_time_limit{std::chrono::seconds(60)};
   // A client that does not take its answer.
   std::chrono::milliseconds write_time_limit{std::chrono::seconds(30)};
-  // Beyond this, a new connection replaces the one that has waited longest
-  // for a request head.
+  // Beyond this many connections, new ones wait in the listen queue. While
+  // one waits, the connection longest in its current step (waiting for a
+  // request, reading one, or writing an answer) makes room, once it has been
+  // there `eviction_grace`: a partly read request is refused with 503 first,
+  // an answer still being written is dropped. A request whose bytes are all
+  // here is never chosen: it is read and answered. Nor is one the handler
+  // has.
   size_t max_connections = 256;
+  // Time a connection has in each step before it can make room for another:
+  // a client that has just connected gets to send its request, one just
+  // answered gets to send its next.
+  std::chrono::milliseconds eviction_grace{std::chrono::seconds(1)};
+  // All answers not yet taken by their clients together. Beyond it, the
+  // answer whose client has taken nothing for longest is dropped with its
+  // connection.
+  size_t max_unsent_bytes = size_t{32} << 20;
   // Sent with every answer, the server's own refusals included.
   HttpFields common_fields;
 };

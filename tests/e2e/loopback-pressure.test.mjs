@@ -1,0 +1,259 @@
+// The loopback mode of the real program against local clients that try to
+// starve the page or grow the server: more connections than it serves at
+// once, bodies and heads that trickle, answers nobody reads, too few
+// descriptors, and a load of a thousand connections of each kind.
+import assert from 'node:assert/strict';
+import { connect } from 'node:net';
+import { after, before, describe, it } from 'node:test';
+import { root, startApp } from './harness.mjs';
+import {
+  AnswerReader,
+  PageClient,
+  largestAsset,
+  runPressure,
+  serverCpuSeconds,
+  serverMemory,
+} from './loopback-pressure.mjs';
+
+const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+const MiB = 1 << 20;
+
+// Freed memory goes back to the system soon enough to be seen, as without
+// the sanitizer, instead of waiting in its large quarantine.
+const measurableMemory = {
+  ASAN_OPTIONS: 'detect_leaks=0:quarantine_size_mb=1:allocator_release_to_os_interval_ms=100',
+};
+
+function invokeText(app, cmd, args = {}) {
+  const body = JSON.stringify({ cmd, args });
+  return (
+    `POST /invoke HTTP/1.1\r\nHost: 127.0.0.1:${app.port}\r\nOrigin: ${app.origin}\r\n` +
+    `X-Quillbright-Token: ${app.token}\r\nContent-Type: application/json\r\n` +
+    `Content-Length: ${Buffer.byteLength(body)}\r\n\r\n${body}`
+  );
+}
+
+// Opens `count` connections, each resolving with its socket once connected.
+function openMany(app, count) {
+  return Promise.all(
+    Array.from(
+      { length: count },
+      () =>
+        new Promise((resolve) => {
+          const socket = connect(app.port, '127.0.0.1', () => resolve(socket));
+          socket.on('error', () => resolve(socket));
+        }),
+    ),
+  );
+}
+
+// Collects the answers a socket receives. `answers(n)` resolves with the
+// first n, or with fewer once the connection ends or `limit` ms pass (the
+// bound on a hang, not a measure of speed).
+function collect(socket) {
+  const reader = new AnswerReader();
+  const got = [];
+  let ended = false;
+  let wake = () => {};
+  socket.on('data', (chunk) => {
+    for (let a = reader.feed(chunk); a; a = reader.feed()) got.push(a);
+    wake();
+  });
+  const end = () => {
+    ended = true;
+    wake();
+  };
+  socket.on('close', end);
+  socket.on('error', end);
+  return {
+    answers(n, limit = 20000) {
+      return new Promise((resolve) => {
+        const timer = setTimeout(() => resolve(got.slice()), limit);
+        wake = () => {
+          if (got.length >= n || ended) {
+            clearTimeout(timer);
+            resolve(got.slice(0, n));
+          }
+        };
+        wake();
+      });
+    },
+  };
+}
+
+describe('loopback mode with more clients than it serves at once', () => {
+  let app;
+  before(async () => {
+    app = await startApp();
+  });
+  after(async () => {
+    await app?.stop();
+  });
+
+  it('lets connections beyond its table wait, then answers each', async () => {
+    const sockets = await openMany(app, 400);
+    // Every connection is made before any sends.
+    const answers = sockets.map((s) => collect(s).answers(1));
+    for (const s of sockets) s.write(invokeText(app, 'check_admin'));
+    const got = await Promise.all(answers);
+    for (const s of sockets) s.destroy();
+    const lost = got.filter((a) => a.length === 0).length;
+    assert.equal(lost, 0, `${lost} of 400 requests got no answer`);
+    for (const [a] of got) {
+      assert.equal(a.status, 200);
+      assert.equal(a.body, 'true');
+    }
+  });
+
+  it('refuses a fetch with a body from its head and keeps the page served meanwhile', async () => {
+    const page = new PageClient(app);
+    assert.ok((await page.call()).ok);
+    const sockets = await openMany(app, 400);
+    const answers = sockets.map((s) => collect(s).answers(1));
+    // Only the head: the body would trickle in after it.
+    for (const s of sockets) s.write(`GET / HTTP/1.1\r\nHost: 127.0.0.1:${app.port}\r\nContent-Length: 100000\r\n\r\n`);
+    const calls = [];
+    for (let i = 0; i < 50; i += 1) calls.push(await page.call());
+    const got = await Promise.all(answers);
+    for (const s of sockets) s.destroy();
+    page.close();
+    assert.deepEqual(
+      [...new Set(got.map((a) => a[0]?.status ?? 'none'))],
+      [400],
+      'every fetch announcing a body is refused with 400',
+    );
+    assert.equal(calls.filter((c) => c.ok).length, calls.length, "the page's calls failed");
+  });
+
+  it('reads a refused large body, so its sender gets the refusal', async () => {
+    const socket = connect(app.port, '127.0.0.1');
+    const answers = collect(socket).answers(1);
+    const head = invokeText(app, 'check_admin').split('\r\n\r\n')[0].replace(/Content-Length: \d+/, '');
+    const body = Buffer.alloc(10 * MiB, 'x');
+    const written = new Promise((resolve) => {
+      socket.write(`${head}Content-Length: ${body.length}\r\n\r\n`);
+      socket.write(body, (error) => resolve(error ?? null));
+    });
+    const [answer] = await answers;
+    assert.equal(await written, null, 'the connection was reset before the body was sent');
+    assert.equal(answer?.status, 413);
+    socket.destroy();
+  });
+
+  it('answers every invoke sent before the client closed its sending side', async () => {
+    const socket = connect(app.port, '127.0.0.1');
+    const answers = collect(socket).answers(3);
+    socket.end(invokeText(app, 'check_admin') + invokeText(app, 'get_tweak_categories') + invokeText(app, 'check_admin'));
+    const got = await answers;
+    assert.equal(got.length, 3, 'an invoke sent before the half-close was left unanswered');
+    assert.equal(got[0].body, 'true');
+    assert.ok(Array.isArray(JSON.parse(got[1].body)));
+    assert.equal(got[2].body, 'true');
+    socket.destroy();
+  });
+
+  it('echoes no more of a bad DNS address than of any other text', async () => {
+    const address = '1'.repeat(1_000_000);
+    const reply = await app.post(JSON.stringify({ cmd: 'change_dns', args: { primary: address } }));
+    assert.equal(reply.outcome, 'error');
+    assert.equal(reply.text, `Invalid DNS server address: "${'1'.repeat(256)}"...`);
+  });
+});
+
+describe('loopback mode with few descriptors', () => {
+  let app;
+  before(async () => {
+    app = await startApp({ nofile: 96 });
+  });
+  after(async () => {
+    await app?.stop();
+  });
+
+  it('neither spins nor stops serving when accepting runs out of descriptors', async () => {
+    const silent = await openMany(app, 300);
+    await pause(500);
+    // A loop polling a listener it cannot accept from would use a whole
+    // core; one that waits for a free slot uses next to nothing.
+    const cpuBefore = serverCpuSeconds(app.pid);
+    await pause(2000);
+    const busy = serverCpuSeconds(app.pid) - cpuBefore;
+    const page = new PageClient(app, { limit: 20000 });
+    const call = await page.call();
+    page.close();
+    for (const s of silent) s.destroy();
+    assert.ok(busy < 1, `the server used ${busy.toFixed(2)} s of processor time in 2 s while out of descriptors`);
+    assert.ok(call.ok, 'an invoke waiting behind the connections was not answered');
+  });
+});
+
+describe('loopback mode under a thousand hostile connections of each kind', () => {
+  let app;
+  before(async () => {
+    app = await startApp({ env: measurableMemory });
+  });
+  after(async () => {
+    await app?.stop();
+  });
+
+  it('bounds the memory held for answers nobody reads, and gives it back', async () => {
+    const asset = largestAsset(root);
+    const start = serverMemory(app.pid);
+    // Three fetches each, sent at once and never read: the system buffers
+    // about two of the answers, the third stays with the server.
+    const sockets = await openMany(app, 48);
+    const fetches = `GET ${asset.path} HTTP/1.1\r\nHost: 127.0.0.1:${app.port}\r\n\r\n`.repeat(3);
+    for (const s of sockets) {
+      s.pause();
+      s.write(fetches);
+    }
+    let most = 0;
+    const sampler = setInterval(() => {
+      most = Math.max(most, serverMemory(app.pid));
+    }, 50);
+    // Every answer asked for has been prepared once the server is idle.
+    let cpu = serverCpuSeconds(app.pid);
+    for (let i = 0; i < 300; i += 1) {
+      await pause(500);
+      const now = serverCpuSeconds(app.pid);
+      if (now - cpu < 0.05) break;
+      cpu = now;
+    }
+    clearInterval(sampler);
+    for (const s of sockets) s.destroy();
+    let end = Infinity;
+    for (let i = 0; i < 100 && end > start + 16 * MiB; i += 1) {
+      await pause(100);
+      end = serverMemory(app.pid);
+    }
+    const mb = (n) => (n / MiB).toFixed(1);
+    console.log(`# memory ${mb(start)} MB, at most ${mb(most)}, after ${mb(end)}`);
+    assert.ok(most - start < 60 * MiB, `grew from ${mb(start)} to ${mb(most)} MB`);
+    assert.ok(end <= start + 16 * MiB, `kept ${mb(end)} MB after starting at ${mb(start)} MB`);
+  });
+
+  it("keeps the page's calls answered and every request answered or refused", async () => {
+    // The clients that do not read ask for a file of a few hundred kB: each
+    // fetch costs the sanitizer build a large share of a second to prepare,
+    // and a thousand of the largest would keep it busy for minutes (the
+    // benchmark asks for the largest, of the optimised build).
+    const asset = largestAsset(root, { atMost: 512 * 1024 }).path;
+    // Fetches already asked for are still prepared, slowly in this build,
+    // before their memory can go back.
+    const { waves, memory } = await runPressure(app, { count: 1000, asset, settle: 30000 });
+    const mb = (n) => (n / MiB).toFixed(1);
+    for (const w of waves) {
+      console.log(
+        `# ${w.kind}: page ${w.callsAnswered}/${w.calls} answered, p99 ${w.p99.toFixed(1)} ms;` +
+          ` hostile ${w.answered}/${w.sent} answered ${JSON.stringify(w.statuses)}`,
+      );
+      assert.ok(w.calls > 0, w.kind);
+      assert.ok(w.callsAnswered >= 0.99 * w.calls, `${w.kind}: page ${w.callsAnswered}/${w.calls} answered`);
+      if (w.kind === 'whole' || w.kind === 'slowBody' || w.kind === 'slowHead') {
+        assert.equal(w.answered, w.sent, `${w.kind}: a request whose bytes arrived got no status`);
+      }
+    }
+    console.log(`# memory ${mb(memory.start)} MB, at most ${mb(memory.most)}, after ${mb(memory.end)}`);
+    assert.ok(memory.most - memory.start < 80 * MiB, `grew from ${mb(memory.start)} to ${mb(memory.most)} MB`);
+    assert.ok(memory.end <= memory.start + 16 * MiB, `kept ${mb(memory.end)} MB after ${mb(memory.start)} MB`);
+  });
+});
