@@ -74,8 +74,8 @@ clean:
 # third_party/ (quick when done), here rather than in the bootstrap, so that
 # `make run` does not wait for them.
 windows: bootstrap frontend
-	@JOBS=$(JOBS) scripts/fetch-llama-windows
-	@JOBS=$(JOBS) scripts/fetch-onig-windows
+	@JOBS=$(JOBS) flock third_party/.fetch-lock scripts/fetch-llama-windows
+	@JOBS=$(JOBS) flock third_party/.fetch-lock scripts/fetch-onig-windows
 	@if [ ! -f build/windows/CMakeCache.txt ]; then \
 	  cmake -S native -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null; fi
