@@ -5,7 +5,7 @@
 #include "platform/sim/power/sim_power.h"
 #include "support/sim_test_machine.h"
 #include "support/test_app.h"
-#include "system/network_adapter.h"
+#include "windows_tools/network_adapter.h"
 
 namespace qb {
 namespace {
