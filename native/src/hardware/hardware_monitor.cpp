@@ -143,4 +143,15 @@ Result<SystemInfo> snapshot_locked(const std::shared_ptr<PoisonMutex<HardwareMon
   return (*guard)->collect_hardware_snapshot();
 }
 
+void forget_network_reading(const std::shared_ptr<PoisonMutex<HardwareMonitor>>& monitor) {
+  if (!monitor) return;
+  std::shared_ptr<NetworkReading> network;
+  {
+    auto guard = monitor->lock();
+    if (!guard) return;
+    network = (*guard)->network_reading();
+  }
+  network->forget();
+}
+
 }  // namespace qb

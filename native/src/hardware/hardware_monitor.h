@@ -87,4 +87,8 @@ class HardwareMonitor {
 // collection failed inside it. Meant for the blocking pool.
 Result<SystemInfo> snapshot_locked(const std::shared_ptr<PoisonMutex<HardwareMonitor>>& monitor);
 
+// Makes the next snapshot read the network afresh (NetworkReading::forget);
+// nothing when the lock is poisoned.
+void forget_network_reading(const std::shared_ptr<PoisonMutex<HardwareMonitor>>& monitor);
+
 }  // namespace qb

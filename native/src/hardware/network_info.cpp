@@ -47,6 +47,11 @@ NetworkInfo NetworkReading::latest() {
   return last_ ? last_->second : read_locked();
 }
 
+void NetworkReading::forget() {
+  std::lock_guard lock(mutex_);
+  last_.reset();
+}
+
 NetworkInfo NetworkReading::read_locked() {
   NetworkInfo info = network_info_from_adapter(get_network_adapter_info(*machine_->processes));
   last_.emplace(machine_->clock->monotonic_now(), info);

@@ -36,6 +36,10 @@ class NetworkReading {
   // The figures as last read, whatever their age; read only when there are
   // none yet.
   NetworkInfo latest();
+  // Drops the figures after this program changed the connection (the DNS
+  // servers), so the next snapshot shows the change. A reading under way
+  // ends first.
+  void forget();
 
  private:
   NetworkInfo read_locked();
