@@ -10,9 +10,11 @@ Result<std::string> read_regular_file(const std::filesystem::path& path, uint64_
   const std::string shown = win32::from_wide(path.wstring());
   const auto cannot_read = [&](DWORD code) { return Error("cannot read " + shown + ": " + win32::error_text(code)); };
   // Opening a pipe or a device by name does not wait; whether the opened
-  // object is a file on a disk is asked of the handle afterwards.
+  // object is a file on a disk is asked of the handle afterwards. Backup
+  // semantics only let a folder be opened too, so that it is refused as
+  // what it is rather than with "Access denied".
   win32::UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!file.valid()) return cannot_read(::GetLastError());
   BY_HANDLE_FILE_INFORMATION info{};
   if (::GetFileType(file.get()) != FILE_TYPE_DISK || !::GetFileInformationByHandle(file.get(), &info) ||
