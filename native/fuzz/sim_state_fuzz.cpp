@@ -8,11 +8,11 @@
 
 #include "fuzz_support.h"
 #include "hardware/hardware_monitor.h"
-#include "system/network_adapter.h"
 #include "system/power_plans.h"
 #include "system/services.h"
 #include "system/startup_apps.h"
 #include "tweaks/tweak_listing.h"
+#include "windows_tools/network_adapter.h"
 
 namespace {
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/sim/cleanup/sim_cleanup.h"
 #include "platform/sim/sim_basics.h"
 #include "support/sandbox_files.h"
@@ -210,6 +212,21 @@ TEST_F(DiskCleanupTest, TheRecycleBinIsMeasuredAndEmptiedThroughPowerShell) {
   EXPECT_EQ(result.dump(),
             R"({"freedSpace":5000,"cleanedItems":[{"category":"Recycle Bin","count":1,"size":5000}],"errors":[]})");
   EXPECT_EQ(estimate()["recycle_bin"], 0);
+}
+
+TEST_F(DiskCleanupTest, SizesUpTo2To64Minus1AddUpWithoutWrapping) {
+  // A hand-edited bin: its own sum, the category's and the run's total
+  // would each wrap to a few bytes.
+  constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
+  ASSERT_TRUE(sim.machine().state->update(kSimCleanupArea, [&](json& doc) {
+    doc["recycle_bin"] = json::array({{{"name", "huge"}, {"size", kMax}}, {{"name", "small"}, {"size", 5}}});
+  }).ok());
+  write_file(fs(), std::string(kTemp) + "\\a.tmp", 1000);
+  EXPECT_EQ(estimate()["recycle_bin"], kMax);
+  const ordered_json result = clean({"recycle_bin", "temp_files"});
+  EXPECT_EQ(result["cleanedItems"][0]["size"], kMax);
+  EXPECT_EQ(result["cleanedItems"][1]["size"], 1000);
+  EXPECT_EQ(result["freedSpace"], kMax);
 }
 
 TEST_F(DiskCleanupTest, AFailedRecycleBinRunIsListedInErrors) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "hardware/gpu_detection.h"
 #include "hardware/hardware_scripts.h"
 #include "platform/posix/posix_process_runner.h"
@@ -226,13 +228,44 @@ TEST_F(HardwareMonitorTest, VolumesNetworkAndTheSystemDrive) {
   reader_->volume_list = {{"D:\\", false, 500, 100}, {"C:\\", false, 1000, 250}, {"E:\\", true, 0, 0}};
   powershell_answers_.push_back(
       {"Get-NetIPConfiguration", R"({"adapter":"Ethernet","ip":"192.168.1.20","gateway":"192.168.1.1","dns":["192.168.1.1"]})"});
-  const SystemInfo info = snapshot();
+  auto shared = std::make_shared<PoisonMutex<HardwareMonitor>>(machine_);
+  const SystemInfo info = *snapshot_locked(shared);
   EXPECT_EQ(info.storage, (std::vector<StorageDevice>{{"C:\\", "Fixed", 1000, 750, 250}, {"D:\\", "Fixed", 500, 400, 100}}));
   EXPECT_EQ(info.network, (NetworkInfo{"Ethernet", "192.168.1.20", "192.168.1.1", {"192.168.1.1"}, "Connected"}));
 
   powershell_answers_.pop_back();
+  clock_->advance(std::chrono::seconds(kNetworkReadingMaxAgeSeconds));
   runner_->fail_next("powershell", Error("gone"));  // hits the network query: detections are done
-  EXPECT_EQ(snapshot().network, (NetworkInfo{"Unknown", "", "", {}, "Unknown"}));
+  EXPECT_EQ(snapshot_locked(shared)->network, (NetworkInfo{"Unknown", "", "", {}, "Unknown"}));
+}
+
+// The adapter query starts PowerShell on every reading: it keeps its own,
+// slower schedule, and runs while the monitor lock is free.
+TEST_F(HardwareMonitorTest, TheNetworkIsReadOnItsOwnScheduleOutsideTheLock) {
+  auto shared = std::make_shared<PoisonMutex<HardwareMonitor>>(machine_);
+  int adapter_runs = 0;
+  int runs_under_lock = 0;
+  std::vector<std::future<bool>> lockers;  // waited for once the snapshots are done
+  runner_->on("powershell", [&](const ProcessRequest& r) -> Result<ProcessOutput> {
+    if (!script_has(r, "Get-NetIPConfiguration")) return ProcessOutput{0, "", ""};
+    ++adapter_runs;
+    // Taking the lock from another thread succeeds at once only when no
+    // snapshot holds it.
+    lockers.push_back(std::async(std::launch::async, [&] { return shared->lock().ok(); }));
+    if (lockers.back().wait_for(5s) != std::future_status::ready) ++runs_under_lock;
+    return ProcessOutput{0, R"({"adapter":"Wi-Fi"})", ""};
+  });
+  for (int i = 0; i < 3; ++i) {
+    auto info = snapshot_locked(shared);
+    ASSERT_TRUE(info.ok());
+    EXPECT_EQ(info->network.adapter, "Wi-Fi");
+  }
+  EXPECT_EQ(adapter_runs, 1);  // each snapshot moved the clock by the sample window only
+  clock_->advance(std::chrono::seconds(kNetworkReadingMaxAgeSeconds));
+  ASSERT_TRUE(snapshot_locked(shared).ok());
+  EXPECT_EQ(adapter_runs, 2);
+  EXPECT_EQ(runs_under_lock, 0);
+  for (auto& locker : lockers) EXPECT_TRUE(locker.get());
 }
 
 TEST_F(HardwareMonitorTest, MonitoringSwitchOnlySetsTheFlag) {

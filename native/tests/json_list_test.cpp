@@ -1,4 +1,4 @@
-#include "system/windows_tools/json_list.h"
+#include "windows_tools/json_list.h"
 
 #include <gtest/gtest.h>
 

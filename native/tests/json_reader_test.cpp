@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "system/windows_tools/json_list.h"
-#include "system/network_adapter.h"
+#include "windows_tools/json_list.h"
+#include "windows_tools/network_adapter.h"
 
 namespace qb {
 namespace {

@@ -1,9 +1,9 @@
-#include "system/network_adapter.h"
+#include "windows_tools/network_adapter.h"
 
 #include <gtest/gtest.h>
 
 #include "support/platform_fakes.h"
-#include "system/network_adapter_script.h"
+#include "windows_tools/network_adapter_script.h"
 
 namespace qb {
 namespace {

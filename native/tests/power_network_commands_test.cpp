@@ -5,7 +5,7 @@
 #include "platform/sim/power/sim_power.h"
 #include "support/sim_test_machine.h"
 #include "support/test_app.h"
-#include "system/network_adapter.h"
+#include "windows_tools/network_adapter.h"
 
 namespace qb {
 namespace {
@@ -104,6 +104,17 @@ TEST_F(PowerNetworkCommands, ChangesAndRestoresDns) {
 
   EXPECT_EQ(app_.invoke("restore_dns").text, "null");
   EXPECT_EQ(adapter()["dns"], json::array({"192.168.1.1"}));
+}
+
+// The snapshot keeps the network figures a while; a change made here shows
+// in the next one all the same.
+TEST_F(PowerNetworkCommands, TheNextSnapshotShowsTheChangedDns) {
+  auto dns_shown = [&] { return json::parse(app_.invoke("get_system_info").text)["network"]["dns"]; };
+  EXPECT_EQ(dns_shown(), json::array({"192.168.1.1"}));
+  ASSERT_EQ(app_.invoke("change_dns", {{"primary", "1.1.1.1"}, {"secondary", "1.0.0.1"}}).text, "null");
+  EXPECT_EQ(dns_shown(), json::array({"1.1.1.1", "1.0.0.1"}));
+  ASSERT_EQ(app_.invoke("restore_dns").text, "null");
+  EXPECT_EQ(dns_shown(), json::array({"192.168.1.1"}));
 }
 
 TEST_F(PowerNetworkCommands, DnsFailuresReachThePage) {

@@ -6,10 +6,10 @@
 
 #include <algorithm>
 
+#include "platform/registry_value_text.h"
 #include "platform/windows_error.h"
 #include "support/native_platform.h"
 #include "tweaks/registry_access.h"
-#include "tweaks/registry_value_text.h"
 #include "tweaks/tweak_definition.h"
 
 namespace qb {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tweaks/registry_value_text.h"
+#include "platform/registry_value_text.h"
 
 namespace qb {
 namespace {
@@ -134,6 +134,43 @@ TEST(RegistryValueText, WrittenValuesReadBackAsTheSameText) {
   }
   for (const char* text : {"", "400", "SwapEffectUpgradeEnable=0;", "\xE2\x80\x94 dash"}) {
     EXPECT_EQ(tweak_value_text(*registry_value_from_text("REG_SZ", text)), text);
+  }
+}
+
+TEST(RegistryValueText, StringTextDecodesTheStringTypesOnly) {
+  EXPECT_EQ(registry_string_text(reg_sz("abc")), "abc");
+  EXPECT_EQ(registry_string_text(reg_expand_sz("%windir%")), "%windir%");
+  EXPECT_EQ(registry_string_text(reg_multi_sz({"a", "b"})), "a\nb");
+  EXPECT_EQ(registry_string_text(RegistryValue{reg_type::kSz, {'h', 0, 0, 0xD8, 0, 0}}), "h\xEF\xBF\xBD");
+  EXPECT_EQ(registry_string_text(RegistryValue{reg_type::kSz, {}}), "");
+  EXPECT_FALSE(registry_string_text(reg_dword(1)));
+  EXPECT_FALSE(registry_string_text(reg_binary({'a', 0})));
+}
+
+TEST(RegistryValueText, AnyValueHasATextForm) {
+  struct Case {
+    RegistryValue value;
+    std::string text;
+  };
+  std::vector<uint8_t> odd = reg_sz("ab").data;
+  odd.push_back(0x41);
+  const Case cases[] = {
+      {reg_sz("\"C:\\Program Files\\App\\app.exe\" -min"), "\"C:\\Program Files\\App\\app.exe\" -min"},
+      {reg_expand_sz("%windir%\\system32\\tray.exe"), "%windir%\\system32\\tray.exe"},
+      {reg_multi_sz({"a", "b"}), "a\nb"},
+      {RegistryValue{reg_type::kSz, odd}, "ab"},
+      {RegistryValue{reg_type::kSz, {0x00, 0xD8, 0x41, 0x00}}, "\xEF\xBF\xBD" "A"},
+      {reg_dword(16), "16"},
+      {reg_qword(18446744073709551615ULL), "18446744073709551615"},
+      {reg_binary({1, 2}), "[1, 2]"},
+      {RegistryValue{reg_type::kNone, {}}, "[]"},
+      {RegistryValue{reg_type::kDwordBigEndian, {0, 0, 0, 16}}, "[0, 0, 0, 16]"},
+      // A number of the wrong width shows its bytes.
+      {RegistryValue{reg_type::kDword, {1, 2, 3}}, "[1, 2, 3]"},
+      {RegistryValue{reg_type::kQword, {255, 0, 0, 0}}, "[255, 0, 0, 0]"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(registry_value_text(c.value.type, c.value.data), c.text) << "type " << c.value.type;
   }
 }
 

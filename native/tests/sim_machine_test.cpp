@@ -11,9 +11,9 @@
 #include "platform/system_info_reader.h"
 #include "platform/uuid_generator.h"
 #include "support/platform_fakes.h"
-#include "support/sim_test_machine.h"
 #include "support/scratch_dir.h"
-#include "system/windows_tools/tool_runner.h"
+#include "support/sim_test_machine.h"
+#include "windows_tools/tool_runner.h"
 
 namespace qb {
 namespace {

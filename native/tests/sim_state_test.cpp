@@ -1,12 +1,14 @@
 #include "platform/sim/sim_state.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <thread>
 
+#include "platform/regular_file.h"
 #include "support/scratch_dir.h"
 
 namespace qb {
@@ -156,6 +158,107 @@ TEST(SimState, ConcurrentUpdatesAreNotLost) {
   auto again = *SimState::open(dir.path(), SimSeed::Empty);
   ASSERT_TRUE(again->define_area("n", nullptr).ok());
   EXPECT_EQ(again->read("n")["count"], 40);
+}
+
+// Two SimStates on one folder stand for two processes: each keeps its own
+// copy and takes the folder's lock through its own open file.
+TEST(SimState, HandlesOnOneFolderSeeAndKeepEachOthersChanges) {
+  test::ScratchDir dir;
+  auto app = *SimState::open(dir.path(), SimSeed::Empty, false);
+  auto tool = *SimState::open(dir.path(), SimSeed::Empty, false);
+  ASSERT_TRUE(app->define_area("registry", nullptr).ok());
+  ASSERT_TRUE(tool->define_area("registry", nullptr).ok());
+
+  ASSERT_TRUE(app->update("registry", [](json& d) { d["a"] = 1; }).ok());
+  EXPECT_EQ(tool->read("registry"), (json{{"a", 1}}));
+  ASSERT_TRUE(tool->update("registry", [](json& d) { d["b"] = 2; }).ok());
+  // The app's next change is made to the document the tool left.
+  ASSERT_TRUE(app->update("registry", [](json& d) { d["c"] = 3; }).ok());
+  const json all = {{"a", 1}, {"b", 2}, {"c", 3}};
+  EXPECT_EQ(app->read("registry"), all);
+  bool viewed = false;
+  tool->view("registry", [&](const json& d) { viewed = d == all; });
+  EXPECT_TRUE(viewed);
+
+  // A file rewritten in place (an editor, a test) is read again too.
+  std::ofstream(dir.path() / "registry.json", std::ios::trunc) << R"({"edited": true, "longer": "than before"})";
+  EXPECT_EQ(app->read("registry"), (json{{"edited", true}, {"longer", "than before"}}));
+}
+
+TEST(SimState, ManyWritersChangingDifferentMembersAtOnceLoseNothing) {
+  test::ScratchDir dir;
+  constexpr int kWriters = 4, kChanges = 40;
+  std::vector<std::thread> writers;
+  for (int w = 0; w < kWriters; ++w) {
+    writers.emplace_back([&, w] {
+      auto state = *SimState::open(dir.path(), SimSeed::Empty, false);
+      ASSERT_TRUE(state->define_area("registry", nullptr).ok());
+      const std::string mine = "writer" + std::to_string(w);
+      for (int i = 0; i < kChanges; ++i) {
+        ASSERT_TRUE(state->update("registry", [&](json& d) { d[mine] = d.value(mine, 0) + 1; }).ok());
+      }
+    });
+  }
+  for (auto& t : writers) t.join();
+  auto state = *SimState::open(dir.path(), SimSeed::Empty);
+  ASSERT_TRUE(state->define_area("registry", nullptr).ok());
+  for (int w = 0; w < kWriters; ++w) EXPECT_EQ(state->read("registry")["writer" + std::to_string(w)], kChanges) << w;
+}
+
+TEST(SimState, AFileAnotherWriterLeftBrokenIsNeitherUsedNorWrittenOver) {
+  test::ScratchDir dir;
+  auto state = *SimState::open(dir.path(), SimSeed::Empty, false);
+  ASSERT_TRUE(state->define_area("power", nullptr, sim_shape::object({{"plan", sim_shape::text()}})).ok());
+  ASSERT_TRUE(state->update("power", [](json& d) { d["plan"] = "Balanced"; }).ok());
+  const auto path = dir.path() / "power.json";
+  std::filesystem::remove(path);
+  std::ofstream(path) << R"({"plan": 7})";
+
+  auto changed = state->update("power", [](json& d) { d["plan"] = "Ultimate"; });
+  ASSERT_FALSE(changed.ok());
+  EXPECT_EQ(changed.error_text(), "the simulated machine state file " + path.string() +
+                                      " holds a value of the wrong kind at plan: expected text, found a whole number");
+  std::ifstream in(path);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), R"({"plan": 7})");
+  // Readers go on with the document as it was last read.
+  EXPECT_EQ(state->read("power"), (json{{"plan", "Balanced"}}));
+}
+
+TEST(SimState, OnlyAPlainFileWithinTheBoundIsAStateFile) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> make;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {"a FIFO", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, " is not a regular file"},
+      {"a link to /dev/zero", [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); },
+       " is not a regular file"},
+      {"a folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }, " is not a regular file"},
+      {"a file of 64 MiB and one byte",
+       [](const std::filesystem::path& p) {
+         std::ofstream(p) << "{}";
+         std::filesystem::resize_file(p, kMaxKeptFileBytes + 1);
+       },
+       " is larger than 67108864 bytes"},
+  };
+  for (const auto& c : cases) {
+    test::ScratchDir dir;
+    const auto path = dir.path() / "registry.json";
+    c.make(path);
+    const auto before = std::filesystem::symlink_status(path).type();
+    auto state = *SimState::open(dir.path(), SimSeed::Defaults);
+    auto r = state->define_area("registry", [](json& d) { d["seeded"] = true; });
+    ASSERT_FALSE(r.ok()) << c.what;
+    EXPECT_EQ(r.error_text(), "the simulated machine state file " + path.string() + c.refusal) << c.what;
+    EXPECT_EQ(std::filesystem::symlink_status(path).type(), before) << c.what;
+    EXPECT_FALSE(state->has_area("registry"));
+  }
+  // Exactly the bound is still read.
+  test::ScratchDir dir;
+  std::ofstream(dir.path() / "power.json") << "{}" << std::string(kMaxKeptFileBytes - 2, ' ');
+  auto state = *SimState::open(dir.path(), SimSeed::Defaults);
+  EXPECT_TRUE(state->define_area("power", nullptr).ok());
 }
 
 }  // namespace

@@ -46,33 +46,6 @@ TEST(StartupApproval, OnlyABinaryValueWithAnOddFirstByteDisables) {
   }
 }
 
-TEST(StartupValueText, DecodesEachType) {
-  struct Case {
-    RegistryValue value;
-    std::string text;
-  };
-  std::vector<uint8_t> odd = reg_sz("ab").data;
-  odd.push_back(0x41);
-  const Case cases[] = {
-      {reg_sz("\"C:\\Program Files\\App\\app.exe\" -min"), "\"C:\\Program Files\\App\\app.exe\" -min"},
-      {reg_expand_sz("%windir%\\system32\\tray.exe"), "%windir%\\system32\\tray.exe"},
-      {reg_multi_sz({"a", "b"}), "a\nb"},
-      {RegistryValue{reg_type::kSz, odd}, "ab"},
-      {RegistryValue{reg_type::kSz, {0x00, 0xD8, 0x41, 0x00}}, "\xEF\xBF\xBD" "A"},
-      {reg_dword(16), "16"},
-      {reg_qword(18446744073709551615ULL), "18446744073709551615"},
-      {reg_binary({1, 2}), "[1, 2]"},
-      {RegistryValue{reg_type::kNone, {}}, "[]"},
-      {RegistryValue{reg_type::kDwordBigEndian, {0, 0, 0, 16}}, "[0, 0, 0, 16]"},
-      // A number of the wrong width shows its bytes.
-      {RegistryValue{reg_type::kDword, {1, 2, 3}}, "[1, 2, 3]"},
-      {RegistryValue{reg_type::kQword, {255, 0, 0, 0}}, "[255, 0, 0, 0]"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(registry_value_text(c.value.type, c.value.data), c.text) << "type " << c.value.type;
-  }
-}
-
 class StartupAppsTest : public ::testing::Test {
  protected:
   void run_value(RegistryHive hive, const std::string& name, const RegistryValue& v) {
@@ -131,6 +104,46 @@ TEST_F(StartupAppsTest, SwitchingCreatesTheApprovalKeyAndWritesTheValue) {
   // A name no Run key holds is written all the same.
   ASSERT_TRUE(set_startup_app_enabled(registry(), clock, "NotInstalled", false).ok());
   EXPECT_TRUE((*key)->query_value("NotInstalled").ok());
+}
+
+TEST_F(StartupAppsTest, ANameLongerThanWindowsTakesIsRefusedAndWritesNothing) {
+  // Counted in UTF-16 units: "\u00e9" is one unit in two bytes, an emoji two
+  // units in four bytes.
+  const std::string emoji = "\xF0\x9F\x98\x80";
+  auto repeat = [](const std::string& piece, size_t n) {
+    std::string out;
+    for (size_t i = 0; i < n; ++i) out += piece;
+    return out;
+  };
+  struct Case {
+    std::string name;
+    bool taken;
+  };
+  const Case cases[] = {
+      {std::string(16383, 'a'), true},
+      {repeat("\xC3\xA9", 16383), true},
+      {repeat(emoji, 8191) + "a", true},
+      {std::string(16384, 'a'), false},
+      {repeat(emoji, 8192), false},
+      {std::string(1 << 20, 'a'), false},
+  };
+  FakeClock clock;
+  for (const auto& c : cases) {
+    SimTestMachine fresh;
+    auto done = set_startup_app_enabled(*fresh.machine().registry, clock, c.name, false);
+    EXPECT_EQ(done.ok(), c.taken) << c.name.size() << " bytes";
+    const bool key_made =
+        fresh.machine().registry->open_key(RegistryHive::CurrentUser, kStartupApprovalKey, RegistryAccess::Read).ok();
+    EXPECT_EQ(key_made, c.taken) << c.name.size() << " bytes";
+    if (!c.taken) EXPECT_EQ(done.error_text(), "The parameter is incorrect. (os error 87)");
+  }
+  // The simulated registry refuses such a name from any caller, as Windows does.
+  auto key = registry().create_key(RegistryHive::CurrentUser, "Software\\Test", RegistryAccess::AllAccess);
+  ASSERT_TRUE(key.ok());
+  const std::string too_long(16384, 'b');
+  EXPECT_EQ((*key)->set_value(too_long, reg_dword(1)).error_text(), "The parameter is incorrect. (os error 87)");
+  EXPECT_EQ((*key)->query_value(too_long).error_text(), "The parameter is incorrect. (os error 87)");
+  EXPECT_EQ((*key)->delete_value(too_long).error_text(), "The parameter is incorrect. (os error 87)");
 }
 
 TEST_F(StartupAppsTest, FailedCreationOrWriteIsTheError) {

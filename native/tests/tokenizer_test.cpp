@@ -1,6 +1,7 @@
 #include "ai/tokenizer/tokenizer.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <thread>
 
 #include "support/reference_tokenizers.h"
+#include "support/scratch_dir.h"
 #include "support/tokenizer_descriptions.h"
 
 using namespace qb::test;
@@ -257,9 +259,23 @@ TEST(TokenizerFile, MetaspaceTokenizerEncodesAndDecodesBack) {
 }
 
 TEST(TokenizerFile, ReadsOnlyRegularFiles) {
-  for (const fs::path& path : {fs::path(QB_TEST_DATA_DIR) / "tokenizer", fs::path(QB_TEST_DATA_DIR) / "tokenizer" / "missing.json"}) {
+  // A FIFO put in the file's place would hold a blocking open for ever, a
+  // link to a device would be read without end.
+  ScratchDir dir;
+  ASSERT_EQ(::mkfifo((dir / "fifo.json").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir / "zeros.json");
+  const fs::path folder = fs::path(QB_TEST_DATA_DIR) / "tokenizer";
+  const fs::path missing = folder / "missing.json";
+  const std::pair<fs::path, std::string> cases[] = {
+      {folder, folder.string() + " is not a regular file"},
+      {dir / "fifo.json", (dir / "fifo.json").string() + " is not a regular file"},
+      {dir / "zeros.json", (dir / "zeros.json").string() + " is not a regular file"},
+      {missing, "cannot read " + missing.string()},
+  };
+  for (const auto& [path, error] : cases) {
     auto loaded = qb::load_tokenizer_file(path);
     ASSERT_FALSE(loaded.ok()) << path;
-    EXPECT_EQ(loaded.error_text().rfind("cannot read " + path.string(), 0), 0u) << loaded.error_text();
+    EXPECT_EQ(loaded.error_text().rfind(error, 0), 0u) << loaded.error_text();
   }
+  EXPECT_TRUE(fs::is_fifo(dir / "fifo.json"));
 }

@@ -1,4 +1,4 @@
-#include "system/windows_tools/tool_runner.h"
+#include "windows_tools/tool_runner.h"
 
 #include <gtest/gtest.h>
 

@@ -29,15 +29,5 @@ TEST(WindowsOsNames, BuildNumberDecidesBetweenTenAndEleven) {
   }
 }
 
-TEST(RegistryValueText, DecodesTheStringTypesOnly) {
-  EXPECT_EQ(registry_value_text(reg_sz("abc")), "abc");
-  EXPECT_EQ(registry_value_text(reg_expand_sz("%windir%")), "%windir%");
-  EXPECT_EQ(registry_value_text(reg_multi_sz({"a", "b"})), "a\nb");
-  EXPECT_EQ(registry_value_text(RegistryValue{reg_type::kSz, {'h', 0, 0, 0xD8, 0, 0}}), "h\xEF\xBF\xBD");
-  EXPECT_EQ(registry_value_text(RegistryValue{reg_type::kSz, {}}), "");
-  EXPECT_FALSE(registry_value_text(reg_dword(1)));
-  EXPECT_FALSE(registry_value_text(reg_binary({'a', 0})));
-}
-
 }  // namespace
 }  // namespace qb

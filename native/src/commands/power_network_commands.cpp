@@ -1,5 +1,6 @@
 // Power plan, DNS and network diagnostics commands.
 #include "commands/command_table.h"
+#include "hardware/hardware_monitor.h"
 #include "platform/machine.h"
 #include "system/dns_settings.h"
 #include "system/network_diagnostics.h"
@@ -44,11 +45,13 @@ void register_power_network_commands(CommandTable& table) {
     const std::string primary = ctx.text("primary");
     const auto secondary = ctx.optional_text("secondary");
     if (auto done = change_dns(*ctx.machine().processes, primary, secondary); !done) return done.error();
+    forget_network_reading(ctx.state().monitor);
     return reply_null();
   });
 
   table.add("restore_dns", [](CommandContext& ctx) -> CommandResult {
     if (auto done = restore_dns(*ctx.machine().processes); !done) return done.error();
+    forget_network_reading(ctx.state().monitor);
     return reply_null();
   });
 

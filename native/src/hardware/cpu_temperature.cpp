@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "hardware/hardware_query.h"
 #include "hardware/hardware_scripts.h"
 #include "hardware/number_text.h"
 #include "util/unicode_text.h"
+#include "windows_tools/tool_runner.h"
 
 namespace qb {
 namespace {

@@ -1,10 +1,10 @@
 #include "hardware/gpu_detection.h"
 
-#include "hardware/hardware_query.h"
 #include "hardware/hardware_scripts.h"
-#include "platform/windows_os_names.h"
-#include "system/windows_tools/json_list.h"
+#include "platform/registry_value_text.h"
 #include "util/unicode_text.h"
+#include "windows_tools/json_list.h"
+#include "windows_tools/tool_runner.h"
 
 namespace qb {
 namespace {
@@ -69,7 +69,7 @@ std::vector<AdapterMemoryEntry> read_adapter_memory_entries(Registry& registry) 
     auto key = registry.open_key(RegistryHive::LocalMachine, class_key + "\\" + name, RegistryAccess::Read);
     if (!key) continue;
     std::optional<std::string> description;
-    if (auto v = (*key)->query_value(hardware_scripts::kAdapterDescriptionValue)) description = registry_value_text(*v);
+    if (auto v = (*key)->query_value(hardware_scripts::kAdapterDescriptionValue)) description = registry_string_text(*v);
     const auto size = read_memory_size(**key);
     if (description && size && *size != 0) entries.push_back({std::move(*description), *size});
   }

@@ -4,10 +4,10 @@
 #include <limits>
 
 #include "hardware/cpu_temperature.h"
-#include "hardware/hardware_query.h"
 #include "hardware/hardware_scripts.h"
 #include "hardware/number_text.h"
 #include "util/unicode_text.h"
+#include "windows_tools/tool_runner.h"
 
 namespace qb {
 namespace {
@@ -73,7 +73,7 @@ std::optional<float> parse_gpu_counter_output(std::string_view output) {
 
 GpuLiveData read_gpu_live_data(ProcessRunner& runner, std::chrono::milliseconds time_limit) {
   GpuLiveData live;
-  auto smi = run_hardware_query(runner, hardware_scripts::kNvidiaSmi,
+  auto smi = run_query_tool(runner, hardware_scripts::kNvidiaSmi,
                                 {hardware_scripts::kNvidiaSmiQuery, hardware_scripts::kNvidiaSmiFormat}, time_limit);
   if (smi && smi->exit_code == 0) live.readings = parse_nvidia_smi_output(smi->text);
   if (live.readings.empty()) {

@@ -8,7 +8,6 @@
 #include "platform/clock.h"
 #include "platform/environment.h"
 #include "platform/system_info_reader.h"
-#include "system/network_adapter.h"
 #include "util/unicode_text.h"
 
 namespace qb {
@@ -31,7 +30,7 @@ CpuInfo processor_figures(const std::vector<ProcessorReading>& processors) {
 }  // namespace
 
 HardwareMonitor::HardwareMonitor(std::shared_ptr<Machine> machine, HardwareMonitorOptions options)
-    : machine_(std::move(machine)), options_(options) {
+    : machine_(std::move(machine)), options_(options), network_(std::make_shared<NetworkReading>(machine_)) {
   if (machine_ && machine_->sysinfo) {
     // Twice, as a freshly created collector is read once more before use:
     // the second refresh leaves a baseline for the first sample.
@@ -86,7 +85,9 @@ SystemInfo HardwareMonitor::collect_hardware_snapshot() {
   info.os.architecture = "x86_64";
 
   info.motherboard = board_info_.get_or_init([&](bool&) { return read_motherboard_info(*m.registry); });
-  info.network = network_info_from_adapter(get_network_adapter_info(*m.processes));
+  // Brought up to date by snapshot_locked before it took the lock; read
+  // here only for a monitor that never had a reading.
+  info.network = network_->latest();
   return info;
 }
 
@@ -128,9 +129,29 @@ bool HardwareMonitor::is_monitoring() {
 }
 
 Result<SystemInfo> snapshot_locked(const std::shared_ptr<PoisonMutex<HardwareMonitor>>& monitor) {
+  std::shared_ptr<NetworkReading> network;
+  {
+    auto guard = monitor->lock();
+    if (!guard) return guard.error();
+    network = (*guard)->network_reading();
+  }
+  // The adapter query starts PowerShell: it runs with the lock free, so the
+  // collection below finds the figures fresh and starts nothing for them.
+  (void)network->current();
   auto guard = monitor->lock();
   if (!guard) return guard.error();
   return (*guard)->collect_hardware_snapshot();
+}
+
+void forget_network_reading(const std::shared_ptr<PoisonMutex<HardwareMonitor>>& monitor) {
+  if (!monitor) return;
+  std::shared_ptr<NetworkReading> network;
+  {
+    auto guard = monitor->lock();
+    if (!guard) return;
+    network = (*guard)->network_reading();
+  }
+  network->forget();
 }
 
 }  // namespace qb

@@ -5,7 +5,9 @@
 // lock is held, in the order collector, cpu temperature, gpu live.
 //
 // There is no background work: every reading is taken when a snapshot is
-// asked for.
+// asked for. The network figures keep their own schedule and lock
+// (NetworkReading), and snapshot_locked reads them before it takes the
+// monitor's lock.
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -15,7 +17,8 @@
 
 #include "hardware/cpu_counts.h"
 #include "hardware/gpu_live.h"
-#include "hardware/hardware_query.h"
+#include "hardware/hardware_scripts.h"
+#include "hardware/network_info.h"
 #include "hardware/once_cell.h"
 #include "hardware/system_info.h"
 #include "platform/machine.h"
@@ -53,6 +56,9 @@ class HardwareMonitor {
   void stop_monitoring();
   bool is_monitoring();
 
+  // The network figures' own reader; usable without the monitor lock.
+  std::shared_ptr<NetworkReading> network_reading() const { return network_; }
+
  private:
   using TimePoint = std::chrono::steady_clock::time_point;
 
@@ -73,10 +79,16 @@ class HardwareMonitor {
   std::optional<std::pair<TimePoint, GpuLiveData>> gpu_live_;
   std::mutex monitoring_mutex_;
   bool monitoring_ = false;
+  std::shared_ptr<NetworkReading> network_;
 };
 
-// Takes the monitor lock and collects a snapshot; the poisoned-lock text
-// when an earlier collection failed inside it. Meant for the blocking pool.
+// Brings the network figures up to date outside the monitor lock, then takes
+// the lock and collects a snapshot; the poisoned-lock text when an earlier
+// collection failed inside it. Meant for the blocking pool.
 Result<SystemInfo> snapshot_locked(const std::shared_ptr<PoisonMutex<HardwareMonitor>>& monitor);
+
+// Makes the next snapshot read the network afresh (NetworkReading::forget);
+// nothing when the lock is poisoned.
+void forget_network_reading(const std::shared_ptr<PoisonMutex<HardwareMonitor>>& monitor);
 
 }  // namespace qb

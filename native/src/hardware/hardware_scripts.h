@@ -1,6 +1,15 @@
 #pragma once
 // The PowerShell queries and the nvidia-smi arguments the hardware readings
 // run, written once. The simulated machine answers these same texts.
+#include <chrono>
+
+namespace qb {
+
+// Generous for a cold PowerShell and WMI start, far below the runner's
+// default minute.
+inline constexpr std::chrono::milliseconds kHardwareQueryTimeLimit{15000};
+
+}  // namespace qb
 
 namespace qb::hardware_scripts {
 

@@ -1,7 +1,7 @@
 #include "hardware/motherboard_info.h"
 
 #include "hardware/hardware_scripts.h"
-#include "platform/windows_os_names.h"
+#include "platform/registry_value_text.h"
 
 namespace qb {
 
@@ -10,7 +10,7 @@ std::string read_bios_value(Registry& registry, const std::string& name) {
   if (!key) return "Unknown";
   auto value = (*key)->query_value(name);
   if (!value) return "Unknown";
-  return registry_value_text(*value).value_or("Unknown");
+  return registry_string_text(*value).value_or("Unknown");
 }
 
 MotherboardInfo read_motherboard_info(Registry& registry) {

@@ -1,5 +1,8 @@
 #include "hardware/network_info.h"
 
+#include "platform/clock.h"
+#include "windows_tools/network_adapter.h"
+
 namespace qb {
 namespace {
 
@@ -27,6 +30,32 @@ NetworkInfo network_info_from_adapter(const Result<json>& adapter) {
   }
   net.status = text_member(info, "status", "Unknown");
   return net;
+}
+
+NetworkInfo NetworkReading::current() {
+  std::lock_guard lock(mutex_);
+  const auto now = machine_->clock->monotonic_now();
+  if (last_ && std::chrono::duration_cast<std::chrono::seconds>(now - last_->first).count() <
+                   kNetworkReadingMaxAgeSeconds) {
+    return last_->second;
+  }
+  return read_locked();
+}
+
+NetworkInfo NetworkReading::latest() {
+  std::lock_guard lock(mutex_);
+  return last_ ? last_->second : read_locked();
+}
+
+void NetworkReading::forget() {
+  std::lock_guard lock(mutex_);
+  last_.reset();
+}
+
+NetworkInfo NetworkReading::read_locked() {
+  NetworkInfo info = network_info_from_adapter(get_network_adapter_info(*machine_->processes));
+  last_.emplace(machine_->clock->monotonic_now(), info);
+  return info;
 }
 
 }  // namespace qb

@@ -13,6 +13,7 @@
 //   error 2 ("The system cannot find the file specified.") means the key or
 //   the value does not exist; error 5 means access is denied.
 // - Several threads may use one Registry and its keys at once.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -103,6 +104,13 @@ class Registry {
   virtual Result<std::unique_ptr<RegistryKey>> create_key(RegistryHive hive, const std::string& path,
                                                           RegistryAccess access) = 0;
 };
+
+// The longest value name Windows takes, in UTF-16 units. A longer name is
+// refused with error 87 by every implementation, so a name that came from a
+// page cannot grow the registry (or the simulated one's file) without end.
+inline constexpr size_t kMaxRegistryValueNameLength = 16383;
+// Whether `utf8` is within kMaxRegistryValueNameLength UTF-16 units.
+bool registry_value_name_fits(const std::string& utf8);
 
 // "HKEY_LOCAL_MACHINE" or "HKEY_CURRENT_USER".
 const char* registry_hive_name(RegistryHive hive);

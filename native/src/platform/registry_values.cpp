@@ -15,6 +15,13 @@ void append_utf16le(std::vector<uint8_t>& out, const std::string& utf8) {
 
 }  // namespace
 
+bool registry_value_name_fits(const std::string& utf8) {
+  // A UTF-16 unit never stands for fewer bytes than one, so a short text
+  // needs no decoding.
+  if (utf8.size() <= kMaxRegistryValueNameLength) return true;
+  return utf8_to_utf16(utf8).size() <= kMaxRegistryValueNameLength;
+}
+
 RegistryValue reg_dword(uint32_t v) {
   return {reg_type::kDword,
           {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),

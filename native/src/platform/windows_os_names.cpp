@@ -1,6 +1,6 @@
 #include "platform/windows_os_names.h"
 
-#include "util/unicode_text.h"
+#include "platform/registry_value_text.h"
 
 namespace qb {
 namespace {
@@ -25,20 +25,6 @@ void replace_all(std::string& text, const std::string& from, const std::string& 
 
 }  // namespace
 
-std::optional<std::string> registry_value_text(const RegistryValue& value) {
-  if (value.type != reg_type::kSz && value.type != reg_type::kExpandSz && value.type != reg_type::kMultiSz) {
-    return std::nullopt;
-  }
-  std::string text = utf16le_to_utf8(std::string_view(reinterpret_cast<const char*>(value.data.data()), value.data.size()));
-  while (!text.empty() && text.back() == '\0') text.pop_back();
-  if (value.type == reg_type::kMultiSz) {
-    for (char& c : text) {
-      if (c == '\0') c = '\n';
-    }
-  }
-  return text;
-}
-
 WindowsOsNames windows_os_names(const WindowsVersionValues& values) {
   WindowsOsNames out;
   const std::string build = values.current_build_number.value_or("");
@@ -60,8 +46,8 @@ WindowsVersionValues read_windows_version_values(Registry& registry) {
   auto key = registry.open_key(RegistryHive::LocalMachine, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion",
                                RegistryAccess::Read);
   if (!key) return out;
-  if (auto v = (*key)->query_value("ProductName")) out.product_name = registry_value_text(*v);
-  if (auto v = (*key)->query_value("CurrentBuildNumber")) out.current_build_number = registry_value_text(*v);
+  if (auto v = (*key)->query_value("ProductName")) out.product_name = registry_string_text(*v);
+  if (auto v = (*key)->query_value("CurrentBuildNumber")) out.current_build_number = registry_string_text(*v);
   if (auto v = (*key)->query_value("CurrentMajorVersionNumber")) {
     if (v->type == reg_type::kDword && v->data.size() == 4) {
       out.current_major_version = static_cast<uint32_t>(v->data[0]) | (static_cast<uint32_t>(v->data[1]) << 8) |

@@ -29,10 +29,4 @@ WindowsOsNames windows_os_names(const WindowsVersionValues& values);
 // Reads the three values (strings of type 1, 2 or 7; the DWORD of 4 bytes).
 WindowsVersionValues read_windows_version_values(Registry& registry);
 
-// A string value's text as the readers of this program decode it: REG_SZ,
-// REG_EXPAND_SZ and REG_MULTI_SZ from UTF-16 (unpaired surrogates become
-// U+FFFD), trailing NULs removed, the NULs left in a MULTI_SZ become line
-// feeds. None for any other type.
-std::optional<std::string> registry_value_text(const RegistryValue& value);
-
 }  // namespace qb

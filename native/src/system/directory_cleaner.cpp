@@ -1,5 +1,6 @@
 #include "system/directory_cleaner.h"
 
+#include "util/saturating.h"
 #include "util/text.h"
 #include "util/unicode_text.h"
 
@@ -10,7 +11,7 @@ uint64_t directory_size(FileSystem& fs, const std::string& folder) {
   fs.walk(folder, WalkOptions{}, [&](const WalkItem& item) {
     if (item.is_error()) return;
     if (item.metadata.kind == FileKind::Directory || item.metadata.kind == FileKind::Link) return;
-    total += item.metadata.length;
+    total = saturating_add(total, item.metadata.length);
   });
   return total;
 }
@@ -47,7 +48,7 @@ CleanedCount clean_directories(FileSystem& fs, const std::vector<std::string>& f
     const uint64_t after = directory_size(fs, folder);
     // Measured, not summed from the deletions: a folder that grew meanwhile
     // frees nothing rather than a negative amount.
-    if (after < before) total.bytes += before - after;
+    if (after < before) total.bytes = saturating_add(total.bytes, before - after);
   }
   return total;
 }
@@ -77,7 +78,7 @@ CleanedCount clean_thumbnail_cache(FileSystem& fs, const std::string& folder) {
   for (const auto& file : thumbnail_cache_files(fs, folder)) {
     if (!fs.remove_file(folder, file.path)) continue;
     ++total.files;
-    total.bytes += file.length;
+    total.bytes = saturating_add(total.bytes, file.length);
   }
   return total;
 }

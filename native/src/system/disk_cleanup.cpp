@@ -6,6 +6,7 @@
 #include "system/cleanup_paths.h"
 #include "system/directory_cleaner.h"
 #include "system/recycle_bin.h"
+#include "util/saturating.h"
 
 namespace qb {
 namespace {
@@ -123,9 +124,9 @@ json estimate_cleanup_sizes(const CleanupMachine& machine) {
     } else {
       for (const auto& folder : cleanable(machine.files, guard, category_folders(category, machine.environment))) {
         if (category.place == CleanupPlace::ThumbnailFiles) {
-          for (const auto& file : thumbnail_cache_files(machine.files, folder)) bytes += file.length;
+          for (const auto& file : thumbnail_cache_files(machine.files, folder)) bytes = saturating_add(bytes, file.length);
         } else {
-          bytes += directory_size(machine.files, folder);
+          bytes = saturating_add(bytes, directory_size(machine.files, folder));
         }
       }
     }
@@ -149,7 +150,7 @@ ordered_json clean_categories(const CleanupMachine& machine, const std::vector<s
       if (auto failure = empty_recycle_bin(machine.processes)) {
         errors.push_back(*failure);
       } else {
-        freed += held;
+        freed = saturating_add(freed, held);
         items.push_back(ordered_json{{"category", category->display_name}, {"count", 1}, {"size", held}});
       }
       continue;
@@ -160,12 +161,12 @@ ordered_json clean_categories(const CleanupMachine& machine, const std::vector<s
       for (const auto& folder : folders) {
         const CleanedCount one = clean_thumbnail_cache(machine.files, folder);
         done.files += one.files;
-        done.bytes += one.bytes;
+        done.bytes = saturating_add(done.bytes, one.bytes);
       }
     } else {
       done = clean_directories(machine.files, folders);
     }
-    freed += done.bytes;
+    freed = saturating_add(freed, done.bytes);
     items.push_back(ordered_json{{"category", category->display_name}, {"count", done.files}, {"size", done.bytes}});
   }
   return ordered_json{{"freedSpace", freed}, {"cleanedItems", std::move(items)}, {"errors", std::move(errors)}};

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "system/ip_address.h"
-#include "system/network_adapter.h"
 #include "system/network_texts.h"
-#include "system/windows_tools/tool_runner.h"
 #include "util/name_text.h"
 #include "util/text.h"
 #include "util/unicode_text.h"
+#include "windows_tools/network_adapter.h"
+#include "windows_tools/tool_runner.h"
 
 namespace qb {
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "system/ip_address.h"
-#include "system/network_adapter.h"
 #include "system/network_texts.h"
-#include "system/windows_tools/tool_runner.h"
+#include "windows_tools/network_adapter.h"
+#include "windows_tools/tool_runner.h"
 
 namespace qb {
 namespace {

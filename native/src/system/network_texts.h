@@ -1,11 +1,9 @@
 #pragma once
-// Fixed texts of the adapter query, the DNS commands and the diagnostics.
+// Fixed texts of the DNS commands and the diagnostics (the adapter reading's
+// own are in windows_tools/network_adapter_texts.h).
 
 namespace qb::network_texts {
 
-inline constexpr const char* kAdapterQueryNotObject =
-    "network adapter query printed JSON that is not an object";
-inline constexpr const char* kFallbackInterface = "Ethernet";
 inline constexpr const char* kInvalidDnsAddressPrefix = "Invalid DNS server address: ";
 inline constexpr const char* kUnusableInterfacePrefix = "Network adapter name cannot be passed to netsh: ";
 

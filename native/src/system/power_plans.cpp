@@ -2,8 +2,8 @@
 
 #include "system/power_plan_parsing.h"
 #include "system/power_plan_texts.h"
-#include "system/windows_tools/tool_runner.h"
 #include "util/name_text.h"
+#include "windows_tools/tool_runner.h"
 
 namespace qb {
 namespace {

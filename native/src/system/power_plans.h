@@ -2,7 +2,7 @@
 // Windows power plans, read and changed through powercfg.
 //
 // Listings run under the listing rule and every change under the action
-// rule (system/windows_tools/tool_runner.h), so a powercfg that exits
+// rule (windows_tools/tool_runner.h), so a powercfg that exits
 // non-zero is a failure even when it prints its complaint on standard
 // output.
 #include <string>

@@ -6,9 +6,9 @@
 #include <limits>
 
 #include "system/cleanup_categories_data.h"
-#include "system/windows_tools/tool_runner.h"
 #include "util/text.h"
 #include "util/unicode_text.h"
+#include "windows_tools/tool_runner.h"
 
 namespace qb {
 namespace {

@@ -1,9 +1,9 @@
 #include "system/services.h"
 
 #include "system/services_data.h"
-#include "system/windows_tools/json_list.h"
-#include "system/windows_tools/tool_runner.h"
 #include "util/name_text.h"
+#include "windows_tools/json_list.h"
+#include "windows_tools/tool_runner.h"
 
 namespace qb {
 namespace {

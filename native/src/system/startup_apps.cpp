@@ -2,6 +2,8 @@
 
 #include <set>
 
+#include "platform/registry_value_text.h"
+#include "platform/windows_error.h"
 #include "util/text.h"
 #include "util/unicode_text.h"
 
@@ -12,32 +14,6 @@ constexpr uint32_t kApprovalEnabled = 2;
 constexpr uint32_t kApprovalDisabled = 3;
 constexpr uint32_t kLastStandardType = reg_type::kQword;
 constexpr uint64_t kFiletimeTicksPerSecond = 10000000ULL;
-
-uint64_t little_endian(const std::vector<uint8_t>& data) {
-  uint64_t v = 0;
-  for (size_t i = data.size(); i-- > 0;) v = v << 8 | data[i];
-  return v;
-}
-
-std::string byte_list(const std::vector<uint8_t>& data) {
-  std::string out = "[";
-  for (size_t i = 0; i < data.size(); ++i) {
-    if (i > 0) out += ", ";
-    out += decimal(data[i]);
-  }
-  return out + "]";
-}
-
-std::string utf16_text(const std::vector<uint8_t>& data, bool multi) {
-  std::string text = utf16le_to_utf8(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
-  while (!text.empty() && text.back() == '\0') text.pop_back();
-  if (multi) {
-    for (char& c : text) {
-      if (c == '\0') c = '\n';
-    }
-  }
-  return text;
-}
 
 std::set<std::string> disabled_names(Registry& registry) {
   std::set<std::string> names;
@@ -98,6 +74,9 @@ bool is_disabled_approval(const RegistryValue& value) {
 }
 
 Result<void> set_startup_app_enabled(Registry& registry, Clock& clock, const std::string& name, bool enable) {
+  // Refused before the key is made: a name Windows would not store leaves
+  // no trace behind.
+  if (!registry_value_name_fits(name)) return windows_error(win_error::kInvalidParameter);
   auto key = registry.open_key(RegistryHive::CurrentUser, kStartupApprovalKey, RegistryAccess::SetValue);
   if (!key) {
     // Explorer creates the key only once something was switched; the open
@@ -107,24 +86,6 @@ Result<void> set_startup_app_enabled(Registry& registry, Clock& clock, const std
   }
   const auto bytes = startup_approval_bytes(enable, enable ? 0 : clock.filetime_now());
   return (*key)->set_value(name, reg_binary(std::vector<uint8_t>(bytes.begin(), bytes.end())));
-}
-
-std::string registry_value_text(uint32_t type, const std::vector<uint8_t>& data) {
-  switch (type) {
-    case reg_type::kSz:
-    case reg_type::kExpandSz:
-      return utf16_text(data, false);
-    case reg_type::kMultiSz:
-      return utf16_text(data, true);
-    case reg_type::kDword:
-      // A DWORD or QWORD of the wrong length has no number; its bytes show
-      // what is there instead.
-      return data.size() == 4 ? decimal(little_endian(data)) : byte_list(data);
-    case reg_type::kQword:
-      return data.size() == 8 ? decimal(little_endian(data)) : byte_list(data);
-    default:
-      return byte_list(data);
-  }
 }
 
 }  // namespace qb

@@ -33,7 +33,9 @@ json to_json(const StartupApp& app);
 std::vector<StartupApp> list_startup_apps(Registry& registry);
 
 // Writes the approval value for `name` under HKCU, creating the approval key
-// when it cannot be opened. Any name is accepted, also one no Run key holds.
+// when it cannot be opened. Any name Windows takes is accepted, also one no
+// Run key holds; a longer one (kMaxRegistryValueNameLength) fails with error
+// 87 and writes nothing.
 Result<void> set_startup_app_enabled(Registry& registry, Clock& clock, const std::string& name, bool enable);
 
 // The 12 bytes Explorer stores: state 2 (enabled) or 3 (disabled),
@@ -44,11 +46,5 @@ std::array<uint8_t, 12> startup_approval_bytes(bool enable, uint64_t filetime_no
 // A binary approval value whose first byte is odd marks its entry disabled;
 // anything else leaves it enabled.
 bool is_disabled_approval(const RegistryValue& value);
-
-// The text form of any value: strings decoded from UTF-16 without their
-// trailing NULs (a MULTI_SZ's inner NULs become line feeds, environment
-// references stay unexpanded), a 4-byte DWORD and an 8-byte QWORD in
-// decimal, everything else as its bytes: "[1, 2]".
-std::string registry_value_text(uint32_t type, const std::vector<uint8_t>& data);
 
 }  // namespace qb

@@ -1,8 +1,8 @@
 #include "tweaks/registry_access.h"
 
+#include "platform/registry_value_text.h"
 #include "platform/windows_error.h"
 #include "tweaks/registry_path.h"
-#include "tweaks/registry_value_text.h"
 #include "tweaks/tweak_definition.h"
 
 namespace qb {

@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "system/windows_tools/tool_runner.h"
 #include "util/unicode_text.h"
+#include "windows_tools/tool_runner.h"
 
 namespace qb {
 namespace {

@@ -1,8 +1,6 @@
 #include "ai/tokenizer/tokenizer.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fstream>
 
 #include "ai/tokenizer/added_tokens.h"
 #include "ai/tokenizer/bpe_model.h"
@@ -14,6 +12,7 @@
 #include "ai/tokenizer/post_processor.h"
 #include "ai/tokenizer/pre_tokenizer.h"
 #include "ai/tokenizer/tokenizer_error.h"
+#include "platform/regular_file.h"
 #include "util/json_text.h"
 #include "util/unicode_text.h"
 
@@ -137,20 +136,9 @@ Result<Tokenizer> load_tokenizer_text(std::string_view text) {
 }
 
 Result<Tokenizer> load_tokenizer_file(const std::filesystem::path& path) {
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec) return make_error("cannot read " + path.string() + ": " + ec.message());
-  if (size > tokenizer_limits::kMaxFileBytes) {
-    return make_error(path.string() + " is larger than " + std::to_string(tokenizer_limits::kMaxFileBytes) + " bytes");
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return make_error("cannot read " + path.string() + ": " + std::strerror(errno));
-  std::string text(static_cast<std::size_t>(size), '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  if (static_cast<std::size_t>(in.gcount()) != text.size()) {
-    return make_error("cannot read " + path.string() + ": the file changed while it was read");
-  }
-  return load_tokenizer_text(text);
+  auto text = read_regular_file(path, tokenizer_limits::kMaxFileBytes);
+  if (!text) return text.error();
+  return load_tokenizer_text(*text);
 }
 
 Result<std::vector<std::uint32_t>> Tokenizer::encode(std::string_view text, bool add_special_tokens) const {

@@ -119,6 +119,7 @@ class SimRegistryKey : public RegistryKey {
 
   Result<RegistryValue> query_value(const std::string& name) override {
     if (!may_read(access_)) return windows_error(win_error::kAccessDenied);
+    if (!registry_value_name_fits(name)) return windows_error(win_error::kInvalidParameter);
     std::optional<RegistryValue> found;
     const bool exists = view_values([&](const json& v) {
       if (found || !registry_names_equal(v.value("name", std::string()), name)) return;
@@ -131,6 +132,7 @@ class SimRegistryKey : public RegistryKey {
 
   Result<void> set_value(const std::string& name, const RegistryValue& value) override {
     if (!may_write(access_)) return windows_error(win_error::kAccessDenied);
+    if (!registry_value_name_fits(name)) return windows_error(win_error::kInvalidParameter);
     bool key_gone = false;
     auto r = state_->update(kSimRegistryArea, [&](json& doc) {
       json* node = find_node(doc, hive_, path_);
@@ -156,6 +158,7 @@ class SimRegistryKey : public RegistryKey {
 
   Result<void> delete_value(const std::string& name) override {
     if (!may_write(access_)) return windows_error(win_error::kAccessDenied);
+    if (!registry_value_name_fits(name)) return windows_error(win_error::kInvalidParameter);
     bool key_gone = false, found = false;
     auto r = state_->update(kSimRegistryArea, [&](json& doc) {
       json* node = find_node(doc, hive_, path_);

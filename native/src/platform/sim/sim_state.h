@@ -5,8 +5,18 @@
 // flush, rename) after every change, so a crash leaves either the old or the
 // new document and a reopened machine reads back what was written.
 //
-// One mutex guards every area: each read or update is one critical section.
-// A function passed to view() or update() must not call back into SimState.
+// Several processes use one machine at once (the app and the command-line
+// tool on one data folder), as they would share one registry on Windows: an
+// advisory lock on the state folder (flock) is held shared by every read and
+// exclusive by every update, and each read or update first reads again an
+// area whose file another process has replaced since. An update is therefore
+// made to the newest document, and two processes changing different values
+// lose neither change. Each process holds the file it last read open, so the
+// file's identity (device, inode) cannot pass to a newer file meanwhile.
+//
+// Within the process one mutex guards every area: each read or update is one
+// critical section. A function passed to view() or update() must not call
+// back into SimState.
 // Readers of a document treat a missing member as its default, because tests
 // start areas empty (SimSeed::Empty).
 #include <filesystem>
@@ -39,9 +49,11 @@ class SimState {
 
   // Makes the area known. Its file is read when present; otherwise the area
   // starts from `seed` (or empty, under SimSeed::Empty) and is written at
-  // once. A file that cannot be read, is not a JSON object, nests deeper
-  // than kMaxJsonDepth or does not fit `shape` is an error naming the file
-  // (and the member at fault): the state is never silently replaced.
+  // once. A file that cannot be read, is not a regular file (a FIFO, a link
+  // to a device or a folder), is larger than kMaxKeptFileBytes, is not a
+  // JSON object, nests deeper than kMaxJsonDepth or does not fit `shape` is
+  // an error naming the file (and the member at fault): the state is never
+  // silently replaced, and the file is left as it is.
   // Defining an area twice keeps the first definition.
   Result<void> define_area(const std::string& area, const std::function<void(json&)>& seed,
                            const SimShape& shape = sim_shape::any());
@@ -49,28 +61,38 @@ class SimState {
   bool has_area(const std::string& area) const;
 
   // A copy of the area's document; an empty object for an unknown area.
+  // Like view(), it sees what another process wrote last.
   json read(const std::string& area) const;
 
-  // Calls `fn` with the area's document under the lock, without copying.
+  // Calls `fn` with the area's newest document under the lock, without
+  // copying. When another process left a file that can no longer be read,
+  // `fn` sees the document as this process read it last.
   void view(const std::string& area, const std::function<void(const json&)>& fn) const;
 
-  // Calls `fn` with a copy of the document; when `fn` returns normally and
-  // changed it, the new document is written to disk and only then replaces
-  // the old one. An exception from `fn` leaves the area unchanged and
-  // propagates. An error when the area is unknown or the file cannot be
-  // written (the area then keeps its old document).
+  // Calls `fn` with a copy of the newest document; when `fn` returns
+  // normally and changed it, the new document is written to disk and only
+  // then replaces the old one. An exception from `fn` leaves the area
+  // unchanged and propagates. An error when the area is unknown, when the
+  // file another process left cannot be read (it is not written over), or
+  // when the file cannot be written (the area then keeps its old document).
   Result<void> update(const std::string& area, const std::function<void(json&)>& fn);
 
+  ~SimState();
+
  private:
-  SimState(std::filesystem::path folder, SimSeed seed, bool sync_writes)
-      : folder_(std::move(folder)), seed_(seed), sync_writes_(sync_writes) {}
-  Result<void> write_area_locked(const std::string& area, const json& doc) const;
+  struct Area;
+  SimState(std::filesystem::path folder, int folder_fd, SimSeed seed, bool sync_writes);
+  Result<void> write_area_locked(const std::string& area, Area& into, json doc) const;
+  Result<void> read_area_locked(const std::filesystem::path& path, Area& into) const;
+  // Reads the area's file again when it is no longer the one read last.
+  Result<void> refresh_locked(const std::string& area, Area& known) const;
 
   std::filesystem::path folder_;
+  int folder_fd_;  // the folder, open for its advisory lock
   SimSeed seed_;
   bool sync_writes_;
   mutable std::mutex mutex_;
-  std::map<std::string, json> areas_;
+  mutable std::map<std::string, std::unique_ptr<Area>> areas_;
 };
 
 }  // namespace qb

@@ -1,6 +1,7 @@
 #include "platform/sim/sim_system_info_reader.h"
 
 #include "platform/posix/linux_system_info_reader.h"
+#include "platform/registry_value_text.h"
 #include "platform/sim/sim_machine.h"
 #include "platform/windows_os_names.h"
 
@@ -25,7 +26,7 @@ std::vector<ProcessorReading> SimSystemInfoReader::processors() {
   auto key = registry_->open_key(RegistryHive::LocalMachine, "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0",
                                  RegistryAccess::Read);
   if (key) {
-    if (auto v = (*key)->query_value("ProcessorNameString")) brand = registry_value_text(*v);
+    if (auto v = (*key)->query_value("ProcessorNameString")) brand = registry_string_text(*v);
     if (auto v = (*key)->query_value("~MHz"); v && v->type == reg_type::kDword && v->data.size() == 4) {
       mhz = v->data[0] | (v->data[1] << 8) | (static_cast<uint64_t>(v->data[2]) << 16) |
             (static_cast<uint64_t>(v->data[3]) << 24);

@@ -25,6 +25,7 @@ class Win32Key : public RegistryKey {
   ~Win32Key() override { ::RegCloseKey(key_); }
 
   Result<RegistryValue> query_value(const std::string& name) override {
+    if (!registry_value_name_fits(name)) return win32::error(ERROR_INVALID_PARAMETER);
     const std::wstring wname = win32::to_wide(name);
     // The value may grow between the size query and the read: retry on
     // ERROR_MORE_DATA with the size Windows reports.
@@ -44,6 +45,7 @@ class Win32Key : public RegistryKey {
   }
 
   Result<void> set_value(const std::string& name, const RegistryValue& value) override {
+    if (!registry_value_name_fits(name)) return win32::error(ERROR_INVALID_PARAMETER);
     const std::wstring wname = win32::to_wide(name);
     const LSTATUS rc = ::RegSetValueExW(key_, wname.c_str(), 0, value.type, value.data.data(),
                                         static_cast<DWORD>(value.data.size()));
@@ -52,6 +54,7 @@ class Win32Key : public RegistryKey {
   }
 
   Result<void> delete_value(const std::string& name) override {
+    if (!registry_value_name_fits(name)) return win32::error(ERROR_INVALID_PARAMETER);
     const std::wstring wname = win32::to_wide(name);
     const LSTATUS rc = ::RegDeleteValueW(key_, wname.c_str());
     if (rc != ERROR_SUCCESS) return win32::error(static_cast<DWORD>(rc));

@@ -5,6 +5,7 @@
 #include <powrprof.h>
 #include <winternl.h>
 
+#include "platform/registry_value_text.h"
 #include "platform/windows_os_names.h"
 
 namespace qb {
@@ -52,7 +53,7 @@ void Win32SystemInfoReader::refresh_processors() {
   std::string brand;
   if (auto key = registry_->open_key(RegistryHive::LocalMachine, "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0",
                                      RegistryAccess::Read)) {
-    if (auto v = (*key)->query_value("ProcessorNameString")) brand = registry_value_text(*v).value_or("");
+    if (auto v = (*key)->query_value("ProcessorNameString")) brand = registry_string_text(*v).value_or("");
   }
 
   std::lock_guard<std::mutex> lock(mutex_);

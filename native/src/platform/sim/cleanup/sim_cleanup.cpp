@@ -5,6 +5,7 @@
 #include "platform/environment.h"
 #include "platform/file_system.h"
 #include "platform/sim/cleanup/sim_cleanup_data.h"
+#include "util/saturating.h"
 #include "util/text.h"
 
 namespace qb {
@@ -18,11 +19,13 @@ uint64_t bin_total(const json& doc) {
     if (!item.is_object()) continue;
     auto size = item.find("size");
     if (size == item.end()) continue;
-    // A hand-edited document may hold any number; only counts add up.
+    // A hand-edited document may hold any number; only counts add up, and
+    // their sum stays at the largest rather than wrap, as the real
+    // measurement (a floating-point sum) does.
     if (size->is_number_unsigned()) {
-      total += size->get<uint64_t>();
+      total = saturating_add(total, size->get<uint64_t>());
     } else if (size->is_number_integer() && size->get<int64_t>() > 0) {
-      total += static_cast<uint64_t>(size->get<int64_t>());
+      total = saturating_add(total, static_cast<uint64_t>(size->get<int64_t>()));
     }
   }
   return total;

@@ -12,6 +12,7 @@
 // Callers that judge a run their own way take the decoded run itself.
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,26 @@ Result<std::string> run_listing_tool(ProcessRunner& runner, const std::string& p
 Result<std::string> run_action_tool(ProcessRunner& runner, const std::string& program,
                                     const std::vector<std::string>& args,
                                     std::chrono::milliseconds time_limit = kDefaultProcessTimeLimit);
+
+// Queries whose failure only means a reading falls back (the hardware
+// readings): standard error dropped, and every run under `time_limit`. Such
+// a query may run while its caller holds a lock, so one that hangs (a stuck
+// WMI provider, a wedged driver) is ended; an ended run counts as a run that
+// could not start. `*ended_at_limit` (when given) says which of the two it
+// was, so a once-only reading can ask again next time.
+struct QueryOutput {
+  uint32_t exit_code = 0;
+  std::string text;  // standard output as lossy UTF-8
+};
+
+std::optional<QueryOutput> run_query_tool(ProcessRunner& runner, const std::string& program,
+                                          const std::vector<std::string>& args, std::chrono::milliseconds time_limit,
+                                          bool* ended_at_limit = nullptr);
+
+// "powershell -NoProfile -Command {script}" as a query; the exit status is
+// not looked at.
+std::optional<std::string> run_powershell_query(ProcessRunner& runner, const std::string& script,
+                                                std::chrono::milliseconds time_limit, bool* ended_at_limit = nullptr);
 
 // The program every PowerShell script runs under.
 inline constexpr const char* kPowerShell = "powershell";

@@ -1,4 +1,4 @@
-#include "system/windows_tools/json_list.h"
+#include "windows_tools/json_list.h"
 
 #include "util/json_reader.h"
 #include "util/unicode_text.h"

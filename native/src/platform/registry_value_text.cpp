@@ -1,14 +1,41 @@
-#include "tweaks/registry_value_text.h"
+#include "platform/registry_value_text.h"
 
 #include <string>
 
-#include "platform/windows_os_names.h"
+#include "util/text.h"
+#include "util/unicode_text.h"
 
 namespace qb {
 namespace {
 
 Error dword_error(std::string_view text, const char* reason) {
   return Error("invalid DWORD value '" + std::string(text) + "': " + reason);
+}
+
+uint64_t little_endian(const std::vector<uint8_t>& data) {
+  uint64_t v = 0;
+  for (size_t i = data.size(); i-- > 0;) v = v << 8 | data[i];
+  return v;
+}
+
+std::string byte_list(const std::vector<uint8_t>& data) {
+  std::string out = "[";
+  for (size_t i = 0; i < data.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += decimal(data[i]);
+  }
+  return out + "]";
+}
+
+std::string utf16_text(const std::vector<uint8_t>& data, bool multi) {
+  std::string text = utf16le_to_utf8(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+  while (!text.empty() && text.back() == '\0') text.pop_back();
+  if (multi) {
+    for (char& c : text) {
+      if (c == '\0') c = '\n';
+    }
+  }
+  return text;
 }
 
 int digit_value(char c, unsigned base) {
@@ -19,6 +46,34 @@ int digit_value(char c, unsigned base) {
 }
 
 }  // namespace
+
+std::optional<std::string> registry_string_text(const RegistryValue& value) {
+  switch (value.type) {
+    case reg_type::kSz:
+    case reg_type::kExpandSz:
+      return utf16_text(value.data, false);
+    case reg_type::kMultiSz:
+      return utf16_text(value.data, true);
+    default:
+      return std::nullopt;
+  }
+}
+
+std::string registry_value_text(uint32_t type, const std::vector<uint8_t>& data) {
+  switch (type) {
+    case reg_type::kSz:
+    case reg_type::kExpandSz:
+      return utf16_text(data, false);
+    case reg_type::kMultiSz:
+      return utf16_text(data, true);
+    case reg_type::kDword:
+      return data.size() == 4 ? decimal(little_endian(data)) : byte_list(data);
+    case reg_type::kQword:
+      return data.size() == 8 ? decimal(little_endian(data)) : byte_list(data);
+    default:
+      return byte_list(data);
+  }
+}
 
 std::optional<std::string> tweak_value_text(const RegistryValue& value) {
   const std::vector<uint8_t>& d = value.data;
@@ -34,7 +89,7 @@ std::optional<std::string> tweak_value_text(const RegistryValue& value) {
     default:
       // Strings as every reader of the program decodes them; other types
       // have no text.
-      return registry_value_text(value);
+      return registry_string_text(value);
   }
 }
 

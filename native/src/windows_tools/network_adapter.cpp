@@ -1,10 +1,10 @@
-#include "system/network_adapter.h"
+#include "windows_tools/network_adapter.h"
 
-#include "system/network_adapter_script.h"
-#include "system/network_texts.h"
-#include "system/windows_tools/tool_runner.h"
 #include "util/json_reader.h"
 #include "util/unicode_text.h"
+#include "windows_tools/network_adapter_script.h"
+#include "windows_tools/network_adapter_texts.h"
+#include "windows_tools/tool_runner.h"
 
 namespace qb {
 
@@ -23,7 +23,7 @@ Result<json> read_network_adapter_output(std::string_view output) {
   if (!parsed) return parsed.error();
   json info = std::move(*parsed);
   if (info.is_null()) info = json::object();
-  if (!info.is_object()) return Error(network_texts::kAdapterQueryNotObject);
+  if (!info.is_object()) return Error(network_adapter_texts::kAdapterQueryNotObject);
   info["status"] = "Connected";
   return info;
 }
@@ -31,7 +31,7 @@ Result<json> read_network_adapter_output(std::string_view output) {
 std::string dns_interface_name(const json& adapter_info) {
   auto it = adapter_info.find("adapter");
   if (it != adapter_info.end() && it->is_string()) return it->get<std::string>();
-  return network_texts::kFallbackInterface;
+  return network_adapter_texts::kFallbackInterface;
 }
 
 }  // namespace qb

@@ -1,4 +1,4 @@
-#include "system/windows_tools/tool_runner.h"
+#include "windows_tools/tool_runner.h"
 
 #include "util/text.h"
 #include "util/unicode_text.h"
@@ -35,6 +35,22 @@ Result<std::string> run_action_tool(ProcessRunner& runner, const std::string& pr
 
 std::vector<std::string> powershell_args(std::string script) {
   return {"-NoProfile", "-Command", std::move(script)};
+}
+
+std::optional<QueryOutput> run_query_tool(ProcessRunner& runner, const std::string& program,
+                                          const std::vector<std::string>& args, std::chrono::milliseconds time_limit,
+                                          bool* ended_at_limit) {
+  auto ran = run_windows_tool(runner, program, args, time_limit);
+  if (ended_at_limit) *ended_at_limit = !ran && ended_at_time_limit(ran.error(), program, time_limit);
+  if (!ran) return std::nullopt;
+  return QueryOutput{ran->exit_code, std::move(ran->output)};
+}
+
+std::optional<std::string> run_powershell_query(ProcessRunner& runner, const std::string& script,
+                                                std::chrono::milliseconds time_limit, bool* ended_at_limit) {
+  auto ran = run_query_tool(runner, kPowerShell, powershell_args(script), time_limit, ended_at_limit);
+  if (!ran) return std::nullopt;
+  return std::move(ran->text);
 }
 
 }  // namespace qb

@@ -1,0 +1,71 @@
+#include "platform/posix/posix_regular_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/regular_file.h"
+
+namespace qb {
+namespace {
+
+std::string cannot_read(const std::filesystem::path& path, int err) {
+  return "cannot read " + path.string() + ": " + std::strerror(err) + " (os error " + std::to_string(err) + ")";
+}
+
+}  // namespace
+
+void UniqueFd::reset() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+Result<OpenedRegularFile> open_regular_file(const std::filesystem::path& path, uint64_t max_bytes) {
+  OpenedRegularFile out;
+  // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer
+  // that never comes. O_NOCTTY: a terminal put in the file's place must not
+  // become ours.
+  out.fd = UniqueFd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!out.fd.ok()) return Error(cannot_read(path, errno));
+  if (::fstat(out.fd.get(), &out.info) != 0) return Error(cannot_read(path, errno));
+  // Checked on what was opened, not on the path, so nothing swapped in
+  // between a check and the open gets through.
+  if (!S_ISREG(out.info.st_mode)) return Error(not_regular_file_text(path.string()));
+  if (static_cast<uint64_t>(out.info.st_size) > max_bytes) return Error(file_too_large_text(path.string(), max_bytes));
+  const int flags = ::fcntl(out.fd.get(), F_GETFL);
+  if (flags >= 0) ::fcntl(out.fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+
+  // The size is only a hint (the file may grow while it is read): the read
+  // goes on to the end but never past the bound.
+  const uint64_t cap = max_bytes == UINT64_MAX ? max_bytes : max_bytes + 1;
+  out.text.resize(static_cast<size_t>(out.info.st_size));
+  size_t done = 0;
+  for (;;) {
+    if (done == out.text.size()) {
+      if (done > max_bytes) return Error(file_too_large_text(path.string(), max_bytes));
+      out.text.resize(std::min<uint64_t>(cap, std::max<uint64_t>(done * 2, done + 4096)));
+    }
+    const ssize_t n = ::read(out.fd.get(), out.text.data() + done, out.text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Error(cannot_read(path, errno));
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  if (done > max_bytes) return Error(file_too_large_text(path.string(), max_bytes));
+  out.text.resize(done);
+  return out;
+}
+
+Result<std::string> read_regular_file(const std::filesystem::path& path, uint64_t max_bytes) {
+  auto opened = open_regular_file(path, max_bytes);
+  if (!opened) return opened.error();
+  return std::move(opened->text);
+}
+
+}  // namespace qb
