@@ -7,9 +7,9 @@
 namespace qb {
 
 InvokeChannel::InvokeChannel(std::shared_ptr<WebWindow> window, const AppContext& context, Dispatcher& dispatcher,
-                             std::shared_ptr<UiThread> ui, WindowTrace trace)
+                             std::shared_ptr<UiThread> ui, std::shared_ptr<StartGate> gate, WindowTrace trace)
     : window_(std::move(window)), context_(context), dispatcher_(dispatcher), ui_(std::move(ui)),
-      trace_(std::move(trace)) {}
+      gate_(std::move(gate)), trace_(std::move(trace)) {}
 
 InvokeChannel::~InvokeChannel() {
   if (handler_id_ && window_->alive()) g_signal_handler_disconnect(window_->content_manager(), handler_id_);
@@ -75,22 +75,29 @@ void InvokeChannel::receive(const std::string& text) {
   std::shared_ptr<UiThread> ui = ui_;
   // Called once, on the worker that ran the command: the answer goes back
   // to the UI thread before it touches the view.
-  inv.respond = [channel, ui, document, id](const InvokeOutcome& outcome) {
-    ui->post([channel, document, id, outcome] {
-      if (auto alive = channel.lock()) alive->deliver(document, id, outcome);
+  inv.respond = [channel, ui, document, id, command = inv.command](const InvokeOutcome& outcome) {
+    ui->post([channel, document, id, command, outcome] {
+      if (auto alive = channel.lock()) alive->deliver(document, id, command, outcome);
     });
   };
-  if (refused) {
-    inv.respond(InvokeOutcome{false, arguments_too_deep_text(inv.command)});
-    return;
-  }
-  handle_page_invoke(context_, dispatcher_, window_->label(), std::move(inv));
+  auto respond = inv.respond;
+  auto go = [channel, refused, inv = std::move(inv)]() mutable {
+    auto alive = channel.lock();
+    if (!alive) return;
+    if (refused) {
+      inv.respond(InvokeOutcome{false, arguments_too_deep_text(inv.command)});
+      return;
+    }
+    handle_page_invoke(alive->context_, alive->dispatcher_, alive->window_->label(), std::move(inv));
+  };
+  gate_->pass(std::move(go), [respond] { respond(InvokeOutcome{false, kTooManyEarlyCallsText}); });
 }
 
-void InvokeChannel::deliver(uint64_t document, uint64_t id, const InvokeOutcome& outcome) {
+void InvokeChannel::deliver(uint64_t document, uint64_t id, const std::string& command, const InvokeOutcome& outcome) {
   // A closed window, or a page that has since been replaced, has no one
   // waiting for this answer; a new page may even use the same id.
   if (!window_->alive() || window_->document_number() != document) return;
+  trace("command answered: " + window_->label() + " " + command + (outcome.ok ? " ok" : " error"));
   const std::string script = page_reply_script(id, outcome);
   webkit_web_view_evaluate_javascript(window_->view(), script.c_str(), static_cast<gssize>(script.size()), nullptr,
                                       nullptr, nullptr, nullptr, nullptr);
