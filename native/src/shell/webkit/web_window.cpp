@@ -225,6 +225,8 @@ Result<void> WebWindow::show() {
 
 Result<void> WebWindow::set_focus() {
   if (!window_) return make_error(kWindowGoneText);
+  // Presenting shows a hidden window too.
+  bring_view_home();
   gtk_window_present(GTK_WINDOW(window_));
   gtk_widget_grab_focus(GTK_WIDGET(view_));
   return Result<void>();
