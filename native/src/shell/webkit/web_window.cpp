@@ -176,9 +176,17 @@ void WebWindow::bring_view_home() {
   stage_ = nullptr;
 }
 
-void WebWindow::when_first_frame(std::function<void()> done) { first_frame_ = std::move(done); }
+void WebWindow::when_first_frame(std::function<void()> done) {
+  if (first_frame_drawn_) {
+    done();
+    return;
+  }
+  first_frame_waiters_.push_back(std::move(done));
+}
 
 void WebWindow::watch_first_frame() {
+  if (first_frame_watched_ || first_frame_drawn_) return;
+  first_frame_watched_ = true;
   webkit_web_view_call_async_javascript_function(view_, kFirstFrameProbe, -1, nullptr, nullptr, nullptr, nullptr,
                                                  on_first_frame, this);
 }
@@ -189,11 +197,11 @@ void WebWindow::on_first_frame(GObject* view, GAsyncResult* result, gpointer sel
   if (value) g_object_unref(value);
   // A page replaced before it drew, or a closed window: there is nothing
   // better to wait for, and whoever waits must not wait for ever.
+  me->first_frame_drawn_ = true;
   me->trace("page painted: " + me->label());
-  if (auto done = std::move(me->first_frame_)) {
-    me->first_frame_ = nullptr;
-    done();
-  }
+  auto waiters = std::move(me->first_frame_waiters_);
+  me->first_frame_waiters_.clear();
+  for (auto& done : waiters) done();
 }
 
 void WebWindow::trace_page_size() {
@@ -328,7 +336,7 @@ void WebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpoi
   if (event == WEBKIT_LOAD_FINISHED) {
     const char* uri = webkit_web_view_get_uri(view);
     me->trace("page loaded: " + me->label() + " " + (uri ? uri : ""));
-    if (me->first_frame_) me->watch_first_frame();
+    me->watch_first_frame();
     if (me->trace_) {
       me->trace_page_dialogs();
       me->trace_page_size();

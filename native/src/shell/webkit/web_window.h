@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "shell/app_context.h"
 #include "shell/gl_compositing.h"
@@ -46,10 +47,12 @@ class WebWindow {
   // not shown.
   void draw_while_hidden();
 
-  // `done` runs once, on the UI thread, when the page has drawn its first
-  // frame with content: the document's root element holds something and
-  // the engine has rendered it. Call before load().
+  // `done` runs once, on the UI thread, when the window's first page has
+  // drawn its first frame with content (the document's root element holds
+  // something and the engine has rendered it), or when that page has gone
+  // without drawing; at once if that has already happened.
   void when_first_frame(std::function<void()> done);
+  bool first_frame_drawn() const { return first_frame_drawn_; }
 
   Result<void> show();
   Result<void> set_focus();
@@ -85,7 +88,9 @@ class WebWindow {
   WindowDefinition definition_;
   WebCompositing compositing_;
   WindowTrace trace_;
-  std::function<void()> first_frame_;
+  std::vector<std::function<void()>> first_frame_waiters_;
+  bool first_frame_watched_ = false;
+  bool first_frame_drawn_ = false;
   std::function<void(WebWindow&)> on_closed_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
