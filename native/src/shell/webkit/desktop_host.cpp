@@ -133,22 +133,22 @@ int run_desktop(const AppHandle& app, const AppContext& context, const SetupOpti
   Dispatcher dispatcher(app, command_table());
   auto gate = std::make_shared<StartGate>(kMaxEarlyCalls);
 
-  // Both windows exist before setup runs, as the setup and the watchdog
-  // expect; "main" stays hidden until the hand-over.
-  std::vector<std::shared_ptr<WebWindow>> windows;
-  for (const WindowDefinition& definition : context.windows) {
-    auto window = std::make_shared<WebWindow>(definition, web, compositing, trace,
+  // The splash alone is on the critical path: its window and page start
+  // first, before the hidden window is even created. Setup and the hidden
+  // window's page wait until the splash has drawn, so they do not compete
+  // with its first frame for the CPU; calls the pages make meanwhile wait
+  // at the gate until the state exists. Both windows still exist before
+  // setup runs, as the setup and the watchdog expect.
+  std::vector<std::shared_ptr<WebWindow>> windows(context.windows.size());
+  auto open_window = [&](size_t i) {
+    auto window = std::make_shared<WebWindow>(context.windows[i], web, compositing, trace,
                                               [host](WebWindow&) { host->window_closed(); });
     auto channel = std::make_shared<InvokeChannel>(window, context, dispatcher, ui, gate, trace);
     channel->install();
     host->add(window, channel);
-    windows.push_back(window);
-  }
+    windows[i] = window;
+  };
 
-  // The splash alone is on the critical path: its window and page start
-  // first. Setup and the hidden window's page wait until the splash has
-  // drawn, so they do not compete with its first frame for the CPU. Calls
-  // the pages make meanwhile wait at the gate until the state exists.
   int exit_code = 0;
   std::thread setup_thread;
   AfterFirstFrame rest;
@@ -174,16 +174,20 @@ int run_desktop(const AppHandle& app, const AppContext& context, const SetupOpti
   };
 
   bool any_visible = false;
-  for (size_t i = 0; i < windows.size(); ++i) {
+  for (size_t i = 0; i < context.windows.size(); ++i) {
     const WindowDefinition& definition = context.windows[i];
-    if (!definition.visible) {
-      windows[i]->draw_while_hidden();
-      continue;
-    }
+    if (!definition.visible) continue;
+    open_window(i);
     if (!any_visible) windows[i]->when_first_frame([&rest] { rest.fire(); });
     any_visible = true;
     windows[i]->load(app_page_url(definition.url));
     (void)windows[i]->show();
+  }
+  // "main" is drawn offscreen at its own size until it is first shown.
+  for (size_t i = 0; i < context.windows.size(); ++i) {
+    if (context.windows[i].visible) continue;
+    open_window(i);
+    windows[i]->draw_while_hidden();
   }
   if (any_visible) {
     rest.timer = g_timeout_add(kFirstFrameLimitMs, AfterFirstFrame::on_limit, &rest);
