@@ -66,23 +66,24 @@ constexpr guint kFirstFrameLimitMs = 1500;
 // The work that follows the splash's first frame, started once by
 // whichever comes first, that frame or the time limit.
 struct AfterFirstFrame {
-  std::function<void()> run;
+  // Told why it runs: "first frame", "time limit" or "no splash".
+  std::function<void(const char* why)> run;
   guint timer = 0;
 
-  void fire() {
+  void fire(const char* why) {
     if (timer) {
       g_source_remove(timer);
       timer = 0;
     }
     if (auto once = std::move(run)) {
       run = nullptr;
-      once();
+      once(why);
     }
   }
   static gboolean on_limit(gpointer self) {
     auto* me = static_cast<AfterFirstFrame*>(self);
     me->timer = 0;
-    me->fire();
+    me->fire("time limit");
     return G_SOURCE_REMOVE;
   }
 };
@@ -152,7 +153,8 @@ int run_desktop(const AppHandle& app, const AppContext& context, const SetupOpti
   int exit_code = 0;
   std::thread setup_thread;
   AfterFirstFrame rest;
-  rest.run = [&] {
+  rest.run = [&](const char* why) {
+    if (trace) trace(std::string("setup starting: ") + why);
     // Setup on a thread of its own keeps this loop drawing the splash
     // while the database opens and the first readings are taken.
     setup_thread = std::thread([app, options, ui, gate, trace, &exit_code] {
@@ -178,7 +180,7 @@ int run_desktop(const AppHandle& app, const AppContext& context, const SetupOpti
     const WindowDefinition& definition = context.windows[i];
     if (!definition.visible) continue;
     open_window(i);
-    if (!any_visible) windows[i]->when_first_frame([&rest] { rest.fire(); });
+    if (!any_visible) windows[i]->when_first_frame([&rest] { rest.fire("first frame"); });
     any_visible = true;
     windows[i]->load(app_page_url(definition.url));
     (void)windows[i]->show();
@@ -192,7 +194,7 @@ int run_desktop(const AppHandle& app, const AppContext& context, const SetupOpti
   if (any_visible) {
     rest.timer = g_timeout_add(kFirstFrameLimitMs, AfterFirstFrame::on_limit, &rest);
   } else {
-    rest.fire();
+    rest.fire("no splash");
   }
 
   g_unix_signal_add(SIGINT, quit_loop, nullptr);
