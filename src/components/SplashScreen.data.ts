@@ -17,4 +17,7 @@ export const steps: SplashStep[] = [
 export const TICK_MS = 300;
 export const ALL_DONE_DELAY_MS = 300;
 export const COMPLETE_DELAY_MS = 500;
+// The timeline starts with the first frame, or after this long when no
+// frame is ever drawn.
+export const FIRST_FRAME_LIMIT_MS = 2000;
 export const FOOTER_TEXT = 'No internet required • No accounts • No subscriptions';

@@ -3,11 +3,33 @@ import { act, cleanup, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import SplashScreen from './SplashScreen';
 
-beforeEach(() => vi.useFakeTimers());
+// Frames are drawn when the test says so.
+let frames: FrameRequestCallback[] = [];
+function drawFrame() {
+  const due = frames;
+  frames = [];
+  act(() => due.forEach((f) => f(performance.now())));
+}
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  frames = [];
+  vi.stubGlobal('requestAnimationFrame', (f: FrameRequestCallback) => frames.push(f));
+  vi.stubGlobal('cancelAnimationFrame', () => {});
+});
 afterEach(() => {
   cleanup();
+  vi.unstubAllGlobals();
   vi.useRealTimers();
 });
+
+// The timeline starts once the first frame is on screen.
+function renderOnScreen(onComplete: () => void) {
+  const view = render(<SplashScreen onComplete={onComplete} />);
+  drawFrame();
+  drawFrame();
+  return view;
+}
 
 function states() {
   return screen.getAllByRole('listitem').map((li) => li.getAttribute('data-state'));
@@ -16,7 +38,7 @@ function states() {
 describe('SplashScreen', () => {
   it('walks the five steps and completes exactly once at 3.8 s', () => {
     const onComplete = vi.fn();
-    const { rerender } = render(<SplashScreen onComplete={onComplete} />);
+    const { rerender } = renderOnScreen(onComplete);
     expect(screen.getByTestId('splash-progress').textContent).toBe('0%');
     expect(states()).toEqual(['current', 'waiting', 'waiting', 'waiting', 'waiting']);
 
@@ -51,10 +73,37 @@ describe('SplashScreen', () => {
 
   it('stops its timers when unmounted', () => {
     const onComplete = vi.fn();
-    const { unmount } = render(<SplashScreen onComplete={onComplete} />);
+    const { unmount } = renderOnScreen(onComplete);
     act(() => vi.advanceTimersByTime(3100));
     unmount();
     act(() => vi.advanceTimersByTime(5000));
     expect(onComplete).not.toHaveBeenCalled();
+  });
+
+  it('counts from the first frame drawn, or from its time limit when none is', () => {
+    const onComplete = vi.fn();
+    render(<SplashScreen onComplete={onComplete} />);
+    // Mounted but not yet drawn: steps would pass unseen.
+    act(() => vi.advanceTimersByTime(1500));
+    expect(screen.getByTestId('splash-progress').textContent).toBe('0%');
+    drawFrame();
+    act(() => vi.advanceTimersByTime(300));
+    expect(screen.getByTestId('splash-progress').textContent).toBe('0%');
+    drawFrame();
+    act(() => vi.advanceTimersByTime(300));
+    expect(screen.getByTestId('splash-progress').textContent).toBe('10%');
+    // The limit that has passed meanwhile starts no second timeline.
+    act(() => vi.advanceTimersByTime(3500));
+    expect(onComplete).toHaveBeenCalledTimes(1);
+    act(() => vi.advanceTimersByTime(10000));
+    expect(onComplete).toHaveBeenCalledTimes(1);
+
+    cleanup();
+    const never = vi.fn();
+    render(<SplashScreen onComplete={never} />);
+    act(() => vi.advanceTimersByTime(2000 + 3800 - 1));
+    expect(never).not.toHaveBeenCalled();
+    act(() => vi.advanceTimersByTime(1));
+    expect(never).toHaveBeenCalledTimes(1);
   });
 });

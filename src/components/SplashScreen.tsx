@@ -1,7 +1,7 @@
 import { motion } from 'framer-motion';
 import { CheckCircle, Home, Loader2 } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
-import { ALL_DONE_DELAY_MS, COMPLETE_DELAY_MS, FOOTER_TEXT, steps, TICK_MS } from './SplashScreen.data';
+import { ALL_DONE_DELAY_MS, COMPLETE_DELAY_MS, FIRST_FRAME_LIMIT_MS, FOOTER_TEXT, steps, TICK_MS } from './SplashScreen.data';
 
 interface SplashScreenProps {
   onComplete: () => void;
@@ -22,8 +22,10 @@ export default function SplashScreen({ onComplete }: SplashScreenProps) {
   useEffect(() => {
     let value = 0;
     let step = 0;
+    let timer: ReturnType<typeof setInterval> | undefined;
+    let frame = 0;
     const pending: ReturnType<typeof setTimeout>[] = [];
-    const timer = setInterval(() => {
+    const tick = () => {
       value = Math.min(100, value + 10);
       setProgress(value);
       if (value < 100 && value % 20 === 0 && step < steps.length - 1) {
@@ -41,8 +43,24 @@ export default function SplashScreen({ onComplete }: SplashScreenProps) {
           }, ALL_DONE_DELAY_MS),
         );
       }
-    }, TICK_MS);
+    };
+    const start = () => {
+      if (timer !== undefined) return;
+      cancelAnimationFrame(frame);
+      pending.forEach(clearTimeout);
+      timer = setInterval(tick, TICK_MS);
+    };
+    // The timeline counts from the first frame on screen, not from mount: a
+    // busy machine can take a while to draw it, and steps that pass unseen
+    // are lost to the user. The second frame callback runs once the first
+    // frame has been drawn. A page that is never drawn (a hidden tab) still
+    // starts, later.
+    frame = requestAnimationFrame(() => {
+      frame = requestAnimationFrame(start);
+    });
+    pending.push(setTimeout(start, FIRST_FRAME_LIMIT_MS));
     return () => {
+      cancelAnimationFrame(frame);
       clearInterval(timer);
       pending.forEach(clearTimeout);
     };

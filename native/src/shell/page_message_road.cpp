@@ -34,6 +34,7 @@ PageMessageFate receive_page_message(const AppContext& context, Dispatcher& disp
   tag->document_number = sender.document_number;
   tag->document_token = std::move(message->document);
   tag->id = message->id;
+  tag->command = message->command;
   inv.respond = [tag, answer = std::move(answer)](const InvokeOutcome& outcome) {
     PageAnswer done = *tag;
     done.outcome = outcome;

@@ -30,6 +30,8 @@ struct PageAnswer {
   // The page's own document token; empty when it sent none.
   std::string document_token;
   uint64_t id = 0;
+  // The command asked for, for the host's trace.
+  std::string command;
   InvokeOutcome outcome;
 };
 

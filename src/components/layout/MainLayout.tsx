@@ -1,5 +1,6 @@
 import clsx from 'clsx';
 import { ChevronLeft, ChevronRight } from 'lucide-react';
+import { useState } from 'react';
 import { Outlet } from 'react-router-dom';
 import { useAppStore } from '../../store/appStore';
 import Sidebar from './Sidebar';
@@ -9,6 +10,13 @@ export default function MainLayout() {
   const isOpen = useAppStore((s) => s.isSidebarOpen);
   const setSidebarOpen = useAppStore((s) => s.setSidebarOpen);
   const toggleSidebar = useAppStore((s) => s.toggleSidebar);
+  // The layout slides only when the user opens or closes the sidebar; a
+  // window that changes size (or is first given one) jumps straight there.
+  const [sliding, setSliding] = useState(false);
+  const onToggle = () => {
+    setSliding(true);
+    toggleSidebar();
+  };
 
   return (
     <div className="min-h-screen bg-kesta-bg">
@@ -16,10 +24,11 @@ export default function MainLayout() {
       <Sidebar />
       <button
         type="button"
-        onClick={toggleSidebar}
+        onClick={onToggle}
         aria-label={isOpen ? 'Collapse sidebar' : 'Expand sidebar'}
         className={clsx(
-          'kesta-btn-ghost fixed top-4 z-[120] rounded p-2 transition-[left] duration-300 ease-out',
+          'kesta-btn-ghost fixed top-4 z-[120] rounded p-2',
+          sliding && 'transition-[left] duration-300 ease-out',
           isOpen ? 'left-[280px]' : 'left-4',
         )}
       >
@@ -34,7 +43,8 @@ export default function MainLayout() {
       )}
       <main
         className={clsx(
-          'min-h-[calc(100vh-3.5rem)] pt-14 transition-[padding] duration-300 ease-out',
+          'min-h-[calc(100vh-3.5rem)] pt-14',
+          sliding && 'transition-[padding] duration-300 ease-out',
           isOpen ? 'lg:pl-72' : 'lg:pl-20',
         )}
       >

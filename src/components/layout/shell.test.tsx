@@ -65,6 +65,17 @@ describe('sidebar', () => {
     expect(screen.getByRole('button', { name: 'Collapse sidebar' })).toBeTruthy();
   });
 
+  it('slides the content only after the user toggles the sidebar', async () => {
+    await renderPage('/dashboard');
+    const main = screen.getByRole('main');
+    // A first layout, or a window given its size later, must not animate.
+    expect(main.className).not.toContain('transition');
+    expect(main.className).toContain('lg:pl-72');
+    fireEvent.click(screen.getByRole('button', { name: 'Collapse sidebar' }));
+    expect(main.className).toContain('transition-[padding]');
+    expect(main.className).toContain('lg:pl-20');
+  });
+
   it('shows the assistant status word and dot', async () => {
     await renderPage('/dashboard', { bridge: (b) => b.reject('init_ai', 'no') });
     expect(within(screen.getByTestId('sidebar-footer')).getByText('Error')).toBeTruthy();

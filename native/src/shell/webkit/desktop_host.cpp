@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "commands/dispatcher.h"
 #include "shell/desktop_origin.h"
@@ -13,6 +14,7 @@
 #include "shell/webkit/download_saver.h"
 #include "shell/webkit/gtk_ui_thread.h"
 #include "shell/webkit/gtk_window_host.h"
+#include "shell/webkit/renderer_facts.h"
 
 namespace qb {
 
@@ -53,6 +55,39 @@ gboolean quit_loop(gpointer) {
   return G_SOURCE_REMOVE;
 }
 
+// Calls that may wait for the setup, per program run: far more than the
+// pages' start-up sequences send, far less than memory would mind.
+constexpr size_t kMaxEarlyCalls = 256;
+
+// How long the rest of the start waits for the splash to draw its first
+// frame: a page that never says so must not hold the program back.
+constexpr guint kFirstFrameLimitMs = 1500;
+
+// The work that follows the splash's first frame, started once by
+// whichever comes first, that frame or the time limit.
+struct AfterFirstFrame {
+  // Told why it runs: "first frame", "time limit" or "no splash".
+  std::function<void(const char* why)> run;
+  guint timer = 0;
+
+  void fire(const char* why) {
+    if (timer) {
+      g_source_remove(timer);
+      timer = 0;
+    }
+    if (auto once = std::move(run)) {
+      run = nullptr;
+      once(why);
+    }
+  }
+  static gboolean on_limit(gpointer self) {
+    auto* me = static_cast<AfterFirstFrame*>(self);
+    me->timer = 0;
+    me->fire("time limit");
+    return G_SOURCE_REMOVE;
+  }
+};
+
 }  // namespace
 
 int run_desktop(const AppHandle& app, const AppContext& context, const SetupOptions& options) {
@@ -63,6 +98,15 @@ int run_desktop(const AppHandle& app, const AppContext& context, const SetupOpti
   sigaddset(&ending, SIGINT);
   sigaddset(&ending, SIGTERM);
   pthread_sigmask(SIG_UNBLOCK, &ending, nullptr);
+
+  // Chosen before GTK and WebKit start, since the choice reaches WebKit
+  // (and the web processes it starts) through the environment.
+  const WebCompositing compositing = choose_web_compositing(read_renderer_facts());
+  if (compositing == WebCompositing::none) {
+    // The views' own policy keeps the web processes free of GL; this also
+    // keeps WebKit from setting up GL in this process just to test it.
+    setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
+  }
 
   if (!gtk_init_check(nullptr, nullptr)) {
     app->console->err("Cannot open the display; start with --serve to use a browser instead");
@@ -76,6 +120,8 @@ int run_desktop(const AppHandle& app, const AppContext& context, const SetupOpti
     trace = [console = app->console](const std::string& line) { console->out(line); };
   }
 
+  if (trace) trace(std::string("web compositing: ") + web_compositing_name(compositing));
+
   auto ui = std::make_shared<GtkUiThread>();
   auto host = std::make_shared<GtkWindowHost>(ui);
   app->windows = host;
@@ -86,36 +132,80 @@ int run_desktop(const AppHandle& app, const AppContext& context, const SetupOpti
   register_app_scheme(web, context);
   save_downloads_to_user_folder(web, trace);
   Dispatcher dispatcher(app, command_table());
+  auto gate = std::make_shared<StartGate>(kMaxEarlyCalls);
 
-  // Both windows exist before setup runs, as the setup and the watchdog
-  // expect; "main" stays hidden until the hand-over.
-  std::vector<std::shared_ptr<WebWindow>> windows;
-  for (const WindowDefinition& definition : context.windows) {
-    auto window = std::make_shared<WebWindow>(definition, web, trace, [host](WebWindow&) { host->window_closed(); });
-    auto channel = std::make_shared<InvokeChannel>(window, context, dispatcher, ui, trace);
+  // The splash alone is on the critical path: its window and page start
+  // first, before the hidden window is even created. Setup and the hidden
+  // window's page wait until the splash has drawn, so they do not compete
+  // with its first frame for the CPU; calls the pages make meanwhile wait
+  // at the gate until the state exists. Both windows still exist before
+  // setup runs, as the setup and the watchdog expect.
+  std::vector<std::shared_ptr<WebWindow>> windows(context.windows.size());
+  auto open_window = [&](size_t i) {
+    auto window = std::make_shared<WebWindow>(context.windows[i], web, compositing, trace,
+                                              [host](WebWindow&) { host->window_closed(); });
+    auto channel = std::make_shared<InvokeChannel>(window, context, dispatcher, ui, gate, trace);
     channel->install();
     host->add(window, channel);
-    windows.push_back(window);
-  }
+    windows[i] = window;
+  };
 
-  // Setup runs on this thread before the loop dispatches anything, so no
-  // page's invoke can arrive before the state is registered.
-  if (auto done = setup_app(app, options); !done) {
-    app->console->err(setup_failure_text(done.error_text()));
-    return 1;
-  }
+  int exit_code = 0;
+  std::thread setup_thread;
+  AfterFirstFrame rest;
+  rest.run = [&](const char* why) {
+    if (trace) trace(std::string("setup starting: ") + why);
+    // Setup on a thread of its own keeps this loop drawing the splash
+    // while the database opens and the first readings are taken.
+    setup_thread = std::thread([app, options, ui, gate, trace, &exit_code] {
+      auto done = setup_app(app, options);
+      ui->post([app, gate, trace, done, &exit_code] {
+        if (done) {
+          if (trace) trace("setup finished");
+          gate->open();
+          return;
+        }
+        app->console->err(setup_failure_text(done.error_text()));
+        exit_code = 1;
+        gtk_main_quit();
+      });
+    });
+    for (size_t i = 0; i < windows.size(); ++i) {
+      if (!context.windows[i].visible) windows[i]->load(app_page_url(context.windows[i].url));
+    }
+  };
 
-  for (size_t i = 0; i < windows.size(); ++i) {
+  bool any_visible = false;
+  for (size_t i = 0; i < context.windows.size(); ++i) {
     const WindowDefinition& definition = context.windows[i];
+    if (!definition.visible) continue;
+    open_window(i);
+    if (!any_visible) windows[i]->when_first_frame([&rest] { rest.fire("first frame"); });
+    any_visible = true;
     windows[i]->load(app_page_url(definition.url));
-    if (definition.visible) (void)windows[i]->show();
+    (void)windows[i]->show();
+  }
+  // "main" is drawn offscreen at its own size until it is first shown.
+  for (size_t i = 0; i < context.windows.size(); ++i) {
+    if (context.windows[i].visible) continue;
+    open_window(i);
+    windows[i]->draw_while_hidden();
+  }
+  if (any_visible) {
+    rest.timer = g_timeout_add(kFirstFrameLimitMs, AfterFirstFrame::on_limit, &rest);
+  } else {
+    rest.fire("no splash");
   }
 
   g_unix_signal_add(SIGINT, quit_loop, nullptr);
   g_unix_signal_add(SIGTERM, quit_loop, nullptr);
   gtk_main();
   ui->close();
-  return 0;
+  if (rest.timer) g_source_remove(rest.timer);
+  // The setup touches no window; it ends on its own, and the process must
+  // not end under it.
+  if (setup_thread.joinable()) setup_thread.join();
+  return exit_code;
 }
 
 }  // namespace qb

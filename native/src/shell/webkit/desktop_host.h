@@ -1,7 +1,7 @@
 #pragma once
-// The program on a desktop: both windows of the context on WebKitGTK, the
-// program's setup, then the window event loop until the last window closes
-// or the process is asked to end.
+// The program on a desktop: the windows of the context on WebKitGTK, the
+// shown one first, the program's setup once it has drawn, and the window
+// event loop until the last window closes or the process is asked to end.
 #include <cstdlib>
 
 #include "app/app.h"

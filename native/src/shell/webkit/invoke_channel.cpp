@@ -7,9 +7,9 @@
 namespace qb {
 
 InvokeChannel::InvokeChannel(std::shared_ptr<WebWindow> window, const AppContext& context, Dispatcher& dispatcher,
-                             std::shared_ptr<UiThread> ui, WindowTrace trace)
+                             std::shared_ptr<UiThread> ui, std::shared_ptr<StartGate> gate, WindowTrace trace)
     : window_(std::move(window)), context_(context), dispatcher_(dispatcher), ui_(std::move(ui)),
-      trace_(std::move(trace)) {}
+      gate_(std::move(gate)), trace_(std::move(trace)) {}
 
 InvokeChannel::~InvokeChannel() {
   if (handler_id_ && window_->alive()) g_signal_handler_disconnect(window_->content_manager(), handler_id_);
@@ -61,18 +61,37 @@ void InvokeChannel::receive(const std::string& text) {
   // to the UI thread before it touches the view.
   auto answer = [channel, ui](PageAnswer done) {
     ui->post([channel, done = std::move(done)] {
-      if (auto alive = channel.lock()) alive->deliver(done.document_number, done.id, done.outcome);
+      if (auto alive = channel.lock()) alive->deliver(done);
     });
   };
-  receive_page_message(context_, dispatcher_, kWebKitAppOrigin, sender, text, std::move(answer),
-                       [this](const std::string& line) { trace(line); });
+  auto go = [channel, sender, text, answer] {
+    auto alive = channel.lock();
+    if (!alive) return;
+    receive_page_message(alive->context_, alive->dispatcher_, kWebKitAppOrigin, sender, text, answer,
+                         [&alive](const std::string& line) { alive->trace(line); });
+  };
+  gate_->pass(std::move(go), [sender, text, answer] {
+    // Too many calls already wait for the start: this one is answered at
+    // once and never runs (an unreadable or foreign one, as ever, not at all).
+    if (!is_app_origin_url(sender.document_url, kWebKitAppOrigin)) return;
+    auto message = parse_page_message(text);
+    if (!message) return;
+    PageAnswer done;
+    done.document_number = sender.document_number;
+    done.document_token = message->document;
+    done.id = message->id;
+    done.command = message->command;
+    done.outcome = InvokeOutcome{false, kTooManyEarlyCallsText};
+    answer(std::move(done));
+  });
 }
 
-void InvokeChannel::deliver(uint64_t document, uint64_t id, const InvokeOutcome& outcome) {
+void InvokeChannel::deliver(const PageAnswer& done) {
   // A closed window, or a page that has since been replaced, has no one
   // waiting for this answer; a new page may even use the same id.
-  if (!window_->alive() || window_->document_number() != document) return;
-  const std::string script = page_reply_script(id, outcome);
+  if (!window_->alive() || window_->document_number() != done.document_number) return;
+  trace("command answered: " + window_->label() + " " + done.command + (done.outcome.ok ? " ok" : " error"));
+  const std::string script = page_reply_script(done.id, done.outcome);
   webkit_web_view_evaluate_javascript(window_->view(), script.c_str(), static_cast<gssize>(script.size()), nullptr,
                                       nullptr, nullptr, nullptr, nullptr);
 }

@@ -8,6 +8,8 @@
 
 #include "commands/dispatcher.h"
 #include "shell/app_context.h"
+#include "shell/page_message_road.h"
+#include "shell/start_gate.h"
 #include "shell/ui_thread_call.h"
 #include "shell/webkit/web_window.h"
 
@@ -15,9 +17,10 @@ namespace qb {
 
 class InvokeChannel : public std::enable_shared_from_this<InvokeChannel> {
  public:
-  // `context` and `dispatcher` must outlive the window loop.
+  // `context` and `dispatcher` must outlive the window loop. Calls wait at
+  // `gate` until the program's setup has finished.
   InvokeChannel(std::shared_ptr<WebWindow> window, const AppContext& context, Dispatcher& dispatcher,
-                std::shared_ptr<UiThread> ui, WindowTrace trace);
+                std::shared_ptr<UiThread> ui, std::shared_ptr<StartGate> gate, WindowTrace trace);
   ~InvokeChannel();
 
   // Installs the bridge script and the message handler in the window's
@@ -27,13 +30,14 @@ class InvokeChannel : public std::enable_shared_from_this<InvokeChannel> {
  private:
   static void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self);
   void receive(const std::string& text);
-  void deliver(uint64_t document, uint64_t id, const InvokeOutcome& outcome);
+  void deliver(const PageAnswer& done);
   void trace(const std::string& line) const;
 
   std::shared_ptr<WebWindow> window_;
   const AppContext& context_;
   Dispatcher& dispatcher_;
   std::shared_ptr<UiThread> ui_;
+  std::shared_ptr<StartGate> gate_;
   WindowTrace trace_;
   gulong handler_id_ = 0;
 };

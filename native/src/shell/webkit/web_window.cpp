@@ -1,5 +1,7 @@
 #include "shell/webkit/web_window.h"
 
+#include <cstdio>
+
 #include "shell/desktop_origin.h"
 
 namespace qb {
@@ -12,11 +14,36 @@ GdkRGBA to_gdk(const Rgba& c) {
   return GdkRGBA{c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0};
 }
 
+// The window's own background is what shows until the page's first frame:
+// without this it is the theme's grey, and before GTK's first draw the X
+// server's black.
+void paint_window_background(GtkWidget* window, const Rgba& c) {
+  char css[96];
+  std::snprintf(css, sizeof css, "window { background-color: rgba(%d, %d, %d, %.3f); }", c.r, c.g, c.b, c.a / 255.0);
+  GtkCssProvider* provider = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(provider, css, -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(provider),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(provider);
+}
+
+// Resolves once the document's root element holds something and two
+// frames have been rendered since, i.e. that content is on screen.
+constexpr const char* kFirstFrameProbe =
+    "return new Promise(function (done) {"
+    "  function frames() { requestAnimationFrame(function () { requestAnimationFrame(function () { done(true); }); }); }"
+    "  var root = document.getElementById('root') || document.body;"
+    "  if (!root || root.childElementCount > 0) { frames(); return; }"
+    "  new MutationObserver(function (changes, watcher) {"
+    "    if (root.childElementCount > 0) { watcher.disconnect(); frames(); }"
+    "  }).observe(root, { childList: true });"
+    "});";
+
 }  // namespace
 
-WebWindow::WebWindow(const WindowDefinition& definition, WebKitWebContext* web, WindowTrace trace,
-                     std::function<void(WebWindow&)> on_closed)
-    : definition_(definition), trace_(std::move(trace)), on_closed_(std::move(on_closed)) {
+WebWindow::WebWindow(const WindowDefinition& definition, WebKitWebContext* web, WebCompositing compositing,
+                     WindowTrace trace, std::function<void(WebWindow&)> on_closed)
+    : definition_(definition), compositing_(compositing), trace_(std::move(trace)), on_closed_(std::move(on_closed)) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web, "user-content-manager", content, nullptr));
   g_object_unref(content);
@@ -31,6 +58,7 @@ WebWindow::~WebWindow() {
   if (!window_) return;
   g_signal_handlers_disconnect_by_data(view_, this);
   g_signal_handlers_disconnect_by_data(window_, this);
+  if (stage_) gtk_widget_destroy(stage_);
   gtk_widget_destroy(window_);
 }
 
@@ -87,11 +115,15 @@ void WebWindow::apply_definition() {
   }
   const GdkRGBA background = to_gdk(d.background);
   webkit_web_view_set_background_color(view_, &background);
+  paint_window_background(window_, d.background);
 
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, trace_ ? TRUE : FALSE);
+  webkit_settings_set_hardware_acceleration_policy(settings, compositing_ == WebCompositing::gl
+                                                                 ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
+                                                                 : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 }
 
 void WebWindow::connect_signals() {
@@ -100,6 +132,7 @@ void WebWindow::connect_signals() {
   g_signal_connect(window_, "show", G_CALLBACK(on_show), this);
   g_signal_connect(window_, "hide", G_CALLBACK(on_hide), this);
   g_signal_connect(window_, "realize", G_CALLBACK(on_realize), this);
+  g_signal_connect(window_, "map-event", G_CALLBACK(on_map_event), this);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
@@ -117,14 +150,91 @@ void WebWindow::load(const std::string& url) {
   if (view_) webkit_web_view_load_uri(view_, url.c_str());
 }
 
+void WebWindow::draw_while_hidden() {
+  if (!window_ || stage_ || gtk_widget_get_visible(window_)) return;
+  stage_ = gtk_offscreen_window_new();
+  GtkWidget* view = GTK_WIDGET(view_);
+  g_object_ref(view);
+  gtk_container_remove(GTK_CONTAINER(window_), view);
+  gtk_container_add(GTK_CONTAINER(stage_), view);
+  g_object_unref(view);
+  gtk_widget_set_size_request(view, definition_.width, definition_.height);
+  gtk_widget_show(stage_);
+}
+
+void WebWindow::bring_view_home() {
+  if (!stage_) return;
+  GtkWidget* view = GTK_WIDGET(view_);
+  g_object_ref(view);
+  gtk_container_remove(GTK_CONTAINER(stage_), view);
+  // As the definition has it: only a window the user may not resize takes
+  // its size from its view.
+  if (definition_.resizable) gtk_widget_set_size_request(view, -1, -1);
+  gtk_container_add(GTK_CONTAINER(window_), view);
+  g_object_unref(view);
+  gtk_widget_destroy(stage_);
+  stage_ = nullptr;
+}
+
+void WebWindow::when_first_frame(std::function<void()> done) {
+  if (first_frame_drawn_) {
+    done();
+    return;
+  }
+  first_frame_waiters_.push_back(std::move(done));
+}
+
+void WebWindow::watch_first_frame() {
+  if (first_frame_watched_ || first_frame_drawn_) return;
+  first_frame_watched_ = true;
+  webkit_web_view_call_async_javascript_function(view_, kFirstFrameProbe, -1, nullptr, nullptr, nullptr, nullptr,
+                                                 on_first_frame, this);
+}
+
+void WebWindow::on_first_frame(GObject* view, GAsyncResult* result, gpointer self) {
+  auto* me = static_cast<WebWindow*>(self);
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+  if (value) g_object_unref(value);
+  // A page replaced before it drew, or a closed window: there is nothing
+  // better to wait for, and whoever waits must not wait for ever.
+  me->first_frame_drawn_ = true;
+  me->trace("page painted: " + me->label());
+  auto waiters = std::move(me->first_frame_waiters_);
+  me->first_frame_waiters_.clear();
+  for (auto& done : waiters) done();
+}
+
+void WebWindow::trace_page_size() {
+  static constexpr const char* kProbe =
+      "window.innerWidth + 'x' + window.innerHeight + ' ' + document.visibilityState";
+  webkit_web_view_evaluate_javascript(view_, kProbe, -1, nullptr, nullptr, nullptr, on_page_size, this);
+}
+
+void WebWindow::on_page_size(GObject* view, GAsyncResult* result, gpointer self) {
+  auto* me = static_cast<WebWindow*>(self);
+  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+  std::string text;
+  if (value && jsc_value_is_string(value)) {
+    char* raw = jsc_value_to_string(value);
+    text = raw ? raw : "";
+    g_free(raw);
+  }
+  if (value) g_object_unref(value);
+  me->trace("page size: " + me->label() + " " + text);
+}
+
 Result<void> WebWindow::show() {
   if (!window_) return make_error(kWindowGoneText);
+  // Moved before the window maps, so its first frame is the page's.
+  bring_view_home();
   gtk_widget_show(window_);
   return Result<void>();
 }
 
 Result<void> WebWindow::set_focus() {
   if (!window_) return make_error(kWindowGoneText);
+  // Presenting shows a hidden window too.
+  bring_view_home();
   gtk_window_present(GTK_WINDOW(window_));
   gtk_widget_grab_focus(GTK_WIDGET(view_));
   return Result<void>();
@@ -149,6 +259,12 @@ gboolean WebWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
 void WebWindow::on_destroy(GtkWidget*, gpointer self) {
   auto* me = static_cast<WebWindow*>(self);
   g_signal_handlers_disconnect_by_data(me->view_, me);
+  // A window closed before it was ever shown takes its page with it.
+  if (me->stage_) {
+    GtkWidget* stage = me->stage_;
+    me->stage_ = nullptr;
+    gtk_widget_destroy(stage);
+  }
   me->window_ = nullptr;
   me->view_ = nullptr;
   me->trace("window closed: " + me->label());
@@ -174,6 +290,18 @@ void WebWindow::on_realize(GtkWidget* widget, gpointer self) {
   if (d.maximizable) functions |= GDK_FUNC_MAXIMIZE;
   if (d.closable) functions |= GDK_FUNC_CLOSE;
   gdk_window_set_functions(gtk_widget_get_window(widget), static_cast<GdkWMFunction>(functions));
+  // The X server fills a newly mapped window with this colour before GTK
+  // has drawn anything; unset, that first frame is black.
+  const GdkRGBA background = to_gdk(d.background);
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gdk_window_set_background_rgba(gtk_widget_get_window(widget), &background);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
+gboolean WebWindow::on_map_event(GtkWidget*, GdkEvent*, gpointer self) {
+  auto* me = static_cast<WebWindow*>(self);
+  me->trace("window mapped: " + me->label());
+  return FALSE;
 }
 
 gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -208,7 +336,11 @@ void WebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpoi
   if (event == WEBKIT_LOAD_FINISHED) {
     const char* uri = webkit_web_view_get_uri(view);
     me->trace("page loaded: " + me->label() + " " + (uri ? uri : ""));
-    if (me->trace_) me->trace_page_dialogs();
+    me->watch_first_frame();
+    if (me->trace_) {
+      me->trace_page_dialogs();
+      me->trace_page_size();
+    }
   }
 }
 

@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "shell/app_context.h"
+#include "shell/gl_compositing.h"
 #include "util/result.h"
 
 namespace qb {
@@ -19,8 +21,8 @@ using WindowTrace = std::function<void(const std::string&)>;
 class WebWindow {
  public:
   // `on_closed` runs once, when the GTK window has been destroyed.
-  WebWindow(const WindowDefinition& definition, WebKitWebContext* web, WindowTrace trace,
-            std::function<void(WebWindow&)> on_closed);
+  WebWindow(const WindowDefinition& definition, WebKitWebContext* web, WebCompositing compositing,
+            WindowTrace trace, std::function<void(WebWindow&)> on_closed);
   ~WebWindow();
   WebWindow(const WebWindow&) = delete;
   WebWindow& operator=(const WebWindow&) = delete;
@@ -38,6 +40,20 @@ class WebWindow {
 
   void load(const std::string& url);
 
+  // For a window that starts hidden: until it is first shown, its view
+  // lives in an offscreen window of the window's size, where the page lays
+  // out at that size and draws, so that the first frame on screen is the
+  // finished page. WebKit neither sizes nor draws a view whose window is
+  // not shown.
+  void draw_while_hidden();
+
+  // `done` runs once, on the UI thread, when the window's first page has
+  // drawn its first frame with content (the document's root element holds
+  // something and the engine has rendered it), or when that page has gone
+  // without drawing; at once if that has already happened.
+  void when_first_frame(std::function<void()> done);
+  bool first_frame_drawn() const { return first_frame_drawn_; }
+
   Result<void> show();
   Result<void> set_focus();
   Result<bool> is_visible();
@@ -49,6 +65,7 @@ class WebWindow {
   void apply_definition();
   void connect_signals();
   void trace(const std::string& line) const;
+  void bring_view_home();
   void trace_page_dialogs();
   static void on_dialogs_probed(GObject* view, GAsyncResult* result, gpointer self);
 
@@ -57,6 +74,11 @@ class WebWindow {
   static void on_show(GtkWidget*, gpointer self);
   static void on_hide(GtkWidget*, gpointer self);
   static void on_realize(GtkWidget*, gpointer self);
+  static gboolean on_map_event(GtkWidget*, GdkEvent*, gpointer self);
+  void watch_first_frame();
+  static void on_first_frame(GObject* view, GAsyncResult* result, gpointer self);
+  void trace_page_size();
+  static void on_page_size(GObject* view, GAsyncResult* result, gpointer self);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer self);
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer self);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self);
@@ -64,10 +86,16 @@ class WebWindow {
   static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
 
   WindowDefinition definition_;
+  WebCompositing compositing_;
   WindowTrace trace_;
+  std::vector<std::function<void()>> first_frame_waiters_;
+  bool first_frame_watched_ = false;
+  bool first_frame_drawn_ = false;
   std::function<void(WebWindow&)> on_closed_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
+  // The offscreen window holding the view until the window is first shown.
+  GtkWidget* stage_ = nullptr;
   uint64_t document_number_ = 0;
 };
 
