@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ai/tokenizer/bpe_word_breaks.h"
 #include "util/json_text.h"
 
 namespace qb {
@@ -34,14 +35,27 @@ class BpeModel {
   std::optional<std::uint32_t> token_to_id(std::string_view token) const;
   const std::string* id_to_token(std::uint32_t id) const;
 
+  // As tokenize(), but merging the word as one stretch, never cut where no
+  // merge can join, and never taken from the cache: the plain way, which
+  // the cut one must always agree with.
+  void tokenize_uncut(std::string_view word, std::vector<std::uint32_t>& out) const;
+
  private:
   struct MergeTarget {
     std::uint32_t rank;
     std::uint32_t new_id;
   };
 
-  void merge_word(std::string_view word, std::vector<std::uint32_t>& out) const;
-  void apply_merges(std::vector<std::uint32_t>& symbols) const;
+  struct MergeScratch;
+
+  void merge_word(std::string_view word, bool cut, std::vector<std::uint32_t>& out) const;
+  void merge(std::vector<std::uint32_t>& symbols, bool cut) const;
+  void merge_stretch(const std::uint32_t* ids, std::size_t n, std::vector<std::uint32_t>& out,
+                     MergeScratch& scratch) const;
+  // Every id a word may be spelt with before merging.
+  std::vector<std::uint32_t> initial_ids() const;
+  // Worked out on the first long word; null when the merges are too tangled.
+  const BpeWordBreaks* word_breaks() const;
 
   TokenIdMap vocab_;
   std::unordered_map<std::uint32_t, const std::string*> vocab_by_id_;
@@ -54,6 +68,9 @@ class BpeModel {
   bool ignore_merges_ = false;
   std::uint32_t byte_token_ids_[256] = {};
   bool has_byte_token_[256] = {};
+
+  mutable std::once_flag breaks_once_;
+  mutable std::optional<BpeWordBreaks> breaks_;
 
   // Words repeat a lot in prompts; remember short ones. Guarded because one
   // tokenizer may serve several threads.
