@@ -135,7 +135,7 @@ export function renderCpp(table, changedAt = 0) {
   return out.join('\n');
 }
 
-const CHANGED_AT = /const std::int64_t changed_at = \d+;/;
+const CHANGED_AT = /const std::int64_t changed_at = (\d+);/;
 
 // Rewrites only on change, so an unchanged front end costs no native rebuild
 // and keeps the date it last changed; a changed one is dated now.
@@ -144,7 +144,7 @@ export function writeIfChanged(file, render) {
   if (existsSync(file)) {
     const old = readFileSync(file, 'utf8');
     const stamp = old.match(CHANGED_AT);
-    if (stamp && old === render(Number(stamp[0].match(/\d+/)[0]))) return false;
+    if (stamp && old === render(Number(stamp[1]))) return false;
   }
   const text = render(now);
   mkdirSync(dirname(file), { recursive: true });
