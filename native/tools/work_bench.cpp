@@ -26,9 +26,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "ai/tokenizer/bpe_model.h"
 #include "ai/tokenizer/tokenizer.h"
 #include "platform/posix/posix_file_system.h"
 #include "system/directory_cleaner.h"
@@ -132,6 +134,22 @@ std::string prefix(const std::string& text, size_t size) {
   return text.substr(0, size);
 }
 
+// Best rate in MB/s of `call` on `bytes` bytes, over calls for a quarter
+// second (two at least).
+template <typename Call>
+double best_rate(size_t bytes, Call&& call) {
+  double best = 0;
+  const auto start = Clock::now();
+  int calls = 0;
+  do {
+    const auto t0 = Clock::now();
+    call();
+    best = std::max(best, bytes / seconds_since(t0) / 1e6);
+    ++calls;
+  } while (seconds_since(start) < 0.25 || calls < 2);
+  return best;
+}
+
 int tokenize(const std::string& tokenizer_file, const std::string& text_file, int rounds,
              const std::vector<size_t>& sizes) {
   auto tokenizer = qb::load_tokenizer_file(tokenizer_file);
@@ -141,11 +159,38 @@ int tokenize(const std::string& tokenizer_file, const std::string& text_file, in
   }
   std::ifstream in(text_file, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(in)), {});
+  // The merge alone, on the text as a tokenizer without a pre-tokenizer
+  // hands it over (one word, spaces as the word marker): cut where no merge
+  // joins, and whole as it was merged before.
+  std::unique_ptr<qb::BpeModel> model;
+  {
+    std::ifstream file(tokenizer_file);
+    const qb::json description = qb::json::parse(file, nullptr, false);
+    if (description.is_object() && description.contains("model") &&
+        (!description.contains("pre_tokenizer") || description["pre_tokenizer"].is_null())) {
+      model = qb::BpeModel::from_json(description["model"]);
+    }
+  }
   qb::json out = qb::json::array();
   for (int round = 0; round < rounds; ++round) {
     qb::json figures = qb::json::object();
     for (const size_t size : sizes) {
       const std::string piece = prefix(text, size);
+      qb::json merge = nullptr;
+      if (model) {
+        std::string word = "\xe2\x96\x81";
+        for (const char c : piece) word += c == ' ' ? std::string("\xe2\x96\x81") : std::string(1, c);
+        std::vector<std::uint32_t> ids;
+        const double cut = best_rate(word.size(), [&] {
+          ids.clear();
+          model->tokenize(word, ids);
+        });
+        const double whole = best_rate(word.size(), [&] {
+          ids.clear();
+          model->tokenize_uncut(word, ids);
+        });
+        merge = {{"cut_mb_per_second", cut}, {"whole_mb_per_second", whole}};
+      }
       // Calls on the same piece until a quarter second has gone, so small
       // sizes are timed over many calls; the best call's rate counts.
       double best = 0;
@@ -164,7 +209,8 @@ int tokenize(const std::string& tokenizer_file, const std::string& text_file, in
         best = std::max(best, piece.size() / s / 1e6);
         ++calls;
       } while (seconds_since(start) < 0.25 || calls < 2);
-      figures[std::to_string(size)] = {{"bytes", piece.size()}, {"tokens", tokens}, {"mb_per_second", best}};
+      figures[std::to_string(size)] = {
+          {"bytes", piece.size()}, {"tokens", tokens}, {"mb_per_second", best}, {"merge", merge}};
     }
     out.push_back(figures);
   }

@@ -97,6 +97,7 @@ std::unique_ptr<BpeModel> BpeModel::from_json(const json& model) {
     out->merges_[pair_key(left_id, right_id)] = {static_cast<std::uint32_t>(i), new_id};
   }
 
+  out->build_flat_merges();
   out->unk_token_ = optional_string_field(model, "unk_token", where, tokenizer_limits::kMaxTokenBytes);
   out->fuse_unk_ = bool_field(model, "fuse_unk", false, where);
   out->byte_fallback_ = bool_field(model, "byte_fallback", false, where);
@@ -110,6 +111,24 @@ std::unique_ptr<BpeModel> BpeModel::from_json(const json& model) {
     }
   }
   return out;
+}
+
+void BpeModel::build_flat_merges() {
+  std::size_t capacity = 16;
+  int bits = 4;
+  while (capacity < merges_.size() * 2) {
+    capacity *= 2;
+    ++bits;
+  }
+  flat_merges_.assign(capacity, FlatMerge{kNoPair, {}});
+  flat_mask_ = capacity - 1;
+  flat_shift_ = 64 - bits;
+  for (const auto& [key, target] : merges_) {
+    if (key == kNoPair) continue;  // looked up in merges_ itself
+    std::size_t i = (key * 0x9E3779B97F4A7C15ull) >> flat_shift_;
+    while (flat_merges_[i].key != kNoPair) i = (i + 1) & flat_mask_;
+    flat_merges_[i] = {key, target};
+  }
 }
 
 std::optional<std::uint32_t> BpeModel::token_to_id(std::string_view token) const {
@@ -311,9 +330,9 @@ void BpeModel::merge_stretch(const std::uint32_t* ids, std::size_t n, std::vecto
   auto push_pair = [&](std::int32_t pos) {
     const std::int32_t next = symbols[pos].next;
     if (next < 0) return;
-    const auto it = merges_.find(pair_key(symbols[pos].id, symbols[next].id));
-    if (it == merges_.end()) return;
-    heap.push_back({it->second.rank, pos, it->second.new_id});
+    const MergeTarget* merge = find_merge(pair_key(symbols[pos].id, symbols[next].id));
+    if (!merge) return;
+    heap.push_back({merge->rank, pos, merge->new_id});
     std::push_heap(heap.begin(), heap.end(), later);
   };
   for (std::size_t i = 0; i + 1 < n; ++i) push_pair(static_cast<std::int32_t>(i));
@@ -326,8 +345,8 @@ void BpeModel::merge_stretch(const std::uint32_t* ids, std::size_t n, std::vecto
     if (!left.alive || left.next < 0) continue;
     auto& right = symbols[left.next];
     // The pair may have changed since it was queued.
-    const auto it = merges_.find(pair_key(left.id, right.id));
-    if (it == merges_.end() || it->second.new_id != top.new_id) continue;
+    const MergeTarget* merge = find_merge(pair_key(left.id, right.id));
+    if (!merge || merge->new_id != top.new_id) continue;
     left.id = top.new_id;
     right.alive = false;
     left.next = right.next;

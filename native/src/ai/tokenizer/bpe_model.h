@@ -47,6 +47,26 @@ class BpeModel {
   };
 
   struct MergeScratch;
+  // The merges again as one open-addressing array: a long text looks up a
+  // pair for nearly every symbol, and one probe into a flat array misses
+  // the cache less than a walk to a hash node.
+  struct FlatMerge {
+    std::uint64_t key;
+    MergeTarget target;
+  };
+  static constexpr std::uint64_t kNoPair = ~std::uint64_t{0};
+  void build_flat_merges();
+  const MergeTarget* find_merge(std::uint64_t key) const {
+    if (key == kNoPair) {
+      const auto it = merges_.find(key);
+      return it == merges_.end() ? nullptr : &it->second;
+    }
+    for (std::size_t i = (key * 0x9E3779B97F4A7C15ull) >> flat_shift_;; i = (i + 1) & flat_mask_) {
+      const FlatMerge& slot = flat_merges_[i];
+      if (slot.key == key) return &slot.target;
+      if (slot.key == kNoPair) return nullptr;
+    }
+  }
 
   void merge_word(std::string_view word, bool cut, std::vector<std::uint32_t>& out) const;
   void merge(std::vector<std::uint32_t>& symbols, bool cut) const;
@@ -60,6 +80,9 @@ class BpeModel {
   TokenIdMap vocab_;
   std::unordered_map<std::uint32_t, const std::string*> vocab_by_id_;
   std::unordered_map<std::uint64_t, MergeTarget> merges_;
+  std::vector<FlatMerge> flat_merges_;
+  std::size_t flat_mask_ = 0;
+  int flat_shift_ = 63;
   std::optional<std::string> unk_token_;
   std::optional<std::string> continuing_subword_prefix_;
   std::optional<std::string> end_of_word_suffix_;
