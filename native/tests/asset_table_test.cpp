@@ -38,6 +38,27 @@ TEST(AssetTable, AbsentAndUndecodableEntriesReadAsMissing) {
   EXPECT_TRUE(table.get("/ok.js").has_value());
 }
 
+TEST(AssetTable, DecodesOnceAndKeepsTheResultForEveryCopy) {
+  const AssetTable table = make_asset_table({{"/a.js", "alpha"}, {"/b.js", "beta"}}, {}, {}, {{"/bad.js", "nope"}});
+  const std::string* first = table.decoded("/a.js");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(*first, "alpha");
+  EXPECT_EQ(table.decoded("/a.js"), first);
+  const AssetTable copy = table;
+  EXPECT_EQ(copy.decoded("/a.js"), first);
+  EXPECT_EQ(table.decoded("/bad.js"), nullptr);
+  EXPECT_EQ(table.decoded("/missing.js"), nullptr);
+  EXPECT_TRUE(table.decodes("/a.js"));
+  EXPECT_FALSE(table.decodes("/bad.js"));
+  EXPECT_FALSE(table.decodes("/missing.js"));
+  EXPECT_EQ(table.compressed("/bad.js"), "nope");
+  EXPECT_FALSE(table.compressed("/missing.js").has_value());
+  // The hash follows the bytes and nothing else.
+  EXPECT_NE(*table.content_hash("/a.js"), *table.content_hash("/b.js"));
+  EXPECT_EQ(*table.content_hash("/a.js"), *make_asset_table({{"/other/key.js", "alpha"}}).content_hash("/other/key.js"));
+  EXPECT_FALSE(table.content_hash("/missing.js").has_value());
+}
+
 TEST(AssetTable, KeepsScriptHashesInAscendingByteOrder) {
   const AssetTable table =
       make_asset_table({}, {"'sha256-b'", "'sha256-B'", "'sha256-a'", "'sha256-+'"}, {{"/index.html", {"'sha256-p'"}}});

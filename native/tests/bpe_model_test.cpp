@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <random>
 #include <string>
 
+#include "support/reference_tokenizers.h"
 #include "support/tokenizer_descriptions.h"
 
 using namespace qb::test;
 using qb::json;
+namespace fs = std::filesystem;
 
 TEST(TokenizerBpe, MergesInBothFileFormsGiveTheSameIds) {
   const auto strings = with_model(small_bpe({"a b", "ab c"}));
@@ -90,4 +96,130 @@ TEST(TokenizerBpe, SubwordPrefixAndWordSuffix) {
                                     {"merges", {"a b</w>"}}});
   EXPECT_EQ(encode(suffixed, "ab"), (Ids{3}));
   EXPECT_EQ(encode(suffixed, "abb"), (Ids{0, 1, 2}));
+}
+
+namespace {
+
+// One random vocabulary: single characters, then merges of tokens already
+// there, some of them chains (a merge's result merged again) and some
+// self-joins ("a a"), in a random rank order. With `prefix` a word's later
+// characters are spelt with it, and merges may take a prefixed right part.
+json random_bpe(std::mt19937& rng, bool prefix, bool suffix) {
+  const std::vector<std::string> letters = {"a", "b", "c", "d", "\xe2\x96\x81"};  // the last is "▁"
+  json vocab = json::object();
+  std::vector<std::string> tokens;
+  auto add = [&](const std::string& token) {
+    if (vocab.contains(token)) return false;
+    vocab[token] = vocab.size();
+    tokens.push_back(token);
+    return true;
+  };
+  for (const auto& l : letters) {
+    add(l);
+    if (prefix) add("##" + l);
+    if (suffix) add(l + "</w>");
+    if (prefix && suffix) add("##" + l + "</w>");
+  }
+  json merges = json::array();
+  const std::size_t count = 10 + rng() % 40;
+  for (std::size_t tries = 0; merges.size() < count && tries < 1000; ++tries) {
+    const std::string left = tokens[rng() % tokens.size()];
+    const std::string right = tokens[rng() % tokens.size()];
+    // A right part ending the word can only end a merge; a suffix inside
+    // one would never match.
+    if (suffix && left.size() >= 4 && left.compare(left.size() - 4, 4, "</w>") == 0) continue;
+    const bool stripped = prefix && right.rfind("##", 0) == 0;
+    const std::string merged = left + (stripped ? right.substr(2) : right);
+    if (merged.size() > 24) continue;
+    add(merged);
+    merges.push_back(json::array({left, right}));
+  }
+  std::shuffle(merges.begin(), merges.end(), rng);
+  json model = {{"type", "BPE"}, {"vocab", vocab}, {"merges", merges}};
+  if (prefix) model["continuing_subword_prefix"] = "##";
+  if (suffix) model["end_of_word_suffix"] = "</w>";
+  return model;
+}
+
+std::string random_word(std::mt19937& rng, std::size_t length) {
+  // Mostly known characters, now and then an unknown one.
+  const std::vector<std::string> chars = {"a", "b", "c", "d", "\xe2\x96\x81", "a", "b", "\xc3\xa9"};
+  std::string word;
+  for (std::size_t i = 0; i < length; ++i) word += chars[rng() % chars.size()];
+  return word;
+}
+
+Ids cut_and_uncut(const qb::BpeModel& model, const std::string& word, Ids* uncut) {
+  Ids cut;
+  model.tokenize(word, cut);
+  uncut->clear();
+  model.tokenize_uncut(word, *uncut);
+  return cut;
+}
+
+}  // namespace
+
+// A long word is merged in stretches cut where no merge can ever join; the
+// ids must be those of merging it whole, whatever the vocabulary.
+TEST(TokenizerBpe, CuttingLongWordsNeverChangesTheIds) {
+  std::mt19937 rng(20240611);
+  const struct {
+    bool prefix, suffix, byte_fallback, unk, fuse_unk;
+  } variants[] = {
+      {false, false, false, false, false}, {true, false, false, true, false}, {false, true, false, true, true},
+      {true, true, false, false, false},   {false, false, true, true, false},
+  };
+  for (int round = 0; round < 40; ++round) {
+    for (const auto& v : variants) {
+      json description = random_bpe(rng, v.prefix, v.suffix);
+      if (v.byte_fallback) {
+        description["vocab"]["<0xC3>"] = description["vocab"].size();
+        description["vocab"]["<0xA9>"] = description["vocab"].size();
+        description["byte_fallback"] = true;
+      }
+      if (v.unk) {
+        description["vocab"]["<unk>"] = description["vocab"].size();
+        description["unk_token"] = "<unk>";
+        description["fuse_unk"] = v.fuse_unk;
+      }
+      const auto model = qb::BpeModel::from_json(description);
+      for (const std::size_t length : {64, 65, 300, 2000}) {
+        const std::string word = random_word(rng, length);
+        Ids uncut;
+        const Ids cut = cut_and_uncut(*model, word, &uncut);
+        ASSERT_EQ(cut, uncut) << "merges " << description["merges"].dump() << "\nword " << word;
+      }
+    }
+  }
+  // A run of one character under a self-join pairs from the left all the
+  // way: no cut is possible inside it, however long.
+  const auto model = qb::BpeModel::from_json(small_bpe({"a a"}));
+  Ids ids;
+  model->tokenize(std::string(1001, 'a'), ids);
+  EXPECT_EQ(ids.size(), 501u);
+  EXPECT_EQ(ids.back(), 1u);
+}
+
+// Real LLaMA 2 merges on long mixed text (prose, code, several scripts) as
+// one word, the way that tokenizer sees text, with no pre-tokenizer.
+TEST(TokenizerBpe, CuttingKeepsTheIdsOfARealVocabularyOnLongText) {
+  const json file = read_json_file(reference_tokenizer_file("llama2"));
+  ASSERT_TRUE(file.contains("model")) << "scripts/bootstrap installs the reference tokenizer files";
+  const auto model = qb::BpeModel::from_json(file["model"]);
+  std::string text;
+  const json fixtures = read_json_file(fs::path(QB_TEST_DATA_DIR) / "tokenizer" / "expected_ids.json");
+  for (const auto& c : fixtures["cases"]) {
+    text += c["text"].get<std::string>() + "\n";
+  }
+  for (const char* name : {"README.md", "native/src/ai/tokenizer/bpe_model.cpp"}) {
+    std::ifstream in(fs::path(QB_TEST_DATA_DIR) / ".." / ".." / ".." / name, std::ios::binary);
+    text += std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_GT(text.size(), 20000u);
+  std::string word = "\xe2\x96\x81";
+  for (const char c : text) word += c == ' ' ? std::string("\xe2\x96\x81") : std::string(1, c);
+  Ids uncut;
+  const Ids cut = cut_and_uncut(*model, word, &uncut);
+  EXPECT_EQ(cut, uncut);
+  EXPECT_GT(cut.size(), text.size() / 8);
 }

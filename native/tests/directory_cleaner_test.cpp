@@ -67,6 +67,113 @@ TEST_F(DirectoryCleanerTest, ALinkInsideIsRemovedAsALinkAndItsTargetSurvives) {
   EXPECT_EQ(done.bytes, 40u);
 }
 
+// Looks at every call the cleaner makes of the file system.
+class CountingFileSystem : public FileSystem {
+ public:
+  explicit CountingFileSystem(FileSystem& target) : target_(target) {}
+  int walks = 0, metadata_calls = 0, listings = 0, entry_lookups = 0;
+
+  void walk(const std::string& root, const WalkOptions& options,
+            const std::function<void(const WalkItem&)>& visit) override {
+    ++walks;
+    target_.walk(root, options, visit);
+  }
+  void walk_contents_first(const std::string& root,
+                           const std::function<void(const WalkItem&, WalkedEntry&)>& visit) override {
+    ++walks;
+    target_.walk_contents_first(root, [&](const WalkItem& item, WalkedEntry& entry) {
+      Counted counted(entry, *this);
+      visit(item, counted);
+    });
+  }
+  Result<FileMetadata> metadata(const std::string& path) override {
+    ++metadata_calls;
+    return target_.metadata(path);
+  }
+  Result<FileMetadata> link_metadata(const std::string& path) override {
+    ++metadata_calls;
+    return target_.link_metadata(path);
+  }
+  Result<std::vector<std::string>> list_directory(const std::string& path) override {
+    ++listings;
+    return target_.list_directory(path);
+  }
+  Result<void> remove_file(const std::string& root, const std::string& path) override {
+    return target_.remove_file(root, path);
+  }
+  Result<void> remove_directory(const std::string& root, const std::string& path) override {
+    return target_.remove_directory(root, path);
+  }
+  std::filesystem::path host_path(const std::string& path) override { return target_.host_path(path); }
+
+ private:
+  class Counted : public WalkedEntry {
+   public:
+    Counted(WalkedEntry& entry, CountingFileSystem& fs) : entry_(entry), fs_(fs) {}
+    Result<FileMetadata> target_metadata() override {
+      ++fs_.entry_lookups;
+      return entry_.target_metadata();
+    }
+    Result<std::vector<std::string>> list_target() override {
+      ++fs_.entry_lookups;
+      return entry_.list_target();
+    }
+    Result<void> remove_file() override { return entry_.remove_file(); }
+    Result<void> remove_directory() override { return entry_.remove_directory(); }
+
+   private:
+    WalkedEntry& entry_;
+    CountingFileSystem& fs_;
+  };
+  FileSystem& target_;
+};
+
+// The bytes freed are summed from the entries the one walk read, and equal
+// what was measured before the cleaning, whatever links sit in the tree:
+// links are removed or kept but never counted, and only links are looked
+// through.
+TEST_F(DirectoryCleanerTest, OneWalkFreesExactlyTheMeasuredBytesWithLinksPresent) {
+  const std::string t = kTemp;
+  write_file(fs(), "C:\\Keep\\precious.doc", 7000);
+  write_file(fs(), "C:\\Keep\\full\\inside.doc", 3000);
+  make_folder(fs(), "C:\\Keep\\empty");
+  uint64_t expected = 0;
+  int files = 0;
+  for (int i = 0; i < 40; ++i) {
+    const uint64_t length = static_cast<uint64_t>(i) * 37 + (i % 3 == 0 ? 0 : 4096);
+    write_file(fs(), t + "\\d" + std::to_string(i % 5) + "\\e" + std::to_string(i % 2) + "\\f" + std::to_string(i) + ".tmp",
+               length);
+    expected += length;
+    ++files;
+  }
+  make_link(fs(), t + "\\to-file", "C:\\Keep\\precious.doc");
+  make_link(fs(), t + "\\d1\\to-full-folder", "C:\\Keep\\full");
+  make_link(fs(), t + "\\d2\\e0\\to-empty-folder", "C:\\Keep\\empty");
+  make_link(fs(), t + "\\d3\\dangling", "C:\\Keep\\gone.doc");
+  const int links = 4;
+
+  ASSERT_EQ(directory_size(fs(), kTemp), expected);
+  CountingFileSystem counting(fs());
+  const CleanedCount done = clean_directories(counting, {kTemp});
+  EXPECT_EQ(done.bytes, expected);
+  EXPECT_EQ(done.files, static_cast<uint32_t>(files + 1));  // and the link to a file
+  EXPECT_EQ(counting.walks, 1);
+  EXPECT_EQ(counting.listings, 0);
+  EXPECT_LE(counting.metadata_calls, 1);  // the folder itself, once
+  // One look through each link; the link to a folder also lists it.
+  EXPECT_EQ(counting.entry_lookups, links + 2);
+
+  EXPECT_EQ(fs().metadata("C:\\Keep\\precious.doc")->length, 7000u);
+  EXPECT_EQ(directory_size(fs(), "C:\\Keep"), 10000u);
+  EXPECT_TRUE(exists(fs(), "C:\\Keep\\empty"));
+  // What stays: the link to a folder with something in it, the dangling
+  // link, and the folders that hold them.
+  EXPECT_EQ(directory_size(fs(), kTemp), 0u);
+  EXPECT_TRUE(exists(fs(), t + "\\d1\\to-full-folder"));
+  EXPECT_FALSE(exists(fs(), t + "\\d2"));
+  EXPECT_FALSE(exists(fs(), t + "\\to-file"));
+}
+
 // Each entry is deleted where the walk stands instead of being looked up
 // again by its full path, which took time growing with the cube of the depth
 // and could not reach entries whose path is longer than the system allows.

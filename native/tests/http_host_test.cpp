@@ -81,6 +81,60 @@ TEST_F(HttpHostTest, ServesThePageShellWithTheBridgeAndThePolicy) {
   EXPECT_EQ(bridge->body.find(kToken), std::string::npos) << "the token never travels inside a served file";
 }
 
+// One kept-alive connection, as a browser reloads: the script goes out as
+// stored to a client that takes brotli and decoded to one that does not,
+// and a copy still current is confirmed with a bare 304 (no length, no
+// body) after which the connection carries the next request.
+TEST_F(HttpHostTest, SendsStoredBrotliOrDecodedBytesAndConfirmsCurrentCopies) {
+  test::RawHttpClient raw(port_);
+  auto get = [&](const std::string& target, const std::string& fields) -> test::RawAnswer {
+    EXPECT_TRUE(raw.send("GET " + target + " HTTP/1.1\r\nHost: " + host_header_ + "\r\n" + fields + "\r\n"));
+    auto answer = raw.read_answer();
+    EXPECT_TRUE(answer) << target;
+    return answer.value_or(test::RawAnswer{});
+  };
+  auto field = [](const test::RawAnswer& a, const std::string& name) {
+    const size_t at = a.head.find("\r\n" + name + ": ");
+    if (at == std::string::npos) return std::string("(none)");
+    const size_t from = at + name.size() + 4;
+    return a.head.substr(from, a.head.find("\r\n", from) - from);
+  };
+
+  const auto encoded = get("/assets/index-abc.js", "Accept-Encoding: gzip, deflate, br\r\n");
+  EXPECT_EQ(encoded.status, 200);
+  EXPECT_EQ(field(encoded, "Content-Encoding"), "br");
+  EXPECT_EQ(encoded.body, *context_.assets.compressed("/assets/index-abc.js"));
+  EXPECT_EQ(*brotli_decompress(encoded.body), "console.log(1)");
+  EXPECT_EQ(field(encoded, "Cache-Control"), "public, max-age=31536000, immutable");
+
+  const auto plain = get("/assets/index-abc.js", "Accept-Encoding: gzip\r\n");
+  EXPECT_EQ(field(plain, "Content-Encoding"), "(none)");
+  EXPECT_EQ(plain.body, "console.log(1)");
+
+  // Each tag confirms only its own form; the date confirms the plain one.
+  const auto current = get("/assets/index-abc.js", "Accept-Encoding: br\r\nIf-None-Match: " +
+                                                        field(encoded, "ETag") + "\r\n");
+  EXPECT_EQ(current.status, 304);
+  EXPECT_EQ(current.head.find("Content-Length"), std::string::npos) << current.head;
+  EXPECT_EQ(current.head.find("\r\nContent-Type:"), std::string::npos) << current.head;
+  EXPECT_TRUE(current.body.empty());
+  EXPECT_EQ(field(current, "ETag"), field(encoded, "ETag"));
+  EXPECT_EQ(get("/assets/index-abc.js", "If-None-Match: " + field(encoded, "ETag") + "\r\n").status, 200);
+
+  // The shell: decoded whatever the client takes (the bridge goes into
+  // it), asked about every time, and confirmed by its own tag.
+  const auto shell = get("/", "Accept-Encoding: br\r\n");
+  EXPECT_EQ(field(shell, "Content-Encoding"), "(none)");
+  EXPECT_EQ(field(shell, "Cache-Control"), "no-cache");
+  EXPECT_NE(shell.body.find("bridge.js"), std::string::npos);
+  const auto shell_again = get("/settings", "Accept-Encoding: br\r\nIf-None-Match: " + field(shell, "ETag") + "\r\n");
+  EXPECT_EQ(shell_again.status, 304);
+  EXPECT_FALSE(shell_again.closed);
+
+  // The connection is still in step after the bodiless answers.
+  EXPECT_EQ(get("/assets/index-abc.js", "").body, "console.log(1)");
+}
+
 TEST_F(HttpHostTest, RefusesForeignHostNames) {
   const std::string port = std::to_string(port_);
   struct Case {

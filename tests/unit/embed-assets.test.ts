@@ -1,10 +1,10 @@
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import { brotliDecompressSync } from 'node:zlib';
 import { afterEach, describe, expect, it } from 'vitest';
 // @ts-expect-error -- plain ES module without type declarations
-import { buildTable, cppBytesLiteral, inlineScriptHashes, renderCpp, sha256Source } from '../../scripts/embed-assets.mjs';
+import { buildTable, cppBytesLiteral, inlineScriptHashes, renderCpp, sha256Source, writeIfChanged } from '../../scripts/embed-assets.mjs';
 
 // Reference digests computed with `openssl dgst -sha256 -binary | base64`.
 const ALERT_1 = "'sha256-bhHHL3z2vDgxUt0W3dWQOrprscmda2Y5pLsLg4GF+pI='";
@@ -81,6 +81,28 @@ describe('asset table', () => {
     const cpp = renderCpp({ entries: [], scriptHashes: [], pageHashes: {} });
     expect(cpp).toContain('const AssetTable& embedded_assets()');
     expect(cpp).not.toContain('kAsset0');
+  });
+});
+
+describe('the date the embedded files last changed', () => {
+  it('is kept while the files stay the same and moves when they change', () => {
+    const out = join(mkdtempSync(join(tmpdir(), 'qb-generated-')), 'embedded_assets.cpp');
+    try {
+      const table = { entries: [{ key: '/a.js', compressed: Buffer.from('x') }], scriptHashes: [], pageHashes: {} };
+      const stamped = () => Number(/changed_at = (\d+);/.exec(readFileSync(out, 'utf8'))![1]);
+      expect(writeIfChanged(out, (at: number) => renderCpp(table, at))).toBe(true);
+      const first = stamped();
+      expect(Math.abs(first - Date.now() / 1000)).toBeLessThan(60);
+      // Rewritten by hand to an older date: an unchanged table keeps it.
+      writeFileSync(out, renderCpp(table, 1000));
+      expect(writeIfChanged(out, (at: number) => renderCpp(table, at))).toBe(false);
+      expect(stamped()).toBe(1000);
+      const changed = { ...table, entries: [{ key: '/a.js', compressed: Buffer.from('y') }] };
+      expect(writeIfChanged(out, (at: number) => renderCpp(changed, at))).toBe(true);
+      expect(stamped()).toBeGreaterThan(1000);
+    } finally {
+      rmSync(dirname(out), { recursive: true, force: true });
+    }
   });
 });
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 
 namespace qb {
 
@@ -17,12 +18,17 @@ const std::vector<std::string> kNoHashes;
 
 }  // namespace
 
-Result<std::string> brotli_decompress(std::string_view compressed) {
+namespace {
+
+// Decodes a whole brotli stream, handing the output to `sink` piece by
+// piece; the error text says why it failed.
+template <typename Sink>
+Result<void> brotli_decode(std::string_view compressed, Sink&& sink) {
   std::unique_ptr<BrotliDecoderState, decltype(&BrotliDecoderDestroyInstance)> state(
       BrotliDecoderCreateInstance(nullptr, nullptr, nullptr), &BrotliDecoderDestroyInstance);
   if (!state) return make_error("brotli: out of memory");
 
-  std::string out;
+  size_t total = 0;
   size_t avail_in = compressed.size();
   const uint8_t* next_in = reinterpret_cast<const uint8_t*>(compressed.data());
   uint8_t buffer[16384];
@@ -31,12 +37,13 @@ Result<std::string> brotli_decompress(std::string_view compressed) {
     uint8_t* next_out = buffer;
     BrotliDecoderResult r =
         BrotliDecoderDecompressStream(state.get(), &avail_in, &next_in, &avail_out, &next_out, nullptr);
-    out.append(reinterpret_cast<const char*>(buffer), sizeof buffer - avail_out);
-    if (out.size() > kMaxDecodedBytes) return make_error("brotli: decoded data too large");
+    sink(reinterpret_cast<const char*>(buffer), sizeof buffer - avail_out);
+    total += sizeof buffer - avail_out;
+    if (total > kMaxDecodedBytes) return make_error("brotli: decoded data too large");
     switch (r) {
       case BROTLI_DECODER_RESULT_SUCCESS:
         if (avail_in != 0) return make_error("brotli: trailing data after stream");
-        return out;
+        return {};
       case BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT:
         continue;
       case BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT:
@@ -49,21 +56,88 @@ Result<std::string> brotli_decompress(std::string_view compressed) {
   }
 }
 
+}  // namespace
+
+Result<std::string> brotli_decompress(std::string_view compressed) {
+  std::string out;
+  auto decoded = brotli_decode(compressed, [&](const char* data, size_t size) { out.append(data, size); });
+  if (!decoded) return decoded.error();
+  return out;
+}
+
+struct AssetTable::Kept {
+  std::once_flag decode_once;
+  std::optional<std::string> decoded;
+  std::once_flag check_once;
+  bool decodes = false;
+  std::once_flag hash_once;
+  std::string hash;
+};
+
 AssetTable::AssetTable(std::unordered_map<std::string, std::string> compressed, std::vector<std::string> script_hashes,
-                       std::map<std::string, std::vector<std::string>> page_hashes)
-    : compressed_(std::move(compressed)), script_hashes_(std::move(script_hashes)) {
+                       std::map<std::string, std::vector<std::string>> page_hashes, std::int64_t changed_at)
+    : script_hashes_(std::move(script_hashes)), changed_at_(changed_at) {
+  entries_.reserve(compressed.size());
+  for (auto& [key, bytes] : compressed) entries_.emplace(key, Entry{std::move(bytes), std::make_shared<Kept>()});
   std::sort(script_hashes_.begin(), script_hashes_.end());
   for (auto& [key, hashes] : page_hashes) page_hashes_.emplace(key, std::move(hashes));
 }
 
-bool AssetTable::contains(std::string_view key) const { return compressed_.count(std::string(key)) != 0; }
+const AssetTable::Entry* AssetTable::find(std::string_view key) const {
+  auto it = entries_.find(key);
+  return it == entries_.end() ? nullptr : &it->second;
+}
+
+bool AssetTable::contains(std::string_view key) const { return find(key) != nullptr; }
 
 std::optional<std::string> AssetTable::get(std::string_view key) const {
-  auto it = compressed_.find(std::string(key));
-  if (it == compressed_.end()) return std::nullopt;
-  auto decoded = brotli_decompress(it->second);
-  if (!decoded) return std::nullopt;
-  return std::move(*decoded);
+  const std::string* bytes = decoded(key);
+  if (!bytes) return std::nullopt;
+  return *bytes;
+}
+
+const std::string* AssetTable::decoded(std::string_view key) const {
+  const Entry* entry = find(key);
+  if (!entry) return nullptr;
+  Kept& kept = *entry->kept;
+  std::call_once(kept.decode_once, [&] {
+    auto bytes = brotli_decompress(entry->compressed);
+    if (bytes) kept.decoded = std::move(*bytes);
+  });
+  return kept.decoded ? &*kept.decoded : nullptr;
+}
+
+bool AssetTable::decodes(std::string_view key) const {
+  const Entry* entry = find(key);
+  if (!entry) return false;
+  Kept& kept = *entry->kept;
+  std::call_once(kept.check_once, [&] {
+    // Checked without keeping what comes out: a client that takes the
+    // stored bytes never needs them decoded.
+    kept.decodes = brotli_decode(entry->compressed, [](const char*, size_t) {}).ok();
+  });
+  return kept.decodes;
+}
+
+std::optional<std::string_view> AssetTable::compressed(std::string_view key) const {
+  const Entry* entry = find(key);
+  if (!entry) return std::nullopt;
+  return std::string_view(entry->compressed);
+}
+
+std::optional<std::string> AssetTable::content_hash(std::string_view key) const {
+  const Entry* entry = find(key);
+  if (!entry) return std::nullopt;
+  Kept& kept = *entry->kept;
+  std::call_once(kept.hash_once, [&] {
+    // FNV-1a: no secret to keep, only a change to notice.
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (const unsigned char c : entry->compressed) h = (h ^ c) * 0x100000001b3ull;
+    static const char kHex[] = "0123456789abcdef";
+    kept.hash.resize(16);
+    for (int i = 15; i >= 0; --i, h >>= 4) kept.hash[static_cast<std::size_t>(i)] = kHex[h & 15];
+  });
+  return kept.hash;
 }
 
 const std::vector<std::string>& AssetTable::page_hashes(std::string_view key) const {
@@ -73,8 +147,8 @@ const std::vector<std::string>& AssetTable::page_hashes(std::string_view key) co
 
 std::vector<std::string> AssetTable::keys() const {
   std::vector<std::string> keys;
-  keys.reserve(compressed_.size());
-  for (const auto& entry : compressed_) keys.push_back(entry.first);
+  keys.reserve(entries_.size());
+  for (const auto& entry : entries_) keys.push_back(entry.first);
   std::sort(keys.begin(), keys.end());
   return keys;
 }

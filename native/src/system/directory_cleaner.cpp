@@ -18,23 +18,43 @@ uint64_t directory_size(FileSystem& fs, const std::string& folder) {
 
 namespace {
 
-// A folder comes after everything that was inside it, and each entry is
-// acted on where the walk stands, so the work grows with the number of
-// entries and not with their depth.
-uint32_t empty_folder(FileSystem& fs, const std::string& folder) {
-  uint32_t removed = 0;
+// One walk does it all: each entry is deleted where the walk stands, a
+// folder after everything inside it, and a file's bytes are those the walk
+// read when it listed the file, counted once it is gone. So the work grows
+// with the number of entries and not with their depth, and nothing is
+// measured twice. Only a link is looked through, to decide whether it goes
+// (a link to a file, or to an empty folder) or stays; it never counts bytes.
+CleanedCount empty_folder(FileSystem& fs, const std::string& folder) {
+  CleanedCount done;
   fs.walk_contents_first(folder, [&](const WalkItem& item, WalkedEntry& entry) {
     if (item.is_error()) return;
-    auto target = entry.target_metadata();
-    if (!target) return;
-    if (target->kind == FileKind::File) {
-      if (entry.remove_file()) ++removed;
-    } else if (target->kind == FileKind::Directory) {
-      auto listing = entry.list_target();
-      if (listing && listing->empty()) (void)entry.remove_directory();
+    switch (item.metadata.kind) {
+      case FileKind::File:
+        if (entry.remove_file()) {
+          ++done.files;
+          done.bytes = saturating_add(done.bytes, item.metadata.length);
+        }
+        return;
+      case FileKind::Directory:
+        // Fails, and the folder stays, when something inside could not go.
+        (void)entry.remove_directory();
+        return;
+      case FileKind::Link: {
+        auto target = entry.target_metadata();
+        if (!target) return;
+        if (target->kind == FileKind::File) {
+          if (entry.remove_file()) ++done.files;
+        } else if (target->kind == FileKind::Directory) {
+          auto listing = entry.list_target();
+          if (listing && listing->empty()) (void)entry.remove_directory();
+        }
+        return;
+      }
+      case FileKind::Other:
+        return;
     }
   });
-  return removed;
+  return done;
 }
 
 }  // namespace
@@ -43,12 +63,9 @@ CleanedCount clean_directories(FileSystem& fs, const std::vector<std::string>& f
   CleanedCount total;
   for (const auto& folder : folders) {
     if (!fs.metadata(folder)) continue;
-    const uint64_t before = directory_size(fs, folder);
-    total.files += empty_folder(fs, folder);
-    const uint64_t after = directory_size(fs, folder);
-    // Measured, not summed from the deletions: a folder that grew meanwhile
-    // frees nothing rather than a negative amount.
-    if (after < before) total.bytes = saturating_add(total.bytes, before - after);
+    const CleanedCount done = empty_folder(fs, folder);
+    total.files += done.files;
+    total.bytes = saturating_add(total.bytes, done.bytes);
   }
   return total;
 }

@@ -22,8 +22,9 @@ struct CleanedCount {
 uint64_t directory_size(FileSystem& fs, const std::string& folder);
 
 // Empties each folder (never the folder itself), deepest entries first, and
-// sums the files removed and the bytes the folders shrank by. A folder that
-// cannot be read is passed over.
+// sums the files removed and their bytes as directory_size counts them, so
+// when everything goes the bytes equal the size measured before. A folder
+// that cannot be read is passed over.
 CleanedCount clean_directories(FileSystem& fs, const std::vector<std::string>& folders);
 
 // Explorer's thumbnail and icon caches: "thumbcache_*.db" and

@@ -24,11 +24,11 @@ std::string brotli_compress(const std::string& plain) {
 
 AssetTable make_asset_table(const std::map<std::string, std::string>& plain, std::vector<std::string> script_hashes,
                             std::map<std::string, std::vector<std::string>> page_hashes,
-                            const std::map<std::string, std::string>& raw) {
+                            const std::map<std::string, std::string>& raw, std::int64_t changed_at) {
   std::unordered_map<std::string, std::string> compressed;
   for (const auto& [key, bytes] : plain) compressed[key] = brotli_compress(bytes);
   for (const auto& [key, bytes] : raw) compressed[key] = bytes;
-  return AssetTable(std::move(compressed), std::move(script_hashes), std::move(page_hashes));
+  return AssetTable(std::move(compressed), std::move(script_hashes), std::move(page_hashes), changed_at);
 }
 
 std::string sha256_source(const std::string& bytes) {

@@ -20,11 +20,11 @@ fs::path reference_tokenizer_dir() {
 #endif
 }
 
+}  // namespace
+
 fs::path reference_tokenizer_file(const std::string& name) {
   return reference_tokenizer_dir() / ("tokenizer-" + name) / "models" / "tokenizer.json";
 }
-
-}  // namespace
 
 const Tokenizer* reference_tokenizer(const std::string& name) {
   static std::map<std::string, Tokenizer> loaded;

@@ -12,6 +12,7 @@ namespace qb::test {
 // Loaded once per test process. Null, with the failure recorded, when the
 // files are missing.
 const Tokenizer* reference_tokenizer(const std::string& name);
+std::filesystem::path reference_tokenizer_file(const std::string& name);
 
 json read_json_file(const std::filesystem::path& path);
 

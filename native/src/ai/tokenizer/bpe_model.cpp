@@ -97,6 +97,7 @@ std::unique_ptr<BpeModel> BpeModel::from_json(const json& model) {
     out->merges_[pair_key(left_id, right_id)] = {static_cast<std::uint32_t>(i), new_id};
   }
 
+  out->build_flat_merges();
   out->unk_token_ = optional_string_field(model, "unk_token", where, tokenizer_limits::kMaxTokenBytes);
   out->fuse_unk_ = bool_field(model, "fuse_unk", false, where);
   out->byte_fallback_ = bool_field(model, "byte_fallback", false, where);
@@ -110,6 +111,24 @@ std::unique_ptr<BpeModel> BpeModel::from_json(const json& model) {
     }
   }
   return out;
+}
+
+void BpeModel::build_flat_merges() {
+  std::size_t capacity = 16;
+  int bits = 4;
+  while (capacity < merges_.size() * 2) {
+    capacity *= 2;
+    ++bits;
+  }
+  flat_merges_.assign(capacity, FlatMerge{kNoPair, {}});
+  flat_mask_ = capacity - 1;
+  flat_shift_ = 64 - bits;
+  for (const auto& [key, target] : merges_) {
+    if (key == kNoPair) continue;  // looked up in merges_ itself
+    std::size_t i = (key * 0x9E3779B97F4A7C15ull) >> flat_shift_;
+    while (flat_merges_[i].key != kNoPair) i = (i + 1) & flat_mask_;
+    flat_merges_[i] = {key, target};
+  }
 }
 
 std::optional<std::uint32_t> BpeModel::token_to_id(std::string_view token) const {
@@ -140,7 +159,7 @@ void BpeModel::tokenize(std::string_view word, std::vector<std::uint32_t>& out) 
     }
   }
   std::vector<std::uint32_t> ids;
-  merge_word(word, ids);
+  merge_word(word, /*cut=*/true, ids);
   out.insert(out.end(), ids.begin(), ids.end());
   if (cacheable) {
     std::lock_guard lock(cache_mutex_);
@@ -148,7 +167,18 @@ void BpeModel::tokenize(std::string_view word, std::vector<std::uint32_t>& out) 
   }
 }
 
-void BpeModel::merge_word(std::string_view word, std::vector<std::uint32_t>& out) const {
+void BpeModel::tokenize_uncut(std::string_view word, std::vector<std::uint32_t>& out) const {
+  if (word.empty()) return;
+  if (ignore_merges_) {
+    if (const auto it = vocab_.find(word); it != vocab_.end()) {
+      out.push_back(it->second);
+      return;
+    }
+  }
+  merge_word(word, /*cut=*/false, out);
+}
+
+void BpeModel::merge_word(std::string_view word, bool cut, std::vector<std::uint32_t>& out) const {
   // Spell the word with one symbol per character (or per byte when the
   // character is unknown and byte tokens exist), then merge.
   std::vector<std::uint32_t> symbols;
@@ -188,38 +218,121 @@ void BpeModel::merge_word(std::string_view word, std::vector<std::uint32_t>& out
     pending_unk = unk->second;
   }
   flush_unk();
-  apply_merges(symbols);
+  merge(symbols, cut);
   out.insert(out.end(), symbols.begin(), symbols.end());
 }
 
-void BpeModel::apply_merges(std::vector<std::uint32_t>& ids) const {
-  const std::size_t n = ids.size();
-  if (n < 2) return;
+namespace {
+
+// Shorter words are merged whole: looking for breaks would cost more than it
+// saves, and their queue stays small anyway.
+constexpr std::size_t kCutFromSymbols = 64;
+
+// Steps allowed for working out where words break; far above what real
+// vocabularies take (a few times their merges), so only a contrived one
+// goes without.
+constexpr std::size_t kBreaksWorkBudget = 64u << 20;
+
+}  // namespace
+
+struct BpeModel::MergeScratch {
   struct Symbol {
     std::uint32_t id;
     std::int32_t prev;
     std::int32_t next;
     bool alive;
   };
-  std::vector<Symbol> symbols(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    symbols[i] = {ids[i], static_cast<std::int32_t>(i) - 1, i + 1 < n ? static_cast<std::int32_t>(i + 1) : -1, true};
-  }
   struct Candidate {
     std::uint32_t rank;
     std::int32_t pos;
     std::uint32_t new_id;
   };
+  std::vector<Symbol> symbols;
+  std::vector<Candidate> heap;
+};
+
+std::vector<std::uint32_t> BpeModel::initial_ids() const {
+  std::vector<std::uint32_t> ids;
+  // A vocabulary token that is one character, with the subword prefix in
+  // front or the word suffix behind it or both, as merge_word spells.
+  auto one_character = [](std::string_view core) {
+    return !core.empty() && utf8_char_length(core, 0) == core.size();
+  };
+  auto strip_suffix = [&](std::string_view text) {
+    if (one_character(text)) return true;
+    if (!end_of_word_suffix_ || end_of_word_suffix_->empty()) return false;
+    const std::string& suffix = *end_of_word_suffix_;
+    return text.size() > suffix.size() && text.substr(text.size() - suffix.size()) == suffix &&
+           one_character(text.substr(0, text.size() - suffix.size()));
+  };
+  for (const auto& [token, id] : vocab_) {
+    std::string_view text = token;
+    bool initial = strip_suffix(text);
+    if (!initial && continuing_subword_prefix_ && !continuing_subword_prefix_->empty() &&
+        text.substr(0, continuing_subword_prefix_->size()) == *continuing_subword_prefix_) {
+      initial = strip_suffix(text.substr(continuing_subword_prefix_->size()));
+    }
+    if (initial) ids.push_back(id);
+  }
+  for (int b = 0; b < 256; ++b) {
+    if (has_byte_token_[b]) ids.push_back(byte_token_ids_[b]);
+  }
+  if (unk_token_) {
+    if (const auto it = vocab_.find(*unk_token_); it != vocab_.end()) ids.push_back(it->second);
+  }
+  return ids;
+}
+
+const BpeWordBreaks* BpeModel::word_breaks() const {
+  std::call_once(breaks_once_, [this] {
+    std::vector<BpeMergeRule> rules;
+    rules.reserve(merges_.size());
+    for (const auto& [key, target] : merges_) {
+      rules.push_back({static_cast<std::uint32_t>(key >> 32), static_cast<std::uint32_t>(key), target.new_id});
+    }
+    breaks_ = BpeWordBreaks::build(rules, initial_ids(), kBreaksWorkBudget);
+  });
+  return breaks_ ? &*breaks_ : nullptr;
+}
+
+void BpeModel::merge(std::vector<std::uint32_t>& ids, bool cut) const {
+  const std::size_t n = ids.size();
+  if (n < 2) return;
+  const BpeWordBreaks* breaks = cut && n >= kCutFromSymbols ? word_breaks() : nullptr;
+  MergeScratch scratch;
+  std::vector<std::uint32_t> out;
+  out.reserve(n);
+  std::size_t start = 0;
+  for (std::size_t i = 1; i <= n; ++i) {
+    if (i < n && (!breaks || breaks->joinable(ids[i - 1], ids[i]))) continue;
+    merge_stretch(ids.data() + start, i - start, out, scratch);
+    start = i;
+  }
+  ids = std::move(out);
+}
+
+void BpeModel::merge_stretch(const std::uint32_t* ids, std::size_t n, std::vector<std::uint32_t>& out,
+                             MergeScratch& scratch) const {
+  if (n == 1) {
+    out.push_back(ids[0]);
+    return;
+  }
+  auto& symbols = scratch.symbols;
+  symbols.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    symbols[i] = {ids[i], static_cast<std::int32_t>(i) - 1, i + 1 < n ? static_cast<std::int32_t>(i + 1) : -1, true};
+  }
+  using Candidate = MergeScratch::Candidate;
   // Lowest rank first; on equal ranks the leftmost pair.
   auto later = [](const Candidate& a, const Candidate& b) { return a.rank != b.rank ? a.rank > b.rank : a.pos > b.pos; };
-  std::vector<Candidate> heap;
-  heap.reserve(n);
+  auto& heap = scratch.heap;
+  heap.clear();
   auto push_pair = [&](std::int32_t pos) {
     const std::int32_t next = symbols[pos].next;
     if (next < 0) return;
-    const auto it = merges_.find(pair_key(symbols[pos].id, symbols[next].id));
-    if (it == merges_.end()) return;
-    heap.push_back({it->second.rank, pos, it->second.new_id});
+    const MergeTarget* merge = find_merge(pair_key(symbols[pos].id, symbols[next].id));
+    if (!merge) return;
+    heap.push_back({merge->rank, pos, merge->new_id});
     std::push_heap(heap.begin(), heap.end(), later);
   };
   for (std::size_t i = 0; i + 1 < n; ++i) push_pair(static_cast<std::int32_t>(i));
@@ -228,12 +341,12 @@ void BpeModel::apply_merges(std::vector<std::uint32_t>& ids) const {
     std::pop_heap(heap.begin(), heap.end(), later);
     const Candidate top = heap.back();
     heap.pop_back();
-    Symbol& left = symbols[top.pos];
+    auto& left = symbols[top.pos];
     if (!left.alive || left.next < 0) continue;
-    Symbol& right = symbols[left.next];
+    auto& right = symbols[left.next];
     // The pair may have changed since it was queued.
-    const auto it = merges_.find(pair_key(left.id, right.id));
-    if (it == merges_.end() || it->second.new_id != top.new_id) continue;
+    const MergeTarget* merge = find_merge(pair_key(left.id, right.id));
+    if (!merge || merge->new_id != top.new_id) continue;
     left.id = top.new_id;
     right.alive = false;
     left.next = right.next;
@@ -241,8 +354,7 @@ void BpeModel::apply_merges(std::vector<std::uint32_t>& ids) const {
     if (left.prev >= 0) push_pair(left.prev);
     push_pair(top.pos);
   }
-  ids.clear();
-  for (std::int32_t i = 0; i >= 0; i = symbols[i].next) ids.push_back(symbols[i].id);
+  for (std::int32_t i = 0; i >= 0; i = symbols[i].next) out.push_back(symbols[i].id);
 }
 
 }  // namespace qb

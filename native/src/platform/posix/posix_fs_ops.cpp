@@ -157,11 +157,15 @@ class PosixEntry : public WalkedEntry {
     return {};
   }
   Result<void> remove_directory() override {
+    // rmdir never follows a link; only when it refuses one as no folder is
+    // the entry looked at, to remove it as the link it is.
+    if (::unlinkat(dir_fd_, name_.c_str(), AT_REMOVEDIR) == 0) return {};
+    const int err = errno;
     struct stat st;
-    if (::fstatat(dir_fd_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return Error(posix_errno_text(errno));
-    if (::unlinkat(dir_fd_, name_.c_str(), S_ISLNK(st.st_mode) ? 0 : AT_REMOVEDIR) != 0) {
-      return Error(posix_errno_text(errno));
+    if (err != ENOTDIR || ::fstatat(dir_fd_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode)) {
+      return Error(posix_errno_text(err));
     }
+    if (::unlinkat(dir_fd_, name_.c_str(), 0) != 0) return Error(posix_errno_text(errno));
     return {};
   }
 

@@ -20,11 +20,30 @@ HttpResponse plain(int status, const std::string& text) {
 
 HttpResponse forbidden() { return plain(403, "Forbidden"); }
 
+std::string bridge_script_tag() { return "<script src=\"" + std::string(kBridgeScriptPath) + "\"></script>"; }
+
+// Every value of a field that may come more than once, as one list.
+std::string joined_fields(const HttpRequestHead& head, std::string_view name) {
+  std::string joined;
+  for (const auto& [field, value] : head.fields) {
+    if (field.size() != name.size()) continue;
+    bool same = true;
+    for (size_t i = 0; i < name.size(); ++i) {
+      same = same && std::tolower(static_cast<unsigned char>(field[i])) ==
+                         std::tolower(static_cast<unsigned char>(name[i]));
+    }
+    if (!same) continue;
+    if (!joined.empty()) joined += ",";
+    joined += value;
+  }
+  return joined;
+}
+
 // The page shell gets the bridge as an ordinary same-origin script ahead of
 // its own, so it runs first without needing an inline-script exception in
 // the security policy.
 std::string with_bridge_script(std::string html) {
-  const std::string tag = "<script src=\"" + std::string(kBridgeScriptPath) + "\"></script>";
+  const std::string tag = bridge_script_tag();
   std::string lower = html;
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   size_t head = lower.find("<head");
@@ -124,12 +143,20 @@ HttpResponse HttpHost::serve_file(const HttpRequest& request) const {
     res.body = page_bridge_script(values);
     return res;
   }
+  AssetRequest ask;
   // The raw target: the asset lookup does its own percent-decoding.
-  AssetResponse asset = handle_asset_request(context_, request.head.target);
+  ask.target = request.head.target;
+  ask.accepts_brotli = accepts_brotli(joined_fields(request.head, "Accept-Encoding"));
+  ask.if_none_match = request.head.single("If-None-Match");
+  ask.if_modified_since = request.head.single("If-Modified-Since");
+  const std::string bridge_tag = bridge_script_tag();
+  ask.page_addition = bridge_tag;
+  AssetResponse asset = handle_asset_request(context_, ask);
   res.status = asset.status;
-  res.fields.emplace_back("Content-Type", asset.content_type);
+  if (!asset.content_type.empty()) res.fields.emplace_back("Content-Type", asset.content_type);
   for (auto& field : asset.headers) res.fields.push_back(std::move(field));
-  res.body = ends_with_html(asset.served_key) ? with_bridge_script(std::move(asset.body)) : std::move(asset.body);
+  const bool page = asset.status == 200 && !asset.brotli && ends_with_html(asset.served_key);
+  res.body = page ? with_bridge_script(std::move(asset.body)) : std::move(asset.body);
   return res;
 }
 

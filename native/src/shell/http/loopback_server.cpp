@@ -108,7 +108,9 @@ std::string response_text(const HttpResponse& response, bool head_only, bool kee
     if (!overridden) add(name, value);
   }
   for (const auto& [name, value] : response.fields) add(name, value);
-  add("Content-Length", std::to_string(response.body.size()));
+  // A 304 has no body and must not announce a length other than the full
+  // answer's, so it announces none.
+  if (response.status != 304) add("Content-Length", std::to_string(response.body.size()));
   add("Connection", keep_alive ? "keep-alive" : "close");
   text += "\r\n";
   if (!head_only) {
