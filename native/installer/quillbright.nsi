@@ -20,6 +20,7 @@ ManifestDPIAware true
 
 !include LogicLib.nsh
 !include FileFunc.nsh
+!include Sections.nsh
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT_NAME}"
 ; The Evergreen WebView2 runtime's client key; its "pv" value holds the
@@ -63,6 +64,8 @@ Var LogFile
 !macro Note text
   DetailPrint "${text}"
   ${If} $LogFile != ""
+    ; A missing registry value read before sets the error flag too.
+    ClearErrors
     FileOpen $R9 $LogFile a
     ${IfNot} ${Errors}
       FileSeek $R9 0 END
@@ -149,11 +152,6 @@ Section "-Install"
   !insertmacro Note "Installed ${PRODUCT_NAME} ${PRODUCT_VERSION}"
 SectionEnd
 
-Function un.onInit
-  SetRegView 64
-  SetShellVarContext all
-FunctionEnd
-
 Section "-un.Remove"
   ; Only what the installer wrote goes, file by file: anything else a user
   ; keeps in the folder stays, and the folder with it.
@@ -164,10 +162,25 @@ Section "-un.Remove"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
 SectionEnd
 
-; Unticked by default, so a silent uninstall keeps the data.
-Section /o "un.Also remove my data"
+; Unticked by default, so a silent uninstall keeps the data unless it is
+; run with /REMOVEDATA.
+Section /o "un.Also remove my data" un.RemoveData
   ; The data folder is the user's own, under their roaming profile.
   SetShellVarContext current
-  RMDir /r "$APPDATA\${IDENTIFIER}"
+  ${If} $APPDATA != ""
+    RMDir /r "$APPDATA\${IDENTIFIER}"
+  ${EndIf}
   SetShellVarContext all
 SectionEnd
+
+Function un.onInit
+  SetRegView 64
+  SetShellVarContext all
+  ${GetParameters} $0
+  ClearErrors
+  ${GetOptions} $0 "/REMOVEDATA" $1
+  ${IfNot} ${Errors}
+    SectionSetFlags ${un.RemoveData} ${SF_SELECTED}
+  ${EndIf}
+  ClearErrors
+FunctionEnd
