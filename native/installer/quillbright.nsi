@@ -39,8 +39,6 @@ InstallDir "$PROGRAMFILES64\${PRODUCT_NAME}"
 BrandingText "${PRODUCT_NAME} ${PRODUCT_VERSION}"
 ShowInstDetails show
 ShowUninstDetails show
-ComponentText "Your settings, history and database stay on this computer unless you tick the box below." \
-  "" "Choose what to remove:"
 
 VIProductVersion "${VI_VERSION}"
 VIFileVersion "${VI_VERSION}"
@@ -54,7 +52,10 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${COMPANY_NAME}"
 Page directory
 Page instfiles
 UninstPage uninstConfirm
-UninstPage components
+PageEx un.components
+  ComponentText "${PRODUCT_NAME} is removed from this computer. Your settings, history and database stay unless you tick the box below." \
+    "" "Choose what else to remove:"
+PageExEnd
 UninstPage instfiles
 
 Var LogFile
