@@ -69,7 +69,11 @@ Var LogFile
     ClearErrors
     FileOpen $R9 $LogFile a
     ${IfNot} ${Errors}
-      FileSeek $R9 0 END
+      FileSeek $R9 0 END $R8
+      ; A new log starts with a byte-order mark, so Notepad reads it right.
+      ${If} $R8 == 0
+        FileWriteWord $R9 0xFEFF
+      ${EndIf}
       FileWriteUTF16LE $R9 "${text}$\r$\n"
       FileClose $R9
     ${EndIf}
