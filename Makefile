@@ -14,7 +14,7 @@ export CCACHE_NOHASHDIR := 1
 # headers still count).
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 
-.PHONY: run test bootstrap build build-asan native-test fuzz-test fuzz check-layers windows windows-test frontend bench clean
+.PHONY: run test bootstrap build build-asan native-test fuzz-test fuzz check-layers windows windows-test package-windows frontend bench clean
 
 bootstrap:
 	@scripts/bootstrap
@@ -81,6 +81,13 @@ windows: bootstrap frontend
 	    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null; fi
 	@cmake --build build/windows -j $(JOBS)
 
-# Its tests under Wine (scripts/test-windows).
-windows-test: windows
+# The installer and the portable zip (build/package/), made with NSIS from
+# the Windows build with the front end in it.
+package-windows: frontend windows
+	@scripts/package-windows
+
+# Its tests under Wine (scripts/test-windows), then the installer's: installed,
+# upgraded and removed in a private prefix (scripts/test-windows-package).
+windows-test: package-windows
 	@scripts/test-windows
+	@scripts/test-windows-package

@@ -1,0 +1,191 @@
+; The Windows installer: a per-machine install of the program, its invoke
+; tool, the WebView2 loader and the licence notices, with an all-users Start
+; menu shortcut and an "Apps and features" entry. scripts/package-windows
+; builds it and passes every name, the version, the icon and the file lists
+; with /D, all taken from native/resources/product.env and the staged files.
+;
+; Debian's NSIS carries no 64-bit plugins, so this script uses none: the
+; pages are NSIS's own and the data-removal choice is an uninstaller
+; component rather than a custom dialog.
+
+!ifndef PRODUCT_NAME | PRODUCT_VERSION | VI_VERSION | COMPANY_NAME | IDENTIFIER | EXECUTABLE | ICON_FILE | STAGE_DIR | OUT_FILE | ESTIMATED_SIZE_KB | INSTALL_FILES | UNINSTALL_FILES
+  !error "Build this with scripts/package-windows, which defines the product's identity and files."
+!endif
+
+Unicode true
+Target amd64-unicode
+SetCompressor /SOLID lzma
+RequestExecutionLevel admin
+ManifestDPIAware true
+
+!include LogicLib.nsh
+!include FileFunc.nsh
+!include Sections.nsh
+
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT_NAME}"
+; The Evergreen WebView2 runtime's client key; its "pv" value holds the
+; installed version. A per-machine runtime writes it in the 32-bit view, a
+; per-user one under the user's hive.
+!define WEBVIEW2_CLIENT "Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
+!define WEBVIEW2_URL "https://developer.microsoft.com/microsoft-edge/webview2/"
+
+Name "${PRODUCT_NAME}"
+Caption "${PRODUCT_NAME} ${PRODUCT_VERSION} Setup"
+UninstallCaption "Uninstall ${PRODUCT_NAME}"
+OutFile "${OUT_FILE}"
+Icon "${ICON_FILE}"
+UninstallIcon "${ICON_FILE}"
+InstallDir "$PROGRAMFILES64\${PRODUCT_NAME}"
+BrandingText "${PRODUCT_NAME} ${PRODUCT_VERSION}"
+ShowInstDetails show
+ShowUninstDetails show
+
+VIProductVersion "${VI_VERSION}"
+VIFileVersion "${VI_VERSION}"
+VIAddVersionKey /LANG=1033 "ProductName" "${PRODUCT_NAME}"
+VIAddVersionKey /LANG=1033 "ProductVersion" "${PRODUCT_VERSION}"
+VIAddVersionKey /LANG=1033 "FileVersion" "${PRODUCT_VERSION}"
+VIAddVersionKey /LANG=1033 "CompanyName" "${COMPANY_NAME}"
+VIAddVersionKey /LANG=1033 "FileDescription" "${PRODUCT_NAME} Setup"
+VIAddVersionKey /LANG=1033 "LegalCopyright" "${COMPANY_NAME}"
+
+Page directory
+Page instfiles
+UninstPage uninstConfirm
+PageEx un.components
+  ComponentText "${PRODUCT_NAME} is removed from this computer. Your settings, history and database stay unless you tick the box below." \
+    "" "Choose what else to remove:"
+PageExEnd
+UninstPage instfiles
+
+Var LogFile
+
+; Silent installs show nothing, so `/LOG=<file>` keeps what they would have
+; said (each line is also in the details list of an installer with a window).
+!macro Note text
+  DetailPrint "${text}"
+  ${If} $LogFile != ""
+    ; A missing registry value read before sets the error flag too.
+    ClearErrors
+    FileOpen $R9 $LogFile a
+    ${IfNot} ${Errors}
+      FileSeek $R9 0 END $R8
+      ; A new log starts with a byte-order mark, so Notepad reads it right.
+      ${If} $R8 == 0
+        FileWriteWord $R9 0xFEFF
+      ${EndIf}
+      FileWriteUTF16LE $R9 "${text}$\r$\n"
+      FileClose $R9
+    ${EndIf}
+    ClearErrors
+  ${EndIf}
+!macroend
+
+Function .onInit
+  SetRegView 64
+  SetShellVarContext all
+  ${GetParameters} $0
+  ClearErrors
+  ${GetOptions} $0 "/LOG=" $LogFile
+  ${If} ${Errors}
+    StrCpy $LogFile ""
+  ${EndIf}
+  ClearErrors
+  ; An earlier install is upgraded where it is, whatever folder is asked for.
+  ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+  ${If} $0 != ""
+    StrCpy $INSTDIR $0
+  ${EndIf}
+FunctionEnd
+
+; $0 = the WebView2 runtime's version, or "" when none is installed.
+Function FindWebView2
+  ReadRegStr $0 HKLM "SOFTWARE\WOW6432Node\${WEBVIEW2_CLIENT}" "pv"
+  ${If} $0 == ""
+  ${OrIf} $0 == "0.0.0.0"
+    ReadRegStr $0 HKLM "SOFTWARE\${WEBVIEW2_CLIENT}" "pv"
+  ${EndIf}
+  ${If} $0 == ""
+  ${OrIf} $0 == "0.0.0.0"
+    ReadRegStr $0 HKCU "Software\${WEBVIEW2_CLIENT}" "pv"
+  ${EndIf}
+  ; An uninstalled runtime can leave its key behind with this version.
+  ${If} $0 == "0.0.0.0"
+    StrCpy $0 ""
+  ${EndIf}
+FunctionEnd
+
+Section "-Install"
+  ReadRegStr $1 HKLM "${UNINSTALL_KEY}" "DisplayVersion"
+  ${If} $1 != ""
+    !insertmacro Note "Upgrading ${PRODUCT_NAME} $1 to ${PRODUCT_VERSION} in $INSTDIR"
+  ${Else}
+    !insertmacro Note "Installing ${PRODUCT_NAME} ${PRODUCT_VERSION} in $INSTDIR"
+  ${EndIf}
+
+  Call FindWebView2
+  ${If} $0 == ""
+    !insertmacro Note "The Microsoft Edge WebView2 Runtime is not installed; ${PRODUCT_NAME} needs it to open its windows. Get it from ${WEBVIEW2_URL}"
+    MessageBox MB_OK|MB_ICONINFORMATION "${PRODUCT_NAME} draws its windows with the Microsoft Edge WebView2 Runtime, which is not installed on this computer.$\r$\n$\r$\nThe installation continues; before starting ${PRODUCT_NAME}, install the Evergreen runtime from:$\r$\n${WEBVIEW2_URL}" /SD IDOK
+  ${Else}
+    !insertmacro Note "Microsoft Edge WebView2 Runtime $0 found"
+  ${EndIf}
+
+  ; The notices are ours alone: an older version's are replaced, not merged.
+  RMDir /r "$INSTDIR\licences"
+  ClearErrors
+  !include "${INSTALL_FILES}"
+  ${If} ${Errors}
+    !insertmacro Note "Some files could not be written to $INSTDIR"
+    Abort "Some files could not be written to $INSTDIR; is ${PRODUCT_NAME} still running?"
+  ${EndIf}
+  WriteUninstaller "$INSTDIR\uninstall.exe"
+
+  CreateShortCut "$SMPROGRAMS\${PRODUCT_NAME}.lnk" "$INSTDIR\${EXECUTABLE}" "" "$INSTDIR\${EXECUTABLE}" 0 \
+    SW_SHOWNORMAL "" "${PRODUCT_NAME}"
+
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT_NAME}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${PRODUCT_VERSION}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${COMPANY_NAME}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\${EXECUTABLE},0"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" ${ESTIMATED_SIZE_KB}
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+  !insertmacro Note "Installed ${PRODUCT_NAME} ${PRODUCT_VERSION}"
+SectionEnd
+
+Section "-un.Remove"
+  ; Only what the installer wrote goes, file by file: anything else a user
+  ; keeps in the folder stays, and the folder with it.
+  !include "${UNINSTALL_FILES}"
+  Delete "$INSTDIR\uninstall.exe"
+  RMDir "$INSTDIR"
+  Delete "$SMPROGRAMS\${PRODUCT_NAME}.lnk"
+  DeleteRegKey HKLM "${UNINSTALL_KEY}"
+SectionEnd
+
+; Unticked by default, so a silent uninstall keeps the data unless it is
+; run with /REMOVEDATA.
+Section /o "un.Also remove my data" un.RemoveData
+  ; The data folder is the user's own, under their roaming profile.
+  SetShellVarContext current
+  ${If} $APPDATA != ""
+    RMDir /r "$APPDATA\${IDENTIFIER}"
+  ${EndIf}
+  SetShellVarContext all
+SectionEnd
+
+Function un.onInit
+  SetRegView 64
+  SetShellVarContext all
+  ${GetParameters} $0
+  ClearErrors
+  ${GetOptions} $0 "/REMOVEDATA" $1
+  ${IfNot} ${Errors}
+    SectionSetFlags ${un.RemoveData} ${SF_SELECTED}
+  ${EndIf}
+  ClearErrors
+FunctionEnd
