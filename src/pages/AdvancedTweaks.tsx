@@ -12,7 +12,7 @@ import SelectFilter from '../components/ui/SelectFilter';
 import Spinner from '../components/ui/Spinner';
 import TextFilter, { matchesQuery } from '../components/ui/TextFilter';
 import { errorText } from '../lib/bridge';
-import type { TweakOutcome } from '../lib/records';
+import type { TweakOutcome } from '../api/types';
 import { useAppStore } from '../store/appStore';
 import { useQuillbright } from '../store/QuillbrightContext';
 import { ADVANCED_TWEAKS, CONFIRM_BACKUP_LINE, RISKY, TWEAK_CATEGORIES, WARNING_CARD, type AdvancedTweak } from './AdvancedTweaks.data';

@@ -25,7 +25,7 @@ import Spinner from '../components/ui/Spinner';
 import { gigabytes } from '../lib/format';
 import { appendCapped, clockLabel } from '../lib/history';
 import { measured } from '../lib/reading';
-import type { SystemInfo } from '../lib/records';
+import type { SystemInfo } from '../api/types';
 import { cpuUsage, gpuUsage, ramUsage, storageUsage, toneBg, toneText, usageTone } from '../lib/usage';
 import { useQuillbright } from '../store/QuillbrightContext';
 import { HEALTH_LIMITS, HISTORY_POINTS, REFRESH_MS, linkCards, quickActions } from './Dashboard.data';

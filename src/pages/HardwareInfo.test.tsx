@@ -3,7 +3,7 @@ import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { reply } from '../../tests/unit/support/fakeBridge';
 import { renderPage } from '../../tests/unit/support/renderPage';
-import type { SystemInfo } from '../lib/records';
+import type { SystemInfo } from '../api/types';
 
 beforeAll(() => import('./HardwareInfo'), 60_000);
 

@@ -1,4 +1,4 @@
-import type { TweakStatus } from '../lib/records';
+import type { TweakStatus } from '../api/types';
 import { INITIAL_CONTROLS, type ControlField, type Controls, type TweakBinding } from './MouseKeyboard.data';
 
 export interface ReadControl {

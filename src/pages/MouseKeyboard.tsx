@@ -9,7 +9,7 @@ import Spinner from '../components/ui/Spinner';
 import Switch from '../components/ui/Switch';
 import Tabs, { type TabItem } from '../components/ui/Tabs';
 import { askConfirm } from '../lib/dialogs';
-import type { TweakOutcome, TweakStatus } from '../lib/records';
+import type { TweakOutcome, TweakStatus } from '../api/types';
 import { useQuillbright } from '../store/QuillbrightContext';
 import {
   ALL_BINDINGS,

@@ -3,7 +3,7 @@ import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
 import { reply, type FakeBridge } from '../../tests/unit/support/fakeBridge';
 import { renderPage } from '../../tests/unit/support/renderPage';
-import type { SystemInfo } from '../lib/records';
+import type { SystemInfo } from '../api/types';
 import { diagnosticsText } from './NetworkOptimiser';
 
 const switchOf = (name: string) => screen.getByRole('switch', { name }) as HTMLButtonElement;

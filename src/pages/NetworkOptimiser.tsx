@@ -25,10 +25,11 @@ import Spinner from '../components/ui/Spinner';
 import Switch from '../components/ui/Switch';
 import Tabs, { type TabItem } from '../components/ui/Tabs';
 import { errorText } from '../lib/bridge';
-import type { NetworkDiagnostics } from '../lib/maintenanceRecords';
-import type { NetworkInfo } from '../lib/records';
+import type { NetworkDiagnostics } from '../api/types';
+import type { NetworkInfo } from '../api/types';
 import { useAppStore } from '../store/appStore';
-import { callCommand, useQuillbright } from '../store/QuillbrightContext';
+import { useQuillbright } from '../store/QuillbrightContext';
+import { api } from '../api/client';
 import {
   advancedDns,
   diagnosticTools,
@@ -129,7 +130,7 @@ export default function NetworkOptimiser() {
     };
     mark(1);
     try {
-      const report = await callCommand<NetworkDiagnostics>('run_network_diagnostics', { tool: tool.id });
+      const report = await api.runNetworkDiagnostics();
       if (visit === diagVisit.current) setResults((r) => ({ ...r, [tool.id]: report }));
       if (tool.id === 'reset') {
         // The command only checks the connection; it resets nothing.
@@ -477,7 +478,7 @@ function DnsTab({ isAdmin, servers, onServers, onApplied }: DnsTabProps) {
   const apply = async (preset: DnsPreset) => {
     mark(preset.name, true);
     try {
-      await callCommand('change_dns', { primary: preset.primary, secondary: preset.secondary });
+      await api.changeDns(preset.primary, preset.secondary);
       notify.success('DNS Applied', `${preset.name} DNS servers set as system DNS`);
       onApplied();
     } catch (err) {

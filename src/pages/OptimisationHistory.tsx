@@ -17,7 +17,7 @@ import PageHeader from '../components/ui/PageHeader';
 import { matchesQuery } from '../components/ui/TextFilter';
 import { errorText } from '../lib/bridge';
 import { copyText } from '../lib/copy';
-import type { OptimisationRecord } from '../lib/records';
+import type { OptimisationRecord } from '../api/types';
 import { localDateTime, timeAgo } from '../lib/time';
 import { useQuillbright } from '../store/QuillbrightContext';
 import {

@@ -3,7 +3,7 @@ import { configure, fireEvent, screen, waitFor, within } from '@testing-library/
 import { beforeAll, describe, expect, it } from 'vitest';
 import { reply } from '../../tests/unit/support/fakeBridge';
 import { renderPage } from '../../tests/unit/support/renderPage';
-import type { TweakRecord } from '../lib/records';
+import type { TweakRecord } from '../api/types';
 
 // Load the page's chunk once up front and give replies time to land, so a
 // busy machine does not fail these tests on timing alone.

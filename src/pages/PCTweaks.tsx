@@ -24,7 +24,7 @@ import SelectFilter from '../components/ui/SelectFilter';
 import Spinner from '../components/ui/Spinner';
 import TextFilter, { matchesQuery } from '../components/ui/TextFilter';
 import { errorText } from '../lib/bridge';
-import type { CategoryRecord, TweakOutcome, TweakRecord } from '../lib/records';
+import type { CategoryRecord, TweakOutcome, TweakRecord } from '../api/types';
 import { useAppStore } from '../store/appStore';
 import { useQuillbright } from '../store/QuillbrightContext';
 import { TEXTS, categoryIcons, fallbackCategoryIcon, riskStyles, unknownRisk } from './PCTweaks.data';

@@ -3,7 +3,7 @@ import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
 import { reply, type FakeBridge } from '../../tests/unit/support/fakeBridge';
 import { renderPage } from '../../tests/unit/support/renderPage';
-import type { PowerPlanInfo } from '../lib/maintenanceRecords';
+import type { PowerPlanInfo } from '../api/types';
 import { describePlan, settingRows } from './PowerManagement';
 import { knownSchemes } from './PowerManagement.data';
 

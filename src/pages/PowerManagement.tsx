@@ -34,9 +34,9 @@ import Spinner from '../components/ui/Spinner';
 import Tabs, { type TabItem } from '../components/ui/Tabs';
 import { errorText } from '../lib/bridge';
 import { askConfirm, askText } from '../lib/dialogs';
-import type { PowerPlanInfo } from '../lib/maintenanceRecords';
+import type { PowerPlanInfo } from '../api/types';
 import { useAppStore } from '../store/appStore';
-import { callCommand } from '../store/QuillbrightContext';
+import { api } from '../api/client';
 import {
   advancedPowerSettings,
   customPlanDescription,
@@ -111,7 +111,7 @@ export default function PowerManagement() {
     const mine = ++generation.current;
     setLoading(true);
     try {
-      const list = await callCommand<PowerPlanInfo[]>('get_power_plans');
+      const list = await api.getPowerPlans();
       if (mine !== generation.current) return;
       setPlans(Array.isArray(list) ? list.map(describePlan) : []);
       setLoadError(null);
@@ -133,7 +133,7 @@ export default function PowerManagement() {
   const activate = (plan: PlanCard) =>
     run(plan.guid, async () => {
       try {
-        await callCommand('set_active_power_plan', { planGuid: plan.guid });
+        await api.setActivePowerPlan(plan.guid);
         notify.success('Power Plan Changed', `Switched to ${plan.name} power plan`);
       } catch (err) {
         notify.error('Failed to Change Plan', errorText(err));
@@ -146,7 +146,7 @@ export default function PowerManagement() {
     const name = await askText(texts.namePrompt);
     if (name === null || name === '') return;
     try {
-      await callCommand('create_power_plan', { name });
+      await api.createPowerPlan(name);
       notify.success('Custom Plan Created', `"${name}" was created (based on High Performance) and activated.`);
     } catch (err) {
       notify.error('Failed to Create Plan', errorText(err));
@@ -161,7 +161,7 @@ export default function PowerManagement() {
       return;
     }
     try {
-      await callCommand('set_battery_saver', { enabled: true });
+      await api.setBatterySaver(true);
       notify.success('Battery Saver', 'Battery Saver enabled');
     } catch (err) {
       notify.error('Failed', errorText(err));
@@ -175,7 +175,7 @@ export default function PowerManagement() {
     }
     if (!(await askConfirm(texts.resetQuestion))) return;
     try {
-      await callCommand('reset_power_plans');
+      await api.resetPowerPlans();
       notify.success('Power Plans Reset', 'All power plans restored to Windows defaults');
     } catch (err) {
       notify.error('Failed', errorText(err));

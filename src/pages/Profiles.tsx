@@ -29,7 +29,8 @@ import { errorText } from '../lib/bridge';
 import { copyText } from '../lib/copy';
 import { askConfirm } from '../lib/dialogs';
 import { useAppStore } from '../store/appStore';
-import { callCommand, useQuillbright } from '../store/QuillbrightContext';
+import { useQuillbright } from '../store/QuillbrightContext';
+import { api } from '../api/client';
 import { BUILTIN_PROFILES, OFFERED_TWEAKS, type Profile, type ProfileIcon } from './Profiles.data';
 import { checkImport, customProfiles, exportText, type ImportedProfile } from './Profiles.logic';
 
@@ -52,7 +53,7 @@ interface NewProfile {
 const EMPTY_FORM: NewProfile = { name: '', description: '', tweaks: [] };
 
 function createStored(p: ImportedProfile): Promise<unknown> {
-  return callCommand('create_optimisation_profile', { name: p.name, description: p.description, tweakIds: p.tweaks });
+  return api.createOptimisationProfile(p.name, p.description, p.tweaks);
 }
 
 export default function Profiles() {
@@ -73,7 +74,7 @@ export default function Profiles() {
   const reload = useCallback(async () => {
     setReading(true);
     try {
-      setCustom(customProfiles(await callCommand('get_optimisation_profiles')));
+      setCustom(customProfiles(await api.getOptimisationProfiles()));
       setReadError(null);
     } catch (err) {
       setReadError(errorText(err));
@@ -135,7 +136,7 @@ export default function Profiles() {
     if (p.isBuiltIn || !custom.some((c) => c.id === p.id)) return;
     if (!(await askConfirm(`Delete "${p.name}"?`))) return;
     try {
-      await callCommand('delete_optimisation_profile', { profileId: p.id });
+      await api.deleteOptimisationProfile(p.id);
       notify('success', 'Deleted', `"${p.name}" removed`);
     } catch (err) {
       notify('error', 'Delete Failed', errorText(err));
@@ -192,9 +193,9 @@ export default function Profiles() {
     }
     if (failure !== null && done > 0) {
       try {
-        const rows = customProfiles(await callCommand('get_optimisation_profiles'));
+        const rows = customProfiles(await api.getOptimisationProfiles());
         const added = rows.filter((r) => !before.has(r.id) && checked.profiles.slice(0, done).some((p) => p.name === r.name));
-        for (const r of added) await callCommand('delete_optimisation_profile', { profileId: r.id });
+        for (const r of added) await api.deleteOptimisationProfile(r.id);
       } catch (err) {
         failure = `${failure} (and the profiles imported before it could not be taken out: ${errorText(err)})`;
       }

@@ -21,11 +21,13 @@ import Tabs from '../components/ui/Tabs';
 import { matchesQuery } from '../components/ui/TextFilter';
 import ValueBox from '../components/ui/ValueBox';
 import { errorText } from '../lib/bridge';
-import { restorePointsOf, snapshotSize, type RestorePointRow } from '../lib/databaseRecords';
+import { restorePointsOf, snapshotSize } from '../api/databaseExport';
+import type { RestorePointRow } from '../api/types';
 import { askConfirm, askText } from '../lib/dialogs';
-import type { OptimisationRecord } from '../lib/records';
+import type { OptimisationRecord } from '../api/types';
 import { localDateTime } from '../lib/time';
-import { callCommand, useQuillbright } from '../store/QuillbrightContext';
+import { useQuillbright } from '../store/QuillbrightContext';
+import { api } from '../api/client';
 import {
   NO_HISTORY_TEXT,
   NO_HISTORY_TITLE,
@@ -82,7 +84,7 @@ export default function RestoreCentre() {
   const load = useCallback(async () => {
     const mine = ++generation.current;
     setLoading(true);
-    const [rows, points] = await Promise.allSettled([getOptimisationHistory(), callCommand('export_database')]);
+    const [rows, points] = await Promise.allSettled([getOptimisationHistory(), api.exportDatabase()]);
     if (mine !== generation.current) return;
     if (rows.status === 'fulfilled') setHistory(historyRowsOf(rows.value).map(toHistoryRecord));
     else notify.error('Failed to load history', errorText(rows.reason));

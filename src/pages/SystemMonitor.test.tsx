@@ -3,7 +3,7 @@ import { fireEvent, screen, within } from '@testing-library/react';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { reply } from '../../tests/unit/support/fakeBridge';
 import { renderPage } from '../../tests/unit/support/renderPage';
-import type { SystemInfo } from '../lib/records';
+import type { SystemInfo } from '../api/types';
 
 beforeAll(() => Promise.all([import('./SystemMonitor'), import('./HardwareInfo')]), 60_000);
 

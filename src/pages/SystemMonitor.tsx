@@ -22,7 +22,7 @@ import { gigabytes } from '../lib/format';
 import { appendCapped, clockLabel } from '../lib/history';
 import { percentOf } from '../lib/percent';
 import { measured, textOr } from '../lib/reading';
-import type { SystemInfo } from '../lib/records';
+import type { SystemInfo } from '../api/types';
 import { cpuUsage, gpuUsage, ramUsage, storageUsage, toneHex, usageTone } from '../lib/usage';
 import { useQuillbright } from '../store/QuillbrightContext';
 import { HISTORY_POINTS, MUTED_HEX, REFRESH_MS, SAMPLE_MS, timeRanges, type TimeRange } from './SystemMonitor.data';

@@ -3,10 +3,11 @@ import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-libra
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { fakeBridge } from '../../../tests/unit/support/fakeBridge';
 import { askConfirm, askText, setDialogs } from '../../lib/dialogs';
-import type { TweakOutcome } from '../../lib/records';
+import type { TweakOutcome } from '../../api/types';
 import { clearInterfaceStorage } from '../../lib/storage';
 import { resetAppStore, useAppStore } from '../../store/appStore';
-import { callCommand, QuillbrightProvider } from '../../store/QuillbrightContext';
+import { QuillbrightProvider } from '../../store/QuillbrightContext';
+import { api } from '../../api/client';
 import { notify } from './notify';
 import ImmediateSwitch from './ImmediateSwitch';
 import { runTweaks } from './runTweaks';
@@ -169,7 +170,7 @@ describe('a guarded action', () => {
   function Guarded() {
     const run = async () => {
       if (!(await askConfirm('Clear the whole optimisation history?'))) return;
-      await callCommand('clear_optimisation_history');
+      await api.clearOptimisationHistory();
       notify('success', 'History Cleared', 'done');
     };
     return (

@@ -1,5 +1,5 @@
 import { errorText } from '../../lib/bridge';
-import type { TweakOutcome } from '../../lib/records';
+import type { TweakOutcome } from '../../api/types';
 
 export interface RunOutcome {
   applied: number;

@@ -1,6 +1,6 @@
 import { useCallback } from 'react';
 import { errorText } from '../../lib/bridge';
-import type { TweakStatus } from '../../lib/records';
+import type { TweakStatus } from '../../api/types';
 import { useQuillbright } from '../../store/QuillbrightContext';
 
 export interface SwitchResult {

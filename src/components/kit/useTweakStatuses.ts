@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import type { TweakStatus } from '../../lib/records';
+import type { TweakStatus } from '../../api/types';
 import { useQuillbright } from '../../store/QuillbrightContext';
 
 export interface TweakStatuses {

@@ -3,11 +3,11 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { useNotify } from '../../components/kit/notify';
 import { useBusyIds } from '../../components/kit/useBusyIds';
 import { errorText } from '../../lib/bridge';
-import { tableRowCount } from '../../lib/databaseRecords';
+import { tableRowCount } from '../../api/databaseExport';
 import { askConfirm } from '../../lib/dialogs';
 import { downloadJson } from '../../lib/download';
 import { exportFileName } from '../../lib/format';
-import { callCommand } from '../../store/QuillbrightContext';
+import { api } from '../../api/client';
 import { CLEAR_HISTORY_QUESTION } from '../SettingsPage.data';
 import { SettingsSection } from './SettingsSection';
 
@@ -30,7 +30,7 @@ export default function DatabaseSection() {
   const readCounts = useCallback(async () => {
     const mine = ++generation.current;
     try {
-      const exported = await callCommand('export_database');
+      const exported = await api.exportDatabase();
       if (mine !== generation.current) return;
       setCounts(Object.fromEntries(COUNTED.map((c) => [c.table, tableRowCount(exported, c.table)])));
     } catch {
@@ -48,7 +48,7 @@ export default function DatabaseSection() {
   const vacuum = () =>
     run('vacuum', async () => {
       try {
-        await callCommand('vacuum_database');
+        await api.vacuumDatabase();
         notify.success('Database Vacuumed', 'SQLite database has been optimized and reclaimed space.');
       } catch (err) {
         notify.error('Vacuum Failed', errorText(err));
@@ -58,7 +58,7 @@ export default function DatabaseSection() {
   const exportAll = () =>
     run('export', async () => {
       try {
-        const exported = await callCommand('export_database');
+        const exported = await api.exportDatabase();
         const fileName = exportFileName('backup');
         if (downloadJson(fileName, exported)) notify.success('Export Complete', `${fileName} was offered as a download.`);
         else notify.error('Export Failed', 'The backup could not be offered as a download.');
@@ -71,7 +71,7 @@ export default function DatabaseSection() {
     run('clear', async () => {
       if (!(await askConfirm(CLEAR_HISTORY_QUESTION))) return;
       try {
-        const removed = await callCommand<number>('clear_optimisation_history');
+        const removed = await api.clearOptimisationHistory();
         notify.success('History Cleared', `Removed ${removed} history records.`);
         await readCounts();
       } catch (err) {
