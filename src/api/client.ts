@@ -130,7 +130,9 @@ export const api = {
   changeDns: (primary: string, secondary?: string) =>
     send<null>('change_dns', withOptional({ primary }, { secondary })),
   restoreDns: () => send<null>('restore_dns'),
-  runNetworkDiagnostics: () => send<NetworkDiagnostics>('run_network_diagnostics'),
+  // `tool` names the page's tool that asked; every tool runs the same checks.
+  runNetworkDiagnostics: (tool?: string) =>
+    send<NetworkDiagnostics>('run_network_diagnostics', withOptional({}, { tool })),
 
   // Assistant
   initAi: () => send<boolean>('init_ai'),

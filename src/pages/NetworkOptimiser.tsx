@@ -130,7 +130,7 @@ export default function NetworkOptimiser() {
     };
     mark(1);
     try {
-      const report = await api.runNetworkDiagnostics();
+      const report = await api.runNetworkDiagnostics(tool.id);
       if (visit === diagVisit.current) setResults((r) => ({ ...r, [tool.id]: report }));
       if (tool.id === 'reset') {
         // The command only checks the connection; it resets nothing.
