@@ -43,6 +43,8 @@ export async function refreshSystemInfo(): Promise<void> {
 
 export function resetSnapshotStore(): void {
   refreshes.cancelAll();
+  pollers.clear();
+  restartPoller();
   useSnapshotStore.setState({ ...initial }, true);
 }
 
@@ -56,7 +58,6 @@ export const selectError = (s: SnapshotState) => s.error;
 const pollers = new Map<number, number>();
 let pollTimer: ReturnType<typeof setInterval> | null = null;
 let pollInterval = 0;
-let pollRunning = false;
 
 function restartPoller(): void {
   const wanted = pollers.size === 0 ? 0 : Math.min(...pollers.keys());
@@ -65,11 +66,14 @@ function restartPoller(): void {
   pollTimer = null;
   pollInterval = wanted;
   if (wanted === 0) return;
+  // Belongs to this timer: a request left hanging by an earlier one must not
+  // hold back the next.
+  let running = false;
   pollTimer = setInterval(() => {
-    if (pollRunning) return;
-    pollRunning = true;
+    if (running) return;
+    running = true;
     void refreshSystemInfo().finally(() => {
-      pollRunning = false;
+      running = false;
     });
   }, wanted);
 }

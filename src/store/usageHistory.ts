@@ -1,4 +1,4 @@
-import { useEffect } from 'react';
+import { useEffect, useMemo } from 'react';
 import { create } from 'zustand';
 import type { SystemInfo } from '../api/types';
 import { cpuUsage, gpuUsage, ramUsage } from '../lib/usage';
@@ -72,10 +72,11 @@ function tick(): void {
 
 function register(id: symbol, spanMs: number): void {
   readers.set(id, spanMs);
+  // A shorter span drops what it no longer shows; a longer one cannot bring
+  // dropped points back.
   const span = keptSpan();
   useHistoryStore.setState((s) => ({ points: withinSpan(s.points, Date.now(), span) }));
   if (timer === null) {
-    tick();
     timer = setInterval(tick, SAMPLE_MS);
   }
 }
@@ -98,12 +99,12 @@ export function resetUsageHistory(): void {
 // The usage history of the last `spanMs`, one point per second, taken from
 // the shared snapshot while the calling page is shown.
 export function useUsageHistory(spanMs: number): UsagePoint[] {
-  useEffect(() => {
-    const id = Symbol('history reader');
-    register(id, spanMs);
-    return () => unregister(id);
-  }, [spanMs]);
+  const id = useMemo(() => Symbol('history reader'), []);
+  useEffect(() => () => unregister(id), [id]);
+  useEffect(() => register(id, spanMs), [id, spanMs]);
   const points = useHistoryStore((s) => s.points);
-  const newest = points.length > 0 ? points[points.length - 1].at : 0;
-  return withinSpan(points, newest, spanMs);
+  return useMemo(() => {
+    const newest = points.length > 0 ? points[points.length - 1].at : 0;
+    return withinSpan(points, newest, spanMs);
+  }, [points, spanMs]);
 }
