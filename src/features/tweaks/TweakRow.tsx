@@ -39,8 +39,13 @@ export interface TweakRowProps {
   // Notices after a confirmed change; the defaults name the entry.
   appliedText?: (entry: TweakEntry) => string;
   restoredText?: (entry: TweakEntry) => string;
+  // One title for every notice of this row, instead of Applied / Reverted / Failed.
+  noticeTitle?: string;
   children?: ReactNode;
   className?: string;
+  // Only the control and what it says, for a card that shows the entry's
+  // name and description itself.
+  bare?: boolean;
 }
 
 // The one tweak row of every page: name, badges and one control that tells
@@ -59,8 +64,10 @@ export default function TweakRow({
   onSwitched,
   appliedText = (e) => e.name,
   restoredText = (e) => e.name,
+  noticeTitle,
   children,
   className,
+  bare,
 }: TweakRowProps) {
   const isAdmin = useAppStore((s) => s.isAdmin);
   const { busy, run } = useBusy();
@@ -75,10 +82,10 @@ export default function TweakRow({
       if (on && confirmApply && !(await confirmApply(entry))) return;
       const outcome = await switchTweak(entry.id, on);
       if (outcome.ok) {
-        if (on) notify('success', 'Applied', appliedText(entry));
-        else notify('success', 'Reverted', restoredText(entry));
+        if (on) notify('success', noticeTitle ?? 'Applied', appliedText(entry));
+        else notify('success', noticeTitle ?? 'Reverted', restoredText(entry));
       } else {
-        notify('error', 'Failed', outcome.message);
+        notify('error', noticeTitle ?? 'Failed', outcome.message);
       }
       onSwitched?.(entry, on, outcome);
     });
@@ -125,6 +132,33 @@ export default function TweakRow({
     );
   }
 
+  const note = why && state.kind !== 'at-default' && (
+    <p className="mt-0.5 text-body-sm text-kesta-warning" data-testid="tweak-row-why">
+      {why}
+    </p>
+  );
+
+  if (bare) {
+    return (
+      <div className="space-y-1" data-testid={`tweak-row-${entry.id}`} data-tweak-row={entry.id} data-applied={applied} data-state={state.kind}>
+        <div className="flex flex-wrap items-center gap-3">
+          {control}
+          {variant === 'switch' && (
+            <span className="text-body-sm text-kesta-text-muted" data-testid="tweak-row-state">
+              {state.kind === 'unavailable' ? NOT_AVAILABLE : state.kind === 'at-default' ? AT_WINDOWS_DEFAULT : applied ? 'Enabled' : 'Disabled'}
+            </span>
+          )}
+        </div>
+        {state.kind !== 'unavailable' && (
+          <p className="text-body-xs text-kesta-text-dim" data-testid="tweak-row-read">
+            Read from the registry: {state.tweak.current_value}
+          </p>
+        )}
+        {note}
+      </div>
+    );
+  }
+
   return (
     <li
       className={clsx('flex items-center gap-4 rounded-xl border bg-kesta-bg/40 p-3', className)}
@@ -157,11 +191,7 @@ export default function TweakRow({
           )}
         </div>
         <p className="mt-0.5 text-body-sm text-kesta-text-muted">{entry.description}</p>
-        {why && state.kind !== 'at-default' && (
-          <p className="mt-0.5 text-body-sm text-kesta-warning" data-testid="tweak-row-why">
-            {why}
-          </p>
-        )}
+        {note}
         {children}
       </div>
       <div className="flex shrink-0 flex-col items-end gap-1">
