@@ -133,7 +133,7 @@ export default function TweakRow({
   }
 
   const note = why && state.kind !== 'at-default' && (
-    <p className="mt-0.5 text-body-sm text-kesta-warning" data-testid="tweak-row-why">
+    <p className="mt-0.5 text-body-sm text-kesta-warning" data-testid="tweak-why">
       {why}
     </p>
   );
@@ -144,13 +144,13 @@ export default function TweakRow({
         <div className="flex flex-wrap items-center gap-3">
           {control}
           {variant === 'switch' && (
-            <span className="text-body-sm text-kesta-text-muted" data-testid="tweak-row-state">
+            <span className="text-body-sm text-kesta-text-muted" data-testid="tweak-state">
               {state.kind === 'unavailable' ? NOT_AVAILABLE : state.kind === 'at-default' ? AT_WINDOWS_DEFAULT : applied ? 'Enabled' : 'Disabled'}
             </span>
           )}
         </div>
         {state.kind !== 'unavailable' && (
-          <p className="text-body-xs text-kesta-text-dim" data-testid="tweak-row-read">
+          <p className="text-body-xs text-kesta-text-dim" data-testid="tweak-read">
             Read from the registry: {state.tweak.current_value}
           </p>
         )}
