@@ -215,7 +215,7 @@ function OverviewTab({ catalogue, read }: { catalogue: Catalogue; read: boolean 
                     entry={{ id: GAME_MODE_TWEAK, name: feature.title, description: feature.description, requiresAdmin: feature.requiresAdmin }}
                     appliedText={() => 'Enabled Game Mode'}
                     restoredText={() => 'Disabled Game Mode'}
-                    noticeTitle="Game Mode"
+                    titles={{ applied: 'Game Mode', restored: 'Game Mode', applyFailed: 'Game Mode', restoreFailed: 'Game Mode' }}
                   />
                 ) : (
                   <span className="text-body-sm text-kesta-text-muted">Detecting...</span>

@@ -24,7 +24,7 @@ import {
 } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { useNotify } from '../components/kit/notify';
-import TweakToggleList from '../components/kit/TweakToggleList';
+import TweakListCard from '../features/tweaks/TweakListCard';
 import { useBusyIds } from '../components/kit/useBusyIds';
 import EmptyState from '../components/ui/EmptyState';
 import ExpandableCard from '../components/ui/ExpandableCard';
@@ -216,7 +216,7 @@ export default function PowerManagement() {
       )}
       {activeTab === 'profiles' && <ProfilesTab />}
       {activeTab === 'advanced' && (
-        <TweakToggleList title="Advanced Power Settings" rows={advancedPowerSettings} icon={Settings} compact />
+        <TweakListCard title="Advanced Power Settings" entries={advancedPowerSettings} icon={Settings} compact />
       )}
       {activeTab === 'battery' && (
         <BatteryTab

@@ -21,6 +21,15 @@ export interface TweakEntry {
   risk?: string;
 }
 
+export interface NoticeTitles {
+  applied: string;
+  restored: string;
+  applyFailed: string;
+  restoreFailed: string;
+}
+
+const DEFAULT_TITLES: NoticeTitles = { applied: 'Applied', restored: 'Reverted', applyFailed: 'Failed', restoreFailed: 'Failed' };
+
 export const NEEDS_ADMIN = 'Needs administrator rights: restart Quillbright as administrator.';
 
 export interface TweakRowProps {
@@ -39,8 +48,8 @@ export interface TweakRowProps {
   // Notices after a confirmed change; the defaults name the entry.
   appliedText?: (entry: TweakEntry) => string;
   restoredText?: (entry: TweakEntry) => string;
-  // One title for every notice of this row, instead of Applied / Reverted / Failed.
-  noticeTitle?: string;
+  // Notice titles; by default "Applied", "Reverted" and "Failed".
+  titles?: Partial<NoticeTitles>;
   children?: ReactNode;
   className?: string;
   // Only the control and what it says, for a card that shows the entry's
@@ -64,13 +73,14 @@ export default function TweakRow({
   onSwitched,
   appliedText = (e) => e.name,
   restoredText = (e) => e.name,
-  noticeTitle,
+  titles,
   children,
   className,
   bare,
 }: TweakRowProps) {
   const isAdmin = useAppStore((s) => s.isAdmin);
   const { busy, run } = useBusy();
+  const title = { ...DEFAULT_TITLES, ...titles };
   const state = controlState(catalogue, entry.id);
   const applied = state.kind === 'restore' || state.kind === 'at-default';
   const adminBlocked = !isAdmin && (entry.requiresAdmin === true || (state.kind !== 'unavailable' && state.tweak.requires_admin));
@@ -82,10 +92,10 @@ export default function TweakRow({
       if (on && confirmApply && !(await confirmApply(entry))) return;
       const outcome = await switchTweak(entry.id, on);
       if (outcome.ok) {
-        if (on) notify('success', noticeTitle ?? 'Applied', appliedText(entry));
-        else notify('success', noticeTitle ?? 'Reverted', restoredText(entry));
+        if (on) notify('success', title.applied, appliedText(entry));
+        else notify('success', title.restored, restoredText(entry));
       } else {
-        notify('error', noticeTitle ?? 'Failed', outcome.message);
+        notify('error', on ? title.applyFailed : title.restoreFailed, outcome.message);
       }
       onSwitched?.(entry, on, outcome);
     });
@@ -121,9 +131,9 @@ export default function TweakRow({
       <button
         type="button"
         className={clsx(applied ? 'kesta-btn-secondary' : 'kesta-btn-primary', compact && 'kesta-btn-sm')}
-        disabled={adminBlocked || busy}
+        disabled={(adminBlocked && !applied) || busy}
         aria-busy={busy || undefined}
-        title={adminBlocked ? NEEDS_ADMIN : undefined}
+        title={adminBlocked && !applied ? NEEDS_ADMIN : undefined}
         onClick={() => void change(!applied)}
         aria-label={`${applied ? restoreLabel : 'Apply'} ${entry.name}`}
       >

@@ -50,9 +50,10 @@ interface CatalogueEntry {
 // writes the recommended value, restore the Windows default), any other id
 // is refused as the native side refuses it.
 const tweakValues = new Map<string, string>();
+const extraTweaks: CatalogueEntry[] = [];
 
 function catalogueNow(): CatalogueEntry[] {
-  return (structuredClone(recorded.get_available_tweaks) as CatalogueEntry[]).map((t) => {
+  return [...(structuredClone(recorded.get_available_tweaks) as CatalogueEntry[]), ...structuredClone(extraTweaks)].map((t) => {
     const current = tweakValues.get(t.id) ?? t.current_value;
     return { ...t, current_value: current, is_applied: current === t.recommended_value };
   });
@@ -175,8 +176,17 @@ export class FakeBridge implements PageBridge {
     return this;
   }
 
+  // A catalogue that holds one more tweak, shaped like the recorded ones:
+  // its Windows default and current value "0", recommended "1".
+  addTweak(id: string, name = id): this {
+    const model = (recorded.get_available_tweaks as CatalogueEntry[])[0];
+    extraTweaks.push({ ...structuredClone(model), id, name, original_value: '0', current_value: '0', recommended_value: '1', is_applied: false });
+    return this;
+  }
+
   reset(): void {
     tweakValues.clear();
+    extraTweaks.length = 0;
     this.calls.length = 0;
     this.handlers.clear();
     this.useRecorded = true;
