@@ -209,6 +209,7 @@ export default function TweakRow({
         {variant === 'switch' && state.kind === 'at-default' && (
           <span className="text-body-sm text-kesta-text-muted">{AT_WINDOWS_DEFAULT}</span>
         )}
+        {variant === 'switch' && state.kind === 'unavailable' && <span className="kesta-badge-dim">{NOT_AVAILABLE}</span>}
       </div>
     </li>
   );
