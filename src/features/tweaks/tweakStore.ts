@@ -99,22 +99,27 @@ export interface RunOutcome {
 // is refreshed once at the end, not after every tweak.
 export async function runTweaks(
   pageIds: readonly string[],
-  on: boolean,
+  // Apply (true) or restore (false), for the whole run or per entry.
+  on: boolean | ((pageId: string) => boolean),
   { stopOnFailure }: { stopOnFailure: boolean },
 ): Promise<RunOutcome> {
   const { catalogue } = useTweakStore.getState();
   const outcome: RunOutcome = { applied: 0, failed: 0, skipped: 0, firstError: null, firstFailedId: null, stopped: false };
   const ids: string[] = [];
+  const direction = new Map<string, boolean>();
   for (const pageId of pageIds) {
     const tweak = tweakFor(catalogue, pageId);
     if (!tweak) outcome.skipped += 1;
-    else if (!ids.includes(tweak.id)) ids.push(tweak.id);
+    else if (!ids.includes(tweak.id)) {
+      ids.push(tweak.id);
+      direction.set(tweak.id, typeof on === 'function' ? on(pageId) : on);
+    }
   }
   let changed = false;
   for (let i = 0; i < ids.length; i += 1) {
     let result: SwitchOutcome;
     try {
-      result = await switchTweak(ids[i], on, { refresh: false });
+      result = await switchTweak(ids[i], direction.get(ids[i]) ?? true, { refresh: false });
     } catch (err) {
       result = { ok: false, message: errorText(err), applied: false, tweakId: ids[i] };
     }
