@@ -17,8 +17,8 @@ async function open(options: Parameters<typeof renderPage>[1] = {}) {
 
 const tab = (name: string) => fireEvent.click(screen.getByRole('tab', { name }));
 const gameModeSwitch = () => screen.getByRole('switch', { name: 'Windows Game Mode' });
-const state = () => screen.getByTestId('tweak-state').textContent;
-const read = () => screen.getByTestId('tweak-read').textContent;
+const state = () => screen.getByTestId('row-state').textContent;
+const read = () => screen.getByTestId('row-read').textContent;
 
 // Game Mode as a PC where it was turned off reads it.
 const gameModeOff = (b: FakeBridge) => b.setTweakValue('game-mode', '0');

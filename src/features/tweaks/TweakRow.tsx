@@ -41,6 +41,12 @@ export interface TweakRowProps {
   // Small buttons and the category and risk badges.
   compact?: boolean;
   restoreLabel?: string;
+  applyLabel?: string;
+  // A busy mark shared with other controls of the same tweak, so that none
+  // of them sends while one is running.
+  guard?: { busy: boolean; run: (work: () => Promise<void>) => Promise<unknown> };
+  // Leaves out the line with the value read from the registry.
+  hideRead?: boolean;
   // Asked before an apply; the apply runs only when it answers true.
   confirmApply?: (entry: TweakEntry) => Promise<boolean>;
   // Told after every answer, e.g. to say a restart is needed.
@@ -69,6 +75,9 @@ export default function TweakRow({
   icon: Icon,
   compact,
   restoreLabel = 'Revert',
+  applyLabel = 'Apply',
+  guard,
+  hideRead,
   confirmApply,
   onSwitched,
   appliedText = (e) => e.name,
@@ -79,7 +88,8 @@ export default function TweakRow({
   bare,
 }: TweakRowProps) {
   const isAdmin = useAppStore((s) => s.isAdmin);
-  const { busy, run } = useBusy();
+  const own = useBusy();
+  const { busy, run } = guard ?? own;
   const title = { ...DEFAULT_TITLES, ...titles };
   const state = controlState(catalogue, entry.id);
   const applied = state.kind === 'restore' || state.kind === 'at-default';
@@ -135,32 +145,32 @@ export default function TweakRow({
         aria-busy={busy || undefined}
         title={adminBlocked && !applied ? NEEDS_ADMIN : undefined}
         onClick={() => void change(!applied)}
-        aria-label={`${applied ? restoreLabel : 'Apply'} ${entry.name}`}
+        aria-label={`${applied ? restoreLabel : applyLabel} ${entry.name}`}
       >
-        {applied ? restoreLabel : 'Apply'}
+        {applied ? restoreLabel : applyLabel}
       </button>
     );
   }
 
   const note = why && state.kind !== 'at-default' && (
-    <p className="mt-0.5 text-body-sm text-kesta-warning" data-testid="tweak-why">
+    <p className="mt-0.5 text-body-sm text-kesta-warning" data-testid="row-why">
       {why}
     </p>
   );
 
   if (bare) {
     return (
-      <div className="space-y-1" data-testid={`tweak-row-${entry.id}`} data-tweak-row={entry.id} data-applied={applied} data-state={state.kind}>
+      <div className="space-y-1" data-tweak-row={entry.id} data-applied={applied} data-state={state.kind}>
         <div className="flex flex-wrap items-center gap-3">
           {control}
           {variant === 'switch' && (
-            <span className="text-body-sm text-kesta-text-muted" data-testid="tweak-state">
+            <span className="text-body-sm text-kesta-text-muted" data-testid="row-state">
               {state.kind === 'unavailable' ? NOT_AVAILABLE : state.kind === 'at-default' ? AT_WINDOWS_DEFAULT : applied ? 'Enabled' : 'Disabled'}
             </span>
           )}
         </div>
-        {state.kind !== 'unavailable' && (
-          <p className="text-body-xs text-kesta-text-dim" data-testid="tweak-read">
+        {state.kind !== 'unavailable' && !hideRead && (
+          <p className="text-body-xs text-kesta-text-dim" data-testid="row-read">
             Read from the registry: {state.tweak.current_value}
           </p>
         )}

@@ -74,7 +74,10 @@ export async function switchTweak(pageId: string, on: boolean, { refresh = true 
   if (!tweak) return { ok: false, message: NOT_AVAILABLE_REASON, applied: false, tweakId: null };
   const reply: TweakOutcome = on ? await applyTweak(tweak.id, undefined, { refresh }) : await restoreTweak(tweak.id, { refresh });
   if (reply.success !== true) {
-    return { ok: false, message: reply.message || 'Unknown error', applied: isApplied(tweak), tweakId: tweak.id };
+    // A refused check still says what the registry holds now.
+    noteValue(tweak.id, reply.newValue);
+    const now = tweakFor(useTweakStore.getState().catalogue, tweak.id) ?? tweak;
+    return { ok: false, message: reply.message || 'Unknown error', applied: isApplied(now), tweakId: tweak.id };
   }
   noteValue(tweak.id, reply.newValue);
   const after = tweakFor(useTweakStore.getState().catalogue, tweak.id) ?? tweak;

@@ -9,6 +9,7 @@ import { resetAppStore, useAppStore, type AppState } from '../../../src/store/ap
 import { QuillbrightProvider } from '../../../src/store/QuillbrightContext';
 import { resetSnapshotStore } from '../../../src/store/snapshotStore';
 import { resetUsageHistory } from '../../../src/store/usageHistory';
+import { resetTweakStore } from '../../../src/features/tweaks/tweakStore';
 import { fakeBridge, type FakeBridge } from './fakeBridge';
 
 type Answers<T> = T[] | ((text: string) => T);
@@ -45,6 +46,7 @@ export async function renderPage(route: string, options: RenderPageOptions = {})
   resetAppStore();
   resetSnapshotStore();
   resetUsageHistory();
+  resetTweakStore();
   options.bridge?.(fakeBridge);
   if (options.store) useAppStore.setState(options.store);
   const asked = { confirm: [] as string[], prompt: [] as string[] };
