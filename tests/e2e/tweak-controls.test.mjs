@@ -169,8 +169,19 @@ describe('every tweak control of every page', () => {
 
   it('Privacy', async () => {
     const view = await openPage(app, browser.context, '/privacy', { waitFor: '[data-tweak-row]' });
-    await clickEveryRow(view, 'Privacy');
+    assert.ok((await clickEveryRow(view, 'Privacy')) >= 3);
     await view.screenshot('tweak-controls-privacy');
+    await assertNoUnknownTweak(view);
+    await view.close();
+  });
+
+  it('Profiles: every built-in profile, once each', async () => {
+    const view = await openPage(app, browser.context, '/profiles', { waitFor: '[aria-label="Profiles"]' });
+    for (const name of ['Competitive Gaming', 'Balanced Gaming', 'Quality / Visuals', 'Maximum Performance', 'Balanced Daily', 'Battery Saver']) {
+      view.answerDialogs(true);
+      await runOnce(view, `Apply ${name}`, 'Profiles');
+    }
+    await view.screenshot('tweak-controls-profiles');
     await assertNoUnknownTweak(view);
     await view.close();
   });
