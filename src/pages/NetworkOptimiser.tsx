@@ -14,10 +14,10 @@ import {
   Zap,
 } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
-import ImmediateSwitch from '../components/kit/ImmediateSwitch';
 import { useNotify } from '../components/kit/notify';
-import { useTweakSwitching } from '../components/kit/tweakSwitching';
-import { useTweakStatuses } from '../components/kit/useTweakStatuses';
+import TweakRow from '../features/tweaks/TweakRow';
+import { controlState } from '../features/tweaks/tweakStore';
+import { useTweaks } from '../features/tweaks/useTweaks';
 import EmptyState from '../components/ui/EmptyState';
 import PageHeader from '../components/ui/PageHeader';
 import RiskBadge from '../components/ui/RiskBadge';
@@ -51,7 +51,6 @@ const tabs: TabItem<TabId>[] = [
   { id: 'diagnostics', label: 'Diagnostics' },
 ];
 
-const tweakIds = networkTweaks.map((t) => t.id);
 
 // The checks' reply as lines of text, one per check and a verdict; a reply
 // of another shape is shown as it came.
@@ -69,8 +68,13 @@ export default function NetworkOptimiser() {
   const { systemInfo, isLoading, refreshSystemInfo } = useQuillbright();
   const isAdmin = useAppStore((s) => s.isAdmin);
   const notify = useNotify();
-  const { loading, applied, reload, setApplied } = useTweakStatuses(tweakIds);
-  const switchTweak = useTweakSwitching();
+  const { catalogue, read, reload } = useTweaks();
+  const loading = !read;
+  // Applied as the catalogue reads it; an entry it lacks never is.
+  const isOn = (id: string) => {
+    const kind = controlState(catalogue, id).kind;
+    return kind === 'restore' || kind === 'at-default';
+  };
   const [activeTab, setActiveTab] = useState<TabId>('overview');
   const [rescanning, setRescanning] = useState(false);
   // The page's own list of servers: it starts from what Windows reports
@@ -96,17 +100,6 @@ export default function NetworkOptimiser() {
     setRunning({});
     setResults({});
     setActiveTab(id);
-  };
-
-  const toggleTweak = async (tweak: NetworkTweak, on: boolean): Promise<boolean> => {
-    const result = await switchTweak(tweak.id, on);
-    if (result.ok) {
-      setApplied(tweak.id, on);
-      notify.success('Network Tweak Changed', `${tweak.name} ${on ? 'enabled' : 'disabled'}`);
-      return true;
-    }
-    notify.error('Failed', result.message || 'Unknown error');
-    return false;
   };
 
   const rescan = async () => {
@@ -152,16 +145,22 @@ export default function NetworkOptimiser() {
   };
 
   const switchFor = (tweak: NetworkTweak) => (
-    <ImmediateSwitch
-      checked={applied[tweak.id] === true}
-      onToggle={(on) => toggleTweak(tweak, on)}
-      label={tweak.name}
-      disabled={!isAdmin && tweak.requiresAdmin}
+    <TweakRow
+      bare
+      hideRead
+      variant="switch"
+      entry={tweak}
+      catalogue={catalogue}
+      titles={{ applied: 'Network Tweak Changed', restored: 'Network Tweak Changed' }}
+      appliedText={(e) => `${e.name} enabled`}
+      restoredText={(e) => `${e.name} disabled`}
     />
   );
 
   const busy = rescanning || loading;
-  const activeCount = networkTweaks.filter((t) => applied[t.id]).length;
+  const activeCount = networkTweaks.filter((t) => isOn(t.id)).length;
+  // Counted among the entries the catalogue has.
+  const availableCount = networkTweaks.filter((t) => controlState(catalogue, t.id).kind !== 'unavailable').length;
 
   return (
     <div className="space-y-6">
@@ -189,7 +188,7 @@ export default function NetworkOptimiser() {
             <Stat label="Active Adapter" value={network?.adapter || (isLoading ? '…' : 'None')} />
             <Stat label="Connection" value={network?.status || (isLoading ? '…' : 'Unknown')} />
             <Stat label="IP Address" value={network?.ip || (isLoading ? '…' : 'N/A')} mono />
-            <Stat label="Tweaks Active" value={loading ? '…' : `${activeCount}/${networkTweaks.length}`} testId="tweaks-active" />
+            <Stat label="Tweaks Active" value={loading ? '…' : `${activeCount}/${availableCount}`} testId="tweaks-active" />
           </div>
           <div className="kesta-grid-2">
             <div className="kesta-card">
@@ -233,7 +232,7 @@ export default function NetworkOptimiser() {
                           data-testid={`key-tweak-${tweak.id}`}
                         >
                           <span
-                            className={clsx('h-2 w-2 rounded-full', applied[tweak.id] ? 'bg-kesta-success' : 'bg-kesta-text-dim')}
+                            className={clsx('h-2 w-2 rounded-full', isOn(tweak.id) ? 'bg-kesta-success' : 'bg-kesta-text-dim')}
                             aria-hidden
                           />
                           <span className="flex-1 text-body-sm">{tweak.name}</span>
@@ -270,7 +269,7 @@ export default function NetworkOptimiser() {
                         transition={{ delay: i * 0.05 }}
                         data-testid={`network-tweak-${tweak.id}`}
                       >
-                        {applied[tweak.id] ? (
+                        {isOn(tweak.id) ? (
                           <CheckCircle className="h-5 w-5 shrink-0 text-kesta-success" aria-hidden />
                         ) : (
                           <Settings className="h-5 w-5 shrink-0 text-kesta-text-muted" aria-hidden />
