@@ -175,6 +175,16 @@ describe('every tweak control of every page', () => {
     await view.close();
   });
 
+  it('Network: the tweak switches', async () => {
+    const view = await openPage(app, browser.context, '/network-optimiser');
+    await openTab(view, 'TCP/IP Tweaks');
+    await waitForRows(view);
+    assert.ok((await clickEveryRow(view, 'Network')) >= 1);
+    await view.screenshot('tweak-controls-network');
+    await assertNoUnknownTweak(view);
+    await view.close();
+  });
+
   it('Profiles: every built-in profile, once each', async () => {
     const view = await openPage(app, browser.context, '/profiles', { waitFor: '[aria-label="Profiles"]' });
     for (const name of ['Competitive Gaming', 'Balanced Gaming', 'Quality / Visuals', 'Maximum Performance', 'Balanced Daily', 'Battery Saver']) {
