@@ -22,7 +22,8 @@ import {
   Zap,
   type LucideIcon,
 } from 'lucide-react';
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useState } from 'react';
+import { useLatestRequest } from '../api/latestRequest';
 import { useNotify } from '../components/kit/notify';
 import TweakListCard from '../features/tweaks/TweakListCard';
 import { useBusyIds } from '../components/kit/useBusyIds';
@@ -105,18 +106,18 @@ export default function PowerManagement() {
   const [activeTab, setActiveTab] = useState<TabId>('plans');
   const [expandedPlan, setExpandedPlan] = useState<string | null>(null);
   // Only the newest read of the list may write it.
-  const generation = useRef(0);
+  const requests = useLatestRequest();
 
   const load = useCallback(async () => {
-    const mine = ++generation.current;
+    const request = requests.begin();
     setLoading(true);
     try {
       const list = await api.getPowerPlans();
-      if (mine !== generation.current) return;
+      if (!request.isCurrent()) return;
       setPlans(Array.isArray(list) ? list.map(describePlan) : []);
       setLoadError(null);
     } catch (err) {
-      if (mine !== generation.current) return;
+      if (!request.isCurrent()) return;
       console.error('Failed to load power plans:', err);
       setLoadError(errorText(err));
     }
@@ -125,9 +126,6 @@ export default function PowerManagement() {
 
   useEffect(() => {
     void load();
-    return () => {
-      generation.current += 1;
-    };
   }, [load]);
 
   const activate = (plan: PlanCard) =>

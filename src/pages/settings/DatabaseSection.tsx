@@ -1,5 +1,6 @@
 import { Database, Download, Eraser, Loader2, Sparkles } from 'lucide-react';
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useState } from 'react';
+import { useLatestRequest } from '../../api/latestRequest';
 import { useNotify } from '../../components/kit/notify';
 import { useBusyIds } from '../../components/kit/useBusyIds';
 import { errorText } from '../../lib/bridge';
@@ -25,24 +26,21 @@ export default function DatabaseSection() {
   const notify = useNotify();
   const { isBusy, run } = useBusyIds();
   const [counts, setCounts] = useState<Counts>('reading');
-  const generation = useRef(0);
+  const requests = useLatestRequest();
 
   const readCounts = useCallback(async () => {
-    const mine = ++generation.current;
+    const request = requests.begin();
     try {
       const exported = await api.exportDatabase();
-      if (mine !== generation.current) return;
+      if (!request.isCurrent()) return;
       setCounts(Object.fromEntries(COUNTED.map((c) => [c.table, tableRowCount(exported, c.table)])));
     } catch {
-      if (mine === generation.current) setCounts('failed');
+      if (request.isCurrent()) setCounts('failed');
     }
   }, []);
 
   useEffect(() => {
     void readCounts();
-    return () => {
-      generation.current += 1;
-    };
   }, [readCounts]);
 
   const vacuum = () =>
