@@ -2,6 +2,7 @@ import clsx from 'clsx';
 import { motion } from 'framer-motion';
 import { AlertTriangle, CheckCircle, HardDrive, Loader2, Power, RefreshCw, Shield, Sparkles } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState } from 'react';
+import { capitalised } from '../lib/format';
 import { useNotify } from '../components/kit/notify';
 import { useBusyIds } from '../components/kit/useBusyIds';
 import EmptyState from '../components/ui/EmptyState';
@@ -66,7 +67,6 @@ export function taskState(v: unknown): string {
   return text(v);
 }
 
-const capitalised = (s: string) => s.charAt(0).toUpperCase() + s.slice(1);
 const startupKey = (app: StartupApp) => `${app.name}\u0000${app.location}`;
 
 export default function CleanPC() {

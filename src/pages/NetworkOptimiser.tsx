@@ -14,6 +14,7 @@ import {
   Zap,
 } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
+import { capitalised } from '../lib/format';
 import { useNotify } from '../components/kit/notify';
 import TweakRow from '../features/tweaks/TweakRow';
 import { controlState } from '../features/tweaks/tweakStore';
@@ -62,7 +63,6 @@ export function diagnosticsText(report: unknown): string {
   return lines.join('\n');
 }
 
-const capitalised = (s: string) => s.charAt(0).toUpperCase() + s.slice(1);
 
 export default function NetworkOptimiser() {
   const { systemInfo, isLoading, refreshSystemInfo } = useQuillbright();

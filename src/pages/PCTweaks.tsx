@@ -13,6 +13,7 @@ import {
   type LucideIcon,
 } from 'lucide-react';
 import { useCallback, useEffect, useMemo, useState, type ReactNode } from 'react';
+import { capitalised } from '../lib/format';
 import { api } from '../api/client';
 import { useLatestRequest } from '../api/latestRequest';
 import { notify, useNotify } from '../components/kit/notify';
@@ -52,7 +53,6 @@ function groupTweaks(tweaks: readonly TweakRecord[]): TweakGroup[] {
   return groups;
 }
 
-const capitalised = (word: string) => (word ? word[0].toUpperCase() + word.slice(1) : word);
 
 export default function PCTweaks() {
   const isAdmin = useAppStore((s) => s.isAdmin);

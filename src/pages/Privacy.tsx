@@ -23,6 +23,7 @@ import {
   type LucideIcon,
 } from 'lucide-react';
 import { useState, type ReactNode } from 'react';
+import { capitalised } from '../lib/format';
 import { notify } from '../components/kit/notify';
 import { useBusyIds } from '../components/kit/useBusyIds';
 import TweakRow from '../features/tweaks/TweakRow';
@@ -70,7 +71,6 @@ const REPORT_GROUPS: { title: string; categories: PrivacyCategoryId[]; withScore
   { title: 'Other Categories', categories: ['diagnostics', 'ink', 'speech', 'activity'] },
 ];
 
-const capitalised = (s: string) => s.charAt(0).toUpperCase() + s.slice(1);
 
 function matchesSearch(s: PrivacySetting, query: string): boolean {
   const q = query.toLowerCase();

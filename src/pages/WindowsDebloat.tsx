@@ -17,6 +17,7 @@ import {
   type LucideIcon,
 } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState } from 'react';
+import { capitalised } from '../lib/format';
 import { notify } from '../components/kit/notify';
 import { useBusyIds } from '../components/kit/useBusyIds';
 import { NOT_AVAILABLE_REASON, runnableIds } from '../features/tweaks/tweakRules';
@@ -69,7 +70,6 @@ const riskTone: Record<string, string> = {
   high: 'text-kesta-error',
 };
 
-const capitalised = (s: string) => s.charAt(0).toUpperCase() + s.slice(1);
 
 export default function WindowsDebloat() {
   const { createRestorePoint } = useQuillbright();
