@@ -120,7 +120,10 @@ describe('hardware information', () => {
     });
     const page = await openHardware();
     const before = Date.now();
-    fireEvent.click(screen.getByRole('button', { name: 'Export JSON' }));
+    const button = screen.getByRole('button', { name: 'Export JSON' });
+    // A double click offers one file.
+    fireEvent.click(button);
+    fireEvent.click(button);
     expect(names).toHaveLength(1);
     const stamp = Number(/^quillbright-hardware-(\d+)\.json$/.exec(names[0])?.[1]);
     expect(stamp).toBeGreaterThanOrEqual(before);
