@@ -26,3 +26,8 @@ export function formatBytes(bytes: number | null | undefined): string {
 export function exportFileName(kind: string, now: number = Date.now()): string {
   return `quillbright-${kind}-${now}.json`;
 }
+
+// "ready" -> "Ready"; an empty text stays empty.
+export function capitalised(word: string): string {
+  return word.charAt(0).toUpperCase() + word.slice(1);
+}

@@ -6,7 +6,7 @@ function deps(label: string | null, outcome: Promise<unknown> = Promise.resolve(
   const logged: unknown[][] = [];
   const d: SplashCompletionDeps = {
     windowLabel: () => label,
-    invoke: (cmd) => (invoked.push(cmd), outcome),
+    finishSplash: () => (invoked.push('finish_splash'), outcome),
     logError: (...parts) => logged.push(parts),
   };
   return { d, invoked, logged };

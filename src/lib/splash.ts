@@ -1,15 +1,16 @@
 import { useAppStore } from '../store/appStore';
-import { currentWindowLabel, invoke } from './bridge';
+import { api } from '../api/client';
+import { currentWindowLabel, errorText } from './bridge';
 
 export interface SplashCompletionDeps {
   windowLabel: () => string | null;
-  invoke: (cmd: string) => Promise<unknown>;
+  finishSplash: () => Promise<unknown>;
   logError: (...parts: unknown[]) => void;
 }
 
 const defaultDeps: SplashCompletionDeps = {
   windowLabel: currentWindowLabel,
-  invoke: (cmd) => invoke(cmd),
+  finishSplash: api.finishSplash,
   logError: (...parts) => console.error(...parts),
 };
 
@@ -19,9 +20,9 @@ export async function handleSplashComplete(deps: SplashCompletionDeps = defaultD
   useAppStore.getState().setShowSplash(false);
   if (deps.windowLabel() !== 'splash') return;
   try {
-    await deps.invoke('finish_splash');
+    await deps.finishSplash();
   } catch (err) {
-    deps.logError('Failed to finish splash:', err);
+    deps.logError('Failed to finish splash:', errorText(err));
   }
 }
 

@@ -1,4 +1,4 @@
-import type { SystemInfo } from './records';
+import type { SystemInfo } from '../api/types';
 import { percentOf } from './percent';
 
 // One colour rule for a usage percentage in the shell and the pages: 90 or

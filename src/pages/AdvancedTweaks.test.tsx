@@ -19,42 +19,43 @@ const card = (id: string) => screen.getByTestId(`advanced-${id}`);
 const shownIds = () => screen.queryAllByTestId(/^advanced-(?!details)/).map((c) => c.dataset.testid!.slice(9));
 
 // The PC as another page left it: Win32 priority separation applied.
-const win32Applied = (b: FakeBridge) =>
-  b.answer('get_tweak_status', (args: Record<string, unknown>) => {
-    const id = String(args.tweakId);
-    if (id === 'win32-priority-separation') return { current: '38', original: '2', recommended: '38', isApplied: true };
-    if (id === 'large-system-cache') return { current: '0', original: '0', recommended: '1', isApplied: false };
-    return Promise.reject(`Unknown tweak: ${id}`);
-  });
+const win32Applied = (b: FakeBridge) => b.setTweakValue('win32-priority-separation', '38');
 
 describe('Advanced: applied marks are read', () => {
-  it('reads every status on open and again on "Reload Status", so an applied tweak keeps Restore', async () => {
+  it('reads the catalogue on open and again on "Reload Status", so an applied tweak keeps Restore', async () => {
     const page = await open({ bridge: win32Applied });
-    expect(page.bridge.callsOf('get_tweak_status')).toHaveLength(13);
+    expect(page.bridge.callsOf('get_available_tweaks')).toHaveLength(1);
+    expect(page.bridge.callsOf('get_tweak_status')).toEqual([]);
     expect(card('win32-priority-separation').dataset.applied).toBe('true');
     expect(within(card('win32-priority-separation')).getByText('Applied')).toBeTruthy();
     expect(within(card('win32-priority-separation')).getByRole('button', { name: 'Restore Win32 Priority Separation' })).toBeTruthy();
-    // Ids the catalogue refuses read as not applied.
-    expect(card('mouse-fix').dataset.applied).toBe('false');
+    // Ids the catalogue lacks are shown as not available and never sent.
+    const gpu = within(card('gpu-priority')).getByRole('button', { name: 'Not available' }) as HTMLButtonElement;
+    expect(gpu.disabled).toBe(true);
 
     fireEvent.click(screen.getByRole('button', { name: 'Reload Status' }));
-    await waitFor(() => expect(page.bridge.callsOf('get_tweak_status')).toHaveLength(26));
+    await waitFor(() => expect(page.bridge.callsOf('get_available_tweaks')).toHaveLength(2));
     await waitFor(() => expect((screen.getByRole('button', { name: 'Reload Status' }) as HTMLButtonElement).disabled).toBe(false));
     expect(card('win32-priority-separation').dataset.applied).toBe('true');
   });
 
+  it.each([
+    ['network-throttling-index', 'Network Throttling Index', 'network-throttling'],
+    ['system-responsive', 'System Responsiveness', 'system-profile-gaming'],
+    ['mouse-fix', 'Mouse Acceleration Fix', 'mouse-acceleration'],
+  ])('%s writes the same registry value as the catalogue tweak, so it sends that one', async (_id, name, tweakId) => {
+    const page = await open();
+    fireEvent.click(screen.getByRole('button', { name: `Apply ${name}` }));
+    await waitFor(() => expect(page.notifications()).toHaveLength(1));
+    expect(page.bridge.callsOf('apply_tweak')).toEqual([{ tweakId }]);
+  });
+
   it('apply and restore change the mark from what was read back, with their notices', async () => {
-    const page = await open({
-      bridge: (b) => {
-        win32Applied(b);
-        b.answer('apply_tweak', { success: true, message: "Tweak 'Large System Cache' applied", previousValue: '0', newValue: '1' });
-        b.answer('restore_tweak', { success: true, message: 'restored', previousValue: '38', newValue: '2' });
-      },
-    });
+    const page = await open({ bridge: win32Applied });
     fireEvent.click(screen.getByRole('button', { name: 'Apply Large System Cache' }));
     await waitFor(() => expect(card('large-system-cache').dataset.applied).toBe('true'));
     expect(page.asked.confirm).toEqual([]);
-    expect(page.bridge.callsOf('apply_tweak')).toEqual([{ tweakId: 'large-system-cache', value: true }]);
+    expect(page.bridge.callsOf('apply_tweak')).toEqual([{ tweakId: 'large-system-cache' }]);
     fireEvent.click(screen.getByRole('button', { name: 'Restore Win32 Priority Separation' }));
     await waitFor(() => expect(card('win32-priority-separation').dataset.applied).toBe('false'));
     expect(page.notifications().map((n) => [n.type, n.title, n.message])).toEqual([
@@ -64,12 +65,12 @@ describe('Advanced: applied marks are read', () => {
   });
 
   it('reports refusals with the command text and leaves the marks', async () => {
-    const page = await open({ bridge: (b) => win32Applied(b).reject('restore_tweak', 'Access is denied.') });
+    const page = await open({ bridge: (b) => win32Applied(b).reject('restore_tweak', 'Access is denied.').reject('apply_tweak', 'Registry key is locked') });
     fireEvent.click(screen.getByRole('button', { name: 'Apply System Responsiveness' }));
     fireEvent.click(screen.getByRole('button', { name: 'Restore Win32 Priority Separation' }));
     await waitFor(() => expect(page.notifications()).toHaveLength(2));
     expect(page.notifications().map((n) => [n.type, n.title, n.message]).sort()).toEqual([
-      ['error', 'Failed', 'Unknown tweak: system-responsive'],
+      ['error', 'Failed', 'Registry key is locked'],
       ['error', 'Restore Failed', 'Access is denied.'],
     ]);
     expect(card('win32-priority-separation').dataset.applied).toBe('true');
@@ -103,6 +104,7 @@ describe('Advanced: filters', () => {
       .filter((b) => !(b as HTMLButtonElement).disabled)
       .map((b) => b.getAttribute('aria-label'));
     expect(usable).toEqual(['Apply Mouse Acceleration Fix']);
+    expect(within(card('large-system-cache')).getByText(/Needs administrator rights/)).toBeTruthy();
     expect((screen.getByRole('button', { name: 'Restore Win32 Priority Separation' }) as HTMLButtonElement).disabled).toBe(false);
   });
 });
@@ -114,12 +116,22 @@ describe('Advanced: the warning before high and extreme tweaks', () => {
     ['a press beside the card', () => fireEvent.mouseDown(screen.getByTestId('dialog-layer'))],
   ];
 
+  // Neither risky entry is in the shipped catalogue; these tests give the
+  // catalogue both so the warning can be reached.
+  const risky = (b: FakeBridge) => b.addTweak('spectre-mitigations').addTweak('interrupt-affinity');
+
+  it('a risky entry the catalogue lacks is not available and asks nothing', async () => {
+    await open();
+    fireEvent.click(screen.getByRole('checkbox', { name: 'Show high risk' }));
+    expect((within(card('spectre-mitigations')).getByRole('button', { name: 'Not available' }) as HTMLButtonElement).disabled).toBe(true);
+  });
+
   it.each(closers)('closing it by %s sends nothing and adds no notice', async (_name, close) => {
-    const page = await open();
+    const page = await open({ bridge: risky });
     fireEvent.click(screen.getByRole('checkbox', { name: 'Show high risk' }));
     const before = page.bridge.commands().length;
-    fireEvent.click(screen.getByRole('button', { name: 'Apply Spectre/Meltdown Mitigations' }));
-    const dialog = screen.getByRole('dialog', { name: 'Confirm Risky Tweak' });
+    fireEvent.click(await screen.findByRole('button', { name: 'Apply Spectre/Meltdown Mitigations' }));
+    const dialog = await screen.findByRole('dialog', { name: 'Confirm Risky Tweak' });
     expect(within(dialog).getByText('extreme risk — please read carefully')).toBeTruthy();
     expect(within(dialog).getByText(/NOT RECOMMENDED/)).toBeTruthy();
     close();
@@ -130,16 +142,15 @@ describe('Advanced: the warning before high and extreme tweaks', () => {
   });
 
   it('a press inside the card keeps it open; "I Understand, Apply" applies and closes it', async () => {
-    const page = await open();
+    const page = await open({ bridge: risky });
     fireEvent.click(screen.getByRole('checkbox', { name: 'Show high risk' }));
-    fireEvent.click(screen.getByRole('button', { name: 'Apply Interrupt Affinity Optimization' }));
-    fireEvent.mouseDown(screen.getByRole('dialog'));
+    fireEvent.click(await screen.findByRole('button', { name: 'Apply Interrupt Affinity Optimization' }));
+    fireEvent.mouseDown(await screen.findByRole('dialog'));
     expect(screen.getByRole('dialog')).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'I Understand, Apply' }));
     await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
-    expect(page.bridge.callsOf('apply_tweak')).toEqual([{ tweakId: 'interrupt-affinity', value: true }]);
-    expect(page.notifications().map((n) => [n.type, n.title, n.message])).toEqual([
-      ['error', 'Failed', 'Unknown tweak: interrupt-affinity'],
-    ]);
+    await waitFor(() => expect(page.notifications()).toHaveLength(1));
+    expect(page.bridge.callsOf('apply_tweak')).toEqual([{ tweakId: 'interrupt-affinity' }]);
+    expect(page.notifications().map((n) => [n.type, n.title])).toEqual([['success', 'Tweak Applied']]);
   });
 });

@@ -1,40 +1,32 @@
 import clsx from 'clsx';
 import { motion } from 'framer-motion';
-import { AlertTriangle, CheckCircle, ChevronDown, Grid3x3, Info, RefreshCw, RotateCcw, Terminal, Wrench, Zap } from 'lucide-react';
+import { AlertTriangle, CheckCircle, ChevronDown, Grid3x3, Info, RefreshCw, Terminal, Wrench } from 'lucide-react';
 import { useEffect, useId, useMemo, useRef, useState } from 'react';
-import { useNotify } from '../components/kit/notify';
-import { appliedAfter } from '../components/kit/tweakSwitching';
-import { useTweakStatuses } from '../components/kit/useTweakStatuses';
+import TweakRow from '../features/tweaks/TweakRow';
+import type { Catalogue } from '../features/tweaks/tweakRules';
+import { controlState } from '../features/tweaks/tweakStore';
+import { useTweaks } from '../features/tweaks/useTweaks';
 import EmptyState from '../components/ui/EmptyState';
 import PageHeader from '../components/ui/PageHeader';
 import RiskBadge from '../components/ui/RiskBadge';
 import SelectFilter from '../components/ui/SelectFilter';
 import Spinner from '../components/ui/Spinner';
 import TextFilter, { matchesQuery } from '../components/ui/TextFilter';
-import { errorText } from '../lib/bridge';
-import type { TweakOutcome } from '../lib/records';
-import { useAppStore } from '../store/appStore';
-import { useQuillbright } from '../store/QuillbrightContext';
 import { ADVANCED_TWEAKS, CONFIRM_BACKUP_LINE, RISKY, TWEAK_CATEGORIES, WARNING_CARD, type AdvancedTweak } from './AdvancedTweaks.data';
 
-const TWEAK_IDS = ADVANCED_TWEAKS.map((t) => t.id);
 const CATEGORY_OPTIONS = TWEAK_CATEGORIES.map((c) => ({ value: c.id, label: c.name }));
 const isRisky = (tweak: AdvancedTweak) => RISKY.includes(tweak.risk);
 
 export default function AdvancedTweaks() {
-  const { applyTweak, restoreTweak } = useQuillbright();
-  const isAdmin = useAppStore((s) => s.isAdmin);
-  const notify = useNotify();
   // The marks are read from the native side on open and on "Reload Status";
-  // a tweak the catalogue does not hold reads as not applied.
-  const { loading, statuses, applied, reload, setApplied } = useTweakStatuses(TWEAK_IDS);
-  const firstReadDone = !loading || Object.keys(statuses).length > 0;
-
+  // an entry the catalogue does not hold is shown as not available.
+  const { catalogue, loading, read: firstReadDone, reload } = useTweaks();
   const [selectedCategory, setSelectedCategory] = useState('all');
   const [searchQuery, setSearchQuery] = useState('');
   const [showRisky, setShowRisky] = useState(false);
   const [expandedTweak, setExpandedTweak] = useState<string | null>(null);
-  const [confirmTweak, setConfirmTweak] = useState<AdvancedTweak | null>(null);
+  // The risky tweak being asked about, and how to answer the row that asked.
+  const [confirmTweak, setConfirmTweak] = useState<{ tweak: AdvancedTweak; answer: (ok: boolean) => void } | null>(null);
 
   const shown = useMemo(
     () =>
@@ -47,38 +39,19 @@ export default function AdvancedTweaks() {
     [selectedCategory, searchQuery, showRisky],
   );
 
-  const callFor = async (run: () => Promise<TweakOutcome>): Promise<TweakOutcome> => {
-    try {
-      return await run();
-    } catch (err) {
-      return { success: false, message: errorText(err) };
-    }
-  };
-
-  const apply = async (tweak: AdvancedTweak) => {
-    const reply = await callFor(() => applyTweak(tweak.id, true));
-    if (reply.success) {
-      setApplied(tweak.id, appliedAfter(statuses[tweak.id], reply.newValue, true), reply.newValue);
-      notify.success('Tweak Applied', `${tweak.name} applied${tweak.requiresRestart ? ' — restart required' : ''}`);
-    } else {
-      notify.error('Failed', reply.message || 'Unknown error');
-    }
-  };
-
-  const restore = async (tweak: AdvancedTweak) => {
-    const reply = await callFor(() => restoreTweak(tweak.id));
-    if (reply.success) {
-      setApplied(tweak.id, appliedAfter(statuses[tweak.id], reply.newValue, false), reply.newValue);
-      notify.success('Restored', `${tweak.name} restored to Windows default`);
-    } else {
-      notify.error('Restore Failed', reply.message || 'Unknown error');
-    }
-  };
-
-  const requestApply = (tweak: AdvancedTweak) => {
-    if (isRisky(tweak)) setConfirmTweak(tweak);
-    else void apply(tweak);
-  };
+  // High and extreme tweaks are applied only after the page's own warning.
+  const confirmApply = (tweak: AdvancedTweak) =>
+    isRisky(tweak)
+      ? new Promise<boolean>((resolve) =>
+          setConfirmTweak({
+            tweak,
+            answer: (ok) => {
+              setConfirmTweak(null);
+              resolve(ok);
+            },
+          }),
+        )
+      : Promise.resolve(true);
 
   return (
     <div className="space-y-6">
@@ -128,12 +101,10 @@ export default function AdvancedTweaks() {
             <motion.div key={tweak.id} initial={{ opacity: 0, y: 8 }} animate={{ opacity: 1, y: 0 }} transition={{ delay: i * 0.03 }}>
               <AdvancedTweakCard
                 tweak={tweak}
-                applied={applied[tweak.id] === true}
+                catalogue={catalogue}
                 expanded={expandedTweak === tweak.id}
-                applyBlocked={!isAdmin && tweak.requiresAdmin}
                 onToggle={() => setExpandedTweak((cur) => (cur === tweak.id ? null : tweak.id))}
-                onApply={() => requestApply(tweak)}
-                onRestore={() => void restore(tweak)}
+                confirmApply={() => confirmApply(tweak)}
               />
             </motion.div>
           ))}
@@ -141,14 +112,7 @@ export default function AdvancedTweaks() {
       )}
 
       {confirmTweak && (
-        <RiskyTweakDialog
-          tweak={confirmTweak}
-          onCancel={() => setConfirmTweak(null)}
-          onConfirm={async () => {
-            await apply(confirmTweak);
-            setConfirmTweak(null);
-          }}
-        />
+        <RiskyTweakDialog tweak={confirmTweak.tweak} onCancel={() => confirmTweak.answer(false)} onConfirm={() => confirmTweak.answer(true)} />
       )}
     </div>
   );
@@ -156,15 +120,15 @@ export default function AdvancedTweaks() {
 
 interface CardProps {
   tweak: AdvancedTweak;
-  applied: boolean;
+  catalogue: Catalogue;
   expanded: boolean;
-  applyBlocked: boolean;
   onToggle: () => void;
-  onApply: () => void;
-  onRestore: () => void;
+  confirmApply: () => Promise<boolean>;
 }
 
-function AdvancedTweakCard({ tweak, applied, expanded, applyBlocked, onToggle, onApply, onRestore }: CardProps) {
+function AdvancedTweakCard({ tweak, catalogue, expanded, onToggle, confirmApply }: CardProps) {
+  const kind = controlState(catalogue, tweak.id).kind;
+  const applied = kind === 'restore' || kind === 'at-default';
   return (
     <div className="kesta-card-sm" data-testid={`advanced-${tweak.id}`} data-applied={applied}>
       <div className="flex items-center gap-3">
@@ -188,17 +152,17 @@ function AdvancedTweakCard({ tweak, applied, expanded, applyBlocked, onToggle, o
             <span className="mt-0.5 block text-body-sm text-kesta-text-muted">{tweak.description}</span>
           </span>
         </button>
-        {applied ? (
-          <button type="button" className="kesta-btn-secondary kesta-btn-sm" onClick={onRestore} aria-label={`Restore ${tweak.name}`}>
-            <RotateCcw className="h-3.5 w-3.5" aria-hidden />
-            Restore
-          </button>
-        ) : (
-          <button type="button" className="kesta-btn-primary kesta-btn-sm" onClick={onApply} disabled={applyBlocked} aria-label={`Apply ${tweak.name}`}>
-            <Zap className="h-3.5 w-3.5" aria-hidden />
-            Apply
-          </button>
-        )}
+        <TweakRow
+          bare
+          compact
+          entry={tweak}
+          catalogue={catalogue}
+          restoreLabel="Restore"
+          titles={{ applied: 'Tweak Applied', restored: 'Restored', restoreFailed: 'Restore Failed' }}
+          confirmApply={confirmApply}
+          appliedText={(e) => `${e.name} applied${tweak.requiresRestart ? ' — restart required' : ''}`}
+          restoredText={(e) => `${e.name} restored to Windows default`}
+        />
         <ChevronDown className={clsx('h-4 w-4 shrink-0 text-kesta-text-muted transition-transform', expanded && 'rotate-180')} aria-hidden />
       </div>
       {expanded && (
@@ -252,7 +216,7 @@ function AdvancedTweakCard({ tweak, applied, expanded, applyBlocked, onToggle, o
 interface DialogProps {
   tweak: AdvancedTweak;
   onCancel: () => void;
-  onConfirm: () => Promise<void>;
+  onConfirm: () => void;
 }
 
 // The page's own warning before a high or extreme tweak. Cancel, Escape and
@@ -306,7 +270,7 @@ function RiskyTweakDialog({ tweak, onCancel, onConfirm }: DialogProps) {
             disabled={applying}
             onClick={() => {
               setApplying(true);
-              void onConfirm();
+              onConfirm();
             }}
           >
             I Understand, Apply

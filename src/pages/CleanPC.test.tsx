@@ -3,8 +3,8 @@ import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
 import { reply, type Deferred, type FakeBridge } from '../../tests/unit/support/fakeBridge';
 import { renderPage } from '../../tests/unit/support/renderPage';
-import type { CleanupEstimates, StartupApp } from '../lib/maintenanceRecords';
-import type { SystemInfo } from '../lib/records';
+import type { CleanupEstimates, StartupApp } from '../api/types';
+import type { SystemInfo } from '../api/types';
 import { cleanQuestion, taskState } from './CleanPC';
 
 const estimate = (id: string) => screen.getByTestId(`estimate-${id}`).textContent;

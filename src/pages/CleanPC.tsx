@@ -2,6 +2,7 @@ import clsx from 'clsx';
 import { motion } from 'framer-motion';
 import { AlertTriangle, CheckCircle, HardDrive, Loader2, Power, RefreshCw, Shield, Sparkles } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState } from 'react';
+import { capitalised } from '../lib/format';
 import { useNotify } from '../components/kit/notify';
 import { useBusyIds } from '../components/kit/useBusyIds';
 import EmptyState from '../components/ui/EmptyState';
@@ -11,11 +12,12 @@ import Switch from '../components/ui/Switch';
 import Tabs, { type TabItem } from '../components/ui/Tabs';
 import { errorText } from '../lib/bridge';
 import { askConfirm } from '../lib/dialogs';
-import type { CleanupEstimates, ScheduledTaskRecord, ServiceRecord, StartupApp } from '../lib/maintenanceRecords';
+import type { CleanupEstimates, ScheduledTaskRecord, ServiceRecord, StartupApp } from '../api/types';
 import { percentOf } from '../lib/percent';
-import type { CleanupResult, StorageInfo } from '../lib/records';
+import type { CleanupResult, StorageInfo } from '../api/types';
 import { sizeText } from '../lib/sizeText';
-import { callCommand, useQuillbright } from '../store/QuillbrightContext';
+import { useQuillbright } from '../store/QuillbrightContext';
+import { api } from '../api/client';
 import {
   cleanupCategories,
   RECYCLE_BIN,
@@ -65,7 +67,6 @@ export function taskState(v: unknown): string {
   return text(v);
 }
 
-const capitalised = (s: string) => s.charAt(0).toUpperCase() + s.slice(1);
 const startupKey = (app: StartupApp) => `${app.name}\u0000${app.location}`;
 
 export default function CleanPC() {
@@ -97,7 +98,7 @@ export default function CleanPC() {
   const loadEstimates = useCallback(async () => {
     const mine = ++estimateRead.current;
     try {
-      const reply = await callCommand<CleanupEstimates>('get_cleanup_estimates');
+      const reply = await api.getCleanupEstimates();
       if (!alive.current || mine !== estimateRead.current) return;
       if (reply && typeof reply === 'object' && !Array.isArray(reply)) setEstimates({ state: 'ready', sizes: reply });
       else setEstimates({ state: 'failed' });
@@ -109,7 +110,7 @@ export default function CleanPC() {
   const loadStartup = useCallback(async () => {
     const mine = ++startupRead.current;
     try {
-      const list = await callCommand<StartupApp[]>('get_startup_apps');
+      const list = await api.getStartupApps();
       if (!alive.current || mine !== startupRead.current) return;
       setStartupApps(Array.isArray(list) ? list : []);
       setStartupError(null);
@@ -163,7 +164,7 @@ export default function CleanPC() {
       const same = (a: StartupApp) => startupKey(a) === startupKey(app);
       setStartupApps((list) => list.map((a) => (same(a) ? { ...a, enabled: enable } : a)));
       try {
-        await callCommand('manage_startup_app', { name: app.name, enable });
+        await api.manageStartupApp(app.name, enable);
         notify.success(
           enable ? 'Startup App Enabled' : 'Startup App Disabled',
           `${app.name} will ${enable ? '' : 'no longer '}start with Windows.`,
@@ -453,7 +454,7 @@ function ServicesTab() {
   const load = useCallback(async () => {
     setLoading(true);
     try {
-      const list = await callCommand<ServiceRecord[]>('get_services');
+      const list = await api.getServices();
       if (alive.current) setServices(Array.isArray(list) ? list : []);
     } catch (err) {
       if (!alive.current) return;
@@ -471,7 +472,7 @@ function ServicesTab() {
     busy.run(name, async () => {
       if (!(await askConfirm(`${capitalised(action)} service "${name}"?`))) return;
       try {
-        await callCommand('manage_service', { name, action });
+        await api.manageService(name, action);
       } catch (err) {
         notify.error('Service Action Failed', errorText(err));
         return;
@@ -553,7 +554,7 @@ function TasksTab() {
   const load = useCallback(async () => {
     setLoading(true);
     try {
-      const list = await callCommand<ScheduledTaskRecord[]>('get_scheduled_tasks');
+      const list = await api.getScheduledTasks();
       if (!alive.current) return;
       setTasks(Array.isArray(list) ? list : []);
       setError(null);

@@ -1,10 +1,9 @@
 import { Bot, Brush, Gamepad2, RotateCcw, Search, Settings, User, type LucideIcon } from 'lucide-react';
 
-// While the dashboard is shown it asks for a new snapshot, and records a
-// history point, this often.
+// While the dashboard is shown it asks for a new snapshot this often.
 export const REFRESH_MS = 5000;
-// Points each usage history keeps.
-export const HISTORY_POINTS = 30;
+// How far back the usage history reaches (one point per second).
+export const HISTORY_SPAN_MS = 150_000;
 
 // Health lines appear above these usages (strictly above).
 export const HEALTH_LIMITS = { cpu: 80, ram: 85, storage: 90 } as const;

@@ -3,7 +3,7 @@ import { fireEvent, screen, within } from '@testing-library/react';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { reply, type Deferred } from '../../tests/unit/support/fakeBridge';
 import { renderPage } from '../../tests/unit/support/renderPage';
-import type { SystemInfo } from '../lib/records';
+import type { SystemInfo } from '../api/types';
 
 const GiB = 1024 ** 3;
 
@@ -43,17 +43,19 @@ describe('dashboard refresh', () => {
     expect(page.bridge.callsOf('get_system_info')).toHaveLength(3);
   });
 
-  it('keeps the newest 30 points of history and starts empty when it comes back', async () => {
+  it('keeps a point a second for the last 150 s and starts empty when it comes back', async () => {
     const page = await renderPage('/dashboard');
     await screen.findByText('Usage History');
     const chart = () => screen.getByTestId('usage-history');
     expect(chart().dataset.samples).toBe('0');
     expect(chart().dataset.series).toBe('cpu');
-    await page.advance(5000);
+    await page.advance(1000);
     expect(chart().dataset.samples).toBe('1');
     expect(chart().dataset.series).toBe('cpu,ram,gpu');
-    await page.advance(5000 * 30);
-    expect(chart().dataset.samples).toBe('30');
+    await page.advance(5000);
+    expect(chart().dataset.samples).toBe('6');
+    await page.advance(200_000);
+    expect(chart().dataset.samples).toBe('150');
 
     fireEvent.click(within(screen.getByRole('navigation', { name: 'Main navigation' })).getByText('Hardware Info'));
     await screen.findByText('Hardware Information');

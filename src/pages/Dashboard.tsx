@@ -13,32 +13,33 @@ import {
   XCircle,
   type LucideIcon,
 } from 'lucide-react';
-import { useState, type ReactNode } from 'react';
+import { useMemo, type ReactNode } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { Area, AreaChart, CartesianGrid, ResponsiveContainer, Tooltip as ChartTooltip, XAxis, YAxis } from 'recharts';
 import { chartAxis, chartGrid, chartTooltip, gradientStops, seriesColor } from '../components/kit/chartStyle';
 import RetryCard from '../components/kit/RetryCard';
-import { usePoll } from '../components/kit/usePoll';
 import PageHeader from '../components/ui/PageHeader';
 import ProgressBar from '../components/ui/ProgressBar';
 import Spinner from '../components/ui/Spinner';
 import { gigabytes } from '../lib/format';
-import { appendCapped, clockLabel } from '../lib/history';
+import { clockLabel } from '../lib/history';
 import { measured } from '../lib/reading';
-import type { SystemInfo } from '../lib/records';
+import type { SystemInfo } from '../api/types';
 import { cpuUsage, gpuUsage, ramUsage, storageUsage, toneBg, toneText, usageTone } from '../lib/usage';
-import { useQuillbright } from '../store/QuillbrightContext';
-import { HEALTH_LIMITS, HISTORY_POINTS, REFRESH_MS, linkCards, quickActions } from './Dashboard.data';
+import { refreshSystemInfo, useSnapshotPoller, useSnapshotStore } from '../store/snapshotStore';
+import { useUsageHistory, type UsagePoint } from '../store/usageHistory';
+import { HEALTH_LIMITS, HISTORY_SPAN_MS, REFRESH_MS, linkCards, quickActions } from './Dashboard.data';
 
-// One sampler tick: the three usages of the snapshot held at that moment.
-// The GPU value is absent while the snapshot lists no GPU, so its series
-// gets no point then.
+// A history point as the chart draws it. The GPU value is absent while the
+// snapshot lists no GPU, so its series gets no point then.
 interface Sample {
   time: string;
   cpu: number;
   ram: number;
   gpu?: number;
 }
+
+const sampleOf = (p: UsagePoint): Sample => ({ ...p, time: clockLabel(new Date(p.at), true) });
 
 const tileBg = { error: 'bg-kesta-error/10', warning: 'bg-kesta-warning/10', success: 'bg-kesta-success/10' } as const;
 
@@ -187,19 +188,14 @@ function HealthLine({ tone, text }: { tone: 'success' | 'warning' | 'error'; tex
 
 export default function Dashboard() {
   const navigate = useNavigate();
-  const { systemInfo, isLoading, error, refreshSystemInfo } = useQuillbright();
-  const [samples, setSamples] = useState<Sample[]>([]);
-
-  // The two timers of the page: a new snapshot, and a history point from
-  // whatever snapshot is held when it fires. A refresh still running when
-  // the next tick comes is not joined by a second one.
-  usePoll(refreshSystemInfo, REFRESH_MS);
-  usePoll(() => {
-    if (!systemInfo) return;
-    const sample: Sample = { time: clockLabel(new Date()), cpu: cpuUsage(systemInfo), ram: ramUsage(systemInfo) };
-    if ((systemInfo.gpu?.length ?? 0) > 0) sample.gpu = gpuUsage(systemInfo);
-    setSamples((prev) => appendCapped(prev, sample, HISTORY_POINTS));
-  }, REFRESH_MS);
+  const systemInfo = useSnapshotStore((st) => st.systemInfo);
+  const isLoading = useSnapshotStore((st) => st.isLoading);
+  const error = useSnapshotStore((st) => st.error);
+  // A new snapshot every few seconds while the page is shown; the history
+  // is the shared one, a point per second of the snapshot held.
+  useSnapshotPoller(REFRESH_MS);
+  const points = useUsageHistory(HISTORY_SPAN_MS);
+  const samples = useMemo(() => points.map(sampleOf), [points]);
 
   if (isLoading) return <Spinner label="Reading system information" />;
 

@@ -1,5 +1,5 @@
 import { Activity, Gamepad2, Monitor, Zap, type LucideIcon } from 'lucide-react';
-import type { ToggleRow } from '../components/kit/TweakToggleList';
+import type { TweakEntry as ToggleRow } from '../features/tweaks/TweakRow';
 
 // The catalogue tweak behind the Game Mode switch.
 export const GAME_MODE_TWEAK = 'game-mode';

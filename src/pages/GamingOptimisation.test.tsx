@@ -17,23 +17,19 @@ async function open(options: Parameters<typeof renderPage>[1] = {}) {
 
 const tab = (name: string) => fireEvent.click(screen.getByRole('tab', { name }));
 const gameModeSwitch = () => screen.getByRole('switch', { name: 'Windows Game Mode' });
-const state = () => screen.getByTestId('game-mode-state').textContent;
+const state = () => screen.getByTestId('row-state').textContent;
+const read = () => screen.getByTestId('row-read').textContent;
 
 // Game Mode as a PC where it was turned off reads it.
-const gameModeOff = (b: FakeBridge) =>
-  b.answer('get_tweak_status', (args: Record<string, unknown>) =>
-    args.tweakId === 'game-mode'
-      ? { current: '0', original: '1', recommended: '1', isApplied: false }
-      : Promise.reject(`Unknown tweak: ${String(args.tweakId)}`),
-  );
+const gameModeOff = (b: FakeBridge) => b.setTweakValue('game-mode', '0');
 
 describe('Gaming: overview', () => {
-  it('reads Game Mode from its tweak and shows the two GPU features as not available', async () => {
-    const page = await open();
-    await waitFor(() => expect(state()).toBe('Enabled'));
-    expect(page.bridge.callsOf('get_tweak_status')).toEqual([{ tweakId: 'game-mode' }]);
-    expect(screen.getByTestId('game-mode-read').textContent).toBe('Read from the registry: 1');
-    expect(gameModeSwitch().getAttribute('aria-checked')).toBe('true');
+  it('reads Game Mode from the catalogue and shows the two GPU features as not available', async () => {
+    const page = await open({ bridge: gameModeOff });
+    await waitFor(() => expect(state()).toBe('Disabled'));
+    expect(page.bridge.commands().filter((c) => c.includes('tweak'))).toEqual(['get_available_tweaks']);
+    expect(read()).toBe('Read from the registry: 0');
+    expect(gameModeSwitch().getAttribute('aria-checked')).toBe('false');
     for (const [id, name] of [
       ['hag', 'Hardware-Accelerated GPU Scheduling'],
       ['gpu-scheduling', 'GPU Scheduling Optimization'],
@@ -44,32 +40,22 @@ describe('Gaming: overview', () => {
   });
 
   it('turns Game Mode on through the tweak and shows what was read back', async () => {
-    const page = await open({
-      bridge: (b) => {
-        gameModeOff(b);
-        b.answer('apply_tweak', { success: true, message: "Tweak 'Enable Game Mode' applied", previousValue: '0', newValue: '1' });
-      },
-    });
+    const page = await open({ bridge: gameModeOff });
     await waitFor(() => expect(state()).toBe('Disabled'));
     fireEvent.click(gameModeSwitch());
-    await waitFor(() => expect(state()).toBe('Enabled'));
+    await waitFor(() => expect(state()).toBe('At Windows default'));
     expect(page.bridge.callsOf('apply_tweak')).toEqual([{ tweakId: 'game-mode' }]);
-    expect(screen.getByTestId('game-mode-read').textContent).toBe('Read from the registry: 1');
+    expect(read()).toBe('Read from the registry: 1');
     expect(page.notifications().map((n) => [n.type, n.title, n.message])).toEqual([['success', 'Game Mode', 'Enabled Game Mode']]);
   });
 
-  it('turning it off restores the Windows default, which keeps Game Mode on, and says so', async () => {
+  it('at the Windows default, which already is on, the switch offers nothing to undo', async () => {
     const page = await open();
-    await waitFor(() => expect(state()).toBe('Enabled'));
-    fireEvent.click(gameModeSwitch());
-    await waitFor(() => expect(page.notifications()).toHaveLength(1));
-    expect(page.bridge.callsOf('restore_tweak')).toEqual([{ tweakId: 'game-mode' }]);
-    expect(page.notifications()[0]).toMatchObject({
-      type: 'info',
-      message: 'Restored the Windows default: Game Mode stays Enabled',
-    });
-    expect(state()).toBe('Enabled');
+    await waitFor(() => expect(state()).toBe('At Windows default'));
     expect(gameModeSwitch().getAttribute('aria-checked')).toBe('true');
+    expect((gameModeSwitch() as HTMLButtonElement).disabled).toBe(true);
+    fireEvent.click(gameModeSwitch());
+    expect(page.bridge.callsOf('restore_tweak')).toEqual([]);
   });
 
   it('springs back on a refusal and shows the command text', async () => {
@@ -87,84 +73,96 @@ describe('Gaming: overview', () => {
     expect(state()).toBe('Disabled');
   });
 
-  it('a failed read is not shown as a state, and without administrator rights the switch is locked', async () => {
-    await open({ bridge: (b) => b.reject('get_tweak_status', 'registry unavailable').answer('check_admin', false) });
-    await waitFor(() => expect(state()).toBe('Could not be read'));
-    expect((gameModeSwitch() as HTMLButtonElement).disabled).toBe(true);
-    expect(within(screen.getByTestId('feature-game-mode')).getByText('Requires Admin')).toBeTruthy();
+  it('a double click sends one command', async () => {
+    const page = await open({ bridge: gameModeOff });
+    await waitFor(() => expect(state()).toBe('Disabled'));
+    const slow = page.bridge.defer('apply_tweak');
+    fireEvent.click(gameModeSwitch());
+    fireEvent.click(gameModeSwitch());
+    await slow.invoked;
+    slow.resolve({ success: true, message: 'ok', previousValue: '0', newValue: '1' });
+    await waitFor(() => expect(page.notifications()).toHaveLength(1));
+    expect(page.bridge.callsOf('apply_tweak')).toHaveLength(1);
   });
 
-  it('Refresh reads Game Mode again', async () => {
+  it('without administrator rights the switch is locked and says why', async () => {
+    await open({ bridge: (b) => gameModeOff(b).answer('check_admin', false) });
+    await waitFor(() => expect(state()).toBe('Disabled'));
+    expect((gameModeSwitch() as HTMLButtonElement).disabled).toBe(true);
+    expect(within(screen.getByTestId('feature-game-mode')).getByText(/Needs administrator rights/)).toBeTruthy();
+  });
+
+  it('Refresh reads the catalogue again', async () => {
     const page = await open();
-    await waitFor(() => expect(state()).toBe('Enabled'));
+    await waitFor(() => expect(state()).toBe('At Windows default'));
     gameModeOff(page.bridge);
     fireEvent.click(screen.getByRole('button', { name: 'Refresh' }));
     await waitFor(() => expect(state()).toBe('Disabled'));
-    expect(page.bridge.callsOf('get_tweak_status')).toHaveLength(2);
+    expect(page.bridge.callsOf('get_available_tweaks')).toHaveLength(2);
   });
 });
 
 describe('Gaming: runs that carry on past failures', () => {
-  const allApplied = (b: FakeBridge) => b.answer('apply_tweak', { success: true, message: 'ok', newValue: '1' });
+  it("one-click gaming mode sends only the catalogue's tweaks and counts only them", async () => {
+    const page = await open();
+    await waitFor(() => expect(state()).toBe('At Windows default'));
+    const button = screen.getByRole('button', { name: 'One-Click Gaming Mode' });
+    fireEvent.click(button);
+    fireEvent.click(button);
+    await waitFor(() => expect(page.notifications()).toHaveLength(1));
+    expect(page.bridge.callsOf('apply_tweak')).toEqual(['game-mode', 'network-throttling', 'game-dvr'].map((tweakId) => ({ tweakId })));
+    const n = page.notifications()[0];
+    expect([n.type, n.title, n.message]).toEqual(['success', 'Gaming Mode Applied', 'Applied 3 gaming tweaks. Restart recommended.']);
+    // One snapshot after the run, not one per tweak.
+    expect(page.bridge.callsOf('get_system_info')).toHaveLength(2);
+  });
 
-  it.each([
-    ['the recorded catalogue', undefined, ['warning', 'Gaming Mode Applied', 'Applied 3 gaming tweaks, 7 failed. Restart recommended.']],
-    ['a catalogue that holds every id', allApplied, ['success', 'Gaming Mode Applied', 'Applied 10 gaming tweaks. Restart recommended.']],
-  ])('one-click gaming mode on %s', async (_name, setup, expected) => {
-    const page = await open({ bridge: setup });
+  it('a refusal is counted and the run goes on', async () => {
+    const page = await open({ bridge: (b) => b.answer('apply_tweak', (args: Record<string, unknown>) => (args.tweakId === 'game-dvr' ? Promise.reject('Access is denied.') : { success: true, message: 'ok', newValue: '1' })) });
+    await waitFor(() => expect(state()).toBe('At Windows default'));
     fireEvent.click(screen.getByRole('button', { name: 'One-Click Gaming Mode' }));
     await waitFor(() => expect(page.notifications()).toHaveLength(1));
-    expect(page.bridge.callsOf('apply_tweak')).toEqual(
-      [
-        'game-mode',
-        'hag',
-        'gpu-scheduling',
-        'timer-resolution',
-        'cpu-priority',
-        'network-throttling',
-        'interrupt-steering',
-        'fullscreen-optimizations',
-        'game-bar',
-        'game-dvr',
-      ].map((tweakId) => ({ tweakId })),
-    );
-    const n = page.notifications()[0];
-    expect([n.type, n.title, n.message]).toEqual(expected);
-    // Detection runs again afterwards.
-    await waitFor(() => expect(page.bridge.callsOf('get_tweak_status')).toHaveLength(2));
+    expect(page.notifications()[0]).toMatchObject({ type: 'warning', message: 'Applied 2 gaming tweaks, 1 failed. Restart recommended.' });
   });
 
   it.each([
-    ['Competitive', 8, 'warning', 'Applied 2 tweaks, 6 failed. Restart may be required.'],
-    ['Balanced Gaming', 6, 'warning', 'Applied 1 tweaks, 5 failed. Restart may be required.'],
-    ['Quality', 5, 'warning', 'Applied 2 tweaks, 3 failed. Restart may be required.'],
-  ])('profile %s sends its %i ids and counts what failed', async (name, sent, type, message) => {
+    ['Competitive', 2, 'Applied 2 tweaks. Restart may be required.'],
+    ['Balanced Gaming', 1, 'Applied 1 tweaks. Restart may be required.'],
+    ['Quality', 2, 'Applied 2 tweaks. Restart may be required.'],
+  ])('profile %s sends only its %i catalogue tweaks', async (name, sent, message) => {
     const page = await open();
+    await waitFor(() => expect(state()).toBe('At Windows default'));
     tab('Profiles');
     fireEvent.click(screen.getByRole('button', { name: `Apply Profile ${name}` }));
     await waitFor(() => expect(page.notifications()).toHaveLength(1));
     expect(page.bridge.callsOf('apply_tweak')).toHaveLength(sent);
-    expect(page.notifications()[0]).toMatchObject({ type, title: `${name} Profile Applied`, message });
+    expect(page.notifications()[0]).toMatchObject({ type: 'success', title: `${name} Profile Applied`, message });
   });
 });
 
 describe('Gaming: tweaks and games tabs', () => {
-  it('reads every row each time the tab is shown and says what Game DVR does', async () => {
+  it('reads the catalogue each time the tab is shown; ids it lacks are not available and not counted', async () => {
     const page = await open();
     tab('Gaming Tweaks');
     await screen.findByTestId('applied-count');
-    expect(screen.getByTestId('applied-count').textContent).toBe('1 of 10 applied');
+    // game-mode is at its default, the recommended value; 3 of the 10 rows exist.
+    expect(screen.getByTestId('applied-count').textContent).toBe('1 of 3 applied');
     expect(within(screen.getByTestId('tweak-row-game-dvr')).getByText('Turn off background game recording')).toBeTruthy();
-    const reads = page.bridge.callsOf('get_tweak_status').length;
+    for (const id of ['hag', 'gpu-scheduling', 'timer-resolution', 'cpu-priority', 'interrupt-steering', 'fullscreen-optimizations', 'game-bar']) {
+      const button = within(screen.getByTestId(`tweak-row-${id}`)).getByRole('button') as HTMLButtonElement;
+      expect([button.textContent, button.disabled]).toEqual(['Not available', true]);
+    }
+    expect(within(screen.getByTestId('tweak-row-game-mode')).getByText('At Windows default')).toBeTruthy();
+    const reads = page.bridge.callsOf('get_available_tweaks').length;
     tab('Overview');
     tab('Gaming Tweaks');
-    expect(screen.getByRole('status', { name: 'Reading Gaming Tweaks' })).toBeTruthy();
     await screen.findByTestId('applied-count');
-    expect(page.bridge.callsOf('get_tweak_status').length).toBe(reads + 10);
+    expect(page.bridge.callsOf('get_available_tweaks').length).toBe(reads + 1);
 
     fireEvent.click(screen.getByRole('button', { name: 'Apply Game DVR' }));
     await waitFor(() => expect(screen.getByTestId('tweak-row-game-dvr').dataset.applied).toBe('true'));
     expect(page.notifications().at(-1)).toMatchObject({ type: 'success', title: 'Applied', message: 'Game DVR' });
+    expect(page.bridge.callsOf('apply_tweak')).toEqual([{ tweakId: 'game-dvr' }]);
   });
 
   it('without administrator rights locks only rows that need them', async () => {
@@ -172,10 +170,8 @@ describe('Gaming: tweaks and games tabs', () => {
     tab('Gaming Tweaks');
     await screen.findByTestId('applied-count');
     const usable = (id: string) => !(within(screen.getByTestId(`tweak-row-${id}`)).getByRole('button') as HTMLButtonElement).disabled;
-    expect(['game-mode', 'hag', 'gpu-scheduling', 'timer-resolution', 'network-throttling', 'interrupt-steering'].map(usable)).toEqual(
-      [false, false, false, false, false, false],
-    );
-    expect(['cpu-priority', 'fullscreen-optimizations', 'game-bar', 'game-dvr'].map(usable)).toEqual([true, true, true, true]);
+    expect(usable('network-throttling')).toBe(false);
+    expect(usable('game-dvr')).toBe(true);
   });
 
   it('lists no games and says why; Scan Again finishes with a notice', async () => {

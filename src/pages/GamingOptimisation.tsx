@@ -2,18 +2,17 @@ import clsx from 'clsx';
 import { motion } from 'framer-motion';
 import { Gamepad2, Layers, Package, RefreshCw, RotateCcw, Settings, Zap } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState } from 'react';
-import ImmediateSwitch from '../components/kit/ImmediateSwitch';
 import { useNotify } from '../components/kit/notify';
-import { runTweaks, type RunOutcome } from '../components/kit/runTweaks';
-import { appliedAfter, useTweakSwitching } from '../components/kit/tweakSwitching';
-import TweakToggleList from '../components/kit/TweakToggleList';
-import { useTweakStatuses } from '../components/kit/useTweakStatuses';
+import { useBusyIds } from '../components/kit/useBusyIds';
+import TweakListCard from '../features/tweaks/TweakListCard';
+import TweakRow from '../features/tweaks/TweakRow';
+import { runTweaks, type RunOutcome } from '../features/tweaks/tweakStore';
+import { useTweaks } from '../features/tweaks/useTweaks';
+import type { Catalogue } from '../features/tweaks/tweakRules';
 import EmptyState from '../components/ui/EmptyState';
 import PageHeader from '../components/ui/PageHeader';
 import Switch from '../components/ui/Switch';
 import Tabs, { type TabItem } from '../components/ui/Tabs';
-import { useAppStore } from '../store/appStore';
-import { useQuillbright } from '../store/QuillbrightContext';
 import {
   EXPECTED_IMPACT,
   GAME_MODE_TWEAK,
@@ -37,7 +36,6 @@ const TABS: readonly TabItem<TabId>[] = [
   { id: 'profiles', label: 'Profiles', icon: Layers },
 ];
 
-const GAME_MODE_IDS = [GAME_MODE_TWEAK];
 
 interface InstalledGame {
   name: string;
@@ -59,13 +57,10 @@ const CONTROL_BLOCK = 'min-h-[4rem] space-y-1';
 const failuresText = (outcome: RunOutcome) => (outcome.failed > 0 ? `, ${outcome.failed} failed` : '');
 
 export default function GamingOptimisation() {
-  const { applyTweak } = useQuillbright();
-  const isAdmin = useAppStore((s) => s.isAdmin);
   const notify = useNotify();
   const [activeTab, setActiveTab] = useState<TabId>('overview');
-  // Game Mode is read from its catalogue tweak; the other two overview
-  // features cannot be read here, so they show as not available.
-  const gameMode = useTweakStatuses(GAME_MODE_IDS);
+  const tweaks = useTweaks();
+  const { isBusy, run } = useBusyIds();
 
   const [installedGames, setInstalledGames] = useState<InstalledGame[]>([]);
   const [scanning, setScanning] = useState(false);
@@ -102,25 +97,26 @@ export default function GamingOptimisation() {
     notify.success('Scan Complete', 'Game detection finished.');
   };
 
-  const applyEach = (ids: readonly string[]) => runTweaks(ids, (id) => applyTweak(id), { stopOnFailure: false });
+  // Entries the catalogue lacks are left out of a run and of its counts.
+  const applyEach = (ids: readonly string[]) => runTweaks(ids, true, { stopOnFailure: false });
 
-  const oneClick = async () => {
-    const outcome = await applyEach(ONE_CLICK_IDS);
-    notify[outcome.failed === 0 ? 'success' : 'warning'](
-      'Gaming Mode Applied',
-      `Applied ${outcome.applied} gaming tweaks${failuresText(outcome)}. Restart recommended.`,
-    );
-    if (mounted.current) void gameMode.reload();
-  };
+  const oneClick = () =>
+    run('one-click', async () => {
+      const outcome = await applyEach(ONE_CLICK_IDS);
+      notify[outcome.failed === 0 ? 'success' : 'warning'](
+        'Gaming Mode Applied',
+        `Applied ${outcome.applied} gaming tweaks${failuresText(outcome)}. Restart recommended.`,
+      );
+    });
 
-  const applyProfile = async (profile: GamingProfile) => {
-    const outcome = await applyEach(profile.tweakIds);
-    notify[outcome.failed === 0 ? 'success' : 'warning'](
-      `${profile.name} Profile Applied`,
-      `Applied ${outcome.applied} tweaks${failuresText(outcome)}. Restart may be required.`,
-    );
-    if (mounted.current) void gameMode.reload();
-  };
+  const applyProfile = (profile: GamingProfile) =>
+    run(`profile:${profile.name}`, async () => {
+      const outcome = await applyEach(profile.tweakIds);
+      notify[outcome.failed === 0 ? 'success' : 'warning'](
+        `${profile.name} Profile Applied`,
+        `Applied ${outcome.applied} tweaks${failuresText(outcome)}. Restart may be required.`,
+      );
+    });
 
   return (
     <div className="space-y-6">
@@ -129,11 +125,17 @@ export default function GamingOptimisation() {
         subtitle="Optimize Windows for the best gaming experience"
         actions={
           <>
-            <button type="button" className="kesta-btn-secondary" onClick={() => void gameMode.reload()}>
+            <button type="button" className="kesta-btn-secondary" onClick={() => void tweaks.reload()} disabled={tweaks.loading}>
               <RefreshCw className="h-4 w-4" aria-hidden />
               Refresh
             </button>
-            <button type="button" className="kesta-btn-primary" onClick={() => void oneClick()}>
+            <button
+              type="button"
+              className="kesta-btn-primary"
+              onClick={() => void oneClick()}
+              disabled={!tweaks.read || isBusy('one-click')}
+              aria-busy={isBusy('one-click') || undefined}
+            >
               <Zap className="h-4 w-4" aria-hidden />
               One-Click Gaming Mode
             </button>
@@ -142,8 +144,8 @@ export default function GamingOptimisation() {
       />
       <Tabs tabs={TABS} active={activeTab} onChange={setActiveTab} label="Gaming sections" />
 
-      {activeTab === 'overview' && <OverviewTab gameMode={gameMode} isAdmin={isAdmin} />}
-      {activeTab === 'tweaks' && <TweakToggleList title="Gaming Tweaks" rows={GAMING_TWEAKS} />}
+      {activeTab === 'overview' && <OverviewTab catalogue={tweaks.catalogue} read={tweaks.read} />}
+      {activeTab === 'tweaks' && <TweakListCard title="Gaming Tweaks" entries={GAMING_TWEAKS} />}
       {activeTab === 'games' && (
         <GamesTab games={installedGames} scanning={scanning} onScan={() => void scanAgain()} />
       )}
@@ -167,6 +169,8 @@ export default function GamingOptimisation() {
                 type="button"
                 className="kesta-btn-secondary w-full"
                 onClick={() => void applyProfile(profile)}
+                disabled={!tweaks.read || isBusy(`profile:${profile.name}`)}
+                aria-busy={isBusy(`profile:${profile.name}`) || undefined}
                 aria-label={`Apply Profile ${profile.name}`}
               >
                 <Settings className="h-4 w-4" aria-hidden />
@@ -180,27 +184,7 @@ export default function GamingOptimisation() {
   );
 }
 
-function OverviewTab({ gameMode, isAdmin }: { gameMode: ReturnType<typeof useTweakStatuses>; isAdmin: boolean }) {
-  const switchTweak = useTweakSwitching();
-  const notify = useNotify();
-  const status = gameMode.statuses[GAME_MODE_TWEAK];
-  const detecting = gameMode.loading && status === undefined;
-
-  const toggleGameMode = async (on: boolean) => {
-    const result = await switchTweak(GAME_MODE_TWEAK, on);
-    if (!result.ok) {
-      notify.error('Game Mode', result.message);
-      return false;
-    }
-    const enabled = appliedAfter(status, result.newValue, on);
-    gameMode.setApplied(GAME_MODE_TWEAK, enabled, result.newValue);
-    if (enabled === on) notify.success('Game Mode', `${on ? 'Enabled' : 'Disabled'} Game Mode`);
-    // Windows' own default for Game Mode is on, so restoring it leaves
-    // Game Mode enabled; say so instead of claiming it was turned off.
-    else notify.info('Game Mode', `Restored the Windows default: Game Mode stays ${enabled ? 'Enabled' : 'Disabled'}`);
-    return true;
-  };
-
+function OverviewTab({ catalogue, read }: { catalogue: Catalogue; read: boolean }) {
   return (
     <div className="space-y-6">
       <div className="kesta-grid-3">
@@ -222,15 +206,21 @@ function OverviewTab({ gameMode, isAdmin }: { gameMode: ReturnType<typeof useTwe
             <h2 className="text-heading-sm font-semibold">{feature.title}</h2>
             <p className="flex-1 text-body-sm text-kesta-text-muted">{feature.description}</p>
             {feature.id === GAME_MODE_TWEAK ? (
-              <GameModeControl
-                feature={feature}
-                isAdmin={isAdmin}
-                detecting={detecting}
-                readFailed={!gameMode.loading && status === null}
-                enabled={gameMode.applied[GAME_MODE_TWEAK] === true}
-                current={status?.current}
-                onToggle={toggleGameMode}
-              />
+              <div className={CONTROL_BLOCK} data-testid="game-mode-control">
+                {read ? (
+                  <TweakRow
+                    bare
+                    variant="switch"
+                    catalogue={catalogue}
+                    entry={{ id: GAME_MODE_TWEAK, name: feature.title, description: feature.description, requiresAdmin: feature.requiresAdmin }}
+                    appliedText={() => 'Enabled Game Mode'}
+                    restoredText={() => 'Disabled Game Mode'}
+                    titles={{ applied: 'Game Mode', restored: 'Game Mode', applyFailed: 'Game Mode', restoreFailed: 'Game Mode' }}
+                  />
+                ) : (
+                  <span className="text-body-sm text-kesta-text-muted">Detecting...</span>
+                )}
+              </div>
             ) : (
               <UnavailableControl feature={feature} />
             )}
@@ -273,41 +263,6 @@ function OverviewTab({ gameMode, isAdmin }: { gameMode: ReturnType<typeof useTwe
           ))}
         </div>
       </div>
-    </div>
-  );
-}
-
-interface GameModeControlProps {
-  feature: OverviewFeature;
-  isAdmin: boolean;
-  detecting: boolean;
-  readFailed: boolean;
-  enabled: boolean;
-  current: string | undefined;
-  onToggle: (next: boolean) => Promise<boolean>;
-}
-
-function GameModeControl({ feature, isAdmin, detecting, readFailed, enabled, current, onToggle }: GameModeControlProps) {
-  const stateText = detecting ? 'Detecting...' : readFailed ? 'Could not be read' : enabled ? 'Enabled' : 'Disabled';
-  return (
-    <div className={CONTROL_BLOCK}>
-      <div className="flex flex-wrap items-center gap-3">
-        <ImmediateSwitch
-          checked={!detecting && !readFailed && enabled}
-          onToggle={onToggle}
-          label={feature.title}
-          disabled={detecting || readFailed || !isAdmin}
-        />
-        <span className={clsx('text-body-sm', enabled && !detecting ? 'text-kesta-success' : 'text-kesta-text-muted')} data-testid="game-mode-state">
-          {stateText}
-        </span>
-        {!isAdmin && <span className="kesta-badge-warning">Requires Admin</span>}
-      </div>
-      {current !== undefined && !detecting && (
-        <p className="text-body-xs text-kesta-text-dim" data-testid="game-mode-read">
-          Read from the registry: {current}
-        </p>
-      )}
     </div>
   );
 }

@@ -3,7 +3,7 @@ import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { reply } from '../../tests/unit/support/fakeBridge';
 import { renderPage } from '../../tests/unit/support/renderPage';
-import type { SystemInfo } from '../lib/records';
+import type { SystemInfo } from '../api/types';
 
 beforeAll(() => import('./HardwareInfo'), 60_000);
 
@@ -120,7 +120,10 @@ describe('hardware information', () => {
     });
     const page = await openHardware();
     const before = Date.now();
-    fireEvent.click(screen.getByRole('button', { name: 'Export JSON' }));
+    const button = screen.getByRole('button', { name: 'Export JSON' });
+    // A double click offers one file.
+    fireEvent.click(button);
+    fireEvent.click(button);
     expect(names).toHaveLength(1);
     const stamp = Number(/^quillbright-hardware-(\d+)\.json$/.exec(names[0])?.[1]);
     expect(stamp).toBeGreaterThanOrEqual(before);

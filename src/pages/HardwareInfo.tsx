@@ -15,6 +15,7 @@ import {
   type LucideIcon,
 } from 'lucide-react';
 import type { ReactNode } from 'react';
+import { useBusy } from '../components/kit/useBusyIds';
 import DetailRow from '../components/kit/DetailRow';
 import RetryCard from '../components/kit/RetryCard';
 import { useNotify } from '../components/kit/notify';
@@ -88,9 +89,12 @@ function Rows({ children, wide }: { children: ReactNode; wide?: boolean }) {
   return <div className={clsx('grid grid-cols-1 gap-x-6', wide && 'md:grid-cols-2')}>{children}</div>;
 }
 
+const EXPORT_REST_MS = 1000;
+
 export default function HardwareInfo() {
   const { systemInfo, isLoading, error, refreshSystemInfo } = useQuillbright();
   const notify = useNotify();
+  const exporting = useBusy();
 
   if (isLoading) return <Spinner label="Reading system information" />;
 
@@ -104,6 +108,13 @@ export default function HardwareInfo() {
       notify.error('Export Failed', 'The hardware report could not be offered as a download');
     }
   };
+  // A download starts at once and says nothing back, so the button rests a
+  // moment: a double click offers one file, not two.
+  const exportOnce = () =>
+    void exporting.run(async () => {
+      exportJson();
+      await new Promise((resolve) => setTimeout(resolve, EXPORT_REST_MS));
+    });
 
   const cpu = systemInfo?.cpu;
   const gpus = systemInfo?.gpu ?? [];
@@ -268,7 +279,7 @@ export default function HardwareInfo() {
             <h2 className="font-semibold">Export Hardware Report</h2>
             <p className="text-body-sm text-kesta-text-muted">Save a complete hardware snapshot as JSON</p>
           </div>
-          <button type="button" className="kesta-btn-primary" onClick={exportJson}>
+          <button type="button" className="kesta-btn-primary" onClick={exportOnce} disabled={exporting.busy} aria-busy={exporting.busy || undefined}>
             <Download className="h-4 w-4" aria-hidden />
             Export JSON
           </button>

@@ -3,8 +3,8 @@ import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { reply, type FakeBridge } from '../../tests/unit/support/fakeBridge';
 import { renderPage } from '../../tests/unit/support/renderPage';
-import type { AIActionProposal, AIAnalysisResponse } from '../lib/aiRecords';
-import type { SystemInfo } from '../lib/records';
+import type { AIActionProposal, AIAnalysisResponse } from '../api/types';
+import type { SystemInfo } from '../api/types';
 import { ANALYSIS_FAILED_REPLY, statusLine } from './KestaAI.data';
 import { hardwareContext } from './kestaAI/hardwareContext';
 

@@ -4,12 +4,14 @@ import { AlertTriangle, Bot, CheckCircle, Copy, Info, Loader2, MessageSquarePlus
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { useNotify } from '../components/kit/notify';
 import { useBusyIds } from '../components/kit/useBusyIds';
-import { analysisOf, type AIActionProposal } from '../lib/aiRecords';
+import { analysisOf } from '../api/analysis';
+import type { AIActionProposal } from '../api/types';
 import { errorText } from '../lib/bridge';
 import { copyText } from '../lib/copy';
 import { uuidV4 } from '../lib/uuid';
 import { useAppStore, type AiStatus } from '../store/appStore';
-import { callCommand, useQuillbright } from '../store/QuillbrightContext';
+import { useQuillbright } from '../store/QuillbrightContext';
+import { api } from '../api/client';
 import {
   ANALYSING_TEXT,
   ANALYSIS_FAILED_REPLY,
@@ -121,7 +123,7 @@ export default function KestaAI() {
       let answer: Message;
       try {
         const reply = analysisOf(
-          await callCommand('analyze_ai_intent', { question: text, context: hardwareContext(systemInfo) }),
+          await api.analyzeAiIntent(text, hardwareContext(systemInfo)),
         );
         answer = { id: uuidV4(), role: 'assistant', content: reply.summary, timestamp: Date.now(), proposals: reply.proposals };
       } catch (err) {

@@ -1,4 +1,4 @@
-import type { TweakStatus } from '../lib/records';
+import type { TweakRecord, TweakStatus } from '../api/types';
 import { INITIAL_CONTROLS, type ControlField, type Controls, type TweakBinding } from './MouseKeyboard.data';
 
 export interface ReadControl {
@@ -85,4 +85,11 @@ export function savedMessage(done: string, plan: SavePlan): string {
   }
   if (plan.leftAsTheyWere.length > 0) text += `. Left as they were: ${labels(plan.leftAsTheyWere)}`;
   return text;
+}
+
+// A catalogue entry as the status the controls are built from; null for an
+// id the catalogue lacks.
+export function statusOf(t: TweakRecord | undefined): TweakStatus | null {
+  if (!t) return null;
+  return { current: t.current_value, original: t.original_value, recommended: t.recommended_value, isApplied: t.current_value === t.recommended_value };
 }

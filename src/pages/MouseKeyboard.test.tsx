@@ -136,13 +136,15 @@ describe('Mouse and keyboard page', { timeout: 20_000 }, () => {
   ])('"Reset to Defaults" (OK: %s) restores every tweak of the page and reads the controls again', async (ok, sent) => {
     const view = await renderPage('/mouse-keyboard', { dialogs: { confirm: [ok] } });
     await view.flush();
-    const reads = view.bridge.callsOf('get_tweak_status').length;
+    const reads = view.bridge.callsOf('get_available_tweaks').length;
     fireEvent.click(screen.getByRole('button', { name: 'Reset to Defaults' }));
     await view.flush();
     await view.flush();
     expect(view.asked.confirm).toEqual(['Reset all mouse and keyboard settings to Windows defaults?']);
     expect(tweakCalls(view)).toEqual(sent);
-    expect(view.bridge.callsOf('get_tweak_status').length).toBe(reads + (ok ? ALL_BINDINGS.length : 0));
+    // One read of the catalogue afterwards, and one snapshot for the whole run.
+    expect(view.bridge.callsOf('get_available_tweaks').length).toBe(reads + (ok ? 1 : 0));
+    expect(view.bridge.callsOf('get_system_info')).toHaveLength(ok ? 2 : 1);
     expect(view.notifications().map((n) => n.title)).toEqual(ok ? ['Reset Complete'] : []);
   });
 });

@@ -3,14 +3,13 @@ import { motion } from 'framer-motion';
 import { Gamepad2, Keyboard, Loader2, MousePointer2, RotateCcw, Save, Target } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
 import { notify } from '../components/kit/notify';
-import { runTweaks } from '../components/kit/runTweaks';
+import { loadTweaks, runTweaks, useTweakStore } from '../features/tweaks/tweakStore';
 import PageHeader from '../components/ui/PageHeader';
 import Spinner from '../components/ui/Spinner';
 import Switch from '../components/ui/Switch';
 import Tabs, { type TabItem } from '../components/ui/Tabs';
 import { askConfirm } from '../lib/dialogs';
-import type { TweakOutcome, TweakStatus } from '../lib/records';
-import { useQuillbright } from '../store/QuillbrightContext';
+import type { TweakStatus } from '../api/types';
 import {
   ALL_BINDINGS,
   GAMING_SUGGESTIONS,
@@ -23,7 +22,7 @@ import {
   type Controls,
   type TweakBinding,
 } from './MouseKeyboard.data';
-import { controlFromStatus, planSave, savedMessage, type ReadControl, type SavePlan } from './MouseKeyboard.logic';
+import { controlFromStatus, planSave, savedMessage, statusOf, type ReadControl, type SavePlan } from './MouseKeyboard.logic';
 
 type Tab = 'mouse' | 'keyboard' | 'gaming';
 
@@ -37,7 +36,6 @@ type Statuses = Partial<Record<string, TweakStatus | null>>;
 type ReadMap = Partial<Record<ControlField, ReadControl>>;
 
 export default function MouseKeyboard() {
-  const { applyTweak, restoreTweak, getTweakStatus } = useQuillbright();
   const [activeTab, setActiveTab] = useState<Tab>('mouse');
   const [controls, setControls] = useState<Controls>(INITIAL_CONTROLS);
   const [statuses, setStatuses] = useState<Statuses>({});
@@ -57,8 +55,11 @@ export default function MouseKeyboard() {
   // Puts the given controls back to what the registry holds now.
   const readControls = useCallback(
     async (bindings: readonly TweakBinding[]) => {
-      const replies = await Promise.all(bindings.map((b) => getTweakStatus(b.tweakId).then((s) => s, () => null)));
+      // One read of the live catalogue gives every control's value.
+      await loadTweaks();
       if (!mounted.current) return;
+      const { catalogue } = useTweakStore.getState();
+      const replies = bindings.map((b) => statusOf(catalogue.get(b.tweakId)));
       const nextStatuses: Statuses = {};
       const nextRead: ReadMap = {};
       const nextValues: Partial<Controls> = {};
@@ -77,7 +78,7 @@ export default function MouseKeyboard() {
       setRead((prev) => ({ ...prev, ...nextRead }));
       setControls((prev) => ({ ...prev, ...nextValues }));
     },
-    [getTweakStatus],
+    [],
   );
 
   useEffect(() => {
@@ -88,14 +89,11 @@ export default function MouseKeyboard() {
 
   const set = <K extends ControlField>(field: K, value: Controls[K]) => setControls((c) => ({ ...c, [field]: value }));
 
-  const call = (step: SavePlan['steps'][number]): Promise<TweakOutcome> =>
-    step.action === 'apply' ? applyTweak(step.binding.tweakId, true) : restoreTweak(step.binding.tweakId);
-
   const runPlan = async (plan: SavePlan) => {
     const byId = new Map(plan.steps.map((s) => [s.binding.tweakId, s]));
     return runTweaks(
       plan.steps.map((s) => s.binding.tweakId),
-      (id) => call(byId.get(id)!),
+      (id) => byId.get(id)!.action === 'apply',
       { stopOnFailure: true },
     );
   };
@@ -144,7 +142,7 @@ export default function MouseKeyboard() {
     try {
       const run = await runTweaks(
         ALL_BINDINGS.map((b) => b.tweakId),
-        (id) => restoreTweak(id),
+        false,
         { stopOnFailure: true },
       );
       if (run.failed > 0) notify('error', 'Reset Failed', run.firstError ?? 'Unknown error');

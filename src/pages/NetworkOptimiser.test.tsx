@@ -3,44 +3,33 @@ import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
 import { reply, type FakeBridge } from '../../tests/unit/support/fakeBridge';
 import { renderPage } from '../../tests/unit/support/renderPage';
-import type { SystemInfo } from '../lib/records';
+import type { SystemInfo } from '../api/types';
 import { diagnosticsText } from './NetworkOptimiser';
 
-const switchOf = (name: string) => screen.getByRole('switch', { name }) as HTMLButtonElement;
 
 // The auto-tuning tweak as the registry holds it: apply and restore flip
 // what its status reads.
 function autotuning(bridge: FakeBridge, startApplied = false) {
-  let on = startApplied;
-  bridge.answer('get_tweak_status', ({ tweakId }: Record<string, unknown>) => {
-    if (tweakId !== 'tcp-autotuning') return Promise.reject(`Unknown tweak: ${String(tweakId)}`);
-    return { current: on ? 'disabled' : 'normal', original: 'normal', recommended: 'disabled', isApplied: on };
-  });
-  bridge.answer('apply_tweak', ({ tweakId }: Record<string, unknown>) => {
-    if (tweakId !== 'tcp-autotuning') return Promise.reject(`Unknown tweak: ${String(tweakId)}`);
-    on = true;
-    return { success: true, message: "Tweak 'TCP Auto-Tuning' applied" };
-  });
-  bridge.answer('restore_tweak', () => {
-    on = false;
-    return { success: true, message: "Tweak 'TCP Auto-Tuning' restored to Windows default" };
-  });
+  if (startApplied) bridge.setTweakValue('tcp-autotuning', '1');
 }
 
+const switchOf = (name: string) => screen.getByRole('switch', { name }) as HTMLButtonElement;
+
 describe('network tweak switches', () => {
-  it('start from each tweak read status; a failed read is off', async () => {
+  it('start from the catalogue; entries it lacks are not available and not counted', async () => {
     const page = await renderPage('/network-optimiser', { bridge: (b) => autotuning(b, true) });
-    await waitFor(() => expect(screen.getByTestId('tweaks-active').textContent).toBe('1/12'));
-    expect(page.bridge.callsOf('get_tweak_status')).toHaveLength(12);
+    await waitFor(() => expect(screen.getByTestId('tweaks-active').textContent).toBe('1/1'));
+    expect(page.bridge.callsOf('get_tweak_status')).toEqual([]);
     expect(switchOf('TCP Auto-tuning').getAttribute('aria-checked')).toBe('true');
-    expect(switchOf('TCP Optimization').getAttribute('aria-checked')).toBe('false');
+    const optimisation = switchOf('TCP Optimization: Not available');
+    expect([optimisation.getAttribute('aria-checked'), optimisation.disabled]).toEqual(['false', true]);
   });
 
   it('turned on applies and turned off restores, in both views', async () => {
     const page = await renderPage('/network-optimiser', { bridge: (b) => autotuning(b) });
-    await waitFor(() => expect(screen.getByTestId('tweaks-active').textContent).toBe('0/12'));
+    await waitFor(() => expect(screen.getByTestId('tweaks-active').textContent).toBe('0/1'));
     fireEvent.click(switchOf('TCP Auto-tuning'));
-    await waitFor(() => expect(screen.getByTestId('tweaks-active').textContent).toBe('1/12'));
+    await waitFor(() => expect(screen.getByTestId('tweaks-active').textContent).toBe('1/1'));
     fireEvent.click(screen.getByRole('tab', { name: 'TCP/IP Tweaks' }));
     const sw = switchOf('TCP Auto-tuning');
     expect(sw.getAttribute('aria-checked')).toBe('true');
@@ -52,7 +41,7 @@ describe('network tweak switches', () => {
   });
 
   it.each([
-    ['a refusal', (b: FakeBridge) => b.reject('apply_tweak', 'Unknown tweak: tcp-chimney'), 'Unknown tweak: tcp-chimney'],
+    ['a refusal', (b: FakeBridge) => b.reject('apply_tweak', 'Access is denied.'), 'Access is denied.'],
     [
       'a reply that did not take',
       (b: FakeBridge) =>
@@ -61,19 +50,18 @@ describe('network tweak switches', () => {
     ],
   ])('springs back after %s and shows its text', async (_case, setup, text) => {
     const page = await renderPage('/network-optimiser', { bridge: setup });
-    await waitFor(() => expect(screen.getByTestId('tweaks-active').textContent).toBe('0/12'));
-    fireEvent.click(switchOf('TCP Chimney Offload'));
+    await waitFor(() => expect(screen.getByTestId('tweaks-active').textContent).toBe('0/1'));
+    fireEvent.click(switchOf('TCP Auto-tuning'));
     await waitFor(() => expect(page.notifications()).toHaveLength(1));
     expect(page.notifications()[0]).toMatchObject({ type: 'error', title: 'Failed', message: text });
-    await waitFor(() => expect(switchOf('TCP Chimney Offload').getAttribute('aria-checked')).toBe('false'));
-    expect(screen.getByTestId('tweaks-active').textContent).toBe('0/12');
+    await waitFor(() => expect(switchOf('TCP Auto-tuning').getAttribute('aria-checked')).toBe('false'));
+    expect(screen.getByTestId('tweaks-active').textContent).toBe('0/1');
   });
 
   it('disables switches that need administrator rights while not elevated', async () => {
     await renderPage('/network-optimiser', { bridge: (b) => b.answer('check_admin', false) });
     fireEvent.click(screen.getByRole('tab', { name: 'TCP/IP Tweaks' }));
     await screen.findByTestId('network-tweak-dns-over-https');
-    expect(switchOf('DNS over HTTPS').disabled).toBe(false);
     expect(switchOf('TCP Auto-tuning').disabled).toBe(true);
   });
 });

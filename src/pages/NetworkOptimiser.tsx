@@ -14,10 +14,11 @@ import {
   Zap,
 } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
-import ImmediateSwitch from '../components/kit/ImmediateSwitch';
+import { capitalised } from '../lib/format';
 import { useNotify } from '../components/kit/notify';
-import { useTweakSwitching } from '../components/kit/tweakSwitching';
-import { useTweakStatuses } from '../components/kit/useTweakStatuses';
+import TweakRow from '../features/tweaks/TweakRow';
+import { controlState } from '../features/tweaks/tweakStore';
+import { useTweaks } from '../features/tweaks/useTweaks';
 import EmptyState from '../components/ui/EmptyState';
 import PageHeader from '../components/ui/PageHeader';
 import RiskBadge from '../components/ui/RiskBadge';
@@ -25,10 +26,11 @@ import Spinner from '../components/ui/Spinner';
 import Switch from '../components/ui/Switch';
 import Tabs, { type TabItem } from '../components/ui/Tabs';
 import { errorText } from '../lib/bridge';
-import type { NetworkDiagnostics } from '../lib/maintenanceRecords';
-import type { NetworkInfo } from '../lib/records';
+import type { NetworkDiagnostics } from '../api/types';
+import type { NetworkInfo } from '../api/types';
 import { useAppStore } from '../store/appStore';
-import { callCommand, useQuillbright } from '../store/QuillbrightContext';
+import { useQuillbright } from '../store/QuillbrightContext';
+import { api } from '../api/client';
 import {
   advancedDns,
   diagnosticTools,
@@ -50,7 +52,6 @@ const tabs: TabItem<TabId>[] = [
   { id: 'diagnostics', label: 'Diagnostics' },
 ];
 
-const tweakIds = networkTweaks.map((t) => t.id);
 
 // The checks' reply as lines of text, one per check and a verdict; a reply
 // of another shape is shown as it came.
@@ -62,14 +63,18 @@ export function diagnosticsText(report: unknown): string {
   return lines.join('\n');
 }
 
-const capitalised = (s: string) => s.charAt(0).toUpperCase() + s.slice(1);
 
 export default function NetworkOptimiser() {
   const { systemInfo, isLoading, refreshSystemInfo } = useQuillbright();
   const isAdmin = useAppStore((s) => s.isAdmin);
   const notify = useNotify();
-  const { loading, applied, reload, setApplied } = useTweakStatuses(tweakIds);
-  const switchTweak = useTweakSwitching();
+  const { catalogue, read, reload } = useTweaks();
+  const loading = !read;
+  // Applied as the catalogue reads it; an entry it lacks never is.
+  const isOn = (id: string) => {
+    const kind = controlState(catalogue, id).kind;
+    return kind === 'restore' || kind === 'at-default';
+  };
   const [activeTab, setActiveTab] = useState<TabId>('overview');
   const [rescanning, setRescanning] = useState(false);
   // The page's own list of servers: it starts from what Windows reports
@@ -97,17 +102,6 @@ export default function NetworkOptimiser() {
     setActiveTab(id);
   };
 
-  const toggleTweak = async (tweak: NetworkTweak, on: boolean): Promise<boolean> => {
-    const result = await switchTweak(tweak.id, on);
-    if (result.ok) {
-      setApplied(tweak.id, on);
-      notify.success('Network Tweak Changed', `${tweak.name} ${on ? 'enabled' : 'disabled'}`);
-      return true;
-    }
-    notify.error('Failed', result.message || 'Unknown error');
-    return false;
-  };
-
   const rescan = async () => {
     setRescanning(true);
     try {
@@ -129,7 +123,7 @@ export default function NetworkOptimiser() {
     };
     mark(1);
     try {
-      const report = await callCommand<NetworkDiagnostics>('run_network_diagnostics', { tool: tool.id });
+      const report = await api.runNetworkDiagnostics(tool.id);
       if (visit === diagVisit.current) setResults((r) => ({ ...r, [tool.id]: report }));
       if (tool.id === 'reset') {
         // The command only checks the connection; it resets nothing.
@@ -151,16 +145,22 @@ export default function NetworkOptimiser() {
   };
 
   const switchFor = (tweak: NetworkTweak) => (
-    <ImmediateSwitch
-      checked={applied[tweak.id] === true}
-      onToggle={(on) => toggleTweak(tweak, on)}
-      label={tweak.name}
-      disabled={!isAdmin && tweak.requiresAdmin}
+    <TweakRow
+      bare
+      hideRead
+      variant="switch"
+      entry={tweak}
+      catalogue={catalogue}
+      titles={{ applied: 'Network Tweak Changed', restored: 'Network Tweak Changed' }}
+      appliedText={(e) => `${e.name} enabled`}
+      restoredText={(e) => `${e.name} disabled`}
     />
   );
 
   const busy = rescanning || loading;
-  const activeCount = networkTweaks.filter((t) => applied[t.id]).length;
+  const activeCount = networkTweaks.filter((t) => isOn(t.id)).length;
+  // Counted among the entries the catalogue has.
+  const availableCount = networkTweaks.filter((t) => controlState(catalogue, t.id).kind !== 'unavailable').length;
 
   return (
     <div className="space-y-6">
@@ -188,7 +188,7 @@ export default function NetworkOptimiser() {
             <Stat label="Active Adapter" value={network?.adapter || (isLoading ? '…' : 'None')} />
             <Stat label="Connection" value={network?.status || (isLoading ? '…' : 'Unknown')} />
             <Stat label="IP Address" value={network?.ip || (isLoading ? '…' : 'N/A')} mono />
-            <Stat label="Tweaks Active" value={loading ? '…' : `${activeCount}/${networkTweaks.length}`} testId="tweaks-active" />
+            <Stat label="Tweaks Active" value={loading ? '…' : `${activeCount}/${availableCount}`} testId="tweaks-active" />
           </div>
           <div className="kesta-grid-2">
             <div className="kesta-card">
@@ -232,7 +232,7 @@ export default function NetworkOptimiser() {
                           data-testid={`key-tweak-${tweak.id}`}
                         >
                           <span
-                            className={clsx('h-2 w-2 rounded-full', applied[tweak.id] ? 'bg-kesta-success' : 'bg-kesta-text-dim')}
+                            className={clsx('h-2 w-2 rounded-full', isOn(tweak.id) ? 'bg-kesta-success' : 'bg-kesta-text-dim')}
                             aria-hidden
                           />
                           <span className="flex-1 text-body-sm">{tweak.name}</span>
@@ -269,7 +269,7 @@ export default function NetworkOptimiser() {
                         transition={{ delay: i * 0.05 }}
                         data-testid={`network-tweak-${tweak.id}`}
                       >
-                        {applied[tweak.id] ? (
+                        {isOn(tweak.id) ? (
                           <CheckCircle className="h-5 w-5 shrink-0 text-kesta-success" aria-hidden />
                         ) : (
                           <Settings className="h-5 w-5 shrink-0 text-kesta-text-muted" aria-hidden />
@@ -477,7 +477,7 @@ function DnsTab({ isAdmin, servers, onServers, onApplied }: DnsTabProps) {
   const apply = async (preset: DnsPreset) => {
     mark(preset.name, true);
     try {
-      await callCommand('change_dns', { primary: preset.primary, secondary: preset.secondary });
+      await api.changeDns(preset.primary, preset.secondary);
       notify.success('DNS Applied', `${preset.name} DNS servers set as system DNS`);
       onApplied();
     } catch (err) {

@@ -4,7 +4,7 @@ import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import type { FakeBridge } from '../../tests/unit/support/fakeBridge';
 import { historyRow } from '../../tests/unit/support/historyRow';
 import { renderPage } from '../../tests/unit/support/renderPage';
-import type { OptimisationRecord } from '../lib/records';
+import type { OptimisationRecord } from '../api/types';
 import { valueToString } from './OptimisationHistory';
 
 // Each case renders the whole app; on a machine busy with builds that can

@@ -1,7 +1,8 @@
 import clsx from 'clsx';
 import { motion } from 'framer-motion';
 import { Clock, Copy, RefreshCw, Shield } from 'lucide-react';
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useLatestRequest } from '../api/latestRequest';
 import HistoryFilters from '../components/kit/HistoryFilters';
 import HistoryStatusBadge from '../components/kit/HistoryStatusBadge';
 import {
@@ -17,7 +18,7 @@ import PageHeader from '../components/ui/PageHeader';
 import { matchesQuery } from '../components/ui/TextFilter';
 import { errorText } from '../lib/bridge';
 import { copyText } from '../lib/copy';
-import type { OptimisationRecord } from '../lib/records';
+import type { OptimisationRecord } from '../api/types';
 import { localDateTime, timeAgo } from '../lib/time';
 import { useQuillbright } from '../store/QuillbrightContext';
 import {
@@ -59,7 +60,7 @@ export default function OptimisationHistory() {
   const [categoryFilter, setCategoryFilter] = useState('all');
   const [statusFilter, setStatusFilter] = useState<HistoryResultFilter>('all');
   const [refreshing, setRefreshing] = useState(false);
-  const generation = useRef(0);
+  const requests = useLatestRequest();
   // "now" for the relative times, moved on each minute so they do not go stale.
   const [now, setNow] = useState(() => Date.now());
   useEffect(() => {
@@ -69,19 +70,19 @@ export default function OptimisationHistory() {
 
   const load = useCallback(
     async (announce: boolean) => {
-      const mine = ++generation.current;
+      const request = requests.begin();
       setRefreshing(true);
       try {
         const rows = historyRowsOf(await getOptimisationHistory());
-        if (mine !== generation.current) return;
+        if (!request.isCurrent()) return;
         setRecords(rows);
         setNow(Date.now());
         if (announce) notify.info('History Refreshed', `${rows.length} records loaded`);
       } catch (err) {
-        if (mine !== generation.current) return;
+        if (!request.isCurrent()) return;
         notify.error('Refresh Failed', errorText(err));
       } finally {
-        if (mine === generation.current) setRefreshing(false);
+        if (request.isCurrent()) setRefreshing(false);
       }
     },
     [getOptimisationHistory, notify],
@@ -89,9 +90,6 @@ export default function OptimisationHistory() {
 
   useEffect(() => {
     void load(false);
-    return () => {
-      generation.current += 1;
-    };
   }, [load]);
 
   const exportJson = async () => {

@@ -3,7 +3,7 @@ import { configure, fireEvent, screen, waitFor, within } from '@testing-library/
 import { beforeAll, describe, expect, it } from 'vitest';
 import { reply } from '../../tests/unit/support/fakeBridge';
 import { renderPage } from '../../tests/unit/support/renderPage';
-import type { TweakRecord } from '../lib/records';
+import type { TweakRecord } from '../api/types';
 
 // Load the page's chunk once up front and give replies time to land, so a
 // busy machine does not fail these tests on timing alone.
@@ -127,12 +127,12 @@ describe('PC tweaks: apply and restore', () => {
     });
     fireEvent.click(screen.getByRole('button', { name: 'Apply Reduce Menu Show Delay' }));
     await waitFor(() => expect(card('menu-show-delay').dataset.applied).toBe('true'));
-    expect(page.bridge.callsOf('apply_tweak')).toEqual([{ tweakId: 'menu-show-delay', value: '0' }]);
+    expect(page.bridge.callsOf('apply_tweak')).toEqual([{ tweakId: 'menu-show-delay' }]);
     fireEvent.click(screen.getByRole('button', { name: 'Reduce Menu Show Delay details' }));
     expect((await screen.findByTestId('details-menu-show-delay')).textContent).toContain('Restore Original Value');
     expect(within(screen.getByTestId('details-menu-show-delay')).getByTestId('registry-Current').textContent).toBe('0');
 
-    fireEvent.click(screen.getByRole('button', { name: 'Restore Original Value' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Restore Original Value Reduce Menu Show Delay' }));
     await waitFor(() => expect(card('menu-show-delay').dataset.applied).toBe('false'));
     expect(within(screen.getByTestId('details-menu-show-delay')).getByTestId('registry-Current').textContent).toBe('400');
     expect(page.notifications().map((n) => [n.type, n.title, n.message])).toEqual([
@@ -195,7 +195,7 @@ describe('PC tweaks: apply and restore', () => {
     await waitFor(() => expect(pending.size).toBe(2));
     expect(card('menu-show-delay').dataset.busy).toBe('true');
     expect(card('startup-delay').dataset.busy).toBe('true');
-    expect(within(card('startup-delay')).getByText('Applying...')).toBeTruthy();
+    expect(within(card('startup-delay')).getByRole('button', { name: 'Apply Remove Startup Delay' }).getAttribute('aria-busy')).toBe('true');
 
     pending.get('menu-show-delay')!({ success: true, message: 'ok', previousValue: '400', newValue: '0' });
     await waitFor(() => expect(card('menu-show-delay').dataset.busy).toBe('false'));
@@ -205,17 +205,27 @@ describe('PC tweaks: apply and restore', () => {
     await waitFor(() => expect(card('startup-delay').dataset.busy).toBe('false'));
   });
 
-  it('without administrator rights refuses only applies that need them, in the page', async () => {
-    const page = await open({ bridge: (b) => b.answer('check_admin', false) });
+  it('without administrator rights locks only applies that need them, and says why', async () => {
+    const page = await open({ bridge: (b) => b.setTweakValue('game-dvr', '0').answer('check_admin', false) });
     await screen.findByTestId('limited-badge');
-    fireEvent.click(screen.getByRole('button', { name: 'Apply Optimise CPU Scheduling' }));
-    expect(page.notifications().map((n) => [n.type, n.title, n.message])).toEqual([
-      ['error', 'Administrator Required', 'This tweak requires administrator privileges. Please restart Quillbright as administrator.'],
-    ]);
+    const locked = screen.getByRole('button', { name: 'Apply Optimise CPU Scheduling' }) as HTMLButtonElement;
+    expect(locked.disabled).toBe(true);
+    expect(within(card('win32-priority-separation')).getByText(/Needs administrator rights/)).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'Apply Reduce Menu Show Delay' }));
-    await waitFor(() => expect(page.bridge.callsOf('apply_tweak')).toEqual([{ tweakId: 'menu-show-delay', value: '0' }]));
+    await waitFor(() => expect(page.bridge.callsOf('apply_tweak')).toEqual([{ tweakId: 'menu-show-delay' }]));
     // A restore is never blocked in the page (the native side decides).
-    fireEvent.click(screen.getByRole('button', { name: 'Restore Enable Game Mode' }));
-    await waitFor(() => expect(page.bridge.callsOf('restore_tweak')).toEqual([{ tweakId: 'game-mode' }]));
+    fireEvent.click(screen.getByRole('button', { name: 'Restore Disable Game DVR Recording' }));
+    await waitFor(() => expect(page.bridge.callsOf('restore_tweak')).toEqual([{ tweakId: 'game-dvr' }]));
+  });
+
+  it.each([
+    ['game-mode', 'Enable Game Mode'],
+    ['mouse-sensitivity', 'Mouse Pointer Speed'],
+    ['mouse-reset', 'Reset Mouse Settings'],
+  ])('%s is at its Windows default, which is the recommended value: no Restore is offered', async (id) => {
+    const page = await open();
+    expect(within(card(id)).getByText('At Windows default')).toBeTruthy();
+    expect(within(card(id)).queryByRole('button', { name: /^Restore / })).toBeNull();
+    expect(page.bridge.callsOf('restore_tweak')).toEqual([]);
   });
 });

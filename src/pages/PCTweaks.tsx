@@ -6,17 +6,17 @@ import {
   ChevronRight,
   Filter,
   Info,
-  Loader2,
   RefreshCw,
-  RotateCcw,
-  Save,
   Search,
   Shield,
   TrendingUp,
   type LucideIcon,
 } from 'lucide-react';
-import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
-import { useNotify } from '../components/kit/notify';
+import { useCallback, useEffect, useMemo, useState, type ReactNode } from 'react';
+import { capitalised } from '../lib/format';
+import { api } from '../api/client';
+import { useLatestRequest } from '../api/latestRequest';
+import { notify, useNotify } from '../components/kit/notify';
 import { useBusyIds } from '../components/kit/useBusyIds';
 import EmptyState from '../components/ui/EmptyState';
 import PageHeader from '../components/ui/PageHeader';
@@ -24,9 +24,11 @@ import SelectFilter from '../components/ui/SelectFilter';
 import Spinner from '../components/ui/Spinner';
 import TextFilter, { matchesQuery } from '../components/ui/TextFilter';
 import { errorText } from '../lib/bridge';
-import type { CategoryRecord, TweakOutcome, TweakRecord } from '../lib/records';
+import type { CategoryRecord, TweakRecord } from '../api/types';
+import TweakRow, { type TweakRowProps } from '../features/tweaks/TweakRow';
+import type { Catalogue } from '../features/tweaks/tweakRules';
+import { useTweaks } from '../features/tweaks/useTweaks';
 import { useAppStore } from '../store/appStore';
-import { useQuillbright } from '../store/QuillbrightContext';
 import { TEXTS, categoryIcons, fallbackCategoryIcon, riskStyles, unknownRisk } from './PCTweaks.data';
 
 interface TweakGroup {
@@ -51,95 +53,42 @@ function groupTweaks(tweaks: readonly TweakRecord[]): TweakGroup[] {
   return groups;
 }
 
-// The card shows what the command read back, not what it meant to write:
-// after a mismatch the registry holds something else, and some tweaks'
-// Windows default already is the recommended value.
-function afterOutcome(tweak: TweakRecord, reply: TweakOutcome, confirmedApplied: boolean): TweakRecord {
-  if (typeof reply.newValue === 'string') {
-    return { ...tweak, current_value: reply.newValue, is_applied: reply.newValue === tweak.recommended_value };
-  }
-  if (!reply.success) return tweak;
-  return {
-    ...tweak,
-    is_applied: confirmedApplied,
-    current_value: confirmedApplied ? tweak.recommended_value : tweak.original_value,
-  };
-}
-
-const capitalised = (word: string) => (word ? word[0].toUpperCase() + word.slice(1) : word);
 
 export default function PCTweaks() {
-  const { getAvailableTweaks, getTweakCategories, applyTweak, restoreTweak } = useQuillbright();
   const isAdmin = useAppStore((s) => s.isAdmin);
   const notify = useNotify();
   const { isBusy, run } = useBusyIds();
+  const { catalogue, read: tweaksRead, error, reload } = useTweaks();
+  const [categoriesRead, setCategoriesRead] = useState(false);
+  const firstLoadDone = tweaksRead && categoriesRead;
+  const tweaks = useMemo(() => [...catalogue.values()], [catalogue]);
 
-  const [tweaks, setTweaks] = useState<TweakRecord[]>([]);
   const [categories, setCategories] = useState<CategoryRecord[]>([]);
   const [selectedCategory, setSelectedCategory] = useState('all');
   const [searchQuery, setSearchQuery] = useState('');
   const [expandedTweak, setExpandedTweak] = useState<string | null>(null);
-  const [firstLoadDone, setFirstLoadDone] = useState(false);
 
-  // Only the newest load may replace the lists; a page that is gone takes
-  // no answer at all.
-  const loadGeneration = useRef(0);
-  const load = useCallback(async () => {
-    const mine = ++loadGeneration.current;
+  const categoryReads = useLatestRequest();
+  const loadCategories = useCallback(async () => {
+    const request = categoryReads.begin();
     try {
-      const [nextTweaks, nextCategories] = await Promise.all([getAvailableTweaks(), getTweakCategories()]);
-      if (mine !== loadGeneration.current) return;
-      setTweaks(nextTweaks);
-      setCategories(nextCategories);
+      const next = await api.getTweakCategories();
+      if (request.isCurrent()) setCategories(next);
     } catch (err) {
-      if (mine !== loadGeneration.current) return;
-      notify.error('Failed to load tweaks', errorText(err));
+      if (request.isCurrent()) notify.error('Failed to load tweaks', errorText(err));
     } finally {
-      if (mine === loadGeneration.current) setFirstLoadDone(true);
+      if (request.isCurrent()) setCategoriesRead(true);
     }
-  }, [getAvailableTweaks, getTweakCategories, notify]);
-
+  }, [categoryReads, notify]);
   useEffect(() => {
-    void load();
-    return () => {
-      loadGeneration.current += 1;
-    };
-  }, [load]);
+    void loadCategories();
+  }, [loadCategories]);
+  useEffect(() => {
+    if (error) notify.error('Failed to load tweaks', error);
+  }, [error, notify]);
+  const load = () => Promise.all([reload(), loadCategories()]);
 
-  const replaceTweak = (id: string, change: (t: TweakRecord) => TweakRecord) =>
-    setTweaks((prev) => prev.map((t) => (t.id === id ? change(t) : t)));
-
-  const apply = (tweak: TweakRecord) => {
-    if (!isAdmin && tweak.requires_admin) {
-      notify.error(TEXTS.adminTitle, TEXTS.adminMessage);
-      return;
-    }
-    void run(tweak.id, async () => {
-      let reply: TweakOutcome;
-      try {
-        reply = await applyTweak(tweak.id, tweak.recommended_value);
-      } catch (err) {
-        reply = { success: false, message: errorText(err) };
-      }
-      replaceTweak(tweak.id, (t) => afterOutcome(t, reply, true));
-      if (reply.success) notify.success('Tweak Applied', `${tweak.name} has been applied successfully.`);
-      else notify.error('Failed to Apply', reply.message || 'Unknown error occurred');
-    });
-  };
-
-  const restore = (tweak: TweakRecord) => {
-    void run(tweak.id, async () => {
-      let reply: TweakOutcome;
-      try {
-        reply = await restoreTweak(tweak.id);
-      } catch (err) {
-        reply = { success: false, message: errorText(err) };
-      }
-      replaceTweak(tweak.id, (t) => afterOutcome(t, reply, false));
-      if (reply.success) notify.success('Tweak Restored', `${tweak.name} has been restored to its original value.`);
-      else notify.error('Failed to Restore', reply.message || 'Unknown error occurred');
-    });
-  };
+  const guardFor = (id: string) => ({ busy: isBusy(id), run: (work: () => Promise<void>) => run(id, work) });
 
   const groups = useMemo(
     () =>
@@ -234,11 +183,11 @@ export default function PCTweaks() {
                     <TweakCard
                       key={tweak.id}
                       tweak={tweak}
+                      catalogue={catalogue}
+                      isAdmin={isAdmin}
                       expanded={expandedTweak === tweak.id}
-                      busy={isBusy(tweak.id)}
+                      guard={guardFor(tweak.id)}
                       onToggle={() => setExpandedTweak((cur) => (cur === tweak.id ? null : tweak.id))}
-                      onApply={() => apply(tweak)}
-                      onRestore={() => restore(tweak)}
                     />
                   ))}
                 </div>
@@ -253,16 +202,30 @@ export default function PCTweaks() {
 
 interface TweakCardProps {
   tweak: TweakRecord;
+  catalogue: Catalogue;
+  isAdmin: boolean;
   expanded: boolean;
-  busy: boolean;
+  guard: NonNullable<TweakRowProps['guard']>;
   onToggle: () => void;
-  onApply: () => void;
-  onRestore: () => void;
 }
 
-function TweakCard({ tweak, expanded, busy, onToggle, onApply, onRestore }: TweakCardProps) {
+const ROW_TEXTS: Partial<TweakRowProps> = {
+  titles: { applied: 'Tweak Applied', restored: 'Tweak Restored', applyFailed: 'Failed to Apply', restoreFailed: 'Failed to Restore' },
+  appliedText: (e) => `${e.name} has been applied successfully.`,
+  restoredText: (e) => `${e.name} has been restored to its original value.`,
+  restoreLabel: 'Restore',
+};
+
+function TweakCard({ tweak, catalogue, isAdmin, expanded, guard, onToggle }: TweakCardProps) {
   const risk = riskStyles[tweak.risk_rating] ?? unknownRisk;
-  const act = tweak.is_applied ? onRestore : onApply;
+  const busy = guard.busy;
+  const entry = { id: tweak.id, name: tweak.name, description: tweak.description, requiresAdmin: tweak.requires_admin };
+  // Without administrator rights an apply is refused here with its reason.
+  const confirmApply = async () => {
+    if (isAdmin || !tweak.requires_admin) return true;
+    notify('error', TEXTS.adminTitle, TEXTS.adminMessage);
+    return false;
+  };
   return (
     <div className="kesta-card-sm" data-testid={`tweak-${tweak.id}`} data-applied={tweak.is_applied} data-busy={busy}>
       <div className="flex items-center gap-3">
@@ -297,17 +260,7 @@ function TweakCard({ tweak, expanded, busy, onToggle, onApply, onRestore }: Twea
           </span>
         </button>
         <div className={clsx('flex shrink-0 items-center gap-2', busy && 'opacity-60')}>
-          {tweak.is_applied ? (
-            <button type="button" className="kesta-btn-danger kesta-btn-sm" disabled={busy} onClick={onRestore} aria-label={`Restore ${tweak.name}`}>
-              <RotateCcw className="h-3.5 w-3.5" aria-hidden />
-              Restore
-            </button>
-          ) : (
-            <button type="button" className="kesta-btn-primary kesta-btn-sm" disabled={busy} onClick={onApply} aria-label={`Apply ${tweak.name}`}>
-              {busy ? <Loader2 className="h-3.5 w-3.5 animate-spin" aria-hidden /> : <Save className="h-3.5 w-3.5" aria-hidden />}
-              {busy ? 'Applying...' : 'Apply'}
-            </button>
-          )}
+          <TweakRow bare hideRead compact entry={entry} catalogue={catalogue} guard={guard} confirmApply={confirmApply} {...ROW_TEXTS} />
           <ChevronRight
             className={clsx('h-4 w-4 text-kesta-text-muted transition-transform', expanded && 'rotate-90')}
             aria-hidden
@@ -352,15 +305,17 @@ function TweakCard({ tweak, expanded, busy, onToggle, onApply, onRestore }: Twea
                   <RegistryValue label="Recommended" value={tweak.recommended_value} />
                 </dl>
               </div>
-              <button
-                type="button"
-                className={clsx('w-full', tweak.is_applied ? 'kesta-btn-danger' : 'kesta-btn-primary')}
-                disabled={busy}
-                onClick={act}
-              >
-                {tweak.is_applied ? <RotateCcw className="h-4 w-4" aria-hidden /> : <Save className="h-4 w-4" aria-hidden />}
-                {tweak.is_applied ? 'Restore Original Value' : 'Apply Recommended Value'}
-              </button>
+              <TweakRow
+                bare
+                hideRead
+                entry={entry}
+                catalogue={catalogue}
+                guard={guard}
+                confirmApply={confirmApply}
+                {...ROW_TEXTS}
+                applyLabel="Apply Recommended Value"
+                restoreLabel="Restore Original Value"
+              />
             </div>
           </motion.div>
         )}

@@ -1,5 +1,5 @@
 import { Gauge, Target, Zap, type LucideIcon } from 'lucide-react';
-import type { ToggleRow } from '../components/kit/TweakToggleList';
+import type { TweakEntry as ToggleRow } from '../features/tweaks/TweakRow';
 
 export type MetricStatus = 'good' | 'warning' | 'critical';
 

@@ -1,7 +1,6 @@
 // @vitest-environment jsdom
 import { act, configure, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
-import type { FakeBridge } from '../../tests/unit/support/fakeBridge';
 import { renderPage } from '../../tests/unit/support/renderPage';
 import { drawBenchmark, historyChange } from './Performance';
 
@@ -42,41 +41,23 @@ describe('Performance: pure parts', () => {
   });
 });
 
-describe('Performance: profiles stop at their first failure', () => {
-  // Every id applies except the ones listed, which are refused.
-  const refusing = (...ids: string[]) => (b: FakeBridge) =>
-    b.answer('apply_tweak', (args: Record<string, unknown>) =>
-      ids.includes(String(args.tweakId))
-        ? Promise.reject(`Unknown tweak: ${String(args.tweakId)}`)
-        : { success: true, message: 'ok', newValue: '1' },
-    );
-
-  it.each([
-    ['Maximum Performance', undefined, ['cpu-priority'], ['error', 'Failed to Apply Profile', 'Unknown tweak: cpu-priority']],
-    ['Power Saver', undefined, ['power-throttling'], ['error', 'Failed to Apply Profile', 'Unknown tweak: power-throttling']],
-    [
-      'Competitive Gaming',
-      refusing('core-parking'),
-      ['cpu-priority', 'timer-resolution', 'io-priority', 'core-parking'],
-      ['error', 'Failed to Apply Profile', 'Unknown tweak: core-parking'],
-    ],
-    [
-      'Balanced',
-      refusing(),
-      ['cpu-priority', 'timer-resolution', 'memory-management', 'io-priority'],
-      ['success', 'Profile Applied', 'Balanced profile has been applied successfully'],
-    ],
-  ])('%s', async (name, setup, sent, notice) => {
-    const page = await open({ bridge: setup });
+describe('Performance: profiles', () => {
+  it('a profile with no catalogue tweak is not available and sends nothing; one with some runs only those', async () => {
+    const page = await open();
     tab('Profiles');
-    fireEvent.click(screen.getByRole('button', { name: `Apply Profile ${name}` }));
+    await waitFor(() => expect(screen.getAllByText('Not available')).toHaveLength(3));
+    for (const name of ['Maximum Performance', 'Balanced', 'Power Saver']) {
+      expect((screen.getByRole('button', { name: `Apply Profile ${name}` }) as HTMLButtonElement).disabled).toBe(true);
+    }
+    const competitive = screen.getByRole('button', { name: 'Apply Profile Competitive Gaming' });
+    fireEvent.click(competitive);
+    fireEvent.click(competitive);
     await waitFor(() => expect(page.notifications()).toHaveLength(1));
-    expect(page.bridge.callsOf('apply_tweak')).toEqual(sent.map((tweakId) => ({ tweakId, value: true })));
-    const n = page.notifications()[0];
-    expect([n.type, n.title, n.message]).toEqual(notice);
+    expect(page.bridge.callsOf('apply_tweak')).toEqual([{ tweakId: 'network-throttling' }]);
+    expect(page.notifications()[0]).toMatchObject({ type: 'success', message: 'Competitive Gaming profile has been applied successfully' });
   });
 
-  it('a read-back mismatch also stops the run, with the command text', async () => {
+  it('a read-back mismatch stops the run, with the command text', async () => {
     const page = await open({
       bridge: (b) =>
         b.answer('apply_tweak', (args: Record<string, unknown>) =>
@@ -86,7 +67,9 @@ describe('Performance: profiles stop at their first failure', () => {
         ),
     });
     tab('Profiles');
-    fireEvent.click(screen.getByRole('button', { name: 'Apply Profile Competitive Gaming' }));
+    const button = screen.getByRole('button', { name: 'Apply Profile Competitive Gaming' }) as HTMLButtonElement;
+    await waitFor(() => expect(button.disabled).toBe(false));
+    fireEvent.click(button);
     await waitFor(() => expect(page.notifications()).toHaveLength(1));
     expect(page.notifications()[0].message).toBe("Tweak 'Disable Network Throttling' written but verification read a different value");
   });
@@ -113,21 +96,18 @@ describe('Performance: metrics, tweaks and the simulated benchmark', () => {
     expect(bars.map((b) => b.getAttribute('aria-valuenow'))).toEqual(['88', '91', '85', '95', '71', '87']);
   });
 
-  it('reads the nine tweaks live: only the catalogue one can be applied, with "Applied" notices', async () => {
+  it('reads the nine tweaks live: only the catalogue one can be applied, the rest say they are not available', async () => {
     const page = await open();
     tab('Individual Tweaks');
     await screen.findByTestId('applied-count');
-    expect(page.bridge.callsOf('get_tweak_status')).toHaveLength(9);
-    expect(screen.getByTestId('applied-count').textContent).toBe('0 of 9 applied');
+    expect(screen.getByTestId('applied-count').textContent).toBe('0 of 1 applied');
+    const scheduler = within(screen.getByTestId('tweak-row-scheduler')).getByRole('button') as HTMLButtonElement;
+    expect([scheduler.textContent, scheduler.disabled]).toEqual(['Not available', true]);
     fireEvent.click(screen.getByRole('button', { name: 'Apply Network Throttling' }));
-    fireEvent.click(screen.getByRole('button', { name: 'Apply Scheduler Optimization' }));
-    await waitFor(() => expect(page.notifications()).toHaveLength(2));
-    expect(page.notifications().map((n) => [n.type, n.title, n.message]).sort()).toEqual([
-      ['error', 'Failed', 'Unknown tweak: scheduler'],
-      ['success', 'Applied', 'Network Throttling'],
-    ]);
-    expect(page.bridge.callsOf('apply_tweak')).toEqual([{ tweakId: 'network-throttling' }, { tweakId: 'scheduler' }]);
-    expect(screen.getByTestId('applied-count').textContent).toBe('1 of 9 applied');
+    await waitFor(() => expect(page.notifications()).toHaveLength(1));
+    expect(page.notifications().map((n) => [n.type, n.title, n.message])).toEqual([['success', 'Applied', 'Network Throttling']]);
+    expect(page.bridge.callsOf('apply_tweak')).toEqual([{ tweakId: 'network-throttling' }]);
+    expect(screen.getByTestId('applied-count').textContent).toBe('1 of 1 applied');
   });
 
   it('runs one benchmark at a time, hides old results meanwhile, and says the scores are simulated', async () => {

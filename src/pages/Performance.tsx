@@ -3,14 +3,16 @@ import { motion } from 'framer-motion';
 import { Cpu, Database, Gauge, Layers, Loader2, Maximize2, Minimize2, RefreshCw, RotateCcw, SlidersHorizontal, TrendingUp, Zap } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { useNotify } from '../components/kit/notify';
-import { runTweaks } from '../components/kit/runTweaks';
-import TweakToggleList from '../components/kit/TweakToggleList';
+import { useBusyIds } from '../components/kit/useBusyIds';
+import TweakListCard from '../features/tweaks/TweakListCard';
+import { NOT_AVAILABLE_REASON, runnableIds } from '../features/tweaks/tweakRules';
+import { runTweaks } from '../features/tweaks/tweakStore';
+import { useTweaks } from '../features/tweaks/useTweaks';
 import PageHeader from '../components/ui/PageHeader';
 import ProgressBar from '../components/ui/ProgressBar';
 import Spinner from '../components/ui/Spinner';
 import Tabs, { type TabItem } from '../components/ui/Tabs';
 import { useAppStore } from '../store/appStore';
-import { useQuillbright } from '../store/QuillbrightContext';
 import {
   BENCHMARK_DELAY_MS,
   BENCHMARK_DURATION_TEXT,
@@ -92,7 +94,8 @@ async function getOptimizationProfiles(): Promise<OptimizationProfile[]> {
 }
 
 export default function Performance() {
-  const { applyTweak } = useQuillbright();
+  const tweaks = useTweaks();
+  const { isBusy, run } = useBusyIds();
   const isAdmin = useAppStore((s) => s.isAdmin);
   const notify = useNotify();
   const [activeTab, setActiveTab] = useState<TabId>('metrics');
@@ -130,15 +133,17 @@ export default function Performance() {
     void load();
   }, [load]);
 
-  const applyProfile = async (profile: OptimizationProfile) => {
-    const outcome = await runTweaks(profile.tweakIds, (id) => applyTweak(id, true), { stopOnFailure: true });
-    if (outcome.failed > 0) {
-      notify.error('Failed to Apply Profile', outcome.firstError || 'Unknown error');
-      return;
-    }
-    notify.success('Profile Applied', `${profile.name} profile has been applied successfully`);
-    if (mounted.current) void load();
-  };
+  // Entries the catalogue lacks are left out of the run.
+  const applyProfile = (profile: OptimizationProfile) =>
+    run(profile.id, async () => {
+      const outcome = await runTweaks(profile.tweakIds, true, { stopOnFailure: true });
+      if (outcome.failed > 0) {
+        notify.error('Failed to Apply Profile', outcome.firstError || 'Unknown error');
+        return;
+      }
+      notify.success('Profile Applied', `${profile.name} profile has been applied successfully`);
+      if (mounted.current) void load();
+    });
 
   const runBenchmark = () => {
     if (benchmarkRunning) return;
@@ -177,12 +182,20 @@ export default function Performance() {
       {activeTab === 'profiles' && (
         <div className="kesta-grid-2">
           {profiles.map((profile, i) => (
-            <ProfileCard key={profile.id} profile={profile} index={i} isAdmin={isAdmin} onApply={() => void applyProfile(profile)} />
+            <ProfileCard
+              key={profile.id}
+              profile={profile}
+              index={i}
+              isAdmin={isAdmin}
+              available={tweaks.read ? runnableIds(tweaks.catalogue, profile.tweakIds).length : null}
+              busy={isBusy(profile.id)}
+              onApply={() => void applyProfile(profile)}
+            />
           ))}
         </div>
       )}
       {activeTab === 'tweaks' && (
-        <TweakToggleList title="Individual Performance Tweaks" rows={PERFORMANCE_TWEAKS} icon={Cpu} compact />
+        <TweakListCard title="Individual Performance Tweaks" entries={PERFORMANCE_TWEAKS} icon={Cpu} compact />
       )}
       {activeTab === 'benchmarks' && (
         <BenchmarksTab running={benchmarkRunning} results={benchmarkResults} onStart={runBenchmark} />
@@ -280,8 +293,19 @@ function BatteryOutline({ className }: { className?: string }) {
   );
 }
 
-function ProfileCard({ profile, index, isAdmin, onApply }: { profile: OptimizationProfile; index: number; isAdmin: boolean; onApply: () => void }) {
+interface ProfileCardProps {
+  profile: OptimizationProfile;
+  index: number;
+  isAdmin: boolean;
+  // How many of its entries the catalogue has; null while it is read.
+  available: number | null;
+  busy: boolean;
+  onApply: () => void;
+}
+
+function ProfileCard({ profile, index, isAdmin, available, busy, onApply }: ProfileCardProps) {
   const Icon = profile.icon;
+  const unavailable = available === 0;
   return (
     <motion.div
       className={clsx('kesta-card relative flex flex-col gap-3', profile.recommended && 'outline outline-2 outline-kesta-accent/50')}
@@ -297,7 +321,9 @@ function ProfileCard({ profile, index, isAdmin, onApply }: { profile: Optimizati
         </span>
         <div>
           <h2 className="text-heading-md font-semibold">{profile.name}</h2>
-          <p className="text-body-sm text-kesta-text-muted">{profile.tweakIds.length} optimizations</p>
+          <p className="text-body-sm text-kesta-text-muted" data-testid="profile-available">
+            {profile.tweakIds.length} optimizations{available !== null && `, ${available} available`}
+          </p>
         </div>
       </div>
       <p className="text-body-sm text-kesta-text-muted">{profile.description}</p>
@@ -309,11 +335,19 @@ function ProfileCard({ profile, index, isAdmin, onApply }: { profile: Optimizati
         ))}
         {profile.tweakIds.length > 4 && <span className="kesta-badge-dim">+{profile.tweakIds.length - 4} more</span>}
       </div>
-      <button type="button" className="kesta-btn-primary mt-auto w-full" disabled={!isAdmin} onClick={onApply} aria-label={`Apply Profile ${profile.name}`}>
+      <button
+        type="button"
+        className="kesta-btn-primary mt-auto w-full"
+        disabled={!isAdmin || available === null || unavailable || busy}
+        aria-busy={busy || undefined}
+        onClick={onApply}
+        aria-label={`Apply Profile ${profile.name}`}
+      >
         <Zap className="h-4 w-4" aria-hidden />
-        Apply Profile
+        {unavailable ? 'Not available' : 'Apply Profile'}
       </button>
       {!isAdmin && <p className="text-center text-body-xs text-kesta-text-muted">Requires administrator privileges</p>}
+      {isAdmin && unavailable && <p className="text-center text-body-xs text-kesta-text-muted">{NOT_AVAILABLE_REASON}</p>}
     </motion.div>
   );
 }

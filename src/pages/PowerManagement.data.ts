@@ -1,5 +1,5 @@
 import { Battery, Database, Gauge, Zap, type LucideIcon } from 'lucide-react';
-import type { ToggleRow } from '../components/kit/TweakToggleList';
+import type { TweakEntry as ToggleRow } from '../features/tweaks/TweakRow';
 
 export type PowerScheme = 'balanced' | 'high-performance' | 'power-saver' | 'ultimate' | 'custom';
 

@@ -3,7 +3,7 @@ import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
 import { reply, type FakeBridge } from '../../tests/unit/support/fakeBridge';
 import { renderPage } from '../../tests/unit/support/renderPage';
-import type { PowerPlanInfo } from '../lib/maintenanceRecords';
+import type { PowerPlanInfo } from '../api/types';
 import { describePlan, settingRows } from './PowerManagement';
 import { knownSchemes } from './PowerManagement.data';
 
@@ -204,13 +204,16 @@ describe('battery and reset', () => {
 });
 
 describe('advanced power settings', () => {
-  it('reads every status and reports a refused apply with its own text', async () => {
+  it('no setting has a catalogue tweak: every row is disabled as not available and none is counted', async () => {
     const page = await renderPage('/power-management');
     fireEvent.click(await screen.findByRole('tab', { name: 'Advanced Settings' }));
-    expect(await screen.findByText('0 of 12 applied')).toBeTruthy();
-    expect(page.bridge.callsOf('get_tweak_status')).toHaveLength(12);
-    fireEvent.click(screen.getByRole('button', { name: 'Apply CPU Core Parking' }));
-    await waitFor(() => expect(page.notifications()).toHaveLength(1));
-    expect(page.notifications()[0]).toMatchObject({ type: 'error', title: 'Failed', message: 'Unknown tweak: core-parking' });
+    expect(await screen.findByText('0 of 0 applied')).toBeTruthy();
+    const rows = screen.getAllByTestId(/^tweak-row-/);
+    expect(rows).toHaveLength(12);
+    for (const row of rows) {
+      const button = within(row).getByRole('button') as HTMLButtonElement;
+      expect([button.textContent, button.disabled]).toEqual(['Not available', true]);
+    }
+    expect(page.bridge.callsOf('apply_tweak')).toEqual([]);
   });
 });

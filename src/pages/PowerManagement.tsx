@@ -22,9 +22,10 @@ import {
   Zap,
   type LucideIcon,
 } from 'lucide-react';
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useState } from 'react';
+import { useLatestRequest } from '../api/latestRequest';
 import { useNotify } from '../components/kit/notify';
-import TweakToggleList from '../components/kit/TweakToggleList';
+import TweakListCard from '../features/tweaks/TweakListCard';
 import { useBusyIds } from '../components/kit/useBusyIds';
 import EmptyState from '../components/ui/EmptyState';
 import ExpandableCard from '../components/ui/ExpandableCard';
@@ -34,9 +35,9 @@ import Spinner from '../components/ui/Spinner';
 import Tabs, { type TabItem } from '../components/ui/Tabs';
 import { errorText } from '../lib/bridge';
 import { askConfirm, askText } from '../lib/dialogs';
-import type { PowerPlanInfo } from '../lib/maintenanceRecords';
+import type { PowerPlanInfo } from '../api/types';
 import { useAppStore } from '../store/appStore';
-import { callCommand } from '../store/QuillbrightContext';
+import { api } from '../api/client';
 import {
   advancedPowerSettings,
   customPlanDescription,
@@ -105,18 +106,18 @@ export default function PowerManagement() {
   const [activeTab, setActiveTab] = useState<TabId>('plans');
   const [expandedPlan, setExpandedPlan] = useState<string | null>(null);
   // Only the newest read of the list may write it.
-  const generation = useRef(0);
+  const requests = useLatestRequest();
 
   const load = useCallback(async () => {
-    const mine = ++generation.current;
+    const request = requests.begin();
     setLoading(true);
     try {
-      const list = await callCommand<PowerPlanInfo[]>('get_power_plans');
-      if (mine !== generation.current) return;
+      const list = await api.getPowerPlans();
+      if (!request.isCurrent()) return;
       setPlans(Array.isArray(list) ? list.map(describePlan) : []);
       setLoadError(null);
     } catch (err) {
-      if (mine !== generation.current) return;
+      if (!request.isCurrent()) return;
       console.error('Failed to load power plans:', err);
       setLoadError(errorText(err));
     }
@@ -125,15 +126,12 @@ export default function PowerManagement() {
 
   useEffect(() => {
     void load();
-    return () => {
-      generation.current += 1;
-    };
   }, [load]);
 
   const activate = (plan: PlanCard) =>
     run(plan.guid, async () => {
       try {
-        await callCommand('set_active_power_plan', { planGuid: plan.guid });
+        await api.setActivePowerPlan(plan.guid);
         notify.success('Power Plan Changed', `Switched to ${plan.name} power plan`);
       } catch (err) {
         notify.error('Failed to Change Plan', errorText(err));
@@ -146,7 +144,7 @@ export default function PowerManagement() {
     const name = await askText(texts.namePrompt);
     if (name === null || name === '') return;
     try {
-      await callCommand('create_power_plan', { name });
+      await api.createPowerPlan(name);
       notify.success('Custom Plan Created', `"${name}" was created (based on High Performance) and activated.`);
     } catch (err) {
       notify.error('Failed to Create Plan', errorText(err));
@@ -161,7 +159,7 @@ export default function PowerManagement() {
       return;
     }
     try {
-      await callCommand('set_battery_saver', { enabled: true });
+      await api.setBatterySaver(true);
       notify.success('Battery Saver', 'Battery Saver enabled');
     } catch (err) {
       notify.error('Failed', errorText(err));
@@ -175,7 +173,7 @@ export default function PowerManagement() {
     }
     if (!(await askConfirm(texts.resetQuestion))) return;
     try {
-      await callCommand('reset_power_plans');
+      await api.resetPowerPlans();
       notify.success('Power Plans Reset', 'All power plans restored to Windows defaults');
     } catch (err) {
       notify.error('Failed', errorText(err));
@@ -216,7 +214,7 @@ export default function PowerManagement() {
       )}
       {activeTab === 'profiles' && <ProfilesTab />}
       {activeTab === 'advanced' && (
-        <TweakToggleList title="Advanced Power Settings" rows={advancedPowerSettings} icon={Settings} compact />
+        <TweakListCard title="Advanced Power Settings" entries={advancedPowerSettings} icon={Settings} compact />
       )}
       {activeTab === 'battery' && (
         <BatteryTab

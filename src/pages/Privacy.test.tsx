@@ -38,38 +38,45 @@ describe('privacy report', () => {
   });
 });
 
-// The three catalogue settings read as given; every other id is unknown to
-// the native side, as it is there.
+// The three catalogue settings read as given (on: the private value);
+// every other id is unknown to the native side, as it is there.
 function readsAs(bridge: FakeBridge, on: Record<string, boolean>) {
-  bridge.answer('get_tweak_status', (args: Record<string, unknown>) => {
-    const id = String(args.tweakId);
-    if (!(id in on)) return Promise.reject(`Unknown tweak: ${id}`);
-    return { current: on[id] ? '0' : '1', original: '1', recommended: '0', isApplied: on[id] };
-  });
+  const privateValue: Record<string, string> = { 'telemetry-level': '0', 'advertising-id': '0', 'tailored-experiences': '0' };
+  const windowsDefault: Record<string, string> = { 'telemetry-level': 'NotSet', 'advertising-id': '1', 'tailored-experiences': '1' };
+  for (const [id, value] of Object.entries(on)) bridge.setTweakValue(id, value ? privateValue[id] : windowsDefault[id]);
 }
 
-const sw = (id: string) => within(screen.getAllByTestId(`setting-${id}`)[0]).getByRole('switch');
+const sw = (id: string) => within(screen.getAllByTestId(`tweak-row-${id}`)[0]).getByRole('switch');
 
 describe('Privacy page', { timeout: 20_000 }, () => {
-  it('shows what was read; settings the native side does not know are not available', async () => {
+  it('shows what was read; settings the native side does not know are not available and not counted', async () => {
     const view = await renderPage('/privacy', {
       bridge: (b) => readsAs(b, { 'telemetry-level': false, 'advertising-id': true, 'tailored-experiences': false }),
     });
     await view.flush();
     expect(sw('advertising-id').getAttribute('aria-checked')).toBe('true');
     expect(sw('telemetry-level').getAttribute('aria-checked')).toBe('false');
-    const unknown = screen.getAllByTestId('setting-sync-settings')[0];
+    const unknown = screen.getAllByTestId('tweak-row-sync-settings')[0];
     expect(within(unknown).getByText('Not available')).toBeTruthy();
     expect((within(unknown).getByRole('switch') as HTMLButtonElement).disabled).toBe(true);
-    expect(screen.getByTestId('stat-Privacy Score').textContent).toBe('Privacy Score6%');
-    expect(screen.getByTestId('stat-Recommended Applied').textContent).toBe('Recommended Applied1/16');
+    // Only the three settings that exist count: one of them is on.
+    expect(screen.getByTestId('stat-Privacy Score').textContent).toBe('Privacy Score33%');
+    expect(screen.getByTestId('stat-Recommended Applied').textContent).toBe('Recommended Applied1/3');
 
     // Refresh reads again instead of turning everything off.
-    const before = view.bridge.callsOf('get_tweak_status').length;
+    const before = view.bridge.callsOf('get_available_tweaks').length;
     fireEvent.click(screen.getByRole('button', { name: 'Refresh' }));
     await view.flush();
-    expect(view.bridge.callsOf('get_tweak_status').length).toBe(before + 26);
+    expect(view.bridge.callsOf('get_available_tweaks').length).toBe(before + 1);
     expect(sw('advertising-id').getAttribute('aria-checked')).toBe('true');
+  });
+
+  it('the report leaves out what the catalogue lacks', async () => {
+    await renderPage('/privacy', { bridge: (b) => readsAs(b, { 'telemetry-level': true, 'advertising-id': true, 'tailored-experiences': false }) });
+    fireEvent.click(await screen.findByRole('tab', { name: 'Privacy Report' }));
+    expect(screen.getByText('Privacy Score: 67%')).toBeTruthy();
+    expect(screen.getByText('Camera: No settings')).toBeTruthy();
+    expect(screen.getByText('Telemetry: 1/1 applied')).toBeTruthy();
   });
 
   it('on applies, off restores, and a refusal springs back with the command\'s text', async () => {
@@ -97,7 +104,7 @@ describe('Privacy page', { timeout: 20_000 }, () => {
   it.each([
     [false, []],
     [true, ['telemetry-level', 'tailored-experiences']],
-  ])('the header\'s bulk run asks first (OK: %s) and applies only what can be read and is off', async (ok, sent) => {
+  ])('the header\'s bulk run asks first (OK: %s) and applies only what exists and is off', async (ok, sent) => {
     const view = await renderPage('/privacy', {
       bridge: (b) => readsAs(b, { 'telemetry-level': false, 'advertising-id': true, 'tailored-experiences': false }),
       dialogs: { confirm: [ok] },
@@ -108,7 +115,7 @@ describe('Privacy page', { timeout: 20_000 }, () => {
     await view.flush();
     expect(view.asked.confirm).toEqual(['Apply 2 recommended privacy settings?']);
     expect(view.bridge.callsOf('apply_tweak').map((a) => a.tweakId)).toEqual(sent);
-    expect(view.notifications()).toHaveLength(sent.length);
+    expect(view.notifications()).toHaveLength(sent.length > 0 ? 1 : 0);
   });
 
   it('"Reset to Defaults" restores every setting that reads as on, without a question', async () => {

@@ -22,15 +22,16 @@ import {
   User,
   type LucideIcon,
 } from 'lucide-react';
-import { useCallback, useState } from 'react';
+import { useState, type ReactNode } from 'react';
+import { capitalised } from '../lib/format';
 import { notify } from '../components/kit/notify';
 import { useBusyIds } from '../components/kit/useBusyIds';
-import { useTweakStatuses } from '../components/kit/useTweakStatuses';
-import { useTweakSwitching } from '../components/kit/tweakSwitching';
+import TweakRow from '../features/tweaks/TweakRow';
+import { isApplied, tweakFor } from '../features/tweaks/tweakRules';
+import { runTweaks } from '../features/tweaks/tweakStore';
+import { useTweaks } from '../features/tweaks/useTweaks';
 import PageHeader from '../components/ui/PageHeader';
-import RiskBadge from '../components/ui/RiskBadge';
 import Spinner from '../components/ui/Spinner';
-import Switch from '../components/ui/Switch';
 import Tabs, { type TabItem } from '../components/ui/Tabs';
 import TextFilter from '../components/ui/TextFilter';
 import { copyText } from '../lib/copy';
@@ -63,7 +64,6 @@ const TABS: readonly TabItem<Tab>[] = [
 
 const CATEGORY_ICONS: Record<CategoryIcon, LucideIcon> = { Database, EyeOff, MapPin, Camera, Mic, User, AlertTriangle, Pencil, History };
 
-const IDS = PRIVACY_SETTINGS.map((s) => s.id);
 
 const REPORT_GROUPS: { title: string; categories: PrivacyCategoryId[]; withScore?: boolean }[] = [
   { title: 'Data Collection Summary', categories: ['telemetry', 'advertising', 'location'], withScore: true },
@@ -71,7 +71,6 @@ const REPORT_GROUPS: { title: string; categories: PrivacyCategoryId[]; withScore
   { title: 'Other Categories', categories: ['diagnostics', 'ink', 'speech', 'activity'] },
 ];
 
-const capitalised = (s: string) => s.charAt(0).toUpperCase() + s.slice(1);
 
 function matchesSearch(s: PrivacySetting, query: string): boolean {
   const q = query.toLowerCase();
@@ -80,73 +79,69 @@ function matchesSearch(s: PrivacySetting, query: string): boolean {
 
 export default function Privacy() {
   const isAdmin = useAppStore((s) => s.isAdmin);
-  const { loading, statuses, applied, reload, setApplied } = useTweakStatuses(IDS);
-  const switchTweak = useTweakSwitching();
+  const { catalogue, read, reload } = useTweaks();
+  const loading = !read;
   const { isBusy, run } = useBusyIds();
-  const [pending, setPending] = useState<Record<string, boolean>>({});
   const [activeTab, setActiveTab] = useState<Tab>('overview');
   const [searchQuery, setSearchQuery] = useState('');
 
-  // A setting whose state could not be read is one the native side does
-  // not know: it is shown as not available and left out of every action.
-  const available = (s: PrivacySetting) => !loading && statuses[s.id] != null;
-  const isOn = (id: string) => applied[id] === true;
+  // A setting the catalogue does not hold is one the native side does not
+  // know: it is shown as not available and left out of every action, count,
+  // score and report.
+  const available = (s: PrivacySetting) => read && tweakFor(catalogue, s.id) !== null;
+  const isOn = (id: string) => {
+    const tweak = tweakFor(catalogue, id);
+    return tweak !== null && isApplied(tweak);
+  };
+  const known = PRIVACY_SETTINGS.filter(available);
 
-  // On applies the private value, off puts the Windows default back. The
-  // switch shows the requested state while the call runs and springs back
-  // when it is refused.
-  const change = useCallback(
-    (s: PrivacySetting, next: boolean) =>
-      run(s.id, async () => {
-        setPending((p) => ({ ...p, [s.id]: next }));
-        const result = await switchTweak(s.id, next);
-        if (result.ok) {
-          setApplied(s.id, next);
-          notify('success', 'Privacy Setting Changed', `${s.name} ${next ? 'enabled' : 'disabled'}`);
-        } else {
-          notify('error', 'Failed to Change Setting', result.message || 'Unknown error');
-        }
-        setPending((p) => {
-          const rest = { ...p };
-          delete rest[s.id];
-          return rest;
-        });
-      }),
-    [run, switchTweak, setApplied],
-  );
+  // Several settings at once, one after another; a refusal is counted and
+  // the run goes on. One notice for the run.
+  const runBatch = (key: string, targets: PrivacySetting[], on: boolean) =>
+    run(key, async () => {
+      const outcome = await runTweaks(
+        targets.map((s) => s.id),
+        on,
+        { stopOnFailure: false },
+      );
+      if (outcome.failed > 0) notify('error', 'Failed to Change Setting', outcome.firstError || 'Unknown error');
+      if (outcome.applied > 0) notify('success', 'Privacy Setting Changed', `${outcome.applied} settings ${on ? 'enabled' : 'disabled'}`);
+    });
 
   const applyAllRecommended = async () => {
-    const targets = PRIVACY_SETTINGS.filter((s) => s.recommended && available(s) && !isOn(s.id));
+    const targets = known.filter((s) => s.recommended && !isOn(s.id));
     if (!(await askConfirm(`Apply ${targets.length} recommended privacy settings?`))) return;
-    for (const s of targets) await change(s, true);
+    await runBatch('all-recommended', targets, true);
   };
 
   const quickAction = (action: QuickAction) => {
-    const targets = PRIVACY_SETTINGS.filter((s) => action.picks(s) && available(s) && isOn(s.id) !== action.turnOn);
-    for (const s of targets) void change(s, action.turnOn);
+    const targets = known.filter((s) => action.picks(s) && isOn(s.id) !== action.turnOn);
+    void runBatch(action.label, targets, action.turnOn);
   };
 
   const searched = PRIVACY_SETTINGS.filter((s) => matchesSearch(s, searchQuery));
   const recommendedShown = searched.filter((s) => s.recommended);
-  const recommendedOn = recommendedShown.filter((s) => isOn(s.id)).length;
-  const score = recommendedShown.length === 0 ? 0 : Math.round(percentOf(recommendedOn, recommendedShown.length));
+  const recommendedCounted = recommendedShown.filter(available);
+  const recommendedOn = recommendedCounted.filter((s) => isOn(s.id)).length;
+  const score = recommendedCounted.length === 0 ? 0 : Math.round(percentOf(recommendedOn, recommendedCounted.length));
 
-  const row = (s: PrivacySetting, index: number, step = 0.03) => (
-    <SettingRow
+  const row = (s: PrivacySetting, extra?: ReactNode) => (
+    <TweakRow
       key={s.id}
-      setting={s}
-      index={index}
-      step={step}
-      on={pending[s.id] ?? isOn(s.id)}
-      confirmed={isOn(s.id)}
-      available={available(s)}
-      busy={isBusy(s.id)}
-      canChange={isAdmin}
-      onChange={(next) => void change(s, next)}
-    />
+      variant="switch"
+      entry={{ ...s, risk: s.risk }}
+      catalogue={catalogue}
+      compact
+      titles={{ applied: 'Privacy Setting Changed', restored: 'Privacy Setting Changed', applyFailed: 'Failed to Change Setting', restoreFailed: 'Failed to Change Setting' }}
+      appliedText={(e) => `${e.name} enabled`}
+      restoredText={(e) => `${e.name} disabled`}
+    >
+      {s.recommended && <span className="kesta-badge-success">Recommended</span>}
+      {extra}
+    </TweakRow>
   );
 
-  const report = () => buildReport(PRIVACY_SETTINGS, isOn);
+  const report = () => buildReport(known, isOn);
 
   const copyReport = async () => {
     if (await copyText(JSON.stringify(report(), null, 2))) notify('success', 'Copied', 'Privacy report copied to clipboard');
@@ -160,7 +155,13 @@ export default function Privacy() {
         subtitle="Control Windows data collection, tracking, and privacy settings"
         actions={
           <>
-            <button type="button" className="kesta-btn-primary" disabled={!isAdmin || loading} onClick={() => void applyAllRecommended()}>
+            <button
+              type="button"
+              className="kesta-btn-primary"
+              disabled={!isAdmin || loading || isBusy('all-recommended')}
+              aria-busy={isBusy('all-recommended') || undefined}
+              onClick={() => void applyAllRecommended()}
+            >
               <ShieldCheck className="h-4 w-4" aria-hidden />
               Apply All Recommended
             </button>
@@ -181,7 +182,7 @@ export default function Privacy() {
             <div className="space-y-6">
               <div className="kesta-grid-4">
                 <Stat label="Privacy Score" value={`${score}%`} />
-                <Stat label="Recommended Applied" value={`${recommendedOn}/${recommendedShown.length}`} />
+                <Stat label="Recommended Applied" value={`${recommendedOn}/${recommendedCounted.length}`} />
                 <Stat label="Total Settings" value={String(searched.length)} />
                 <Stat label="Requires Admin" value={String(searched.filter((s) => s.requiresAdmin).length)} />
               </div>
@@ -209,7 +210,7 @@ export default function Privacy() {
                     Show only recommended
                   </label>
                 </div>
-                <ul className="space-y-2">{recommendedShown.map((s, i) => row(s, i))}</ul>
+                <ul className="space-y-2">{recommendedShown.map((s) => row(s))}</ul>
               </section>
             </div>
           )}
@@ -240,7 +241,7 @@ export default function Privacy() {
                       </div>
                     </div>
                     <ul className="space-y-2">
-                      {c.settings.map((id, i) => row(PRIVACY_SETTINGS.find((s) => s.id === id)!, i))}
+                      {c.settings.map((id) => row(PRIVACY_SETTINGS.find((s) => s.id === id)!))}
                     </ul>
                   </motion.section>
                 );
@@ -263,38 +264,16 @@ export default function Privacy() {
               <section className="kesta-card space-y-3" aria-label="Registry-Based Settings">
                 <h2 className="text-heading-md font-semibold">Registry-Based Settings</h2>
                 <ul className="space-y-2">
-                  {PRIVACY_SETTINGS.filter((s) => s.risk === 'high' || s.registryPath).map((s, index) => (
-                    <motion.li
-                      key={s.id}
-                      className="flex items-center gap-4 rounded-xl border p-3"
-                      initial={{ opacity: 0 }}
-                      animate={{ opacity: 1 }}
-                      transition={{ delay: index * 0.05 }}
-                      data-testid={`registry-${s.id}`}
-                    >
-                      <Settings className="h-5 w-5 shrink-0 text-kesta-text-muted" aria-hidden />
-                      <div className="min-w-0 flex-1">
-                        <div className="flex flex-wrap items-center gap-2">
-                          <span className="font-medium">{s.name}</span>
-                          <span className="kesta-badge-error">High Risk</span>
-                          {s.requiresAdmin && <span className="kesta-badge-warning">Requires Admin</span>}
-                        </div>
-                        <p className="text-body-sm text-kesta-text-muted">{s.description}</p>
-                        {s.registryPath && (
-                          <p className="break-all font-mono text-xs text-kesta-text-dim">
-                            {s.registryPath}\{s.registryValue}
-                          </p>
-                        )}
-                      </div>
-                      <Switch
-                        checked={pending[s.id] ?? isOn(s.id)}
-                        label={s.name}
-                        disabled={!isAdmin || !available(s)}
-                        busy={isBusy(s.id)}
-                        onChange={(next) => void change(s, next)}
-                      />
-                    </motion.li>
-                  ))}
+                  {PRIVACY_SETTINGS.filter((s) => s.risk === 'high' || s.registryPath).map((s) =>
+                    row(
+                      s,
+                      s.registryPath && (
+                        <p className="break-all font-mono text-xs text-kesta-text-dim" data-testid={`registry-${s.id}`}>
+                          {s.registryPath}\{s.registryValue}
+                        </p>
+                      ),
+                    ),
+                  )}
                 </ul>
               </section>
               <section className="kesta-card space-y-3" aria-label="Group Policy / MDM Settings">
@@ -324,50 +303,6 @@ function Stat({ label, value }: { label: string; value: string }) {
       <p className="text-body-sm text-kesta-text-muted">{label}</p>
       <p className="mt-1 text-display-sm font-bold tabular-nums">{value}</p>
     </div>
-  );
-}
-
-interface SettingRowProps {
-  setting: PrivacySetting;
-  index: number;
-  step: number;
-  on: boolean;
-  // What the native side last read or accepted, while `on` may show a
-  // change still on its way.
-  confirmed: boolean;
-  available: boolean;
-  busy: boolean;
-  canChange: boolean;
-  onChange: (next: boolean) => void;
-}
-
-function SettingRow({ setting: s, index, step, on, confirmed, available, busy, canChange, onChange }: SettingRowProps) {
-  return (
-    <motion.li
-      className="flex items-center gap-4 rounded-xl border bg-kesta-bg/40 p-3"
-      initial={{ opacity: 0 }}
-      animate={{ opacity: 1 }}
-      transition={{ delay: index * step }}
-      data-testid={`setting-${s.id}`}
-      data-on={available ? confirmed : undefined}
-    >
-      <Shield className={clsx('h-5 w-5 shrink-0', on ? 'text-kesta-success' : 'text-kesta-text-dim')} aria-hidden />
-      <div className="min-w-0 flex-1">
-        <div className="flex flex-wrap items-center gap-2">
-          <span className="font-medium">{s.name}</span>
-          {s.recommended && <span className="kesta-badge-success">Recommended</span>}
-          <RiskBadge risk={s.risk} />
-          {s.requiresAdmin && <span className="kesta-badge-warning">Requires Admin</span>}
-          {!available && (
-            <span className="kesta-badge-dim" title="Quillbright cannot read or change this setting on this PC">
-              Not available
-            </span>
-          )}
-        </div>
-        <p className="text-body-sm text-kesta-text-muted">{s.description}</p>
-      </div>
-      <Switch checked={on} label={s.name} disabled={!canChange || !available} busy={busy} onChange={onChange} />
-    </motion.li>
   );
 }
 

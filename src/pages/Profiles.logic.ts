@@ -1,17 +1,5 @@
+import type { StoredProfileRow } from '../api/types';
 import { CUSTOM_COLOR, type Profile } from './Profiles.data';
-
-// One row of get_optimisation_profiles, as the database holds it.
-export interface StoredProfileRow {
-  id: string;
-  name: string;
-  description: string;
-  is_default: number;
-  is_custom: number;
-  tweak_ids: string;
-  created_at: number;
-  updated_at: number;
-  created_by: string;
-}
 
 // The stored list of ids is text that anything may have changed: only an
 // array of texts counts, anything else is an empty list.

@@ -129,15 +129,18 @@ describe('Profiles page', { timeout: 20_000 }, () => {
     for (const name of ['Night', 'Night']) {
       fireEvent.click(screen.getByRole('tab', { name: 'Create New' }));
       fireEvent.change(screen.getByPlaceholderText('My Custom Profile'), { target: { value: name } });
-      fireEvent.click(screen.getByLabelText(/High Precision Timer/));
+      // Not in the catalogue: it cannot be chosen.
+      expect((screen.getByLabelText(/High Precision Timer/) as HTMLInputElement).disabled).toBe(true);
+      fireEvent.click(screen.getByLabelText(/NTFS Memory Usage/));
       fireEvent.click(screen.getByLabelText(/Game Mode/));
       fireEvent.click(screen.getAllByRole('button', { name: 'Create Profile' })[1]);
       await view.flush();
     }
+    // The form's own name for an entry is stored as the catalogue tweak it writes.
     expect(view.bridge.callsOf('create_optimisation_profile')[0]).toEqual({
       name: 'Night',
       description: '',
-      tweakIds: ['timer-resolution', 'game-mode'],
+      tweakIds: ['ntfs-memory-usage', 'game-mode'],
     });
     expect(rows).toHaveLength(1);
     expect(view.notifications().map((n) => n.title)).toEqual(['Profile Created', 'Create Failed']);
@@ -152,18 +155,30 @@ describe('Profiles page', { timeout: 20_000 }, () => {
 
   it.each([
     [false, []],
-    [true, ['game-mode', 'hag']],
-  ])('applies "Competitive Gaming" per tweak after OK (%s) and stops at the first refusal', async (ok, sent) => {
+    [true, ['game-mode', 'network-throttling']],
+  ])('applies only the catalogue tweaks of "Competitive Gaming" after OK (%s); a double click asks once', async (ok, sent) => {
     const view = await renderPage('/profiles', { dialogs: { confirm: [ok] } });
+    await view.flush();
+    const button = screen.getByRole('button', { name: 'Apply Competitive Gaming' });
+    fireEvent.click(button);
+    fireEvent.click(button);
+    await view.flush();
+    await view.flush();
+    expect(view.asked.confirm).toEqual(['Apply "Competitive Gaming" profile? This will enable 2 tweaks.']);
+    expect(view.bridge.callsOf('apply_tweak')).toEqual(sent.map((tweakId) => ({ tweakId })));
+    expect(view.notifications().map((n) => [n.type, n.title, n.message])).toEqual(
+      ok ? [['success', 'Profile Applied', 'Competitive Gaming applied successfully']] : [],
+    );
+  });
+
+  it('a refusal stops the run with the command text', async () => {
+    const view = await renderPage('/profiles', { dialogs: { confirm: [true] }, bridge: (b) => b.reject('apply_tweak', 'Access is denied.') });
     await view.flush();
     fireEvent.click(screen.getByRole('button', { name: 'Apply Competitive Gaming' }));
     await view.flush();
     await view.flush();
-    expect(view.asked.confirm).toEqual(['Apply "Competitive Gaming" profile? This will enable 7 tweaks.']);
-    expect(view.bridge.callsOf('apply_tweak')).toEqual(sent.map((tweakId) => ({ tweakId, value: true })));
-    expect(view.notifications().map((n) => [n.type, n.title, n.message])).toEqual(
-      ok ? [['error', 'Failed', 'Unknown tweak: hag']] : [],
-    );
+    expect(view.bridge.callsOf('apply_tweak')).toEqual([{ tweakId: 'game-mode' }]);
+    expect(view.notifications().map((n) => [n.type, n.title, n.message])).toEqual([['error', 'Failed', 'Access is denied.']]);
   });
 
   it('keeps "Apply" inert without administrator rights', async () => {

@@ -20,7 +20,10 @@ import {
 } from 'lucide-react';
 import { useCallback, useEffect, useState } from 'react';
 import { notify } from '../components/kit/notify';
-import { runTweaks } from '../components/kit/runTweaks';
+import { useBusyIds } from '../components/kit/useBusyIds';
+import { NOT_AVAILABLE, NOT_AVAILABLE_REASON, runnableIds, tweakFor } from '../features/tweaks/tweakRules';
+import { runTweaks } from '../features/tweaks/tweakStore';
+import { useTweaks } from '../features/tweaks/useTweaks';
 import EmptyState from '../components/ui/EmptyState';
 import PageHeader from '../components/ui/PageHeader';
 import Tabs, { type TabItem } from '../components/ui/Tabs';
@@ -29,7 +32,7 @@ import { errorText } from '../lib/bridge';
 import { copyText } from '../lib/copy';
 import { askConfirm } from '../lib/dialogs';
 import { useAppStore } from '../store/appStore';
-import { callCommand, useQuillbright } from '../store/QuillbrightContext';
+import { api } from '../api/client';
 import { BUILTIN_PROFILES, OFFERED_TWEAKS, type Profile, type ProfileIcon } from './Profiles.data';
 import { checkImport, customProfiles, exportText, type ImportedProfile } from './Profiles.logic';
 
@@ -52,11 +55,12 @@ interface NewProfile {
 const EMPTY_FORM: NewProfile = { name: '', description: '', tweaks: [] };
 
 function createStored(p: ImportedProfile): Promise<unknown> {
-  return callCommand('create_optimisation_profile', { name: p.name, description: p.description, tweakIds: p.tweaks });
+  return api.createOptimisationProfile(p.name, p.description, p.tweaks);
 }
 
 export default function Profiles() {
-  const { applyTweak } = useQuillbright();
+  const tweaks = useTweaks();
+  const { isBusy, run } = useBusyIds();
   const isAdmin = useAppStore((s) => s.isAdmin);
   const [custom, setCustom] = useState<Profile[]>([]);
   const [reading, setReading] = useState(true);
@@ -73,7 +77,7 @@ export default function Profiles() {
   const reload = useCallback(async () => {
     setReading(true);
     try {
-      setCustom(customProfiles(await callCommand('get_optimisation_profiles')));
+      setCustom(customProfiles(await api.getOptimisationProfiles()));
       setReadError(null);
     } catch (err) {
       setReadError(errorText(err));
@@ -98,12 +102,15 @@ export default function Profiles() {
     setActiveTab(tab);
   };
 
-  const apply = async (p: Profile) => {
-    if (!(await askConfirm(`Apply "${p.name}" profile? This will enable ${p.tweaks.length} tweaks.`))) return;
-    const run = await runTweaks(p.tweaks, (id) => applyTweak(id, true), { stopOnFailure: true });
-    if (run.failed > 0) notify('error', 'Failed', run.firstError ?? 'Unknown error');
-    else notify('success', 'Profile Applied', `${p.name} applied successfully`);
-  };
+  // Only the tweaks the catalogue has are counted, asked about and run.
+  const apply = (p: Profile) =>
+    run(`apply:${p.id}`, async () => {
+      const count = runnableIds(tweaks.catalogue, p.tweaks).length;
+      if (!(await askConfirm(`Apply "${p.name}" profile? This will enable ${count} tweaks.`))) return;
+      const outcome = await runTweaks(p.tweaks, true, { stopOnFailure: true });
+      if (outcome.failed > 0) notify('error', 'Failed', outcome.firstError ?? 'Unknown error');
+      else notify('success', 'Profile Applied', `${p.name} applied successfully`);
+    });
 
   const create = async () => {
     if (form.name.trim() === '' || form.tweaks.length === 0 || working) return;
@@ -121,21 +128,22 @@ export default function Profiles() {
     }
   };
 
-  const duplicate = async (p: Profile) => {
-    try {
-      await createStored({ name: `${p.name} (Copy)`, description: p.description, tweaks: p.tweaks });
-      notify('success', 'Duplicated', `Created copy of "${p.name}"`);
-    } catch (err) {
-      notify('error', 'Duplicate Failed', errorText(err));
-    }
-    await reload();
-  };
+  const duplicate = (p: Profile) =>
+    run(`duplicate:${p.id}`, async () => {
+      try {
+        await createStored({ name: `${p.name} (Copy)`, description: p.description, tweaks: p.tweaks });
+        notify('success', 'Duplicated', `Created copy of "${p.name}"`);
+      } catch (err) {
+        notify('error', 'Duplicate Failed', errorText(err));
+      }
+      await reload();
+    });
 
   const remove = async (p: Profile) => {
     if (p.isBuiltIn || !custom.some((c) => c.id === p.id)) return;
     if (!(await askConfirm(`Delete "${p.name}"?`))) return;
     try {
-      await callCommand('delete_optimisation_profile', { profileId: p.id });
+      await api.deleteOptimisationProfile(p.id);
       notify('success', 'Deleted', `"${p.name}" removed`);
     } catch (err) {
       notify('error', 'Delete Failed', errorText(err));
@@ -192,9 +200,9 @@ export default function Profiles() {
     }
     if (failure !== null && done > 0) {
       try {
-        const rows = customProfiles(await callCommand('get_optimisation_profiles'));
+        const rows = customProfiles(await api.getOptimisationProfiles());
         const added = rows.filter((r) => !before.has(r.id) && checked.profiles.slice(0, done).some((p) => p.name === r.name));
-        for (const r of added) await callCommand('delete_optimisation_profile', { profileId: r.id });
+        for (const r of added) await api.deleteOptimisationProfile(r.id);
       } catch (err) {
         failure = `${failure} (and the profiles imported before it could not be taken out: ${errorText(err)})`;
       }
@@ -272,6 +280,9 @@ export default function Profiles() {
                     expanded={expandedProfile === p.id}
                     onToggle={() => setExpandedProfile((cur) => (cur === p.id ? null : p.id))}
                     canApply={isAdmin}
+                    available={tweaks.read ? runnableIds(tweaks.catalogue, p.tweaks).length : null}
+                    applying={isBusy(`apply:${p.id}`)}
+                    duplicating={isBusy(`duplicate:${p.id}`)}
                     onApply={() => void apply(p)}
                     onDuplicate={() => void duplicate(p)}
                     onExport={() => void exportCard(p)}
@@ -314,22 +325,27 @@ export default function Profiles() {
               <span className="kesta-badge-info">{form.tweaks.length} selected</span>
             </div>
             <ul className="grid gap-2 sm:grid-cols-2">
-              {OFFERED_TWEAKS.map((t) => (
+              {OFFERED_TWEAKS.map((t) => {
+                // A profile stores catalogue ids; an entry without one cannot be chosen.
+                const tweak = tweakFor(tweaks.catalogue, t.id);
+                return (
                 <li key={t.id}>
-                  <label className="flex cursor-pointer items-start gap-3 rounded-xl border p-3 hover:bg-kesta-panel-hover">
+                  <label className={clsx('flex items-start gap-3 rounded-xl border p-3', tweak ? 'cursor-pointer hover:bg-kesta-panel-hover' : 'opacity-60')}>
                     <input
                       type="checkbox"
                       className="mt-1 accent-kesta-accent"
-                      checked={form.tweaks.includes(t.id)}
-                      onChange={() => toggleFormTweak(t.id)}
+                      checked={tweak !== null && form.tweaks.includes(tweak.id)}
+                      disabled={tweak === null}
+                      onChange={() => tweak && toggleFormTweak(tweak.id)}
                     />
                     <span>
                       <span className="block text-body-sm font-medium">{t.name}</span>
-                      <span className="block text-xs text-kesta-text-muted">{t.category}</span>
+                      <span className="block text-xs text-kesta-text-muted">{tweak ? t.category : `${t.category} • ${NOT_AVAILABLE}`}</span>
                     </span>
                   </label>
                 </li>
-              ))}
+                );
+              })}
             </ul>
           </section>
           <button
@@ -416,14 +432,19 @@ interface ProfileCardProps {
   expanded: boolean;
   onToggle: () => void;
   canApply: boolean;
+  // How many of its tweaks the catalogue has; null while it is read.
+  available: number | null;
+  applying: boolean;
+  duplicating: boolean;
   onApply: () => void;
   onDuplicate: () => void;
   onExport: () => void;
   onDelete: () => void;
 }
 
-function ProfileCard({ profile: p, expanded, onToggle, canApply, onApply, onDuplicate, onExport, onDelete }: ProfileCardProps) {
+function ProfileCard({ profile: p, expanded, onToggle, canApply, available, applying, duplicating, onApply, onDuplicate, onExport, onDelete }: ProfileCardProps) {
   const Icon = ICONS[p.icon] ?? Gamepad2;
+  const why = !canApply ? 'Requires administrator privileges' : available === 0 ? NOT_AVAILABLE_REASON : undefined;
   return (
     <article className="kesta-card-sm" aria-label={p.name} data-testid={`profile-${p.id}`}>
       <div className="flex items-center gap-3">
@@ -444,20 +465,21 @@ function ProfileCard({ profile: p, expanded, onToggle, canApply, onApply, onDupl
             </span>
             <span className="block truncate text-body-sm text-kesta-text-muted">{p.description}</span>
             <span className="block text-xs text-kesta-text-dim">
-              {p.tweaks.length} tweaks • Updated {new Date(p.updatedAt).toLocaleDateString()}
+              {p.tweaks.length} tweaks{available !== null && `, ${available} available`} • Updated {new Date(p.updatedAt).toLocaleDateString()}
             </span>
           </span>
         </button>
         <button
           type="button"
           className="kesta-btn-primary kesta-btn-sm"
-          disabled={!canApply}
-          title={canApply ? undefined : 'Requires administrator privileges'}
+          disabled={why !== undefined || available === null || applying}
+          aria-busy={applying || undefined}
+          title={why}
           onClick={onApply}
           aria-label={`Apply ${p.name}`}
         >
           <Zap className="h-3.5 w-3.5" aria-hidden />
-          Apply
+          {available === 0 ? 'Not available' : 'Apply'}
         </button>
         <button type="button" className="kesta-btn-ghost p-2" onClick={onToggle} aria-label={expanded ? `Collapse ${p.name}` : `Expand ${p.name}`}>
           <ChevronDown className={clsx('h-4 w-4 transition-transform', expanded && 'rotate-180')} aria-hidden />
@@ -474,7 +496,7 @@ function ProfileCard({ profile: p, expanded, onToggle, canApply, onApply, onDupl
             {p.tweaks.length > 8 && <span className="kesta-badge-dim">+{p.tweaks.length - 8} more</span>}
           </div>
           <div className="flex flex-wrap gap-2 border-t pt-4">
-            <button type="button" className="kesta-btn-secondary kesta-btn-sm" onClick={onDuplicate}>
+            <button type="button" className="kesta-btn-secondary kesta-btn-sm" onClick={onDuplicate} disabled={duplicating} aria-busy={duplicating || undefined}>
               <Copy className="h-3.5 w-3.5" aria-hidden />
               Duplicate
             </button>

@@ -4,7 +4,7 @@ import { beforeAll, describe, expect, it, vi } from 'vitest';
 import { reply, type FakeBridge } from '../../tests/unit/support/fakeBridge';
 import { historyRow } from '../../tests/unit/support/historyRow';
 import { renderPage } from '../../tests/unit/support/renderPage';
-import type { DatabaseExport } from '../lib/databaseRecords';
+import type { DatabaseExport } from '../api/types';
 import { RESTORE_POINT_PROMPT, WINDOWS_POINT_CREATED } from './RestoreCentre.data';
 
 // Each case renders the whole app; on a machine busy with builds that can

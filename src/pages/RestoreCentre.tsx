@@ -2,6 +2,7 @@ import clsx from 'clsx';
 import { motion } from 'framer-motion';
 import { AlertTriangle, CheckCircle, Clock, Database, Loader2, Plus, RefreshCw, RotateCcw } from 'lucide-react';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useLatestRequest } from '../api/latestRequest';
 import HistoryFilters from '../components/kit/HistoryFilters';
 import HistoryStatusBadge from '../components/kit/HistoryStatusBadge';
 import {
@@ -21,11 +22,13 @@ import Tabs from '../components/ui/Tabs';
 import { matchesQuery } from '../components/ui/TextFilter';
 import ValueBox from '../components/ui/ValueBox';
 import { errorText } from '../lib/bridge';
-import { restorePointsOf, snapshotSize, type RestorePointRow } from '../lib/databaseRecords';
+import { restorePointsOf, snapshotSize } from '../api/databaseExport';
+import type { RestorePointRow } from '../api/types';
 import { askConfirm, askText } from '../lib/dialogs';
-import type { OptimisationRecord } from '../lib/records';
+import type { OptimisationRecord } from '../api/types';
 import { localDateTime } from '../lib/time';
-import { callCommand, useQuillbright } from '../store/QuillbrightContext';
+import { useQuillbright } from '../store/QuillbrightContext';
+import { api } from '../api/client';
 import {
   NO_HISTORY_TEXT,
   NO_HISTORY_TITLE,
@@ -75,15 +78,15 @@ export default function RestoreCentre() {
   const [creating, setCreating] = useState(false);
   // Loads can overlap (a refresh while the one after a rollback runs); only
   // the newest may write.
-  const generation = useRef(0);
+  const requests = useLatestRequest();
   // Creating is blocked at once, before the disabled button is drawn.
   const creatingNow = useRef(false);
 
   const load = useCallback(async () => {
-    const mine = ++generation.current;
+    const request = requests.begin();
     setLoading(true);
-    const [rows, points] = await Promise.allSettled([getOptimisationHistory(), callCommand('export_database')]);
-    if (mine !== generation.current) return;
+    const [rows, points] = await Promise.allSettled([getOptimisationHistory(), api.exportDatabase()]);
+    if (!request.isCurrent()) return;
     if (rows.status === 'fulfilled') setHistory(historyRowsOf(rows.value).map(toHistoryRecord));
     else notify.error('Failed to load history', errorText(rows.reason));
     if (points.status === 'fulfilled') setRestorePoints(restorePointsOf(points.value));
@@ -94,9 +97,6 @@ export default function RestoreCentre() {
 
   useEffect(() => {
     void load();
-    return () => {
-      generation.current += 1;
-    };
   }, [load]);
 
   const createPoint = async () => {

@@ -1,12 +1,15 @@
 // While the monitor is shown it asks for a new snapshot this often, so its
 // charts follow the machine instead of repeating one stale reading.
 export const REFRESH_MS = 2000;
-// A point is taken this long after each new snapshot, and then as often.
-export const SAMPLE_MS = 1000;
-// Points the history keeps.
-export const HISTORY_POINTS = 60;
+// The most points a chart draws; longer ranges are thinned to this.
+export const CHART_POINTS = 300;
 
 export type TimeRange = '1m' | '5m' | '15m' | '1h';
+
+const RANGE_MS: Record<TimeRange, number> = { '1m': 60_000, '5m': 300_000, '15m': 900_000, '1h': 3_600_000 };
+
+// The span of history a range keeps and shows.
+export const rangeMs = (range: TimeRange): number => RANGE_MS[range];
 
 export const timeRanges: readonly { value: TimeRange; label: string }[] = [
   { value: '1m', label: '1 Minute' },

@@ -3,7 +3,7 @@ import { fireEvent, screen, within } from '@testing-library/react';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { reply } from '../../tests/unit/support/fakeBridge';
 import { renderPage } from '../../tests/unit/support/renderPage';
-import type { SystemInfo } from '../lib/records';
+import type { SystemInfo } from '../api/types';
 
 beforeAll(() => Promise.all([import('./SystemMonitor'), import('./HardwareInfo')]), 60_000);
 
@@ -50,7 +50,7 @@ describe('system monitor refresh and history', () => {
     expect(page.bridge.callsOf('get_system_info')).toHaveLength(4);
   });
 
-  it('a point a second while the snapshot stands, the newest 60 kept; trends from the second point', async () => {
+  it('a point a second while the snapshot stands, the chosen range kept; trends from the second point', async () => {
     const page = await openMonitor();
     // Refreshes stay out, so the snapshot is never replaced.
     page.bridge.answer('get_system_info', () => new Promise(() => undefined));
@@ -60,18 +60,24 @@ describe('system monitor refresh and history', () => {
     expect(screen.queryByRole('region', { name: 'Historical Trends' })).toBeNull();
     await page.advance(1000);
     expect(screen.getByRole('region', { name: 'Historical Trends' })).toBeTruthy();
-    await page.advance(59_000);
+    // The default range is five minutes: 300 points, never more.
+    await page.advance(400_000);
+    expect(points()).toBe(300);
+    // One minute keeps and shows the newest 60; going back to a longer
+    // range does not bring the dropped points back.
+    fireEvent.change(screen.getByRole('combobox', { name: 'Time range' }), { target: { value: '1m' } });
     expect(points()).toBe(60);
+    fireEvent.change(screen.getByRole('combobox', { name: 'Time range' }), { target: { value: '15m' } });
+    expect(points()).toBe(60);
+    await page.advance(10_000);
+    expect(points()).toBe(70);
   });
 
-  it('restarts the sampler on each new snapshot without leaving the old timer running', async () => {
+  it('takes one point per second of real time however often the snapshot is replaced', async () => {
     const page = await openMonitor();
     await page.advance(20_000);
-    // Ten refreshes in 20 s; each restart clears the previous timer, so at
-    // most one point a second is taken.
     expect(page.bridge.callsOf('get_system_info').length).toBeGreaterThanOrEqual(10);
-    expect(points()).toBeGreaterThanOrEqual(9);
-    expect(points()).toBeLessThanOrEqual(20);
+    expect(points()).toBe(20);
   });
 });
 
@@ -89,7 +95,7 @@ describe('system monitor readings', () => {
     expect(panelRow('System Details', 'Uptime')).toBe('N/A');
   });
 
-  it('choosing "1 Hour" changes the select and nothing else', async () => {
+  it('choosing a longer range keeps the points held and sends nothing', async () => {
     const page = await openMonitor();
     page.bridge.answer('get_system_info', () => new Promise(() => undefined));
     await page.advance(3000);

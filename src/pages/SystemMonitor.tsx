@@ -1,5 +1,5 @@
 import { Activity, Cpu, HardDrive, MemoryStick, Monitor, Network, RefreshCw, Server, type LucideIcon } from 'lucide-react';
-import { useEffect, useState, type ReactNode } from 'react';
+import { useMemo, useState, type ReactNode } from 'react';
 import {
   Area,
   AreaChart,
@@ -14,18 +14,17 @@ import {
 import DetailRow from '../components/kit/DetailRow';
 import RetryCard from '../components/kit/RetryCard';
 import { chartAxis, chartGrid, chartTooltip, gradientStops, seriesColor } from '../components/kit/chartStyle';
-import { usePoll } from '../components/kit/usePoll';
 import PageHeader from '../components/ui/PageHeader';
 import ProgressBar from '../components/ui/ProgressBar';
 import Spinner from '../components/ui/Spinner';
 import { gigabytes } from '../lib/format';
-import { appendCapped, clockLabel } from '../lib/history';
+import { clockLabel } from '../lib/history';
 import { percentOf } from '../lib/percent';
 import { measured, textOr } from '../lib/reading';
-import type { SystemInfo } from '../lib/records';
 import { cpuUsage, gpuUsage, ramUsage, storageUsage, toneHex, usageTone } from '../lib/usage';
-import { useQuillbright } from '../store/QuillbrightContext';
-import { HISTORY_POINTS, MUTED_HEX, REFRESH_MS, SAMPLE_MS, timeRanges, type TimeRange } from './SystemMonitor.data';
+import { refreshSystemInfo, useSnapshotPoller, useSnapshotStore } from '../store/snapshotStore';
+import { useUsageHistory, type UsagePoint } from '../store/usageHistory';
+import { CHART_POINTS, MUTED_HEX, REFRESH_MS, rangeMs, timeRanges, type TimeRange } from './SystemMonitor.data';
 
 interface Point {
   time: string;
@@ -38,8 +37,16 @@ type Series = 'cpu' | 'gpu' | 'ram';
 
 const colorOf = (percent: number) => toneHex[usageTone(percent)];
 
-function pointOf(info: SystemInfo): Point {
-  return { time: clockLabel(new Date(), true), cpu: cpuUsage(info), gpu: gpuUsage(info), ram: ramUsage(info) };
+// The charts draw at most CHART_POINTS points: a long range is thinned
+// evenly, its newest point always kept.
+export function chartPoints(points: readonly UsagePoint[], max: number): Point[] {
+  const step = Math.max(1, Math.ceil(points.length / max));
+  const out: Point[] = [];
+  for (let i = points.length - 1; i >= 0; i -= step) {
+    const p = points[i];
+    out.push({ time: clockLabel(new Date(p.at), true), cpu: p.cpu, gpu: p.gpu ?? 0, ram: p.ram });
+  }
+  return out.reverse();
 }
 
 function Sparkline({ history, series, color }: { history: Point[]; series: Series; color: string }) {
@@ -114,23 +121,16 @@ function DetailPanel({ title, icon: Icon, children }: { title: string; icon: Luc
 const joinParts = (parts: (string | false | null | undefined)[]) => parts.filter(Boolean).join(' • ');
 
 export default function SystemMonitor() {
-  const { systemInfo, isLoading, error, refreshSystemInfo } = useQuillbright();
-  const [history, setHistory] = useState<Point[]>([]);
+  const systemInfo = useSnapshotStore((st) => st.systemInfo);
+  const isLoading = useSnapshotStore((st) => st.isLoading);
+  const error = useSnapshotStore((st) => st.error);
   const [timeRange, setTimeRange] = useState<TimeRange>('5m');
 
-  // New snapshots through the shared refresh: its newest answer wins, and
-  // a tick is skipped while the previous refresh is still out.
-  usePoll(refreshSystemInfo, REFRESH_MS);
-
-  // The sampler starts afresh with every new snapshot, the old timer
-  // cleared first, so one point follows one second after each reading.
-  useEffect(() => {
-    if (!systemInfo) return undefined;
-    const timer = setInterval(() => {
-      setHistory((prev) => appendCapped(prev, pointOf(systemInfo), HISTORY_POINTS));
-    }, SAMPLE_MS);
-    return () => clearInterval(timer);
-  }, [systemInfo]);
+  // New snapshots through the shared poller; the history is the shared one,
+  // a point per second, kept and shown for the chosen range.
+  useSnapshotPoller(REFRESH_MS);
+  const kept = useUsageHistory(rangeMs(timeRange));
+  const history = useMemo(() => chartPoints(kept, CHART_POINTS), [kept]);
 
   if (isLoading) return <Spinner label="Reading system information" />;
 
@@ -186,7 +186,7 @@ export default function SystemMonitor() {
         }
       />
 
-      <div className="kesta-grid-4" data-testid="monitor-history" data-points={history.length}>
+      <div className="kesta-grid-4" data-testid="monitor-history" data-points={kept.length}>
         <MetricCard
           label="CPU"
           value={`${cpuPct.toFixed(1)}%`}

@@ -1,4 +1,4 @@
-import type { ScanResult, SystemInfo, TweakRecord } from '../lib/records';
+import type { PowerPlanInfo, ScanResult, SystemInfo, TweakRecord } from '../api/types';
 import { PERFORMANCE_PLAN_WORDS, PUBLIC_DNS, type Check, type Severity } from './SystemScanner.data';
 
 // "checklist": advice only, not read from this PC, so never a result.
@@ -23,10 +23,7 @@ export interface ScanRow {
 
 export type Outcome<T> = { ok: true; value: T } | { ok: false; error: string };
 
-export interface PowerPlan {
-  name: string;
-  isActive: boolean;
-}
+export type PowerPlan = Pick<PowerPlanInfo, 'name' | 'isActive'>;
 
 // What one scan read from the machine, once, before any row is built.
 export interface Facts {

@@ -3,7 +3,7 @@ import { fireEvent, screen, within } from '@testing-library/react';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { reply } from '../../tests/unit/support/fakeBridge';
 import { renderPage, type RenderPageOptions } from '../../tests/unit/support/renderPage';
-import type { SystemInfo, TweakRecord } from '../lib/records';
+import type { SystemInfo, TweakRecord } from '../api/types';
 import { checks } from './SystemScanner.data';
 
 beforeAll(() => Promise.all([import('./SystemScanner'), import('./Privacy')]), 60_000);

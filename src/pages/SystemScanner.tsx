@@ -21,9 +21,10 @@ import ProgressBar from '../components/ui/ProgressBar';
 import ValueBox from '../components/ui/ValueBox';
 import { errorText } from '../lib/bridge';
 import { copyText } from '../lib/copy';
-import type { ScanResult } from '../lib/records';
+import type { ScanResult } from '../api/types';
 import { useAppStore } from '../store/appStore';
-import { callCommand, useQuillbright } from '../store/QuillbrightContext';
+import { useQuillbright } from '../store/QuillbrightContext';
+import { api } from '../api/client';
 import { CATEGORY_STEP_MS, FINAL_STEP_MS, SCAN_CATEGORIES, checks } from './SystemScanner.data';
 import {
   countStatuses,
@@ -32,7 +33,6 @@ import {
   scanReport,
   type Facts,
   type Outcome,
-  type PowerPlan,
   type RowStatus,
   type ScanRow,
 } from './SystemScanner.readings';
@@ -138,7 +138,7 @@ export default function SystemScanner() {
     // Everything a row can be read from, asked once at the start.
     const facts: Promise<Facts> = Promise.all([
       settle(getAvailableTweaks()),
-      settle(callCommand<PowerPlan[]>('get_power_plans')),
+      settle(api.getPowerPlans()),
       settle(scanSystem()),
     ]).then(([catalogue, powerPlans, scan]) => ({ catalogue, powerPlans, health: scan, snapshot: snapshot.current }));
 

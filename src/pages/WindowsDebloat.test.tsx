@@ -63,35 +63,48 @@ describe('Windows debloat page', { timeout: 20_000 }, () => {
     await view.flush();
   });
 
+  it('with no removal the catalogue can do, Remove Selected is disabled, says why and makes no restore point', async () => {
+    const view = await scanned();
+    fireEvent.click(screen.getByLabelText('Select Maps'));
+    await view.flush();
+    const button = screen.getByRole('button', { name: 'Remove Selected' }) as HTMLButtonElement;
+    expect(button.disabled).toBe(true);
+    expect(screen.getByTestId('remove-why').textContent).toBe('This version of Quillbright cannot change this setting.');
+    fireEvent.click(button);
+    await view.flush();
+    expect(view.asked.confirm).toEqual([]);
+    expect(view.bridge.commands().filter((c) => c === 'create_restore_point' || c === 'apply_tweak')).toEqual([]);
+  });
+
   it.each<[string, boolean[], string | null, string[]]>([
     ['Cancel', [false], null, []],
     ['a refused restore point', [true], 'Snapshot failed: disk full', ['create_restore_point']],
     ['OK', [true], null, ['create_restore_point', 'apply_tweak']],
-  ])('removal after %s', async (_name, confirm, pointError, sent) => {
+  ])('removal the catalogue can do, after %s; a double click runs it once', async (_name, confirm, pointError, sent) => {
     const view = await scanned({
       dialogs: { confirm },
       bridge: (b) => {
+        // Only the camera app has a removal the catalogue holds.
+        b.addTweak('remove-app-camera');
         if (pointError) b.reject('create_restore_point', pointError);
       },
     });
     fireEvent.click(screen.getByLabelText('Select Maps'));
     fireEvent.click(screen.getByLabelText('Select Camera'));
-    fireEvent.click(screen.getByRole('button', { name: 'Remove Selected' }));
+    await view.flush();
+    const button = screen.getByRole('button', { name: 'Remove Selected' });
+    fireEvent.click(button);
+    fireEvent.click(button);
     await view.flush();
     await view.flush();
-    expect(view.asked.confirm).toEqual(['Remove 2 selected apps? This will create a restore point first.']);
+    expect(view.asked.confirm).toEqual(['Remove 1 selected apps? This will create a restore point first.']);
     const calls = view.bridge.calls.filter((c) => c.cmd === 'create_restore_point' || c.cmd === 'apply_tweak');
     expect(calls.map((c) => c.cmd)).toEqual(sent);
-    if (sent.includes('apply_tweak')) {
-      // The list order decides: Camera comes before Maps, and the first refusal ends the run.
-      expect(view.bridge.callsOf('apply_tweak')).toEqual([{ tweakId: 'remove-app-camera', value: true }]);
-    }
+    if (sent.includes('apply_tweak')) expect(view.bridge.callsOf('apply_tweak')).toEqual([{ tweakId: 'remove-app-camera' }]);
     const notes = view.notifications().map((n) => [n.type, n.title, n.message]);
     if (pointError) expect(notes).toEqual([['error', 'Removal Failed', `No restore point was made: ${pointError}`]]);
-    else if (confirm[0]) expect(notes).toEqual([['error', 'Removal Failed', 'Unknown tweak: remove-app-camera']]);
+    else if (confirm[0]) expect(notes.map((n) => n[1])).toEqual(['Apps Removed']);
     else expect(notes).toEqual([]);
-    // Nothing was removed, so the ticks stay.
-    expect(screen.getByTestId('selection-summary').textContent).toBe('2 selected • ~145 MB');
   });
 
   it('needs administrator rights to remove or use a preset, and labels the other tabs honestly', async () => {

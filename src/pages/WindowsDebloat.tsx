@@ -17,8 +17,12 @@ import {
   type LucideIcon,
 } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState } from 'react';
+import { capitalised } from '../lib/format';
 import { notify } from '../components/kit/notify';
-import { runTweaks } from '../components/kit/runTweaks';
+import { useBusyIds } from '../components/kit/useBusyIds';
+import { NOT_AVAILABLE_REASON, runnableIds } from '../features/tweaks/tweakRules';
+import { runTweaks } from '../features/tweaks/tweakStore';
+import { useTweaks } from '../features/tweaks/useTweaks';
 import EmptyState from '../components/ui/EmptyState';
 import PageHeader from '../components/ui/PageHeader';
 import Spinner from '../components/ui/Spinner';
@@ -66,10 +70,11 @@ const riskTone: Record<string, string> = {
   high: 'text-kesta-error',
 };
 
-const capitalised = (s: string) => s.charAt(0).toUpperCase() + s.slice(1);
 
 export default function WindowsDebloat() {
-  const { applyTweak, createRestorePoint } = useQuillbright();
+  const { createRestorePoint } = useQuillbright();
+  const tweaks = useTweaks();
+  const { isBusy, run } = useBusyIds();
   const isAdmin = useAppStore((s) => s.isAdmin);
   const [items, setItems] = useState<BloatwareItem[]>([]);
   const [loading, setLoading] = useState(true);
@@ -110,9 +115,17 @@ export default function WindowsDebloat() {
   const toggleApp = (id: string) =>
     setItems((list) => list.map((a) => (a.id === id && canSelect(a) ? { ...a, selected: !a.selected } : a)));
 
-  const removeSelected = async () => {
-    if (selected.length === 0 || removing) return;
-    const count = selected.length;
+  // Removal runs only what the catalogue can do; with nothing it can do,
+  // the button says so and no restore point is made.
+  const removable = runnableIds(
+    tweaks.catalogue,
+    selected.map((a) => `${REMOVAL_TWEAK_PREFIX}${a.id}`),
+  );
+  const removeBlocked = !isAdmin ? 'Requires administrator privileges' : tweaks.read && selected.length > 0 && removable.length === 0 ? NOT_AVAILABLE_REASON : null;
+
+  const removeSelected = () => run('remove', async () => {
+    if (selected.length === 0 || removable.length === 0) return;
+    const count = removable.length;
     const freed = total;
     if (!(await askConfirm(`Remove ${count} selected apps? This will create a restore point first.`))) return;
     setRemoving(true);
@@ -128,13 +141,9 @@ export default function WindowsDebloat() {
         notify('error', 'Removal Failed', `No restore point was made: ${errorText(err)}`);
         return;
       }
-      const run = await runTweaks(
-        selected.map((a) => `${REMOVAL_TWEAK_PREFIX}${a.id}`),
-        (id) => applyTweak(id, true),
-        { stopOnFailure: true },
-      );
-      if (run.failed > 0) {
-        notify('error', 'Removal Failed', run.firstError ?? 'Unknown error');
+      const outcome = await runTweaks(removable, true, { stopOnFailure: true });
+      if (outcome.failed > 0) {
+        notify('error', 'Removal Failed', outcome.firstError ?? 'Unknown error');
         return;
       }
       notify('success', 'Apps Removed', `Removed ${count} apps, freed ~${freed} MB`);
@@ -142,7 +151,7 @@ export default function WindowsDebloat() {
     } finally {
       setRemoving(false);
     }
-  };
+  });
 
   const usePreset = (preset: DebloatPreset) => setItems((list) => applyPreset(list, preset));
 
@@ -205,10 +214,18 @@ export default function WindowsDebloat() {
                 <span className="flex-1 text-body-sm" data-testid="selection-summary">
                   {selected.length} selected • ~{total} MB
                 </span>
-                <button type="button" className="kesta-btn-danger" disabled={!isAdmin || removing} onClick={() => void removeSelected()}>
+                <button
+                  type="button"
+                  className="kesta-btn-danger"
+                  disabled={removeBlocked !== null || removing || isBusy('remove')}
+                  aria-busy={isBusy('remove') || undefined}
+                  title={removeBlocked ?? undefined}
+                  onClick={() => void removeSelected()}
+                >
                   <Trash2 className="h-4 w-4" aria-hidden />
                   Remove Selected
                 </button>
+                {removeBlocked && <span className="text-body-xs text-kesta-text-muted" data-testid="remove-why">{removeBlocked}</span>}
               </div>
             )}
 

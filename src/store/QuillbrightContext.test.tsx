@@ -2,8 +2,9 @@
 import { act, cleanup, render, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { fakeBridge, reply } from '../../tests/unit/support/fakeBridge';
-import type { SystemInfo } from '../lib/records';
+import type { SystemInfo } from '../api/types';
 import { resetAppStore, useAppStore } from './appStore';
+import { resetSnapshotStore } from './snapshotStore';
 import { LIVE_READ_FAILED, QuillbrightProvider, useQuillbright, type QuillbrightContextValue } from './QuillbrightContext';
 
 let ctx: QuillbrightContextValue;
@@ -24,6 +25,7 @@ async function mount() {
 beforeEach(() => {
   fakeBridge.reset();
   resetAppStore();
+  resetSnapshotStore();
   vi.spyOn(console, 'warn').mockImplementation(() => undefined);
 });
 afterEach(() => {
@@ -108,8 +110,9 @@ describe('wrappers', () => {
   it('other wrappers reject with an error carrying the command text', async () => {
     fakeBridge.reject('create_restore_point', 'database is locked');
     await mount();
-    await expect(ctx.getTweakStatus('nope')).rejects.toThrow(new Error('Unknown tweak: nope'));
-    await expect(ctx.createRestorePoint('x')).rejects.toThrow(new Error('database is locked'));
+    // One error form whichever road failed: the command's own text as the message.
+    await expect(ctx.getTweakStatus('nope')).rejects.toMatchObject({ message: 'Unknown tweak: nope', command: 'get_tweak_status' });
+    await expect(ctx.createRestorePoint('x')).rejects.toMatchObject({ message: 'database is locked', command: 'create_restore_point' });
   });
 
   it('useQuillbright outside the provider says so', () => {

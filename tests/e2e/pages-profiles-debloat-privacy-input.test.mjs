@@ -97,23 +97,23 @@ describe('profiles, debloat, privacy, mouse and keyboard pages', () => {
     assert.equal(advertising(), '0');
     const view = await openPage(app, browser.context, '/privacy');
     const { page } = view;
-    const row = page.getByTestId('setting-advertising-id').first();
+    const row = page.getByTestId('tweak-row-advertising-id').first();
     const sw = row.getByRole('switch');
-    await row.and(page.locator('[data-on="true"]')).waitFor();
+    await row.and(page.locator('[data-applied="true"]')).waitFor();
     await sw.click();
-    await row.and(page.locator('[data-on="false"]')).waitFor();
+    await row.and(page.locator('[data-applied="false"]')).waitFor();
     assert.equal(advertising(), '1');
     assert.deepEqual(view.sent('restore_tweak').map((c) => c.args.tweakId), ['advertising-id']);
     await sw.click();
-    await row.and(page.locator('[data-on="true"]')).waitFor();
+    await row.and(page.locator('[data-applied="true"]')).waitFor();
     assert.equal(advertising(), '0');
     // A setting the native side does not know is shown as such.
-    await page.getByTestId('setting-sync-settings').first().getByText('Not available').waitFor();
+    await page.getByTestId('tweak-row-sync-settings').first().getByText('Not available').waitFor();
     await screenshotFromTop(view, 'privacy');
     await view.close();
   });
 
-  it('debloat: "Select All Visible" ticks nothing unsafe; removal makes a restore point before its first request', async () => {
+  it('debloat: "Select All Visible" ticks nothing unsafe; a removal the native side cannot do is not offered', async () => {
     const view = await openPage(app, browser.context, '/windows-debloat');
     const { page } = view;
     await page.getByLabel('Select Maps').check();
@@ -127,13 +127,15 @@ describe('profiles, debloat, privacy, mouse and keyboard pages', () => {
     await page.getByLabel('Search apps').fill('');
 
     const pointsBefore = (await app.invoke('export_database')).restore_points.length;
-    view.answerDialogs(true);
-    await page.getByRole('button', { name: 'Remove Selected' }).click();
-    const notice = await waitForNotice(view, 'Removal Failed');
-    assert.equal(notice.message, 'Unknown tweak: remove-app-maps');
+    const remove = page.getByRole('button', { name: 'Remove Selected' });
+    assert.equal(await remove.isDisabled(), true);
+    await page.getByTestId('remove-why').getByText('This version of Quillbright cannot change this setting.').waitFor();
+    await remove.click({ force: true });
+    await page.waitForTimeout(300);
     const order = view.commands.map((c) => c.cmd).filter((c) => c === 'create_restore_point' || c === 'apply_tweak');
-    assert.deepEqual(order, ['create_restore_point', 'apply_tweak']);
-    assert.equal((await app.invoke('export_database')).restore_points.length, pointsBefore + 1);
+    assert.deepEqual(order, []);
+    assert.equal(view.dialogs.length, 0);
+    assert.equal((await app.invoke('export_database')).restore_points.length, pointsBefore);
     await screenshotFromTop(view, 'windows-debloat');
     await view.close();
   });

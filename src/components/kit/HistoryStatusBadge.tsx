@@ -1,4 +1,4 @@
-import type { OptimisationRecord } from '../../lib/records';
+import type { OptimisationRecord } from '../../api/types';
 import { historyStatus } from './historyRows';
 
 const look = {

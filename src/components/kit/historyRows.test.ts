@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { failedChecks } from '../../lib/diagnostics';
-import { restorePointsOf, snapshotSize } from '../../lib/databaseRecords';
-import { analysisOf } from '../../lib/aiRecords';
+import { restorePointsOf, snapshotSize } from '../../api/databaseExport';
+import { analysisOf } from '../../api/analysis';
 import { historyCategories, historyCounts, historyRowsOf, historyStatus, matchesResult, type HistoryResultFilter } from './historyRows';
 
 describe('history rows', () => {

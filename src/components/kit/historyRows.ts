@@ -1,4 +1,4 @@
-import type { OptimisationRecord } from '../../lib/records';
+import type { OptimisationRecord } from '../../api/types';
 
 // One history row's outcome. A row that records a rollback is a rollback
 // whatever its success flag says.

@@ -1,6 +1,7 @@
 import clsx from 'clsx';
 import { Bot } from 'lucide-react';
 import { Link, useLocation } from 'react-router-dom';
+import { capitalised } from '../../lib/format';
 import { useAppStore, type AiStatus } from '../../store/appStore';
 import { badgeColors, navigation } from './Sidebar.data';
 
@@ -10,10 +11,6 @@ const statusDot: Record<AiStatus, string> = {
   error: 'bg-kesta-error',
   offline: 'bg-kesta-error',
 };
-
-export function capitalised(word: string): string {
-  return word.charAt(0).toUpperCase() + word.slice(1);
-}
 
 export default function Sidebar() {
   const isOpen = useAppStore((s) => s.isSidebarOpen);

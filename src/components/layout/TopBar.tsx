@@ -6,7 +6,7 @@ import { cpuUsage, gpuUsage, ramUsage, toneText, usageTone } from '../../lib/usa
 import { useAppStore, type AiStatus, type NotificationType } from '../../store/appStore';
 import { useQuillbright } from '../../store/QuillbrightContext';
 import Tooltip from '../ui/Tooltip';
-import { capitalised } from './Sidebar';
+import { capitalised } from '../../lib/format';
 
 const aiButtonTone: Record<AiStatus, string> = {
   ready: 'text-kesta-success',

@@ -3,7 +3,7 @@ import { act, fireEvent, screen, within } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
 import { renderPage } from '../../../tests/unit/support/renderPage';
 import { reply } from '../../../tests/unit/support/fakeBridge';
-import type { SystemInfo } from '../../lib/records';
+import type { SystemInfo } from '../../api/types';
 import { pageRoutes } from '../../routes';
 import { useAppStore } from '../../store/appStore';
 import { navigation } from './Sidebar.data';

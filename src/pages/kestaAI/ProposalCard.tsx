@@ -18,7 +18,7 @@ import {
 } from 'lucide-react';
 import { useId } from 'react';
 import ValueBox from '../../components/ui/ValueBox';
-import type { AIActionProposal } from '../../lib/aiRecords';
+import type { AIActionProposal } from '../../api/types';
 
 interface RiskLook {
   card: string;

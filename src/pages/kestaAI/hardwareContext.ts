@@ -1,4 +1,4 @@
-import type { SystemInfo } from '../../lib/records';
+import type { SystemInfo } from '../../api/types';
 
 // What the assistant is told about this PC with each question. Keys whose
 // value was not read are left out rather than sent as null or 0.

@@ -1,12 +1,13 @@
 import { useCallback } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { useNotify } from '../../components/kit/notify';
-import type { AIActionProposal } from '../../lib/aiRecords';
+import type { AIActionProposal } from '../../api/types';
 import { errorText } from '../../lib/bridge';
 import { failedChecks } from '../../lib/diagnostics';
 import { formatBytes } from '../../lib/format';
-import type { CleanupResult } from '../../lib/records';
-import { callCommand, useQuillbright } from '../../store/QuillbrightContext';
+import type { CleanupResult } from '../../api/types';
+import { useQuillbright } from '../../store/QuillbrightContext';
+import { api } from '../../api/client';
 import { CLEANUP_ERRORS_SHOWN, CLOUDFLARE_DNS, GOOGLE_DNS } from '../KestaAI.data';
 
 function cleanupErrors(errors: unknown): string[] {
@@ -38,7 +39,7 @@ export function useProposalAction() {
         }
         case 'change_dns': {
           const dns = p.id.includes('cloudflare') ? CLOUDFLARE_DNS : GOOGLE_DNS;
-          await callCommand('change_dns', { primary: dns.primary, secondary: dns.secondary });
+          await api.changeDns(dns.primary, dns.secondary);
           notify.success('Applied', `DNS changed to ${p.title}`);
           return;
         }
@@ -52,7 +53,7 @@ export function useProposalAction() {
           return;
         }
         case 'run_diagnostics': {
-          const outcome = failedChecks(await callCommand('run_network_diagnostics'));
+          const outcome = failedChecks(await api.runNetworkDiagnostics());
           if (outcome.passed) notify.success('Complete', 'Network diagnostics finished');
           else {
             const which = outcome.failed.length > 0 ? outcome.failed.join('; ') : 'the diagnostics reported a problem';
@@ -61,7 +62,7 @@ export function useProposalAction() {
           return;
         }
         case 'disable_fullscreen_optimizations':
-          await callCommand('disable_fullscreen_optimizations');
+          await api.disableFullscreenOptimizations();
           notify.success('Applied', 'Fullscreen optimizations disabled');
           return;
         case 'set_power_plan':

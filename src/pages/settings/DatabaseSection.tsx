@@ -1,13 +1,14 @@
 import { Database, Download, Eraser, Loader2, Sparkles } from 'lucide-react';
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useState } from 'react';
+import { useLatestRequest } from '../../api/latestRequest';
 import { useNotify } from '../../components/kit/notify';
 import { useBusyIds } from '../../components/kit/useBusyIds';
 import { errorText } from '../../lib/bridge';
-import { tableRowCount } from '../../lib/databaseRecords';
+import { tableRowCount } from '../../api/databaseExport';
 import { askConfirm } from '../../lib/dialogs';
 import { downloadJson } from '../../lib/download';
 import { exportFileName } from '../../lib/format';
-import { callCommand } from '../../store/QuillbrightContext';
+import { api } from '../../api/client';
 import { CLEAR_HISTORY_QUESTION } from '../SettingsPage.data';
 import { SettingsSection } from './SettingsSection';
 
@@ -25,30 +26,27 @@ export default function DatabaseSection() {
   const notify = useNotify();
   const { isBusy, run } = useBusyIds();
   const [counts, setCounts] = useState<Counts>('reading');
-  const generation = useRef(0);
+  const requests = useLatestRequest();
 
   const readCounts = useCallback(async () => {
-    const mine = ++generation.current;
+    const request = requests.begin();
     try {
-      const exported = await callCommand('export_database');
-      if (mine !== generation.current) return;
+      const exported = await api.exportDatabase();
+      if (!request.isCurrent()) return;
       setCounts(Object.fromEntries(COUNTED.map((c) => [c.table, tableRowCount(exported, c.table)])));
     } catch {
-      if (mine === generation.current) setCounts('failed');
+      if (request.isCurrent()) setCounts('failed');
     }
   }, []);
 
   useEffect(() => {
     void readCounts();
-    return () => {
-      generation.current += 1;
-    };
   }, [readCounts]);
 
   const vacuum = () =>
     run('vacuum', async () => {
       try {
-        await callCommand('vacuum_database');
+        await api.vacuumDatabase();
         notify.success('Database Vacuumed', 'SQLite database has been optimized and reclaimed space.');
       } catch (err) {
         notify.error('Vacuum Failed', errorText(err));
@@ -58,7 +56,7 @@ export default function DatabaseSection() {
   const exportAll = () =>
     run('export', async () => {
       try {
-        const exported = await callCommand('export_database');
+        const exported = await api.exportDatabase();
         const fileName = exportFileName('backup');
         if (downloadJson(fileName, exported)) notify.success('Export Complete', `${fileName} was offered as a download.`);
         else notify.error('Export Failed', 'The backup could not be offered as a download.');
@@ -71,7 +69,7 @@ export default function DatabaseSection() {
     run('clear', async () => {
       if (!(await askConfirm(CLEAR_HISTORY_QUESTION))) return;
       try {
-        const removed = await callCommand<number>('clear_optimisation_history');
+        const removed = await api.clearOptimisationHistory();
         notify.success('History Cleared', `Removed ${removed} history records.`);
         await readCounts();
       } catch (err) {

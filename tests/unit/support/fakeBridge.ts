@@ -45,12 +45,23 @@ interface CatalogueEntry {
   is_applied: boolean;
 }
 
-// The three tweak commands answer from the recorded catalogue: a tweak the
-// catalogue holds succeeds (its status as a new PC reads it), any other id
+// The tweak commands answer from the recorded catalogue as a small machine
+// would: a tweak the catalogue holds succeeds and its value changes (apply
+// writes the recommended value, restore the Windows default), any other id
 // is refused as the native side refuses it.
+const tweakValues = new Map<string, string>();
+const extraTweaks: CatalogueEntry[] = [];
+
+function catalogueNow(): CatalogueEntry[] {
+  return [...(structuredClone(recorded.get_available_tweaks) as CatalogueEntry[]), ...structuredClone(extraTweaks)].map((t) => {
+    const current = tweakValues.get(t.id) ?? t.current_value;
+    return { ...t, current_value: current, is_applied: current === t.recommended_value };
+  });
+}
+
 function tweakReply(cmd: string, args: Record<string, unknown>): unknown {
   const id = String(args.tweakId);
-  const entry = (recorded.get_available_tweaks as CatalogueEntry[]).find((t) => t.id === id);
+  const entry = catalogueNow().find((t) => t.id === id);
   if (!entry) return Promise.reject(`Unknown tweak: ${id}`);
   if (cmd === 'get_tweak_status') {
     return {
@@ -61,6 +72,7 @@ function tweakReply(cmd: string, args: Record<string, unknown>): unknown {
     };
   }
   if (cmd === 'apply_tweak') {
+    tweakValues.set(id, entry.recommended_value);
     return {
       message: `Tweak '${entry.name}' applied`,
       newValue: entry.recommended_value,
@@ -68,6 +80,7 @@ function tweakReply(cmd: string, args: Record<string, unknown>): unknown {
       success: true,
     };
   }
+  tweakValues.set(id, entry.original_value);
   return {
     message: `Tweak '${entry.name}' restored to Windows default`,
     newValue: entry.original_value,
@@ -82,6 +95,7 @@ function recordedHandler(cmd: string): Handler | undefined {
   if (cmd === 'get_tweak_status' || cmd === 'apply_tweak' || cmd === 'restore_tweak') {
     return (args) => tweakReply(cmd, args);
   }
+  if (cmd === 'get_available_tweaks') return () => catalogueNow();
   if (cmd in recorded) return () => reply(cmd);
   const variants = Object.keys(recorded).filter((k) => k.startsWith(`${cmd}:`));
   if (variants.length === 0) return undefined;
@@ -155,7 +169,24 @@ export class FakeBridge implements PageBridge {
     return this.calls.map((c) => c.cmd);
   }
 
+  // The value a catalogue tweak's registry holds from now on, as the
+  // catalogue, status and tweak commands read it.
+  setTweakValue(id: string, current: string): this {
+    tweakValues.set(id, current);
+    return this;
+  }
+
+  // A catalogue that holds one more tweak, shaped like the recorded ones:
+  // its Windows default and current value "0", recommended "1".
+  addTweak(id: string, name = id): this {
+    const model = (recorded.get_available_tweaks as CatalogueEntry[])[0];
+    extraTweaks.push({ ...structuredClone(model), id, name, original_value: '0', current_value: '0', recommended_value: '1', is_applied: false });
+    return this;
+  }
+
   reset(): void {
+    tweakValues.clear();
+    extraTweaks.length = 0;
     this.calls.length = 0;
     this.handlers.clear();
     this.useRecorded = true;

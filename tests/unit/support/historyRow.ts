@@ -1,4 +1,4 @@
-import type { OptimisationRecord } from '../../../src/lib/records';
+import type { OptimisationRecord } from '../../../src/api/types';
 
 // One row as get_optimisation_history sends it: an applied menu delay
 // tweak, with whatever the case changes laid over it.

@@ -7,6 +7,9 @@ import App from '../../../src/App';
 import { setDialogs } from '../../../src/lib/dialogs';
 import { resetAppStore, useAppStore, type AppState } from '../../../src/store/appStore';
 import { QuillbrightProvider } from '../../../src/store/QuillbrightContext';
+import { resetSnapshotStore } from '../../../src/store/snapshotStore';
+import { resetUsageHistory } from '../../../src/store/usageHistory';
+import { resetTweakStore } from '../../../src/features/tweaks/tweakStore';
 import { fakeBridge, type FakeBridge } from './fakeBridge';
 
 type Answers<T> = T[] | ((text: string) => T);
@@ -41,6 +44,9 @@ function LocationProbe() {
 export async function renderPage(route: string, options: RenderPageOptions = {}) {
   fakeBridge.reset();
   resetAppStore();
+  resetSnapshotStore();
+  resetUsageHistory();
+  resetTweakStore();
   options.bridge?.(fakeBridge);
   if (options.store) useAppStore.setState(options.store);
   const asked = { confirm: [] as string[], prompt: [] as string[] };

@@ -86,19 +86,19 @@ describe('tweak pages on an elevated PC', () => {
   it('PC tweaks lists the catalogue; apply and restore change the registry value read back', async () => {
     const { page } = view;
     await page.getByTestId('tweak-menu-show-delay').waitFor();
-    assert.equal(await page.getByTestId(/^tweak-/).count(), 35);
+    assert.equal(await page.locator('[data-testid^="tweak-"]:not([data-testid^="tweak-row-"])').count(), 35);
     assert.equal(await page.getByTestId(/^group-/).last().getAttribute('data-testid'), 'group-input');
     await page.getByRole('button', { name: 'Reduce Menu Show Delay details' }).click();
     await screenshot(view, 'pc-tweaks');
 
     await page.getByRole('button', { name: 'Apply Reduce Menu Show Delay' }).click();
     await page.locator('[data-testid="tweak-menu-show-delay"][data-applied="true"]').waitFor();
-    assert.deepEqual(view.sent('apply_tweak').map((c) => c.args), [{ tweakId: 'menu-show-delay', value: '0' }]);
+    assert.deepEqual(view.sent('apply_tweak').map((c) => c.args), [{ tweakId: 'menu-show-delay' }]);
     const applied = await app.invoke('get_tweak_status', { tweakId: 'menu-show-delay' });
     assert.deepEqual([applied.current, applied.isApplied], ['0', true]);
     assert.equal(await page.getByTestId('registry-Current').textContent(), '0');
 
-    const notice = await noticeAfter(view, () => page.getByRole('button', { name: 'Restore Original Value' }).click());
+    const notice = await noticeAfter(view, () => page.getByRole('button', { name: 'Restore Original Value Reduce Menu Show Delay' }).click());
     await page.locator('[data-testid="tweak-menu-show-delay"][data-applied="false"]').waitFor();
     const restored = await app.invoke('get_tweak_status', { tweakId: 'menu-show-delay' });
     assert.deepEqual([restored.current, restored.isApplied], ['400', false]);
@@ -112,10 +112,12 @@ describe('tweak pages on an elevated PC', () => {
   it('gaming: the Game Mode switch drives its tweak; one-click counts; the tab shows what is applied', async () => {
     const { page } = view;
     await goTo(view, 'Gaming');
-    const state = page.getByTestId('game-mode-state');
-    await page.getByTestId('game-mode-state').filter({ hasText: 'Disabled' }).waitFor();
+    const state = page.getByTestId('game-mode-control').getByTestId('row-state');
+    await state.filter({ hasText: 'Disabled' }).waitFor();
     await page.getByRole('switch', { name: 'Windows Game Mode' }).click();
-    await state.filter({ hasText: 'Enabled' }).waitFor();
+    // On is Windows' own default: nothing is left to restore.
+    await state.filter({ hasText: 'At Windows default' }).waitFor();
+    assert.equal(await page.getByRole('switch', { name: 'Windows Game Mode' }).isDisabled(), true);
     const gameMode = await app.invoke('get_tweak_status', { tweakId: 'game-mode' });
     assert.deepEqual([gameMode.current, gameMode.isApplied], ['1', true]);
     assert.equal(await page.getByTestId('hag-state').textContent(), 'Not available');
@@ -123,20 +125,20 @@ describe('tweak pages on an elevated PC', () => {
 
     const notice = await noticeAfter(view, () => page.getByRole('button', { name: 'One-Click Gaming Mode' }).click());
     assert.deepEqual(notice, {
-      type: 'warning',
+      type: 'success',
       title: 'Gaming Mode Applied',
-      message: 'Applied 3 gaming tweaks, 7 failed. Restart recommended.',
+      message: 'Applied 3 gaming tweaks. Restart recommended.',
     });
     for (const id of ['network-throttling', 'game-dvr']) {
       assert.equal((await app.invoke('get_tweak_status', { tweakId: id })).isApplied, true, id);
     }
 
     await page.getByRole('tab', { name: 'Gaming Tweaks' }).click();
-    await page.getByTestId('applied-count').filter({ hasText: '3 of 10 applied' }).waitFor();
+    await page.getByTestId('applied-count').filter({ hasText: '3 of 3 applied' }).waitFor();
     for (const id of ['game-mode', 'network-throttling', 'game-dvr']) {
       assert.equal(await page.getByTestId(`tweak-row-${id}`).getAttribute('data-applied'), 'true', id);
     }
-    assert.equal(await page.getByTestId('tweak-row-hag').getAttribute('data-applied'), 'false');
+    assert.equal(await page.getByTestId('tweak-row-hag').getAttribute('data-state'), 'unavailable');
     await screenshot(view, 'gaming-optimisation-tweaks');
   });
 
@@ -150,23 +152,19 @@ describe('tweak pages on an elevated PC', () => {
     const card = page.getByTestId('advanced-win32-priority-separation');
     await page.locator('[data-testid="advanced-win32-priority-separation"][data-applied="true"]').waitFor();
     await card.getByRole('button', { name: 'Restore Win32 Priority Separation' }).waitFor();
-    const reads = view.sent('get_tweak_status').length;
+    const reads = view.sent('get_available_tweaks').length;
     await page.getByRole('button', { name: 'Reload Status' }).click();
     await page.getByRole('button', { name: 'Reload Status', disabled: false }).waitFor();
-    assert.ok(view.sent('get_tweak_status').length >= reads + 13);
+    assert.equal(view.sent('get_available_tweaks').length, reads + 1);
     assert.equal(await card.getAttribute('data-applied'), 'true');
     assert.equal(await card.getByText('Applied', { exact: true }).count(), 1);
 
     await screenshot(view, 'advanced-tweaks');
 
-    // The warning comes first; Cancel sends nothing.
+    // A risky entry the catalogue lacks is not offered, so nothing asks.
     await page.getByRole('checkbox', { name: 'Show high risk' }).check();
-    const before = view.commands.length;
-    await page.getByRole('button', { name: 'Apply Spectre/Meltdown Mitigations' }).click();
-    await page.getByRole('dialog', { name: 'Confirm Risky Tweak' }).waitFor();
-    await page.getByRole('button', { name: 'Cancel' }).click();
-    await page.getByRole('dialog').waitFor({ state: 'detached' });
-    assert.equal(view.commands.length, before);
+    const spectre = page.getByTestId('advanced-spectre-mitigations').getByRole('button', { name: 'Not available' });
+    assert.equal(await spectre.isDisabled(), true);
 
     await card.getByRole('button', { name: 'Restore Win32 Priority Separation' }).click();
     await page.locator('[data-testid="advanced-win32-priority-separation"][data-applied="false"]').waitFor();
@@ -174,32 +172,30 @@ describe('tweak pages on an elevated PC', () => {
     assert.deepEqual([status.current, status.isApplied], ['2', false]);
   });
 
-  it('performance: a profile stops at its first failure and the notice names it', async () => {
+  it('performance: a profile without catalogue tweaks is not offered; one with some applies only those', async () => {
     const { page } = view;
     await goTo(view, 'Performance');
     await page.getByTestId('metric-card').first().waitFor();
     await screenshot(view, 'performance');
     const sentBefore = view.sent('apply_tweak').length;
     await page.getByRole('tab', { name: 'Profiles' }).click();
-    const notice = await noticeAfter(view, () => page.getByRole('button', { name: 'Apply Profile Power Saver' }).click());
-    assert.deepEqual(notice, { type: 'error', title: 'Failed to Apply Profile', message: 'Unknown tweak: power-throttling' });
-    assert.deepEqual(view.sent('apply_tweak').slice(sentBefore).map((c) => c.args), [{ tweakId: 'power-throttling', value: true }]);
+    assert.equal(await page.getByRole('button', { name: 'Apply Profile Power Saver' }).isDisabled(), true);
+    const notice = await noticeAfter(view, () => page.getByRole('button', { name: 'Apply Profile Competitive Gaming' }).click());
+    assert.deepEqual(notice, { type: 'success', title: 'Profile Applied', message: 'Competitive Gaming profile has been applied successfully' });
+    assert.deepEqual(view.sent('apply_tweak').slice(sentBefore).map((c) => c.args), [{ tweakId: 'network-throttling' }]);
   });
 });
 
 describe('tweak pages without administrator rights', () => {
-  it('refuses a tweak that needs them and leaves the registry value as it was', async () => {
+  it('locks a tweak that needs them, says why, and leaves the registry value as it was', async () => {
     const app = await startApp({ prepare: ({ editSim }) => editSim('machine', (m) => ({ ...m, elevated: false })) });
     try {
       const view = await openPage(app, browser.context, '/pc-tweaks');
       const { page } = view;
       await page.getByTestId('limited-badge').waitFor();
-      const notice = await noticeAfter(view, () => page.getByRole('button', { name: 'Apply Optimise CPU Scheduling' }).click());
-      assert.deepEqual(notice, {
-        type: 'error',
-        title: 'Administrator Required',
-        message: 'This tweak requires administrator privileges. Please restart Quillbright as administrator.',
-      });
+      const apply = page.getByRole('button', { name: 'Apply Optimise CPU Scheduling' });
+      assert.equal(await apply.isDisabled(), true);
+      await page.getByTestId('tweak-win32-priority-separation').getByText(/Needs administrator rights/).waitFor();
       assert.equal(view.sent('apply_tweak').length, 0);
       // The native side refuses it as well, whoever asks.
       await assert.rejects(app.invoke('apply_tweak', { tweakId: 'win32-priority-separation' }));

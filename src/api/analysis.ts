@@ -1,23 +1,5 @@
-// The assistant's analysis reply exactly as analyze_ai_intent sends it.
-
-export interface AIActionProposal {
-  id: string;
-  actionType: string;
-  title: string;
-  description: string;
-  riskLevel: string;
-  requiresAdmin: boolean;
-  tweakId: string | null;
-  cleanupCategory: string | null;
-  settingsPage: string | null;
-  estimatedImpact: string;
-}
-
-export interface AIAnalysisResponse {
-  summary: string;
-  proposals: AIActionProposal[];
-  confidence: number;
-}
+// The assistant's analysis reply, read defensively.
+import type { AIActionProposal } from './types';
 
 const text = (v: unknown): string => (typeof v === 'string' ? v : '');
 const optionalText = (v: unknown): string | null => (typeof v === 'string' && v !== '' ? v : null);

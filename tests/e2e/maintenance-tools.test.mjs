@@ -92,14 +92,14 @@ describe('on an elevated PC', () => {
     const view = await openPage(app, browser.context, '/network-optimiser');
     const { page } = view;
     const registryBefore = app.readSim('registry');
-    await page.getByTestId('tweaks-active').filter({ hasText: '0/12' }).waitFor();
+    await page.getByTestId('tweaks-active').filter({ hasText: '0/1' }).waitFor();
     const autotuning = page.getByRole('switch', { name: 'TCP Auto-tuning' });
 
     await autotuning.click();
-    await page.getByTestId('tweaks-active').filter({ hasText: '1/12' }).waitFor();
+    await page.getByTestId('tweaks-active').filter({ hasText: '1/1' }).waitFor();
     assert.equal((await app.invoke('get_tweak_status', { tweakId: 'tcp-autotuning' })).isApplied, true);
     await autotuning.click();
-    await page.getByTestId('tweaks-active').filter({ hasText: '0/12' }).waitFor();
+    await page.getByTestId('tweaks-active').filter({ hasText: '0/1' }).waitFor();
     assert.equal(await autotuning.getAttribute('aria-checked'), 'false');
     assert.deepEqual(app.readSim('registry'), registryBefore);
     assert.deepEqual(

@@ -1,19 +1,4 @@
-// Rows of the database export (export_database): table name to a list of
-// rows keyed by column name, exactly as stored.
-
-export type DatabaseExport = Record<string, Record<string, unknown>[]>;
-
-// One stored restore point: a snapshot of every tweak's value when it was
-// made. is_system_restore_point is always 0 here: whether Windows made its
-// own checkpoint is told only in the creation reply.
-export interface RestorePointRow {
-  id: string;
-  name: string;
-  description: string | null;
-  created_at: number;
-  tweak_snapshot: string | null;
-  is_system_restore_point: number;
-}
+import type { RestorePointRow } from './types';
 
 function isRestorePointRow(row: unknown): row is RestorePointRow {
   if (row === null || typeof row !== 'object') return false;

@@ -77,9 +77,10 @@ describe('system pages on the simulated PC', () => {
 
       // About one snapshot per 5 s, never two at once.
       const shownAt = Date.now();
-      await page.waitForFunction(() => Number(document.querySelector('[data-testid="usage-history"]')?.dataset.samples) >= 2, null, {
-        timeout: 15_000,
-      });
+      await page.waitForTimeout(10_500);
+      // The history meanwhile takes a point a second.
+      const samples = Number(await page.getByTestId('usage-history').getAttribute('data-samples'));
+      assert.ok(samples >= 8 && samples <= 12, `${samples} history points in about 10 s`);
       const polls = view.sent('get_system_info').filter((c) => c.at >= shownAt - 1000);
       assert.ok(polls.length >= 2 && polls.length <= 3, `${polls.length} requests in about 10 s`);
       const all = view.sent('get_system_info');

@@ -1,5 +1,5 @@
-// Reply records exactly as the native commands send them: the bridge
-// converts no keys and no units.
+// Argument and reply records exactly as the native commands take and send
+// them: nothing on the way converts keys or units.
 
 export interface CpuInfo {
   name: string;
@@ -175,4 +175,108 @@ export interface CategoryRecord {
   description: string;
   icon: string;
   sort_order: number;
+}
+
+// The assistant's analysis reply exactly as analyze_ai_intent sends it.
+export interface AIActionProposal {
+  id: string;
+  actionType: string;
+  title: string;
+  description: string;
+  riskLevel: string;
+  requiresAdmin: boolean;
+  tweakId: string | null;
+  cleanupCategory: string | null;
+  settingsPage: string | null;
+  estimatedImpact: string;
+}
+
+export interface AIAnalysisResponse {
+  summary: string;
+  proposals: AIActionProposal[];
+  confidence: number;
+}
+
+
+// Replies of the system maintenance commands.
+
+export interface PowerPlanInfo {
+  guid: string;
+  isActive: boolean;
+  name: string;
+}
+
+export interface NetworkCheck {
+  name: string;
+  passed: boolean;
+  details: string;
+}
+
+export interface NetworkDiagnostics {
+  passed: boolean;
+  checks: NetworkCheck[];
+}
+
+// Cleanup category id to the bytes cleaning it would free.
+export type CleanupEstimates = Record<string, number>;
+
+export interface StartupApp {
+  name: string;
+  command: string;
+  location: string;
+  enabled: boolean;
+}
+
+// As PowerShell writes a Win32_Service row: any member may be missing or of
+// another type on a real machine.
+export interface ServiceRecord {
+  Name?: unknown;
+  DisplayName?: unknown;
+  StartMode?: unknown;
+  State?: unknown;
+}
+
+export interface ScheduledTaskRecord {
+  TaskName?: unknown;
+  TaskPath?: unknown;
+  State?: unknown;
+  Author?: unknown;
+}
+
+// Rows of the database export (export_database): table name to a list of
+// rows keyed by column name, exactly as stored.
+
+export type DatabaseExport = Record<string, Record<string, unknown>[]>;
+
+// One stored restore point: a snapshot of every tweak's value when it was
+// made. is_system_restore_point is always 0 here: whether Windows made its
+// own checkpoint is told only in the creation reply.
+export interface RestorePointRow {
+  id: string;
+  name: string;
+  description: string | null;
+  created_at: number;
+  tweak_snapshot: string | null;
+  is_system_restore_point: number;
+}
+
+
+// One row of get_optimisation_profiles, as the database holds it.
+export interface StoredProfileRow {
+  id: string;
+  name: string;
+  description: string;
+  is_default: number;
+  is_custom: number;
+  tweak_ids: string;
+  created_at: number;
+  updated_at: number;
+  created_by: string;
+}
+
+export interface ProfileRunReply {
+  applied: number;
+  failed: number;
+  message: string;
+  success: boolean;
 }

@@ -13,7 +13,7 @@ import type {
   TweakOutcome,
   TweakRecord,
   TweakStatus,
-} from '../lib/records';
+} from './types';
 
 const GiB = 1024 ** 3;
 

@@ -1,0 +1,256 @@
+import clsx from 'clsx';
+import { Key, RotateCcw, type LucideIcon } from 'lucide-react';
+import type { ReactNode } from 'react';
+import { notify } from '../../components/kit/notify';
+import { useBusy } from '../../components/kit/useBusyIds';
+import RiskBadge from '../../components/ui/RiskBadge';
+import Switch from '../../components/ui/Switch';
+import { useAppStore } from '../../store/appStore';
+import { controlState, switchTweak, type SwitchOutcome } from './tweakStore';
+import { AT_WINDOWS_DEFAULT, NOT_AVAILABLE, type Catalogue } from './tweakRules';
+
+// A page's entry for a tweak: its own texts; what it changes is the
+// catalogue tweak of the same id (or the one it is an alias of).
+export interface TweakEntry {
+  id: string;
+  name: string;
+  description: string;
+  requiresAdmin?: boolean;
+  requiresRestart?: boolean;
+  category?: string;
+  risk?: string;
+}
+
+export interface NoticeTitles {
+  applied: string;
+  restored: string;
+  applyFailed: string;
+  restoreFailed: string;
+}
+
+const DEFAULT_TITLES: NoticeTitles = { applied: 'Applied', restored: 'Reverted', applyFailed: 'Failed', restoreFailed: 'Failed' };
+
+export const NEEDS_ADMIN = 'Needs administrator rights: restart Quillbright as administrator.';
+
+export interface TweakRowProps {
+  entry: TweakEntry;
+  catalogue: Catalogue;
+  // A switch (on: applied) instead of an Apply / Restore button.
+  variant?: 'button' | 'switch';
+  icon?: LucideIcon;
+  // Small buttons and the category and risk badges.
+  compact?: boolean;
+  restoreLabel?: string;
+  applyLabel?: string;
+  // A busy mark shared with other controls of the same tweak, so that none
+  // of them sends while one is running.
+  guard?: { busy: boolean; run: (work: () => Promise<void>) => Promise<unknown> };
+  // Leaves out the line with the value read from the registry.
+  hideRead?: boolean;
+  // Asked before an apply; the apply runs only when it answers true.
+  confirmApply?: (entry: TweakEntry) => Promise<boolean>;
+  // Told after every answer, e.g. to say a restart is needed.
+  onSwitched?: (entry: TweakEntry, on: boolean, outcome: SwitchOutcome) => void;
+  // Notices after a confirmed change; the defaults name the entry.
+  appliedText?: (entry: TweakEntry) => string;
+  restoredText?: (entry: TweakEntry) => string;
+  // Notice titles; by default "Applied", "Reverted" and "Failed".
+  titles?: Partial<NoticeTitles>;
+  children?: ReactNode;
+  className?: string;
+  // Only the control and what it says, for a card that shows the entry's
+  // name and description itself.
+  bare?: boolean;
+}
+
+// The one tweak row of every page: name, badges and one control that tells
+// the truth. An entry the catalogue lacks is shown disabled as "Not
+// available" and sends nothing; a tweak whose Windows default is its
+// recommended value offers no Restore; the control is busy from the click to
+// the answer, so a double click sends one command.
+export default function TweakRow({
+  entry,
+  catalogue,
+  variant = 'button',
+  icon: Icon,
+  compact,
+  restoreLabel = 'Revert',
+  applyLabel = 'Apply',
+  guard,
+  hideRead,
+  confirmApply,
+  onSwitched,
+  appliedText = (e) => e.name,
+  restoredText = (e) => e.name,
+  titles,
+  children,
+  className,
+  bare,
+}: TweakRowProps) {
+  const isAdmin = useAppStore((s) => s.isAdmin);
+  const own = useBusy();
+  const { busy, run } = guard ?? own;
+  const title = { ...DEFAULT_TITLES, ...titles };
+  const state = controlState(catalogue, entry.id);
+  const applied = state.kind === 'restore' || state.kind === 'at-default';
+  const adminBlocked = !isAdmin && (entry.requiresAdmin === true || (state.kind !== 'unavailable' && state.tweak.requires_admin));
+  const why =
+    state.kind === 'unavailable' ? state.reason : state.kind === 'at-default' ? AT_WINDOWS_DEFAULT : adminBlocked ? NEEDS_ADMIN : null;
+
+  const change = (on: boolean) =>
+    run(async () => {
+      if (on && confirmApply && !(await confirmApply(entry))) return;
+      const outcome = await switchTweak(entry.id, on);
+      if (outcome.ok) {
+        if (on) notify('success', title.applied, appliedText(entry));
+        else notify('success', title.restored, restoredText(entry));
+      } else {
+        notify('error', on ? title.applyFailed : title.restoreFailed, outcome.message);
+      }
+      onSwitched?.(entry, on, outcome);
+    });
+
+  let control: ReactNode;
+  if (state.kind === 'unavailable') {
+    control =
+      variant === 'switch' ? (
+        <Switch checked={false} onChange={() => undefined} label={`${entry.name}: ${NOT_AVAILABLE}`} disabled />
+      ) : (
+        <button type="button" className={clsx('kesta-btn-secondary', compact && 'kesta-btn-sm')} disabled title={state.reason}>
+          {NOT_AVAILABLE}
+        </button>
+      );
+  } else if (variant === 'switch') {
+    control = (
+      <Switch
+        checked={applied}
+        onChange={(next) => void change(next)}
+        label={entry.name}
+        disabled={adminBlocked || state.kind === 'at-default'}
+        busy={busy}
+      />
+    );
+  } else if (state.kind === 'at-default') {
+    control = (
+      <span className="kesta-badge-success" data-testid="at-default">
+        {AT_WINDOWS_DEFAULT}
+      </span>
+    );
+  } else {
+    control = (
+      <button
+        type="button"
+        className={clsx(applied ? 'kesta-btn-secondary' : 'kesta-btn-primary', compact && 'kesta-btn-sm')}
+        disabled={(adminBlocked && !applied) || busy}
+        aria-busy={busy || undefined}
+        title={adminBlocked && !applied ? NEEDS_ADMIN : undefined}
+        onClick={() => void change(!applied)}
+        aria-label={`${applied ? restoreLabel : applyLabel} ${entry.name}`}
+      >
+        {applied ? restoreLabel : applyLabel}
+      </button>
+    );
+  }
+
+  const note = why && state.kind !== 'at-default' && (
+    <p className="mt-0.5 text-body-sm text-kesta-warning" data-testid="row-why">
+      {why}
+    </p>
+  );
+
+  if (bare) {
+    return (
+      <div className="space-y-1" data-tweak-row={entry.id} data-applied={applied} data-state={state.kind}>
+        <div className="flex flex-wrap items-center gap-3">
+          {control}
+          {variant === 'switch' && (
+            <span className="text-body-sm text-kesta-text-muted" data-testid="row-state">
+              {state.kind === 'unavailable' ? NOT_AVAILABLE : state.kind === 'at-default' ? AT_WINDOWS_DEFAULT : applied ? 'Enabled' : 'Disabled'}
+            </span>
+          )}
+        </div>
+        {state.kind !== 'unavailable' && !hideRead && (
+          <p className="text-body-xs text-kesta-text-dim" data-testid="row-read">
+            Read from the registry: {state.tweak.current_value}
+          </p>
+        )}
+        {note}
+      </div>
+    );
+  }
+
+  return (
+    <li
+      className={clsx('flex items-center gap-4 rounded-xl border bg-kesta-bg/40 p-3', className)}
+      data-testid={`tweak-row-${entry.id}`}
+      data-tweak-row={entry.id}
+      data-applied={applied}
+      data-state={state.kind}
+    >
+      {Icon && (
+        <span className="flex h-9 w-9 shrink-0 items-center justify-center rounded-lg bg-kesta-accent/10">
+          <Icon className="h-4 w-4 text-kesta-accent" aria-hidden />
+        </span>
+      )}
+      <div className="min-w-0 flex-1">
+        <div className="flex flex-wrap items-center gap-2">
+          <span className="font-medium">{entry.name}</span>
+          {compact && entry.category && <span className="kesta-badge-info">{entry.category}</span>}
+          {compact && entry.risk && <RiskBadge risk={entry.risk} />}
+          {entry.requiresAdmin && (
+            <span className="kesta-badge-warning gap-1">
+              <Key className="h-3 w-3" aria-hidden />
+              Admin
+            </span>
+          )}
+          {entry.requiresRestart && (
+            <span className="kesta-badge-info gap-1">
+              <RotateCcw className="h-3 w-3" aria-hidden />
+              Restart
+            </span>
+          )}
+        </div>
+        <p className="mt-0.5 text-body-sm text-kesta-text-muted">{entry.description}</p>
+        {note}
+        {children}
+      </div>
+      <div className="flex shrink-0 flex-col items-end gap-1">
+        {control}
+        {variant === 'switch' && state.kind === 'at-default' && (
+          <span className="text-body-sm text-kesta-text-muted">{AT_WINDOWS_DEFAULT}</span>
+        )}
+        {variant === 'switch' && state.kind === 'unavailable' && <span className="kesta-badge-dim">{NOT_AVAILABLE}</span>}
+      </div>
+    </li>
+  );
+}
+
+// A card of tweak rows with the count of applied entries among those that
+// exist.
+export function TweakList({
+  title,
+  entries,
+  catalogue,
+  ...rowProps
+}: { title: string; entries: readonly TweakEntry[]; catalogue: Catalogue } & Omit<TweakRowProps, 'entry' | 'catalogue'>) {
+  const available = entries.filter((e) => controlState(catalogue, e.id).kind !== 'unavailable');
+  const applied = available.filter((e) => {
+    const k = controlState(catalogue, e.id).kind;
+    return k === 'restore' || k === 'at-default';
+  });
+  return (
+    <section className="kesta-card" aria-label={title}>
+      <div className="mb-4 flex items-center justify-between gap-4">
+        <h2 className="text-heading-md font-semibold">{title}</h2>
+        <span className="text-body-sm text-kesta-text-muted" data-testid="applied-count">
+          {applied.length} of {available.length} applied
+        </span>
+      </div>
+      <ul className="space-y-2">
+        {entries.map((entry) => (
+          <TweakRow key={entry.id} entry={entry} catalogue={catalogue} {...rowProps} />
+        ))}
+      </ul>
+    </section>
+  );
+}

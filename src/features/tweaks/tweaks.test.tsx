@@ -1,0 +1,164 @@
+// @vitest-environment jsdom
+import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { fakeBridge, reply } from '../../../tests/unit/support/fakeBridge';
+import type { TweakRecord } from '../../api/types';
+import { resetAppStore, useAppStore } from '../../store/appStore';
+import { QuillbrightProvider } from '../../store/QuillbrightContext';
+import { resetSnapshotStore } from '../../store/snapshotStore';
+import TweakListCard from './TweakListCard';
+import { appliedCount, CATALOGUE_ALIASES, runnableIds } from './tweakRules';
+import { loadTweaks, resetTweakStore, runTweaks, useTweakStore } from './tweakStore';
+
+const recorded = () => new Map(reply<TweakRecord[]>('get_available_tweaks').map((t) => [t.id, t]));
+
+beforeEach(() => {
+  fakeBridge.reset();
+  resetAppStore();
+  resetSnapshotStore();
+  resetTweakStore();
+});
+afterEach(cleanup);
+
+describe('catalogue rules', () => {
+  it('every alias names a tweak the catalogue has, and no page id that already is one', () => {
+    const catalogue = recorded();
+    for (const [pageId, tweakId] of Object.entries(CATALOGUE_ALIASES)) {
+      expect(catalogue.has(tweakId), tweakId).toBe(true);
+      expect(catalogue.has(pageId), pageId).toBe(false);
+    }
+  });
+
+  it.each([
+    ['ids it lacks are left out', ['hag', 'game-dvr', 'timer-resolution'], ['game-dvr']],
+    ['aliases run their catalogue tweak, once', ['network-throttling-index', 'network-throttling', 'mouse-fix'], ['network-throttling', 'mouse-acceleration']],
+    ['nothing known, nothing run', ['scheduler', 'core-parking'], []],
+  ])('%s', (_name, ids, expected) => {
+    expect(runnableIds(recorded(), ids)).toEqual(expected);
+  });
+
+  it('counts only what exists: applied where the registry holds the recommended value', () => {
+    // game-mode reads 1 (its default and recommended value); the others are off.
+    expect(appliedCount(recorded(), ['game-mode', 'game-dvr', 'hag', 'cpu-priority'])).toEqual({ applied: 1, available: 2 });
+  });
+});
+
+describe('runs of several tweaks', () => {
+  async function run(ids: string[], stopOnFailure: boolean) {
+    await loadTweaks();
+    return runTweaks(ids, true, { stopOnFailure });
+  }
+
+  it('carries on past refusals and counts them, keeping the first text; unknown ids are never sent', async () => {
+    fakeBridge.answer('apply_tweak', (args: Record<string, unknown>) =>
+      args.tweakId === 'game-dvr'
+        ? { success: false, message: "Tweak 'Game DVR' written but verification read a different value" }
+        : args.tweakId === 'menu-show-delay'
+          ? Promise.reject('Access is denied.')
+          : { success: true, message: 'ok', newValue: '1' },
+    );
+    const out = await run(['game-mode', 'hag', 'game-dvr', 'menu-show-delay', 'large-system-cache'], false);
+    expect(out).toEqual({
+      applied: 2,
+      failed: 2,
+      skipped: 1,
+      firstError: "Tweak 'Game DVR' written but verification read a different value",
+      firstFailedId: 'game-dvr',
+      stopped: false,
+    });
+    expect(fakeBridge.callsOf('apply_tweak').map((a) => a.tweakId)).toEqual(['game-mode', 'game-dvr', 'menu-show-delay', 'large-system-cache']);
+    // One snapshot for the whole run, after it.
+    expect(fakeBridge.callsOf('get_system_info')).toHaveLength(1);
+  });
+
+  it.each([
+    [['menu-show-delay', 'game-dvr'], { applied: 0, failed: 1, stopped: true }, ['menu-show-delay']],
+    [['game-dvr', 'menu-show-delay'], { applied: 1, failed: 1, stopped: false }, ['game-dvr', 'menu-show-delay']],
+  ])('stops at the first refusal: %j', async (ids, expected, sent) => {
+    fakeBridge.reject('apply_tweak', 'Access is denied.');
+    fakeBridge.answer('apply_tweak', (args: Record<string, unknown>) =>
+      args.tweakId === 'menu-show-delay' ? Promise.reject('Access is denied.') : { success: true, message: 'ok', newValue: '0' },
+    );
+    expect(await run(ids, true)).toMatchObject(expected);
+    expect(fakeBridge.callsOf('apply_tweak').map((a) => a.tweakId)).toEqual(sent);
+  });
+
+  it('a run where nothing changed asks for no snapshot', async () => {
+    fakeBridge.reject('apply_tweak', 'Access is denied.');
+    await run(['game-dvr'], false);
+    expect(fakeBridge.callsOf('get_system_info')).toEqual([]);
+  });
+
+  it('a failed catalogue read keeps the catalogue held and says why', async () => {
+    await loadTweaks();
+    fakeBridge.reject('get_available_tweaks', 'registry unavailable');
+    await loadTweaks();
+    expect(useTweakStore.getState().error).toBe('registry unavailable');
+    expect(useTweakStore.getState().catalogue.size).toBe(35);
+  });
+});
+
+describe('a card of tweak rows', () => {
+  const rows = [
+    { id: 'game-mode', name: 'Game Mode', description: 'd1', requiresAdmin: true },
+    { id: 'menu-show-delay', name: 'Menu Delay', description: 'd2' },
+    { id: 'hag', name: 'HAGS', description: 'd3', requiresRestart: true },
+  ];
+
+  async function mount(admin: boolean) {
+    fakeBridge.answer('check_admin', admin);
+    render(
+      <QuillbrightProvider>
+        <TweakListCard title="Gaming Tweaks" entries={rows} />
+      </QuillbrightProvider>,
+    );
+    await screen.findByTestId('applied-count');
+    await waitFor(() => expect(useAppStore.getState().aiStatus).toBe('ready'));
+  }
+
+  it('reads the catalogue once; an id it lacks is disabled, says why and is not counted', async () => {
+    await mount(true);
+    expect(fakeBridge.callsOf('get_available_tweaks')).toHaveLength(1);
+    expect(fakeBridge.callsOf('get_tweak_status')).toEqual([]);
+    expect(screen.getByTestId('applied-count').textContent).toBe('1 of 2 applied');
+    const hag = screen.getByTestId('tweak-row-hag');
+    expect(hag.dataset.state).toBe('unavailable');
+    expect((screen.getByRole('button', { name: 'Not available' }) as HTMLButtonElement).disabled).toBe(true);
+    expect(hag.textContent).toContain('This version of Quillbright cannot change this setting.');
+  });
+
+  it('applies and reverts by what the registry reads back, and a double click sends one command', async () => {
+    await mount(true);
+    const slow = fakeBridge.defer('apply_tweak');
+    const apply = screen.getByRole('button', { name: 'Apply Menu Delay' });
+    fireEvent.click(apply);
+    fireEvent.click(apply);
+    await slow.invoked;
+    slow.resolve({ success: true, message: 'ok', previousValue: '400', newValue: '0' });
+    await waitFor(() => expect(screen.getByTestId('tweak-row-menu-show-delay').dataset.applied).toBe('true'));
+    fireEvent.click(screen.getByRole('button', { name: 'Revert Menu Delay' }));
+    await waitFor(() => expect(screen.getByTestId('tweak-row-menu-show-delay').dataset.applied).toBe('false'));
+    expect(fakeBridge.callsOf('apply_tweak')).toEqual([{ tweakId: 'menu-show-delay' }]);
+    expect(fakeBridge.callsOf('restore_tweak')).toEqual([{ tweakId: 'menu-show-delay' }]);
+    expect(useAppStore.getState().notifications.map((n) => [n.type, n.title, n.message])).toEqual([
+      ['success', 'Applied', 'Menu Delay'],
+      ['success', 'Reverted', 'Menu Delay'],
+    ]);
+  });
+
+  it('a tweak whose Windows default is the recommended value offers no Restore and says so', async () => {
+    await mount(true);
+    const row = screen.getByTestId('tweak-row-game-mode');
+    expect(row.dataset.state).toBe('at-default');
+    expect(row.textContent).toContain('At Windows default');
+    expect(screen.queryByRole('button', { name: 'Revert Game Mode' })).toBeNull();
+  });
+
+  it('without administrator rights locks the apply of rows that need them and says why', async () => {
+    fakeBridge.setTweakValue('game-mode', '0');
+    await mount(false);
+    expect((screen.getByRole('button', { name: 'Apply Game Mode' }) as HTMLButtonElement).disabled).toBe(true);
+    expect(screen.getByTestId('tweak-row-game-mode').textContent).toContain('Needs administrator rights');
+    expect((screen.getByRole('button', { name: 'Apply Menu Delay' }) as HTMLButtonElement).disabled).toBe(false);
+  });
+});

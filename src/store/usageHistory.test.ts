@@ -1,0 +1,27 @@
+import { describe, expect, it } from 'vitest';
+import { reply } from '../../tests/unit/support/fakeBridge';
+import type { SystemInfo } from '../api/types';
+import { sampleInto, withinSpan, type UsagePoint } from './usageHistory';
+
+const info = reply<SystemInfo>('get_system_info');
+const at = (list: UsagePoint[]) => list.map((p) => p.at);
+
+describe('usage history sampler', () => {
+  it.each([
+    ['the first tick takes one point', [], 10_000, 60_000, [10_000]],
+    ['a tick on time adds one', [9_000], 10_000, 60_000, [9_000, 10_000]],
+    ['a tick early adds none', [9_500], 10_000, 60_000, [9_500]],
+    ['a tick 3 s late fills the missed seconds', [7_000], 10_000, 60_000, [7_000, 8_000, 9_000, 10_000]],
+    ['a long sleep fills no more than the span', [0], 1_000_000, 3_000, [998_000, 999_000, 1_000_000]],
+    ['points older than the span fall out', [1_000, 2_000, 3_000], 4_000, 2_000, [3_000, 4_000]],
+  ])('%s', (_name, before, now, span, expected) => {
+    const points = before.map((t) => ({ at: t, cpu: 1, ram: 1 }));
+    expect(at(sampleInto(points, info, now, span))).toEqual(expected);
+  });
+
+  it('keeps only the span asked for, newest last', () => {
+    const points = [1, 2, 3, 4, 5].map((s) => ({ at: s * 1000, cpu: s, ram: s }));
+    expect(at(withinSpan(points, 5000, 2000))).toEqual([4000, 5000]);
+    expect(withinSpan(points, 50_000, 2000)).toEqual([]);
+  });
+});
