@@ -12,19 +12,13 @@ import { copyFileSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSyn
 import { join, resolve } from 'node:path';
 import { isDeepStrictEqual } from 'node:util';
 import { runCalls, runInvokeOnLinux } from './assistant-replies.mjs';
+import { checkTally } from './script-checks.mjs';
 
 const [wine, invokeExe, tinyModelTool, linuxInvoke] = process.argv.slice(2);
 const root = resolve(import.meta.dirname, '..');
 const stage = resolve(root, 'build/windows/assistant-test');
 const fixture = JSON.parse(readFileSync(resolve(root, 'native/tests/data/assistant/knowledge_mode_replies.json'), 'utf8'));
-let failures = 0;
-let checks = 0;
-
-function check(ok, what) {
-  checks += 1;
-  if (!ok) failures += 1;
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
-}
+const { check, finish } = checkTally('test-windows-assistant');
 
 function short(value) {
   const text = JSON.stringify(value);
@@ -124,5 +118,4 @@ if (existsSync(systemIcu)) {
   check(run.replies[1] === knowledgeAnswer, 'the assistant stays in knowledge mode');
 }
 
-console.log(`test-windows-assistant: ${checks - failures} passed, ${failures} failed`);
-process.exit(failures === 0 ? 0 : 1);
+finish();

@@ -3,19 +3,13 @@
 // holds the history rows. Called by scripts/test-windows with the Wine
 // loader and the tool; WINEPREFIX and the rest come from the environment.
 import { execFileSync } from 'node:child_process';
+import { checkTally } from './script-checks.mjs';
 
 const [wine, invoke] = process.argv.slice(2);
 const KEY = 'HKLM\\SYSTEM\\CurrentControlSet\\Control\\PriorityControl';
 const VALUE = 'Win32PrioritySeparation';
 const TWEAK = 'win32-priority-separation';
-let failures = 0;
-let checks = 0;
-
-function check(ok, what) {
-  checks += 1;
-  if (!ok) failures += 1;
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
-}
+const { check, finish } = checkTally('test-windows');
 
 function run(args) {
   return execFileSync(wine, args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'], timeout: 120000 });
@@ -59,5 +53,4 @@ check(Boolean(applyRow) && applyRow.success === 1 && applyRow.previous_value ===
 check(Boolean(restoreRow) && restoreRow.success === 1 && restoreRow.previous_value === '38',
   'the restore row records the rollback from 38');
 
-console.log(`test-windows: ${checks - failures} passed, ${failures} failed`);
-process.exit(failures === 0 ? 0 : 1);
+finish();

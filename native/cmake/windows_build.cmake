@@ -148,15 +148,8 @@ target_include_directories(qb_brotli_decoder SYSTEM PUBLIC "${QB_DEPS_DIR}/brotl
 target_compile_options(qb_brotli_decoder PRIVATE -w -O2)
 target_link_libraries(quillbright_core PUBLIC qb_brotli_decoder)
 
-# The front end's asset table, as the Linux build takes it (an empty table
-# stands in until `npm run build` has written it).
-set(QB_EMBEDDED_ASSETS_SOURCE "${CMAKE_CURRENT_SOURCE_DIR}/../build/generated/embedded_assets.cpp"
-    CACHE FILEPATH "Generated source holding the embedded front end")
-add_custom_command(
-  OUTPUT ${QB_EMBEDDED_ASSETS_SOURCE}
-  COMMAND ${CMAKE_COMMAND} -DOUT=${QB_EMBEDDED_ASSETS_SOURCE} -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/ensure_embedded_assets.cmake
-  COMMENT "Checking the embedded front-end asset table"
-  VERBATIM)
+# The front end's asset table, as the Linux build takes it.
+include(${CMAKE_CURRENT_SOURCE_DIR}/cmake/embedded_assets.cmake)
 target_sources(quillbright_core PRIVATE ${QB_EMBEDDED_ASSETS_SOURCE})
 
 # The product's identity, read from the one file that the installer reads
