@@ -14,7 +14,7 @@ export CCACHE_NOHASHDIR := 1
 # headers still count).
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 
-.PHONY: run test bootstrap build build-asan native-test fuzz-test fuzz check-layers windows windows-test package-windows frontend bench clean
+.PHONY: run test bootstrap build build-program build-asan native-test fuzz-test fuzz check-layers windows windows-test package-windows frontend bench clean
 
 bootstrap:
 	@scripts/bootstrap
@@ -56,7 +56,13 @@ native-test: build-asan
 check-layers:
 	@scripts/check-layers
 
-test: check-layers native-test fuzz-test windows-test
+# The optimised program alone: the browser tests measure its memory, which
+# the sanitizer's allocator would blur.
+build-program: bootstrap frontend
+	@cmake -S native -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build build/release -j $(JOBS) --target quillbright
+
+test: check-layers native-test fuzz-test windows-test build-program
 	@scripts/test-rest
 
 run: build

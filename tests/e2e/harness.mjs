@@ -22,8 +22,9 @@ const childEnv = { ASAN_OPTIONS: 'detect_leaks=0' };
 // change)`, which edits simulated-windows/{area}.json of a freshly seeded
 // machine (`change` receives the parsed file and may return a new one).
 // `nofile` lowers the program's descriptor limit; `env` adds to its
-// environment.
-export async function startApp({ prepare, nofile, env: extraEnv } = {}) {
+// environment; `program` runs another build of the program than the one
+// the tests are given.
+export async function startApp({ prepare, nofile, env: extraEnv, program = binary } = {}) {
   const dataHome = mkdtempSync(join(tmpdir(), 'qb-e2e-data-'));
   const simFolder = join(dataHome, 'com.quillbright.desktop', 'simulated-windows');
   const env = { ...process.env, ...childEnv, ...extraEnv, XDG_DATA_HOME: dataHome };
@@ -40,7 +41,7 @@ export async function startApp({ prepare, nofile, env: extraEnv } = {}) {
       },
     });
   }
-  const command = [binary, '--serve', '--port', '0'];
+  const command = [program, '--serve', '--port', '0'];
   // prlimit runs the program in its own place, so the pid is the program's.
   if (nofile) command.unshift('prlimit', `--nofile=${nofile}:${nofile}`, '--');
   const child = spawn(command[0], command.slice(1), { cwd: root, env, stdio: ['ignore', 'pipe', 'pipe'] });

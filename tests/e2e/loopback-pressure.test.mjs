@@ -4,6 +4,7 @@
 // descriptors, and a load of a thousand connections of each kind.
 import assert from 'node:assert/strict';
 import { connect } from 'node:net';
+import { resolve } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { root, startApp } from './harness.mjs';
 import {
@@ -17,6 +18,9 @@ import {
 
 const pause = (ms) => new Promise((r) => setTimeout(r, ms));
 const MiB = 1 << 20;
+
+// The optimised program (make test builds it beside the sanitizer build).
+const optimisedProgram = resolve(root, process.env.QB_OPTIMISED_BINARY ?? 'build/release/quillbright');
 
 // Freed memory goes back to the system soon enough to be seen, as without
 // the sanitizer, instead of waiting in its large quarantine.
@@ -189,7 +193,10 @@ describe('loopback mode with few descriptors', () => {
 describe('loopback mode under a thousand hostile connections of each kind', () => {
   let app;
   before(async () => {
-    app = await startApp({ env: measurableMemory });
+    // Memory is measured on the optimised program: the sanitizer's
+    // allocator keeps much of what a churn of megabyte answers frees, which
+    // would hide what the server itself holds.
+    app = await startApp({ env: measurableMemory, program: optimisedProgram });
   });
   after(async () => {
     await app?.stop();

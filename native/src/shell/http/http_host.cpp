@@ -124,6 +124,7 @@ void HttpHost::handle(HttpRequest request, HttpReply reply) {
   // Off the server thread: see answer_worker.h.
   files_->post([this, request = std::move(request), reply] {
     try {
+      reply.wait_for_room();
       reply.send(serve_file(request));
     } catch (...) {
       reply.send(plain(500, "the file could not be read"));

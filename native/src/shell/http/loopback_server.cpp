@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -19,13 +20,25 @@ struct ReplyMailbox {
   std::mutex mutex;
   LoopbackNetwork* network = nullptr;
   std::vector<Pending> pending;
+  // Bytes of the bodies in `pending`: a producer that can make answers
+  // faster than the server thread takes them waits below `room_limit`.
+  size_t pending_bytes = 0;
+  size_t room_limit = 0;
+  std::condition_variable room;
 };
+
+void HttpReply::wait_for_room() const {
+  if (!mailbox_) return;
+  std::unique_lock lock(mailbox_->mutex);
+  mailbox_->room.wait(lock, [this] { return !mailbox_->network || mailbox_->pending_bytes < mailbox_->room_limit; });
+}
 
 void HttpReply::send(HttpResponse response) const {
   if (!mailbox_) return;
   std::lock_guard lock(mailbox_->mutex);
   if (*sent_ || !mailbox_->network) return;
   *sent_ = true;
+  mailbox_->pending_bytes += response.body.size();
   mailbox_->pending.push_back({connection_, std::move(response)});
   mailbox_->network->wake();
 }
@@ -36,6 +49,10 @@ using Clock = std::chrono::steady_clock;
 
 // What is read from a socket in one go.
 constexpr size_t kReadChunk = 64 * 1024;
+// How far a producer of answers may run ahead of the server thread: a
+// couple of the largest files, so the server is never idle for want of one
+// while answers its clients do not take stay within its own bound.
+constexpr size_t kMailboxRoom = size_t{4} << 20;
 // What one connection may have read in one turn of the loop, so that a fast
 // sender cannot keep the loop from the others.
 constexpr size_t kReadPerTurn = 16 * kReadChunk;
@@ -136,11 +153,15 @@ struct LoopbackServer::Loop {
        std::unique_ptr<LoopbackNetwork> network)
       : options(options), handlers(handlers), network(std::move(network)), table_size(options.max_connections) {
     mailbox->network = this->network.get();
+    mailbox->room_limit = std::clamp<size_t>(options.max_unsent_bytes / 8, 1, kMailboxRoom);
   }
 
   ~Loop() {
-    std::lock_guard lock(mailbox->mutex);
-    mailbox->network = nullptr;
+    {
+      std::lock_guard lock(mailbox->mutex);
+      mailbox->network = nullptr;
+    }
+    mailbox->room.notify_all();
   }
 
   void run() {
@@ -590,7 +611,9 @@ struct LoopbackServer::Loop {
     {
       std::lock_guard lock(mailbox->mutex);
       pending.swap(mailbox->pending);
+      mailbox->pending_bytes = 0;
     }
+    mailbox->room.notify_all();
     for (auto& p : pending) {
       auto it = connections.find(p.connection);
       if (it == connections.end() || it->second.phase != Phase::handling) continue;

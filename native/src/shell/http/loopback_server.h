@@ -54,6 +54,12 @@ struct ReplyMailbox;
 class HttpReply {
  public:
   void send(HttpResponse response) const;
+  // Blocks while answers made elsewhere and not yet taken by the server
+  // thread hold more than a few megabytes; returns at once when the server
+  // has stopped. For a producer that makes answers
+  // faster than clients take them (the file worker), so that their bodies
+  // wait within the bound instead of piling up before it applies.
+  void wait_for_room() const;
 
  private:
   friend class LoopbackServer;
