@@ -21,15 +21,8 @@ endif()
 # code for; the program refuses to load a model on a processor without them.
 set(QB_INFERENCE_CPU_FEATURES "sse4.2,avx,avx2,fma,f16c")
 
-foreach(lib llama ggml ggml-cpu ggml-base)
-  add_library(qb_llama_${lib} STATIC IMPORTED)
-  set_target_properties(qb_llama_${lib} PROPERTIES IMPORTED_LOCATION "${QB_LLAMA_WINDOWS_PREFIX}/lib/lib${lib}.a")
-endforeach()
-set_target_properties(qb_llama_llama PROPERTIES
-  INTERFACE_INCLUDE_DIRECTORIES "${QB_LLAMA_WINDOWS_PREFIX}/include"
-  INTERFACE_LINK_LIBRARIES "qb_llama_ggml")
-set_target_properties(qb_llama_ggml PROPERTIES INTERFACE_LINK_LIBRARIES "qb_llama_ggml-cpu;qb_llama_ggml-base")
-set_target_properties(qb_llama_ggml-cpu PROPERTIES INTERFACE_LINK_LIBRARIES "qb_llama_ggml-base")
+include(${CMAKE_CURRENT_LIST_DIR}/llama_import.cmake)
+qb_import_llama("${QB_LLAMA_WINDOWS_PREFIX}" "")
 
 add_library(qb_onig STATIC IMPORTED)
 set_target_properties(qb_onig PROPERTIES

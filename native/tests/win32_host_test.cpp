@@ -10,7 +10,7 @@
 
 #include "platform/win32/win32_util.h"
 #include "shell/win32/web_resource_answer.h"
-#include "shell/win32/webview2_loader.h"
+#include "shell/win32/engine_loader.h"
 #include "shell/win32/win32_ui_thread.h"
 #include "shell/win32/window_frame.h"
 

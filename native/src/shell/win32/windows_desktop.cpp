@@ -17,7 +17,7 @@
 #include "platform/end_request.h"
 #include "platform/win32/win32_util.h"
 #include "shell/win32/com_handler.h"
-#include "shell/win32/webview2_loader.h"
+#include "shell/win32/engine_loader.h"
 #include "shell/win32/webview_page.h"
 #include "shell/win32/webview_window.h"
 #include "shell/win32/win32_ui_thread.h"

@@ -1,4 +1,4 @@
-#include "shell/win32/webview2_loader.h"
+#include "shell/win32/engine_loader.h"
 
 #include <objbase.h>
 
