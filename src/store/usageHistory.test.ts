@@ -12,6 +12,8 @@ describe('usage history sampler', () => {
     ['a tick on time adds one', [9_000], 10_000, 60_000, [9_000, 10_000]],
     ['a tick early adds none', [9_500], 10_000, 60_000, [9_500]],
     ['a tick 3 s late fills the missed seconds', [7_000], 10_000, 60_000, [7_000, 8_000, 9_000, 10_000]],
+    ['a late tick keeps the second grid', [9_000], 10_200, 60_000, [9_000, 10_000]],
+    ['an early tick after a late one still counts its second', [9_000, 10_000], 11_100, 60_000, [9_000, 10_000, 11_000]],
     ['a long sleep fills no more than the span', [0], 1_000_000, 3_000, [998_000, 999_000, 1_000_000]],
     ['points older than the span fall out', [1_000, 2_000, 3_000], 4_000, 2_000, [3_000, 4_000]],
   ])('%s', (_name, before, now, span, expected) => {

@@ -48,8 +48,15 @@ export function sampleInto(points: readonly UsagePoint[], info: SystemInfo, now:
     const missed = Math.floor((now - last) / SAMPLE_MS);
     // Never more than the span can show: a page asleep for a day needs no
     // 86,400 copies of one reading.
-    const count = Math.min(missed, Math.ceil(spanMs / SAMPLE_MS));
-    for (let i = count - 1; i >= 0; i -= 1) next.push(pointOf(info, now - i * SAMPLE_MS));
+    const most = Math.ceil(spanMs / SAMPLE_MS);
+    if (missed > most) {
+      for (let i = most - 1; i >= 0; i -= 1) next.push(pointOf(info, now - i * SAMPLE_MS));
+    } else {
+      // On the second grid of the last point, not at the tick's own time: a
+      // tick a little late followed by one a little early would otherwise
+      // lose a second each time.
+      for (let i = 1; i <= missed; i += 1) next.push(pointOf(info, last + i * SAMPLE_MS));
+    }
   }
   return withinSpan(next, now, spanMs);
 }
