@@ -7,6 +7,7 @@ import { clearInterfaceStorage } from '../../lib/storage';
 import { resetAppStore, useAppStore } from '../../store/appStore';
 import { api } from '../../api/client';
 import { notify } from './notify';
+import RefreshButton from './RefreshButton';
 
 afterEach(() => {
   cleanup();
@@ -65,6 +66,23 @@ describe('a guarded action', () => {
     await act(async () => undefined);
     expect(fakeBridge.commands()).toEqual(sent);
     expect(useAppStore.getState().notifications).toHaveLength(notices);
+  });
+});
+
+describe('RefreshButton', () => {
+  it('a double click reloads once, and the button is busy until the answer', async () => {
+    let calls = 0;
+    let finish: () => void = () => undefined;
+    render(<RefreshButton onRefresh={() => new Promise<void>((r) => ((calls += 1), (finish = r)))} busyLabel="Scanning..." />);
+    const button = screen.getByRole('button');
+    fireEvent.click(button);
+    fireEvent.click(button);
+    expect(calls).toBe(1);
+    await waitFor(() => expect((button as HTMLButtonElement).disabled).toBe(true));
+    expect(button.textContent).toBe('Scanning...');
+    await act(async () => finish());
+    await waitFor(() => expect((button as HTMLButtonElement).disabled).toBe(false));
+    expect(button.textContent).toBe('Refresh');
   });
 });
 
