@@ -229,3 +229,36 @@ export async function openPage(app, context, route, { waitFor } = {}) {
   };
   return view;
 }
+
+// One registry value of the simulated PC as text ("NotSet" when absent),
+// read from the machine's own file rather than through a command.
+export function registryValue(app, hive, path, name) {
+  let node = app.readSim('registry')[hive];
+  for (const part of path.split('\\')) {
+    const keys = node?.keys ?? {};
+    const key = Object.keys(keys).find((k) => k.toLowerCase() === part.toLowerCase());
+    node = key === undefined ? undefined : keys[key];
+  }
+  const entry = node?.values?.find((v) => v.name.toLowerCase() === name.toLowerCase());
+  if (!entry) return 'NotSet';
+  const bytes = Buffer.from(entry.hex, 'hex');
+  if (entry.type === 4) return String(bytes.readUInt32LE(0));
+  return bytes.toString('utf16le').replace(/\0+$/, '');
+}
+
+export const HKCU = 'HKEY_CURRENT_USER';
+
+// Fixed bars stay where the page was scrolled to in a full-page shot.
+export async function screenshotFromTop(view, name) {
+  await view.page.evaluate(() => window.scrollTo(0, 0));
+  await view.screenshot(name);
+}
+
+export async function waitForNotice(view, title) {
+  for (let i = 0; i < 100; i += 1) {
+    const found = (await view.notifications()).find((n) => n.title === title);
+    if (found) return found;
+    await view.page.waitForTimeout(100);
+  }
+  assert.fail(`no notice "${title}"`);
+}

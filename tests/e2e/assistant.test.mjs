@@ -1,0 +1,63 @@
+// The assistant page against the native program: answers without a model and
+// proposals carried out only once confirmed.
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+import { launchBrowser, openPage, startApp } from './harness.mjs';
+
+let app;
+let browser;
+
+before(async () => {
+  app = await startApp();
+  browser = await launchBrowser({ reducedMotion: true });
+});
+
+after(async () => {
+  await browser?.close();
+  await app?.stop();
+});
+
+describe('assistant', () => {
+  it('answers without a model and carries out confirmed proposals', async () => {
+    const view = await openPage(app, browser.context, '/kesta-ai');
+    const { page } = view;
+    const box = page.getByRole('textbox', { name: 'Message to Kesta AI' });
+    await page.getByTestId('ai-status-chip').filter({ hasText: 'Ready' }).waitFor();
+    await view.screenshot('kesta-ai-welcome');
+
+    await box.fill('hello <b>there</b>');
+    await box.press('Enter');
+    const answers = page.getByTestId('message-assistant');
+    await answers.first().waitFor();
+    assert.equal(await page.getByTestId('message-text').first().textContent(), 'hello <b>there</b>');
+    assert.ok((await answers.first().getByTestId('message-text').textContent()).length > 20);
+    assert.equal(await answers.first().getByTestId('proposal-card').count(), 0);
+
+    assert.ok((await app.invoke('get_cleanup_estimates')).temp_files > 0);
+    await box.fill('Clean up disk space');
+    await box.press('Enter');
+    const cards = answers.nth(1).getByTestId('proposal-card');
+    await cards.first().waitFor();
+    assert.equal(await cards.count(), 5);
+    await cards.filter({ hasText: 'Clean Temporary Files' }).getByRole('button', { expanded: false }).click();
+    await page.getByRole('button', { name: 'Confirm & Apply' }).click();
+    await page.getByRole('button', { name: 'Confirm & Apply' }).waitFor();
+    await page.waitForFunction(() => document.querySelector('[aria-label^="Notifications ("]') !== null);
+    const [cleaned] = await view.notifications();
+    assert.equal(cleaned.title, 'Cleanup Complete');
+    assert.match(cleaned.message, /^Clean Temporary Files: .* freed$/);
+    assert.equal((await app.invoke('get_cleanup_estimates')).temp_files, 0);
+
+    await box.fill('Lower my ping');
+    await box.press('Enter');
+    const dns = answers.nth(2).getByTestId('proposal-card').filter({ hasText: 'Switch to Cloudflare DNS' });
+    await dns.waitFor();
+    await dns.getByRole('button', { expanded: false }).click();
+    await dns.getByRole('button', { name: 'Confirm & Apply' }).click();
+    await page.waitForFunction(() => document.querySelector('[aria-label^="Notifications ("]')?.getAttribute('aria-label') === 'Notifications (2)');
+    assert.deepEqual(view.sent('change_dns').map((c) => c.args), [{ primary: '1.1.1.1', secondary: '1.0.0.1' }]);
+    assert.deepEqual((await app.invoke('get_system_info')).network.dns, ['1.1.1.1', '1.0.0.1']);
+    await view.screenshot('kesta-ai');
+    await view.close();
+  });
+});

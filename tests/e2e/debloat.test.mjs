@@ -1,0 +1,45 @@
+// The Windows debloat page against the native program on one simulated PC: what the
+// page sends, and what changed in the simulated registry and database.
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+import { launchBrowser, openPage, startApp, screenshotFromTop } from './harness.mjs';
+
+let browser;
+let app;
+before(async () => {
+  [browser, app] = await Promise.all([launchBrowser(), startApp()]);
+});
+after(async () => {
+  await browser?.close();
+  await app?.stop();
+});
+
+describe('debloat page', () => {
+  it('debloat: "Select All Visible" ticks nothing unsafe; a removal the native side cannot do is not offered', async () => {
+    const view = await openPage(app, browser.context, '/windows-debloat');
+    const { page } = view;
+    await page.getByLabel('Select Maps').check();
+    await page.getByLabel('Risk').selectOption('high');
+    assert.equal(await page.getByLabel('Select All Visible').isDisabled(), true);
+    for (const id of ['edge', 'store']) assert.equal(await page.getByTestId(`app-${id}`).getAttribute('data-selected'), 'false');
+    await page.getByLabel('Risk').selectOption('all');
+    await page.getByLabel('Search apps').fill('xbox');
+    await page.getByLabel('Select All Visible').check();
+    await page.getByTestId('selection-summary').filter({ hasText: '5 selected • ~250 MB' }).waitFor();
+    await page.getByLabel('Search apps').fill('');
+
+    const pointsBefore = (await app.invoke('export_database')).restore_points.length;
+    const remove = page.getByRole('button', { name: 'Remove Selected' });
+    assert.equal(await remove.isDisabled(), true);
+    await page.getByTestId('remove-why').getByText('This version of Quillbright cannot change this setting.').waitFor();
+    await remove.click({ force: true });
+    await page.waitForTimeout(300);
+    const order = view.commands.map((c) => c.cmd).filter((c) => c === 'create_restore_point' || c === 'apply_tweak');
+    assert.deepEqual(order, []);
+    assert.equal(view.dialogs.length, 0);
+    assert.equal((await app.invoke('export_database')).restore_points.length, pointsBefore);
+    await screenshotFromTop(view, 'windows-debloat');
+    await view.close();
+  });
+
+});

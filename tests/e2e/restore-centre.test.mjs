@@ -1,0 +1,98 @@
+// The restore centre against the native program. The simulated PC has System
+// Restore switched off, so a restore point is a Quillbright snapshot only and
+// the page must say so.
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+import { launchBrowser, openPage, startApp } from './harness.mjs';
+
+let app;
+let browser;
+
+before(async () => {
+  app = await startApp({
+    prepare: ({ editSim }) => editSim('system_restore', (doc) => ({ ...doc, enabled: false })),
+  });
+  browser = await launchBrowser({ reducedMotion: true });
+});
+
+after(async () => {
+  await browser?.close();
+  await app?.stop();
+});
+
+const status = (tweakId) => app.invoke('get_tweak_status', { tweakId });
+
+describe('restore centre', () => {
+  it('lists a change made elsewhere and rolls it back only on OK', async () => {
+    const applied = await app.invoke('apply_tweak', { tweakId: 'menu-show-delay' });
+    assert.equal(applied.success, true);
+    const view = await openPage(app, browser.context, '/restore-centre');
+    const { page } = view;
+    const rows = page.getByTestId('history-row');
+    await rows.first().waitFor();
+    assert.equal(await rows.count(), 1);
+    assert.equal(await rows.first().getAttribute('data-status'), 'success');
+    await page.getByRole('tab', { name: 'History (1)' }).waitFor();
+    await view.screenshot('restore-centre');
+
+    const rollback = page.getByRole('button', { name: 'Rollback Reduce Menu Show Delay' });
+    view.answerDialogs(false);
+    await rollback.click();
+    await page.waitForTimeout(300);
+    assert.deepEqual(view.dialogs.map((d) => d.message), ['Restore "Reduce Menu Show Delay" to its Windows default?']);
+    assert.equal(view.sent('restore_tweak').length, 0);
+    assert.equal((await status('menu-show-delay')).isApplied, true);
+
+    view.answerDialogs(true);
+    await rollback.click();
+    await page.getByRole('tab', { name: 'History (2)' }).waitFor();
+    assert.deepEqual(view.sent('restore_tweak').map((c) => c.args), [{ tweakId: 'menu-show-delay' }]);
+    const now = await status('menu-show-delay');
+    assert.equal(now.isApplied, false);
+    assert.equal(now.current, now.original);
+    assert.deepEqual(await rows.evaluateAll((els) => els.map((e) => e.dataset.status)), ['rolled-back', 'success']);
+    const notes = await view.notifications();
+    assert.deepEqual(notes[0], { type: 'success', title: 'Rolled Back', message: "Tweak 'Reduce Menu Show Delay' restored to Windows default" });
+    await view.close();
+  });
+
+  it('creates a snapshot-only point when Windows makes none, and restores from it', async () => {
+    const view = await openPage(app, browser.context, '/restore-centre');
+    const { page } = view;
+    await page.getByRole('tab', { name: 'Restore Points (0)' }).click();
+    const create = page.getByRole('button', { name: 'Create Restore Point' }).first();
+
+    view.answerDialogs(null, '');
+    await create.click();
+    await create.click();
+    await page.waitForTimeout(300);
+    assert.equal(view.dialogs.length, 2);
+    assert.equal(view.sent('create_restore_point').length, 0);
+
+    view.answerDialogs('Before gaming');
+    await create.click();
+    await page.getByRole('tab', { name: 'Restore Points (1)' }).waitFor();
+    assert.equal(await page.getByTestId('restore-point-name').textContent(), 'Before gaming');
+    const [note] = await view.notifications();
+    assert.deepEqual(note, {
+      type: 'warning',
+      title: 'Windows Restore Point Not Created',
+      message: 'Snapshot saved (Windows System Restore unavailable or disabled)',
+    });
+    assert.deepEqual(app.readSim('system_restore').checkpoints ?? [], []);
+    await view.screenshot('restore-centre-points');
+
+    // A change after the point is undone by restoring it.
+    assert.equal((await app.invoke('apply_tweak', { tweakId: 'game-dvr' })).success, true);
+    assert.equal((await status('game-dvr')).isApplied, true);
+    view.answerDialogs(true);
+    await page.getByRole('button', { name: 'Restore Before gaming' }).click();
+    await page.waitForFunction(() => document.querySelector('[aria-label^="Notifications ("]')?.getAttribute('aria-label') === 'Notifications (2)');
+    assert.equal(view.sent('restore_from_point').length, 1);
+    assert.equal((await status('game-dvr')).isApplied, false);
+    const notes = await view.notifications();
+    assert.equal(notes[0].title, 'Restore Point Applied');
+    assert.match(notes[0].message, /^\d+ tweaks restored, 0 failed$/);
+    await view.close();
+  });
+});
