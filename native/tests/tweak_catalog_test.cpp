@@ -95,6 +95,22 @@ TEST(TweakCatalog, NotSetDefaultsAreTheFiveAbsentValues) {
                                                 "tcp-autotuning", "kernel-harden-disable"}));
 }
 
+// Restoring an accessibility feature's Flags must leave the feature off: the
+// defaults are Windows' own, with bit 0 (on) clear, and each equals what a
+// fresh Windows holds.
+TEST(TweakCatalog, AccessibilityDefaultsLeaveTheFeaturesOff) {
+  const struct {
+    const char* id;
+    std::string_view windows_default;
+  } cases[] = {{"keyboard-filter-keys", "126"}, {"keyboard-sticky-keys", "510"}, {"keyboard-toggle-keys", "62"}};
+  for (const auto& c : cases) {
+    const auto tweak = find_tweak(c.id);
+    ASSERT_TRUE(tweak) << c.id;
+    EXPECT_EQ(tweak->original_value, c.windows_default) << c.id;
+    EXPECT_EQ(std::stoul(std::string(tweak->original_value)) & 1u, 0u) << c.id;
+  }
+}
+
 TEST(TweakCategories, SevenInSortOrderWithoutInput) {
   const auto categories = tweak_categories();
   ASSERT_EQ(categories.size(), 7u);

@@ -39,11 +39,11 @@ TEST(TweakListing, SerialisesTheNineteenKeysAscending) {
   const auto filter = find_tweak("keyboard-filter-keys");
   ASSERT_TRUE(filter);
   EXPECT_EQ(
-      to_json_text(tweak_listing_json(*filter, "59")),
-      R"({"category_id":"input","compatibility_requirements":"Windows 10/11","current_value":"59",)"
+      to_json_text(tweak_listing_json(*filter, "126")),
+      R"({"category_id":"input","compatibility_requirements":"Windows 10/11","current_value":"126",)"
       R"("description":"Ignores brief or repeated keystrokes.","expected_benefit":"Reduced accidental input",)"
       R"("explanation":"FilterKeys helps prevent accidental keystrokes by ignoring rapid or brief key presses.",)"
-      R"("id":"keyboard-filter-keys","is_applied":false,"name":"Filter Keys","original_value":"59",)"
+      R"("id":"keyboard-filter-keys","is_applied":false,"name":"Filter Keys","original_value":"126",)"
       R"("recommended_value":"127","registry_path":"HKCU\\Control Panel\\Accessibility\\Keyboard Response",)"
       R"("registry_type":"REG_SZ","registry_value_name":"Flags","requires_admin":false,"requires_restart":false,)"
       R"("risk_rating":"low","rollback_command":"reg delete \"HKCU\\Control Panel\\Accessibility\\Keyboard Response\" /v Flags /f",)"
