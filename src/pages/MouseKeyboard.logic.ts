@@ -44,8 +44,9 @@ export interface SavePlan {
   leftAsTheyWere: TweakBinding[];
 }
 
-// A control showing the recommended value applies its tweak, one showing
-// the Windows default restores it; anything else is not written.
+// A changed control showing the recommended value applies its tweak, one
+// showing the Windows default restores it; anything else is not written, and
+// an untouched control writes nothing.
 export function planSave(
   bindings: readonly TweakBinding[],
   controls: Controls,
@@ -61,15 +62,16 @@ export function planSave(
       plan.leftAsTheyWere.push(b);
       continue;
     }
-    const untouched = value === seen.value;
-    if (untouched && seen.guessed) {
-      plan.leftAsTheyWere.push(b);
+    // An untouched control already shows what the registry holds: writing
+    // it again would change nothing and only add a history row.
+    if (value === seen.value) {
+      if (seen.guessed) plan.leftAsTheyWere.push(b);
       continue;
     }
     const text = textFor(b, value, status);
+    if (text !== null && text === status.current) continue;
     if (text !== null && text === status.recommended) plan.steps.push({ binding: b, action: 'apply' });
     else if (text !== null && text === status.original) plan.steps.push({ binding: b, action: 'restore' });
-    else if (untouched) plan.leftAsTheyWere.push(b);
     else plan.notWritten.push(b);
   }
   return plan;
@@ -92,4 +94,25 @@ export function savedMessage(done: string, plan: SavePlan): string {
 export function statusOf(t: TweakRecord | undefined): TweakStatus | null {
   if (!t) return null;
   return { current: t.current_value, original: t.original_value, recommended: t.recommended_value, isApplied: t.current_value === t.recommended_value };
+}
+
+// Why a slider is read-only: a tweak writes one fixed value or puts the
+// Windows default back, so no other position could be saved.
+export function sliderReason(b: TweakBinding, s: TweakStatus | null | undefined): string {
+  if (!s || b.kind !== 'slider') return 'Read-only: the current value could not be read';
+  const shown = (text: string) => {
+    const n = b.fromText(text);
+    return n === null ? text : `${n} ${b.unit}`.trim();
+  };
+  if (s.original === s.recommended) return `Read-only: Quillbright can only set the Windows default (${shown(s.original)})`;
+  return `Read-only: Quillbright can only set the recommended value (${shown(s.recommended)}) or the Windows default (${shown(s.original)})`;
+}
+
+// The page's tweaks that do not hold their Windows default now: the only
+// ones a reset has anything to write to.
+export function notAtDefault(bindings: readonly TweakBinding[], statuses: Partial<Record<string, TweakStatus | null>>): string[] {
+  return bindings.filter((b) => {
+    const s = statuses[b.tweakId];
+    return s && s.current !== s.original;
+  }).map((b) => b.tweakId);
 }

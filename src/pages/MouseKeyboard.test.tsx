@@ -4,7 +4,7 @@ import { describe, expect, it } from 'vitest';
 import { renderPage } from '../../tests/unit/support/renderPage';
 // Loaded up front, so the route's lazy import finds it ready.
 import './MouseKeyboard';
-import { ALL_BINDINGS, INITIAL_CONTROLS, bindingOf, type ControlField } from './MouseKeyboard.data';
+import { INITIAL_CONTROLS, bindingOf, type ControlField } from './MouseKeyboard.data';
 import { controlFromStatus, planSave } from './MouseKeyboard.logic';
 
 const status = (current: string, original: string, recommended: string) => ({
@@ -22,10 +22,10 @@ describe('reading a control', () => {
     ['sensitivity', '15', '10', '10', 15, false],
     ['sensitivity', 'NotSet', '10', '10', 10, true],
     ['repeatRate', '0', '31', '31', 31, true],
-    ['filterKeys', '127', '59', '127', true, false],
-    ['filterKeys', '59', '59', '127', false, false],
-    ['filterKeys', '126', '59', '127', false, true],
-    ['stickyKeys', '511', '59', '127', true, true],
+    ['filterKeys', '127', '126', '127', true, false],
+    ['filterKeys', '126', '126', '127', false, false],
+    ['filterKeys', '59', '126', '127', true, true],
+    ['stickyKeys', '511', '510', '127', true, true],
     ['numLockOnStartup', '2147483648', '0', '2', false, true],
     ['numLockOnStartup', '2147483650', '0', '2', true, true],
     ['pointerPrecision', '0', '1', '0', false, false],
@@ -61,12 +61,18 @@ describe('planning a save', () => {
   };
 
   it.each([
-    ['untouched: defaults restore, recommended values apply, guesses stay', {}, ['apply mouse-sensitivity', 'restore mouse-swap-buttons'], [], ['hidePointerWhileTyping']],
-    ['swap turned on applies', { swapButtons: true }, ['apply mouse-sensitivity', 'apply mouse-swap-buttons'], [], ['hidePointerWhileTyping']],
-    ['a speed that is neither value is not written', { sensitivity: 14 }, ['restore mouse-swap-buttons'], ['sensitivity'], ['hidePointerWhileTyping']],
-    ['hiding off has no value to write', { hidePointerWhileTyping: false }, ['apply mouse-sensitivity', 'restore mouse-swap-buttons'], ['hidePointerWhileTyping'], []],
+    // Untouched controls already show the registry: nothing to write.
+    ['untouched writes nothing; guesses stay', {}, [], [], ['hidePointerWhileTyping']],
+    ['swap turned on applies', { swapButtons: true }, ['apply mouse-swap-buttons'], [], ['hidePointerWhileTyping']],
+    ['a speed that is neither value is not written', { sensitivity: 14 }, [], ['sensitivity'], ['hidePointerWhileTyping']],
+    ['hiding off has no value to write', { hidePointerWhileTyping: false }, [], ['hidePointerWhileTyping'], []],
   ])('%s', (_name, changes, steps, notWritten, left) => {
     expect(plan(changes)).toEqual({ steps, notWritten, left });
+  });
+
+  it('a switch turned and turned back writes nothing', () => {
+    const p = planSave([swap], { ...INITIAL_CONTROLS, swapButtons: false }, statuses, read);
+    expect(p.steps).toEqual([]);
   });
 
   it('a control whose value could not be read is left alone', () => {
@@ -81,24 +87,22 @@ const tweakCalls = (view: Awaited<ReturnType<typeof renderPage>>) =>
     .map((c) => `${c.cmd === 'apply_tweak' ? 'apply' : 'restore'} ${String(c.args.tweakId)}`);
 
 describe('Mouse and keyboard page', { timeout: 20_000 }, () => {
-  it('starts from the values read back and saves untouched controls without changing them', async () => {
+  it('starts from the values read back, saves only what was changed, and shows sliders read-only with the reason', async () => {
     const view = await renderPage('/mouse-keyboard');
     await view.flush();
     // The recorded PC: double-click 500 ms, pointer precision on, buttons not swapped.
     expect(screen.getByTestId('value-Double-Click Speed').textContent).toBe('500ms');
     expect(screen.getByRole('switch', { name: 'Enhance Pointer Precision' }).getAttribute('aria-checked')).toBe('true');
     expect(screen.getByRole('switch', { name: 'Swap Mouse Buttons' }).getAttribute('aria-checked')).toBe('false');
+    const slider = screen.getByLabelText('Double-Click Speed') as HTMLInputElement;
+    expect(slider.disabled).toBe(true);
+    expect(screen.getByTestId('note-Double-Click Speed').textContent).toBe(
+      'Read-only: Quillbright can only set the recommended value (300 ms) or the Windows default (500 ms)',
+    );
     fireEvent.click(screen.getByRole('button', { name: 'Save Mouse Settings' }));
     await view.flush();
     await view.flush();
-    expect(tweakCalls(view)).toEqual([
-      'apply mouse-sensitivity',
-      'restore mouse-acceleration',
-      'restore mouse-double-click-speed',
-      'apply mouse-scroll-lines',
-      'restore mouse-swap-buttons',
-      'restore mouse-pointer-trails',
-    ]);
+    expect(tweakCalls(view)).toEqual([]);
     const [note] = view.notifications();
     expect([note.type, note.title, note.message]).toEqual([
       'success',
@@ -106,19 +110,26 @@ describe('Mouse and keyboard page', { timeout: 20_000 }, () => {
       'Mouse configuration applied. Left as they were: Hide Pointer While Typing',
     ]);
 
+    // Only the switch that was moved is written.
+    fireEvent.click(screen.getByRole('switch', { name: 'Swap Mouse Buttons' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Save Mouse Settings' }));
+    await view.flush();
+    await view.flush();
+    expect(tweakCalls(view)).toEqual(['apply mouse-swap-buttons']);
+
+    // A slider's own button writes the one value its tweak has.
+    fireEvent.click(screen.getByRole('button', { name: 'Set Recommended Double-Click Speed' }));
+    await view.flush();
+    await view.flush();
+    expect(tweakCalls(view)).toEqual(['apply mouse-swap-buttons', 'apply mouse-double-click-speed']);
+
     fireEvent.click(screen.getByRole('tab', { name: 'Keyboard' }));
-    expect(screen.getByTestId('value-Repeat Delay').textContent).toBe('500ms');
-    fireEvent.change(screen.getByLabelText('Repeat Delay'), { target: { value: '600' } });
     fireEvent.click(screen.getByRole('button', { name: 'Save Keyboard Settings' }));
     await view.flush();
     await view.flush();
-    expect(tweakCalls(view).slice(6)).toEqual(['apply keyboard-repeat-rate']);
-    const last = view.notifications()[1];
-    expect([last.type, last.title]).toEqual(['warning', 'Keyboard Settings Saved']);
-    expect(last.message).toContain('Not written, as only the recommended value or the Windows default can be set: Repeat Delay');
-    expect(last.message).toContain('Left as they were: Filter Keys, Sticky Keys, Toggle Keys, Num Lock On Startup');
-    // Saving reads the controls again: the delay that was not written shows the registry's.
-    expect(screen.getByTestId('value-Repeat Delay').textContent).toBe('500ms');
+    expect(tweakCalls(view)).toHaveLength(2);
+    const last = view.notifications().at(-1)!;
+    expect([last.type, last.title]).toEqual(['success', 'Keyboard Settings Saved']);
   });
 
   it('"Apply Fix" only turns pointer precision off', async () => {
@@ -132,8 +143,9 @@ describe('Mouse and keyboard page', { timeout: 20_000 }, () => {
 
   it.each([
     [false, []],
-    [true, ALL_BINDINGS.map((b) => `restore ${b.tweakId}`)],
-  ])('"Reset to Defaults" (OK: %s) restores every tweak of the page and reads the controls again', async (ok, sent) => {
+    // The recorded PC holds its defaults everywhere but these.
+    [true, ['restore mouse-hide-while-typing', 'restore keyboard-numlock-startup']],
+  ])('"Reset to Defaults" (OK: %s) restores each tweak of the page not at its default and reads the controls again', async (ok, sent) => {
     const view = await renderPage('/mouse-keyboard', { dialogs: { confirm: [ok] } });
     await view.flush();
     const reads = view.bridge.callsOf('get_available_tweaks').length;

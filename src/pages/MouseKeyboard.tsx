@@ -1,8 +1,10 @@
 import clsx from 'clsx';
 import { motion } from 'framer-motion';
 import { Gamepad2, Keyboard, Loader2, MousePointer2, RotateCcw, Save, Target } from 'lucide-react';
-import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
+import { useCallback, useEffect, useState, type ReactNode } from 'react';
+import { useLatestRequest } from '../api/latestRequest';
 import { notify } from '../components/kit/notify';
+import TweakRow from '../features/tweaks/TweakRow';
 import { loadTweaks, runTweaks, useTweakStore } from '../features/tweaks/tweakStore';
 import PageHeader from '../components/ui/PageHeader';
 import Spinner from '../components/ui/Spinner';
@@ -22,7 +24,16 @@ import {
   type Controls,
   type TweakBinding,
 } from './MouseKeyboard.data';
-import { controlFromStatus, planSave, savedMessage, statusOf, type ReadControl, type SavePlan } from './MouseKeyboard.logic';
+import {
+  controlFromStatus,
+  notAtDefault,
+  planSave,
+  savedMessage,
+  sliderReason,
+  statusOf,
+  type ReadControl,
+  type SavePlan,
+} from './MouseKeyboard.logic';
 
 type Tab = 'mouse' | 'keyboard' | 'gaming';
 
@@ -43,21 +54,16 @@ export default function MouseKeyboard() {
   const [loading, setLoading] = useState(true);
   const [saving, setSaving] = useState(false);
   const [resetting, setResetting] = useState(false);
-  const mounted = useRef(true);
-
-  useEffect(
-    () => () => {
-      mounted.current = false;
-    },
-    [],
-  );
+  const reads = useLatestRequest();
+  const catalogue = useTweakStore((s) => s.catalogue);
 
   // Puts the given controls back to what the registry holds now.
   const readControls = useCallback(
     async (bindings: readonly TweakBinding[]) => {
       // One read of the live catalogue gives every control's value.
+      const request = reads.begin();
       await loadTweaks();
-      if (!mounted.current) return;
+      if (!request.isCurrent()) return false;
       const { catalogue } = useTweakStore.getState();
       const replies = bindings.map((b) => statusOf(catalogue.get(b.tweakId)));
       const nextStatuses: Statuses = {};
@@ -77,13 +83,14 @@ export default function MouseKeyboard() {
       setStatuses((prev) => ({ ...prev, ...nextStatuses }));
       setRead((prev) => ({ ...prev, ...nextRead }));
       setControls((prev) => ({ ...prev, ...nextValues }));
+      return true;
     },
-    [],
+    [reads],
   );
 
   useEffect(() => {
-    void readControls(ALL_BINDINGS).finally(() => {
-      if (mounted.current) setLoading(false);
+    void readControls(ALL_BINDINGS).then((current) => {
+      if (current) setLoading(false);
     });
   }, [readControls]);
 
@@ -108,7 +115,7 @@ export default function MouseKeyboard() {
       else notify(plan.notWritten.length > 0 ? 'warning' : 'success', title, savedMessage(done, plan));
       await readControls(bindings);
     } finally {
-      if (mounted.current) setSaving(false);
+      setSaving(false);
     }
   };
 
@@ -116,20 +123,19 @@ export default function MouseKeyboard() {
   const applyFix = async () => {
     if (saving) return;
     const precision = bindingOf('pointerPrecision')!;
+    const status = statuses[precision.tweakId];
+    if (status && status.current === status.recommended) {
+      notify('info', 'Mouse Fix', 'Enhance Pointer Precision is already off');
+      return;
+    }
     setSaving(true);
     try {
-      set('pointerPrecision', false);
-      const plan = planSave([precision], { ...controls, pointerPrecision: false }, statuses, {
-        ...read,
-        pointerPrecision: read.pointerPrecision && { ...read.pointerPrecision, guessed: false },
-      });
-      const run = await runPlan(plan);
-      if (run.failed > 0) notify('error', 'Save Failed', run.firstError ?? 'Unknown error');
-      else if (plan.steps.length === 0) notify('warning', 'Mouse Fix Not Applied', savedMessage('Enhance Pointer Precision was not changed', plan));
+      const run = await runTweaks([precision.tweakId], true, { stopOnFailure: true });
+      if (run.failed > 0 || run.skipped > 0) notify('error', 'Save Failed', run.firstError ?? 'Enhance Pointer Precision cannot be changed here');
       else notify('success', 'Mouse Fix Applied', 'Enhance Pointer Precision turned off');
       await readControls([precision]);
     } finally {
-      if (mounted.current) setSaving(false);
+      setSaving(false);
     }
   };
 
@@ -140,16 +146,15 @@ export default function MouseKeyboard() {
     if (!(await askConfirm('Reset all mouse and keyboard settings to Windows defaults?'))) return;
     setResetting(true);
     try {
-      const run = await runTweaks(
-        ALL_BINDINGS.map((b) => b.tweakId),
-        false,
-        { stopOnFailure: true },
-      );
+      // A value already at its default has nothing to restore.
+      const changed = notAtDefault(ALL_BINDINGS, statuses);
+      const run = await runTweaks(changed, false, { stopOnFailure: true });
       if (run.failed > 0) notify('error', 'Reset Failed', run.firstError ?? 'Unknown error');
+      else if (changed.length === 0) notify('info', 'Reset Complete', 'Mouse and keyboard settings already are at Windows defaults');
       else notify('success', 'Reset Complete', 'Mouse and keyboard settings restored to Windows defaults');
       await readControls(ALL_BINDINGS);
     } finally {
-      if (mounted.current) setResetting(false);
+      setResetting(false);
     }
   };
 
@@ -160,6 +165,8 @@ export default function MouseKeyboard() {
     const untouchedGuess = seen?.guessed === true && controls[field] === seen.value;
     const note = loading ? undefined : !status ? 'Not available: the current value could not be read' : untouchedGuess ? `Reads ${seen.current}; left as it is unless changed here` : undefined;
     if (b.kind === 'slider') {
+      // A slider shows the registry's value; what can be written is the
+      // tweak's one value or the default, through its own button.
       return (
         <SliderRow
           key={field}
@@ -170,10 +177,24 @@ export default function MouseKeyboard() {
           step={b.step}
           unit={b.unit}
           value={controls[field] as number}
-          disabled={loading || !status}
-          note={note}
-          onChange={(v) => set(field, v as never)}
-        />
+          note={loading ? undefined : untouchedGuess ? note : sliderReason(b, status)}
+        >
+          {!loading && status && (
+            <TweakRow
+              bare
+              hideRead
+              compact
+              entry={{ id: b.tweakId, name: b.label, description: b.line ?? '' }}
+              catalogue={catalogue}
+              applyLabel="Set Recommended"
+              restoreLabel="Restore Default"
+              appliedText={(e) => `${e.name} set to the recommended value`}
+              restoredText={(e) => `${e.name} restored to the Windows default`}
+              titles={{ applied: 'Mouse & Keyboard', restored: 'Mouse & Keyboard' }}
+              onSwitched={() => void readControls([b])}
+            />
+          )}
+        </SliderRow>
       );
     }
     return (
@@ -317,12 +338,13 @@ interface SliderRowProps {
   step: number;
   unit: string;
   value: number;
-  disabled?: boolean;
   note?: string;
-  onChange: (value: number) => void;
+  // Without it the slider is read-only and shows the value as it stands.
+  onChange?: (value: number) => void;
+  children?: ReactNode;
 }
 
-function SliderRow({ label, line, min, max, step, unit, value, disabled, note, onChange }: SliderRowProps) {
+function SliderRow({ label, line, min, max, step, unit, value, note, onChange, children }: SliderRowProps) {
   return (
     <div className="space-y-1.5">
       <div className="flex items-center justify-between gap-3">
@@ -341,10 +363,17 @@ function SliderRow({ label, line, min, max, step, unit, value, disabled, note, o
         max={max}
         step={step}
         value={value}
-        disabled={disabled}
-        onChange={(e) => onChange(Number(e.target.value))}
+        disabled={!onChange}
+        aria-readonly={!onChange || undefined}
+        onChange={onChange ? (e) => onChange(Number(e.target.value)) : undefined}
+        readOnly={!onChange}
       />
-      {note && <p className="text-xs text-kesta-warning">{note}</p>}
+      {note && (
+        <p className="text-xs text-kesta-text-muted" data-testid={`note-${label}`}>
+          {note}
+        </p>
+      )}
+      {children}
     </div>
   );
 }
