@@ -118,4 +118,6 @@ export const DEBLOAT_PRESETS: readonly DebloatPreset[] = [
 ];
 
 export const REMOVAL_TWEAK_PREFIX = 'remove-app-';
+// Said wherever a removal would be offered: no command removes an app package.
+export const REMOVAL_NOT_AVAILABLE = 'Removal is not available: this version of Quillbright removes no app packages.';
 export const SCAN_WAIT_MS = 2000;

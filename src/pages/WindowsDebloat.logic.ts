@@ -43,3 +43,9 @@ export function selectVisible(items: readonly BloatwareItem[], f: DebloatFilters
 export function applyPreset(items: readonly BloatwareItem[], preset: DebloatPreset): BloatwareItem[] {
   return items.map((a) => ({ ...a, selected: preset.items.includes(a.id) && canSelect(a) }));
 }
+
+// The apps a preset really ticks: those of its list that may be ticked at
+// all. Its card counts these, not the list it was written with.
+export function presetSelection(items: readonly BloatwareItem[], preset: DebloatPreset): BloatwareItem[] {
+  return applyPreset(items, preset).filter((a) => a.selected);
+}

@@ -1,10 +1,10 @@
 // @vitest-environment jsdom
-import { fireEvent, screen } from '@testing-library/react';
+import { fireEvent, screen, within } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
 import { renderPage } from '../../tests/unit/support/renderPage';
 // Loaded up front, so the route's lazy import finds it ready.
 import './WindowsDebloat';
-import { DEBLOAT_PRESETS, SCAN_WAIT_MS, bloatwareList } from './WindowsDebloat.data';
+import { DEBLOAT_PRESETS, REMOVAL_NOT_AVAILABLE, SCAN_WAIT_MS, bloatwareList } from './WindowsDebloat.data';
 import { applyPreset, selectVisible, totalMegabytes } from './WindowsDebloat.logic';
 
 const ticked = (list: { id: string; selected: boolean }[]) => list.filter((a) => a.selected).map((a) => a.id);
@@ -69,7 +69,7 @@ describe('Windows debloat page', { timeout: 20_000 }, () => {
     await view.flush();
     const button = screen.getByRole('button', { name: 'Remove Selected' }) as HTMLButtonElement;
     expect(button.disabled).toBe(true);
-    expect(screen.getByTestId('remove-why').textContent).toBe('This version of Quillbright cannot change this setting.');
+    expect(screen.getByTestId('remove-why').textContent).toBe(REMOVAL_NOT_AVAILABLE);
     fireEvent.click(button);
     await view.flush();
     expect(view.asked.confirm).toEqual([]);
@@ -105,6 +105,22 @@ describe('Windows debloat page', { timeout: 20_000 }, () => {
     if (pointError) expect(notes).toEqual([['error', 'Removal Failed', `No restore point was made: ${pointError}`]]);
     else if (confirm[0]) expect(notes.map((n) => n[1])).toEqual(['Apps Removed']);
     else expect(notes).toEqual([]);
+  });
+
+  it('a preset card counts what it ticks, and using it shows the ticked list with a notice', async () => {
+    const view = await scanned();
+    fireEvent.click(screen.getByRole('tab', { name: 'Quick Presets' }));
+    expect(DEBLOAT_PRESETS.map((p) => screen.getByTestId(`preset-count-${p.id}`).textContent)).toEqual([
+      '26 apps selected',
+      '22 apps selected',
+      '26 apps selected',
+      '6 apps selected',
+    ]);
+    fireEvent.click(within(screen.getByRole('region', { name: 'Maximum Debloat' })).getByRole('button', { name: 'Apply Preset' }));
+    await view.flush();
+    expect(screen.getByTestId('selection-summary').textContent).toMatch(/^26 selected/);
+    const [note] = view.notifications();
+    expect([note.title, note.message]).toEqual(['Preset Selected', `Maximum Debloat: 26 apps selected (~997 MB). ${REMOVAL_NOT_AVAILABLE}`]);
   });
 
   it('needs administrator rights to remove or use a preset, and labels the other tabs honestly', async () => {

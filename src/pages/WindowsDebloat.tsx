@@ -20,7 +20,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { capitalised } from '../lib/format';
 import { notify } from '../components/kit/notify';
 import { useBusyIds } from '../components/kit/useBusyIds';
-import { NOT_AVAILABLE_REASON, runnableIds } from '../features/tweaks/tweakRules';
+import { runnableIds } from '../features/tweaks/tweakRules';
 import { runTweaks } from '../features/tweaks/tweakStore';
 import { useTweaks } from '../features/tweaks/useTweaks';
 import EmptyState from '../components/ui/EmptyState';
@@ -35,6 +35,7 @@ import { useAppStore } from '../store/appStore';
 import { useQuillbright } from '../store/QuillbrightContext';
 import {
   DEBLOAT_PRESETS,
+  REMOVAL_NOT_AVAILABLE,
   REMOVAL_TWEAK_PREFIX,
   SCAN_WAIT_MS,
   bloatwareList,
@@ -42,7 +43,7 @@ import {
   type DebloatPreset,
   type PresetIcon,
 } from './WindowsDebloat.data';
-import { applyPreset, canSelect, categoryChoices, isVisible, selectVisible, totalMegabytes } from './WindowsDebloat.logic';
+import { applyPreset, canSelect, categoryChoices, isVisible, presetSelection, selectVisible, totalMegabytes } from './WindowsDebloat.logic';
 
 type Tab = 'scan' | 'presets' | 'history' | 'reinstall';
 
@@ -121,7 +122,11 @@ export default function WindowsDebloat() {
     tweaks.catalogue,
     selected.map((a) => `${REMOVAL_TWEAK_PREFIX}${a.id}`),
   );
-  const removeBlocked = !isAdmin ? 'Requires administrator privileges' : tweaks.read && selected.length > 0 && removable.length === 0 ? NOT_AVAILABLE_REASON : null;
+  const removeBlocked = !isAdmin
+    ? 'Requires administrator privileges'
+    : !tweaks.read || removable.length === 0
+      ? REMOVAL_NOT_AVAILABLE
+      : null;
 
   const removeSelected = () => run('remove', async () => {
     if (selected.length === 0 || removable.length === 0) return;
@@ -153,7 +158,21 @@ export default function WindowsDebloat() {
     }
   });
 
-  const usePreset = (preset: DebloatPreset) => setItems((list) => applyPreset(list, preset));
+  // The preset's apps are ticked on the list, which is shown with a notice
+  // of what was ticked and what can be done with it.
+  const usePreset = (preset: DebloatPreset) => {
+    const base = items.length > 0 ? items : bloatwareList();
+    const picked = presetSelection(base, preset);
+    setItems(applyPreset(base, preset));
+    setLoading(false);
+    setActiveTab('scan');
+    notify(
+      'info',
+      'Preset Selected',
+      `${preset.name}: ${picked.length} ${picked.length === 1 ? 'app' : 'apps'} selected (~${totalMegabytes(picked)} MB). ${REMOVAL_NOT_AVAILABLE}`,
+    );
+  };
+  const presetBase = items.length > 0 ? items : bloatwareList();
 
   return (
     <div className="space-y-6">
@@ -326,17 +345,23 @@ export default function WindowsDebloat() {
                       <h2 className="font-semibold">{preset.name}</h2>
                       {preset.recommended && <span className="kesta-badge-accent">Recommended</span>}
                     </div>
-                    <p className="text-xs text-kesta-text-muted">{preset.items.length} apps selected</p>
+                    <p className="text-xs text-kesta-text-muted" data-testid={`preset-count-${preset.id}`}>
+                      {presetSelection(presetBase, preset).length} apps selected
+                    </p>
                   </div>
                 </div>
                 <p className="text-body-sm text-kesta-text-muted">{preset.description}</p>
                 <div className="flex flex-wrap gap-1.5">
-                  {preset.items.slice(0, 5).map((id) => (
-                    <span key={id} className="kesta-badge-info">
-                      {id}
-                    </span>
-                  ))}
-                  {preset.items.length > 5 && <span className="kesta-badge-dim">+{preset.items.length - 5} more</span>}
+                  {presetSelection(presetBase, preset)
+                    .slice(0, 5)
+                    .map((a) => (
+                      <span key={a.id} className="kesta-badge-info">
+                        {a.name}
+                      </span>
+                    ))}
+                  {presetSelection(presetBase, preset).length > 5 && (
+                    <span className="kesta-badge-dim">+{presetSelection(presetBase, preset).length - 5} more</span>
+                  )}
                 </div>
                 <button type="button" className="kesta-btn-primary w-full" disabled={!isAdmin || loading} onClick={() => usePreset(preset)}>
                   Apply Preset

@@ -31,7 +31,7 @@ describe('debloat page', () => {
     const pointsBefore = (await app.invoke('export_database')).restore_points.length;
     const remove = page.getByRole('button', { name: 'Remove Selected' });
     assert.equal(await remove.isDisabled(), true);
-    await page.getByTestId('remove-why').getByText('This version of Quillbright cannot change this setting.').waitFor();
+    await page.getByTestId('remove-why').getByText('Removal is not available: this version of Quillbright removes no app packages.').waitFor();
     await remove.click({ force: true });
     await page.waitForTimeout(300);
     const order = view.commands.map((c) => c.cmd).filter((c) => c === 'create_restore_point' || c === 'apply_tweak');
@@ -39,6 +39,17 @@ describe('debloat page', () => {
     assert.equal(view.dialogs.length, 0);
     assert.equal((await app.invoke('export_database')).restore_points.length, pointsBefore);
     await screenshotFromTop(view, 'windows-debloat');
+
+    // A preset ticks what its card counts and says so; still nothing is removed.
+    await page.getByRole('tab', { name: 'Quick Presets' }).click();
+    const card = page.getByRole('region', { name: 'Gaming Optimized' });
+    const counted = Number.parseInt(await card.getByTestId('preset-count-gaming').textContent(), 10);
+    await card.getByRole('button', { name: 'Apply Preset' }).click();
+    await page.getByTestId('selection-summary').filter({ hasText: `${counted} selected` }).waitFor();
+    assert.equal(await page.getByRole('button', { name: 'Remove Selected' }).isDisabled(), true);
+    const notices = await view.notifications();
+    assert.ok(notices.some((n) => n.title === 'Preset Selected' && n.message.startsWith(`Gaming Optimized: ${counted} apps selected`)), JSON.stringify(notices));
+    assert.equal((await app.invoke('export_database')).restore_points.length, pointsBefore);
     await view.close();
   });
 
