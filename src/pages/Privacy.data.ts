@@ -132,5 +132,18 @@ export const QUICK_ACTIONS: readonly QuickAction[] = [
   { label: 'Reset to Defaults', turnOn: false, picks: () => true, ghost: true },
 ];
 
+// What a setting is after a change, for its notice. Most settings are the
+// switching off of a Windows feature: applying disables it, restoring
+// enables it again.
+const STATE_TEXTS: Record<string, { applied: string; restored: string }> = {
+  'telemetry-level': { applied: 'Diagnostic data set to the minimum', restored: 'Diagnostic data back to the Windows default' },
+};
+
+export function stateText(s: Pick<PrivacySetting, 'id' | 'name'>, applied: boolean): string {
+  const own = STATE_TEXTS[s.id];
+  if (own) return applied ? own.applied : own.restored;
+  return `${s.name} ${applied ? 'disabled' : 'enabled'}`;
+}
+
 export const REPORT_JSON_FILE = 'quillbright-privacy-report.json';
 export const REPORT_HTML_FILE = 'quillbright-privacy-report.html';

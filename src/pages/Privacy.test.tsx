@@ -62,6 +62,8 @@ describe('Privacy page', { timeout: 20_000 }, () => {
     // Only the three settings that exist count: one of them is on.
     expect(screen.getByTestId('stat-Privacy Score').textContent).toBe('Privacy Score33%');
     expect(screen.getByTestId('stat-Recommended Applied').textContent).toBe('Recommended Applied1/3');
+    expect(screen.getByTestId('stat-Total Settings').textContent).toBe('Total Settings3');
+    expect(screen.getByTestId('stat-Requires Admin').textContent).toBe('Requires Admin1');
 
     // Refresh reads again instead of turning everything off.
     const before = view.bridge.callsOf('get_available_tweaks').length;
@@ -96,7 +98,8 @@ describe('Privacy page', { timeout: 20_000 }, () => {
     expect(view.bridge.callsOf('apply_tweak')).toEqual([{ tweakId: 'telemetry-level' }]);
     expect(sw('telemetry-level').getAttribute('aria-checked')).toBe('false');
     expect(view.notifications().map((n) => [n.type, n.title, n.message])).toEqual([
-      ['success', 'Privacy Setting Changed', 'Advertising ID disabled'],
+      // Switched off: the Windows default is back, so advertising ID is on again.
+      ['success', 'Privacy Setting Changed', 'Advertising ID enabled'],
       ['error', 'Failed to Change Setting', 'Access is denied. (os error 5)'],
     ]);
   });
@@ -128,5 +131,57 @@ describe('Privacy page', { timeout: 20_000 }, () => {
     expect(view.asked.confirm).toEqual([]);
     expect(view.bridge.callsOf('restore_tweak').map((a) => a.tweakId).sort()).toEqual(['advertising-id', 'telemetry-level']);
     expect(view.bridge.callsOf('apply_tweak')).toEqual([]);
+  });
+
+  it('a quick action with nothing to do is disabled and says why; one that acts names the new state', async () => {
+    const view = await renderPage('/privacy', {
+      bridge: (b) => readsAs(b, { 'telemetry-level': true, 'advertising-id': false, 'tailored-experiences': false }),
+    });
+    await view.flush();
+    const quick = (label: string) => screen.getByRole('button', { name: label, description: /./ }) as HTMLButtonElement;
+    const why = Object.fromEntries(
+      ['Disable All Telemetry', 'Disable Location', 'Disable Camera'].map((l) => [l, quick(l).disabled && quick(l).getAttribute('title')]),
+    );
+    expect(why).toEqual({
+      'Disable All Telemetry': 'Already applied',
+      'Disable Location': 'Not available: Quillbright cannot change these settings',
+      'Disable Camera': 'Not available: Quillbright cannot change these settings',
+    });
+    const reset = screen.getByRole('button', { name: 'Reset to Defaults' }) as HTMLButtonElement;
+    expect(reset.disabled).toBe(false);
+    fireEvent.click(reset);
+    await view.flush();
+    await view.flush();
+    expect(view.bridge.callsOf('restore_tweak')).toEqual([{ tweakId: 'telemetry-level' }]);
+    expect(view.notifications().map((n) => n.message)).toEqual(['Diagnostic data back to the Windows default']);
+    expect(reset.disabled).toBe(true);
+  });
+
+  it('"Apply All Recommended" with nothing to apply says so without asking', async () => {
+    const view = await renderPage('/privacy', {
+      bridge: (b) => readsAs(b, { 'telemetry-level': true, 'advertising-id': true, 'tailored-experiences': true }),
+      dialogs: { confirm: [true] },
+    });
+    await view.flush();
+    fireEvent.click(screen.getAllByRole('button', { name: 'Apply All Recommended' })[0]);
+    await view.flush();
+    expect(view.asked.confirm).toEqual([]);
+    expect(view.bridge.callsOf('apply_tweak')).toEqual([]);
+    expect(view.notifications().map((n) => [n.type, n.title])).toEqual([['info', 'Nothing to Apply']]);
+  });
+
+  it('the search narrows the tab shown, and leaves the counts alone', async () => {
+    const view = await renderPage('/privacy', {
+      bridge: (b) => readsAs(b, { 'telemetry-level': false, 'advertising-id': true, 'tailored-experiences': false }),
+    });
+    await view.flush();
+    fireEvent.change(screen.getByLabelText('Search settings'), { target: { value: 'advertising' } });
+    expect(screen.getAllByTestId(/^tweak-row-/).map((r) => r.getAttribute('data-tweak-row'))).toEqual(['advertising-id']);
+    expect(screen.getByTestId('stat-Total Settings').textContent).toBe('Total Settings3');
+    fireEvent.click(screen.getByRole('tab', { name: 'By Category' }));
+    expect(screen.getAllByTestId(/^tweak-row-/).map((r) => r.getAttribute('data-tweak-row'))).toEqual(['advertising-id']);
+    expect(screen.getAllByRole('region').map((r) => r.getAttribute('aria-label'))).toEqual(['Advertising & Personalization']);
+    fireEvent.change(screen.getByLabelText('Search settings'), { target: { value: 'zzz' } });
+    expect(screen.getByText('No settings match the search.')).toBeTruthy();
   });
 });

@@ -1,4 +1,3 @@
-import clsx from 'clsx';
 import { motion } from 'framer-motion';
 import {
   AlertTriangle,
@@ -15,7 +14,6 @@ import {
   MapPin,
   Mic,
   Pencil,
-  RefreshCw,
   Settings,
   Shield,
   ShieldCheck,
@@ -26,9 +24,10 @@ import { useState, type ReactNode } from 'react';
 import { capitalised } from '../lib/format';
 import { notify } from '../components/kit/notify';
 import { useBusyIds } from '../components/kit/useBusyIds';
-import TweakRow from '../features/tweaks/TweakRow';
-import { isApplied, tweakFor } from '../features/tweaks/tweakRules';
-import { runTweaks } from '../features/tweaks/tweakStore';
+import TweakRow, { NEEDS_ADMIN } from '../features/tweaks/TweakRow';
+import RefreshButton from '../components/kit/RefreshButton';
+import { isApplied, NOT_AVAILABLE, tweakFor } from '../features/tweaks/tweakRules';
+import { runTweaks, useTweakStore } from '../features/tweaks/tweakStore';
 import { useTweaks } from '../features/tweaks/useTweaks';
 import PageHeader from '../components/ui/PageHeader';
 import Spinner from '../components/ui/Spinner';
@@ -45,6 +44,7 @@ import {
   PRIVACY_SETTINGS,
   QUICK_ACTIONS,
   REPORT_HTML_FILE,
+  stateText,
   REPORT_JSON_FILE,
   type CategoryIcon,
   type PrivacyCategoryId,
@@ -94,6 +94,9 @@ export default function Privacy() {
     return tweak !== null && isApplied(tweak);
   };
   const known = PRIVACY_SETTINGS.filter(available);
+  // What this user can change: a setting that needs administrator rights
+  // is left out of every batch without them.
+  const changeable = (s: PrivacySetting) => isAdmin || !(s.requiresAdmin || tweakFor(catalogue, s.id)?.requires_admin === true);
 
   // Several settings at once, one after another; a refusal is counted and
   // the run goes on. One notice for the run.
@@ -105,23 +108,43 @@ export default function Privacy() {
         { stopOnFailure: false },
       );
       if (outcome.failed > 0) notify('error', 'Failed to Change Setting', outcome.firstError || 'Unknown error');
-      if (outcome.applied > 0) notify('success', 'Privacy Setting Changed', `${outcome.applied} settings ${on ? 'enabled' : 'disabled'}`);
+      if (outcome.applied > 0) {
+        // Read after the run: the closure's catalogue is the one from before.
+        const now = useTweakStore.getState().catalogue;
+        const done = targets.filter((s) => {
+          const tweak = tweakFor(now, s.id);
+          return tweak !== null && isApplied(tweak) === on;
+        });
+        notify('success', 'Privacy Setting Changed', done.length > 0 ? done.map((s) => stateText(s, on)).join(', ') : `${outcome.applied} settings changed`);
+      }
     });
 
   const applyAllRecommended = async () => {
-    const targets = known.filter((s) => s.recommended && !isOn(s.id));
+    const targets = known.filter((s) => s.recommended && !isOn(s.id) && changeable(s));
+    if (targets.length === 0) {
+      notify('info', 'Nothing to Apply', 'Every recommended privacy setting Quillbright can change is already applied');
+      return;
+    }
     if (!(await askConfirm(`Apply ${targets.length} recommended privacy settings?`))) return;
     await runBatch('all-recommended', targets, true);
   };
 
-  const quickAction = (action: QuickAction) => {
-    const targets = known.filter((s) => action.picks(s) && isOn(s.id) !== action.turnOn);
-    void runBatch(action.label, targets, action.turnOn);
+  const quickTargets = (action: QuickAction) => known.filter((s) => action.picks(s) && isOn(s.id) !== action.turnOn && changeable(s));
+  // Why a quick action has nothing it could do, or null when it can act.
+  const quickBlocked = (action: QuickAction): string | null => {
+    if (quickTargets(action).length > 0) return null;
+    const picked = known.filter(action.picks);
+    if (picked.length === 0) return `${NOT_AVAILABLE}: Quillbright cannot change these settings`;
+    if (picked.some((s) => isOn(s.id) !== action.turnOn)) return NEEDS_ADMIN;
+    return action.turnOn ? 'Already applied' : 'Already at Windows defaults';
   };
+  const quickAction = (action: QuickAction) => runBatch(action.label, quickTargets(action), action.turnOn);
 
+  // The search narrows the lists of the tab shown; the counts and the score
+  // are always of every setting the app can read.
   const searched = PRIVACY_SETTINGS.filter((s) => matchesSearch(s, searchQuery));
   const recommendedShown = searched.filter((s) => s.recommended);
-  const recommendedCounted = recommendedShown.filter(available);
+  const recommendedCounted = known.filter((s) => s.recommended);
   const recommendedOn = recommendedCounted.filter((s) => isOn(s.id)).length;
   const score = recommendedCounted.length === 0 ? 0 : Math.round(percentOf(recommendedOn, recommendedCounted.length));
 
@@ -133,8 +156,8 @@ export default function Privacy() {
       catalogue={catalogue}
       compact
       titles={{ applied: 'Privacy Setting Changed', restored: 'Privacy Setting Changed', applyFailed: 'Failed to Change Setting', restoreFailed: 'Failed to Change Setting' }}
-      appliedText={(e) => `${e.name} enabled`}
-      restoredText={(e) => `${e.name} disabled`}
+      appliedText={() => stateText(s, true)}
+      restoredText={() => stateText(s, false)}
     >
       {s.recommended && <span className="kesta-badge-success">Recommended</span>}
       {extra}
@@ -165,14 +188,16 @@ export default function Privacy() {
               <ShieldCheck className="h-4 w-4" aria-hidden />
               Apply All Recommended
             </button>
-            <button type="button" className="kesta-btn-secondary" onClick={() => void reload()}>
-              <RefreshCw className={clsx('h-4 w-4', loading && 'animate-spin')} aria-hidden />
-              Refresh
-            </button>
+            <RefreshButton onRefresh={reload} busy={loading} />
           </>
         }
       />
       <Tabs tabs={TABS} active={activeTab} onChange={setActiveTab} label="Privacy views" />
+      {activeTab !== 'reports' && (
+        <div className="max-w-md">
+          <TextFilter value={searchQuery} onChange={setSearchQuery} placeholder="Search settings..." label="Search settings" />
+        </div>
+      )}
 
       {loading ? (
         <Spinner label="Reading privacy settings" />
@@ -183,24 +208,40 @@ export default function Privacy() {
               <div className="kesta-grid-4">
                 <Stat label="Privacy Score" value={`${score}%`} />
                 <Stat label="Recommended Applied" value={`${recommendedOn}/${recommendedCounted.length}`} />
-                <Stat label="Total Settings" value={String(searched.length)} />
-                <Stat label="Requires Admin" value={String(searched.filter((s) => s.requiresAdmin).length)} />
+                <Stat label="Total Settings" value={String(known.length)} />
+                <Stat label="Requires Admin" value={String(known.filter((s) => s.requiresAdmin).length)} />
               </div>
               <section className="kesta-card space-y-3" aria-label="Quick Actions">
                 <h2 className="text-heading-md font-semibold">Quick Actions</h2>
                 <div className="flex flex-wrap gap-2">
-                  {QUICK_ACTIONS.map((a) => (
-                    <button
-                      key={a.label}
-                      type="button"
-                      className={a.ghost ? 'kesta-btn-ghost' : 'kesta-btn-secondary'}
-                      disabled={!isAdmin}
-                      onClick={() => quickAction(a)}
-                    >
-                      {a.label}
-                    </button>
-                  ))}
+                  {QUICK_ACTIONS.map((a) => {
+                    const blocked = quickBlocked(a);
+                    return (
+                      <button
+                        key={a.label}
+                        type="button"
+                        className={a.ghost ? 'kesta-btn-ghost' : 'kesta-btn-secondary'}
+                        disabled={blocked !== null || isBusy(a.label)}
+                        aria-busy={isBusy(a.label) || undefined}
+                        aria-description={blocked ?? undefined}
+                        title={blocked ?? undefined}
+                        data-quick-action={a.label}
+                        onClick={() => void quickAction(a)}
+                      >
+                        {a.label}
+                      </button>
+                    );
+                  })}
                 </div>
+                {QUICK_ACTIONS.some((a) => quickBlocked(a) !== null) && (
+                  <ul className="space-y-0.5 text-body-xs text-kesta-text-muted" data-testid="quick-why">
+                    {QUICK_ACTIONS.filter((a) => quickBlocked(a) !== null).map((a) => (
+                      <li key={a.label}>
+                        {a.label}: {quickBlocked(a)}
+                      </li>
+                    ))}
+                  </ul>
+                )}
               </section>
               <section className="kesta-card space-y-3" aria-label="Recommended Settings">
                 <div className="flex flex-wrap items-center justify-between gap-2">
@@ -210,17 +251,19 @@ export default function Privacy() {
                     Show only recommended
                   </label>
                 </div>
-                <ul className="space-y-2">{recommendedShown.map((s) => row(s))}</ul>
+                {recommendedShown.length === 0 ? (
+                  <p className="text-body-sm text-kesta-text-muted">No settings match the search.</p>
+                ) : (
+                  <ul className="space-y-2">{recommendedShown.map((s) => row(s))}</ul>
+                )}
               </section>
             </div>
           )}
 
           {activeTab === 'categories' && (
             <div className="space-y-4">
-              <div className="max-w-md">
-                <TextFilter value={searchQuery} onChange={setSearchQuery} placeholder="Search settings..." label="Search settings" />
-              </div>
-              {PRIVACY_CATEGORIES.map((c, index) => {
+              {searched.length === 0 && <p className="text-body-sm text-kesta-text-muted">No settings match the search.</p>}
+              {PRIVACY_CATEGORIES.filter((c) => c.settings.some((id) => searched.some((s) => s.id === id))).map((c, index) => {
                 const Icon = CATEGORY_ICONS[c.icon];
                 return (
                   <motion.section
@@ -241,7 +284,7 @@ export default function Privacy() {
                       </div>
                     </div>
                     <ul className="space-y-2">
-                      {c.settings.map((id) => row(PRIVACY_SETTINGS.find((s) => s.id === id)!))}
+                      {searched.filter((s) => c.settings.includes(s.id)).map((s) => row(s))}
                     </ul>
                   </motion.section>
                 );
@@ -264,7 +307,7 @@ export default function Privacy() {
               <section className="kesta-card space-y-3" aria-label="Registry-Based Settings">
                 <h2 className="text-heading-md font-semibold">Registry-Based Settings</h2>
                 <ul className="space-y-2">
-                  {PRIVACY_SETTINGS.filter((s) => s.risk === 'high' || s.registryPath).map((s) =>
+                  {searched.filter((s) => s.risk === 'high' || s.registryPath).map((s) =>
                     row(
                       s,
                       s.registryPath && (
