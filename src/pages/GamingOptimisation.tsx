@@ -1,7 +1,9 @@
 import clsx from 'clsx';
 import { motion } from 'framer-motion';
 import { Gamepad2, Layers, Package, RefreshCw, RotateCcw, Settings, Zap } from 'lucide-react';
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useState } from 'react';
+import { useLatestRequest } from '../api/latestRequest';
+import RefreshButton from '../components/kit/RefreshButton';
 import { useNotify } from '../components/kit/notify';
 import { useBusyIds } from '../components/kit/useBusyIds';
 import TweakListCard from '../features/tweaks/TweakListCard';
@@ -64,15 +66,10 @@ export default function GamingOptimisation() {
 
   const [installedGames, setInstalledGames] = useState<InstalledGame[]>([]);
   const [scanning, setScanning] = useState(false);
-  const mounted = useRef(true);
-  useEffect(
-    () => () => {
-      mounted.current = false;
-    },
-    [],
-  );
+  const scans = useLatestRequest();
 
   const detectGames = useCallback(async () => {
+    const request = scans.begin();
     const found: InstalledGame[] = [];
     for (const detect of [detectSteamGames, detectEpicGames]) {
       try {
@@ -81,8 +78,8 @@ export default function GamingOptimisation() {
         // One launcher that cannot be read must not hide the others.
       }
     }
-    if (mounted.current) setInstalledGames(found);
-  }, []);
+    if (request.isCurrent()) setInstalledGames(found);
+  }, [scans]);
   useEffect(() => {
     void detectGames();
   }, [detectGames]);
@@ -92,7 +89,7 @@ export default function GamingOptimisation() {
     try {
       await detectGames();
     } finally {
-      if (mounted.current) setScanning(false);
+      setScanning(false);
     }
     notify.success('Scan Complete', 'Game detection finished.');
   };
@@ -125,10 +122,7 @@ export default function GamingOptimisation() {
         subtitle="Optimize Windows for the best gaming experience"
         actions={
           <>
-            <button type="button" className="kesta-btn-secondary" onClick={() => void tweaks.reload()} disabled={tweaks.loading}>
-              <RefreshCw className="h-4 w-4" aria-hidden />
-              Refresh
-            </button>
+            <RefreshButton onRefresh={tweaks.reload} busy={tweaks.loading} />
             <button
               type="button"
               className="kesta-btn-primary"

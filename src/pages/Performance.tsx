@@ -1,7 +1,9 @@
 import clsx from 'clsx';
 import { motion } from 'framer-motion';
-import { Cpu, Database, Gauge, Layers, Loader2, Maximize2, Minimize2, RefreshCw, RotateCcw, SlidersHorizontal, TrendingUp, Zap } from 'lucide-react';
+import { Cpu, Database, Gauge, Layers, Loader2, Maximize2, Minimize2, RotateCcw, SlidersHorizontal, TrendingUp, Zap } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState } from 'react';
+import { useLatestRequest } from '../api/latestRequest';
+import RefreshButton from '../components/kit/RefreshButton';
 import { useNotify } from '../components/kit/notify';
 import { useBusyIds } from '../components/kit/useBusyIds';
 import TweakListCard from '../features/tweaks/TweakListCard';
@@ -105,11 +107,10 @@ export default function Performance() {
   const [benchmarkRunning, setBenchmarkRunning] = useState(false);
   const [benchmarkResults, setBenchmarkResults] = useState<BenchmarkResult | null>(null);
 
-  const mounted = useRef(true);
+  const reads = useLatestRequest();
   const benchmarkTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   useEffect(
     () => () => {
-      mounted.current = false;
       // A run still waiting belongs to a page that is gone: no late notice.
       clearTimeout(benchmarkTimer.current);
     },
@@ -117,18 +118,19 @@ export default function Performance() {
   );
 
   const load = useCallback(async () => {
+    const request = reads.begin();
     setLoading(true);
     try {
       const [m, p] = await Promise.all([getPerformanceMetrics(), getOptimizationProfiles()]);
-      if (!mounted.current) return;
+      if (!request.isCurrent()) return;
       setMetrics(m);
       setProfiles(p);
     } catch (err) {
       console.error('Failed to load performance data:', err);
     } finally {
-      if (mounted.current) setLoading(false);
+      if (request.isCurrent()) setLoading(false);
     }
-  }, []);
+  }, [reads]);
   useEffect(() => {
     void load();
   }, [load]);
@@ -142,7 +144,7 @@ export default function Performance() {
         return;
       }
       notify.success('Profile Applied', `${profile.name} profile has been applied successfully`);
-      if (mounted.current) void load();
+      void load();
     });
 
   const runBenchmark = () => {
@@ -165,10 +167,7 @@ export default function Performance() {
         subtitle="System performance optimization and tuning"
         actions={
           <>
-            <button type="button" className="kesta-btn-secondary" onClick={() => void load()} disabled={loading}>
-              <RefreshCw className={clsx('h-4 w-4', loading && 'animate-spin')} aria-hidden />
-              Refresh
-            </button>
+            <RefreshButton onRefresh={() => Promise.all([load(), tweaks.reload()])} busy={loading} />
             <button type="button" className="kesta-btn-primary" onClick={runBenchmark} disabled={benchmarkRunning}>
               {benchmarkRunning ? <Loader2 className="h-4 w-4 animate-spin" aria-hidden /> : <Zap className="h-4 w-4" aria-hidden />}
               {benchmarkRunning ? 'Running...' : 'Run Benchmark'}
