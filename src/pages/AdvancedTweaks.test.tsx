@@ -112,7 +112,7 @@ describe('Advanced: filters', () => {
 describe('Advanced: the warning before high and extreme tweaks', () => {
   const closers: [string, () => void][] = [
     ['Cancel', () => fireEvent.click(screen.getByRole('button', { name: 'Cancel' }))],
-    ['Escape', () => fireEvent.keyDown(window, { key: 'Escape' })],
+    ['Escape', () => fireEvent.keyDown(document.activeElement ?? document.body, { key: 'Escape' })],
     ['a press beside the card', () => fireEvent.mouseDown(screen.getByTestId('dialog-layer'))],
   ];
 

@@ -1,7 +1,9 @@
 import clsx from 'clsx';
 import { motion } from 'framer-motion';
-import { AlertTriangle, CheckCircle, ChevronDown, Grid3x3, Info, RefreshCw, Terminal, Wrench } from 'lucide-react';
-import { useEffect, useId, useMemo, useRef, useState } from 'react';
+import { AlertTriangle, CheckCircle, ChevronDown, Grid3x3, Info, Terminal, Wrench } from 'lucide-react';
+import { useId, useMemo, useRef, useState } from 'react';
+import ModalDialog from '../components/kit/ModalDialog';
+import RefreshButton from '../components/kit/RefreshButton';
 import TweakRow from '../features/tweaks/TweakRow';
 import type { Catalogue } from '../features/tweaks/tweakRules';
 import { controlState } from '../features/tweaks/tweakStore';
@@ -59,10 +61,7 @@ export default function AdvancedTweaks() {
         title="Advanced Tweaks"
         subtitle="Registry and system-level tweaks for experienced users"
         actions={
-          <button type="button" className="kesta-btn-secondary" onClick={() => void reload()} disabled={loading}>
-            <RefreshCw className={clsx('h-4 w-4', loading && 'animate-spin')} aria-hidden />
-            Reload Status
-          </button>
+          <RefreshButton onRefresh={reload} busy={loading} label="Reload Status" />
         }
       />
 
@@ -220,63 +219,46 @@ interface DialogProps {
 }
 
 // The page's own warning before a high or extreme tweak. Cancel, Escape and
-// a press beside the card all close it without sending anything.
+// a press beside the card all close it without sending anything; keyboard
+// focus stays inside while it is open.
 function RiskyTweakDialog({ tweak, onCancel, onConfirm }: DialogProps) {
   const titleId = useId();
   const cancelRef = useRef<HTMLButtonElement>(null);
   const [applying, setApplying] = useState(false);
-  const cancel = useRef(onCancel);
-  cancel.current = applying ? () => undefined : onCancel;
-  useEffect(() => {
-    cancelRef.current?.focus();
-    const onKey = (e: KeyboardEvent) => {
-      if (e.key === 'Escape') cancel.current();
-    };
-    window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
-  }, []);
 
   return (
-    <div
-      className="fixed inset-0 z-[200] flex items-center justify-center bg-black/70 p-4 backdrop-blur-sm"
-      onMouseDown={(e) => {
-        if (e.target === e.currentTarget) cancel.current();
-      }}
-      data-testid="dialog-layer"
-    >
-      <div role="dialog" aria-modal="true" aria-labelledby={titleId} className="kesta-panel w-full max-w-lg space-y-4 rounded-2xl p-6">
-        <div className="flex items-center gap-3">
-          <span className="flex h-12 w-12 items-center justify-center rounded-xl bg-kesta-error/10">
-            <AlertTriangle className="h-6 w-6 text-kesta-error" aria-hidden />
-          </span>
-          <div>
-            <h2 id={titleId} className="text-heading-md font-semibold">
-              Confirm Risky Tweak
-            </h2>
-            <p className="text-body-sm text-kesta-text-muted">{tweak.risk} risk — please read carefully</p>
-          </div>
-        </div>
-        <p className="font-bold">{tweak.name}</p>
-        <p className="text-body-sm text-kesta-text-muted">{tweak.impact}</p>
-        {tweak.details && <p className="rounded-xl border border-kesta-error/30 bg-kesta-error/10 p-3 text-body-sm">{tweak.details}</p>}
-        <p className="text-body-xs text-kesta-text-muted">{CONFIRM_BACKUP_LINE}</p>
-        <div className="flex justify-end gap-2">
-          <button type="button" ref={cancelRef} className="kesta-btn-secondary" onClick={onCancel} disabled={applying}>
-            Cancel
-          </button>
-          <button
-            type="button"
-            className="kesta-btn-danger"
-            disabled={applying}
-            onClick={() => {
-              setApplying(true);
-              onConfirm();
-            }}
-          >
-            I Understand, Apply
-          </button>
+    <ModalDialog labelledBy={titleId} initialFocus={cancelRef} onCancel={applying ? undefined : onCancel}>
+      <div className="flex items-center gap-3">
+        <span className="flex h-12 w-12 items-center justify-center rounded-xl bg-kesta-error/10">
+          <AlertTriangle className="h-6 w-6 text-kesta-error" aria-hidden />
+        </span>
+        <div>
+          <h2 id={titleId} className="text-heading-md font-semibold">
+            Confirm Risky Tweak
+          </h2>
+          <p className="text-body-sm text-kesta-text-muted">{tweak.risk} risk — please read carefully</p>
         </div>
       </div>
-    </div>
+      <p className="font-bold">{tweak.name}</p>
+      <p className="text-body-sm text-kesta-text-muted">{tweak.impact}</p>
+      {tweak.details && <p className="rounded-xl border border-kesta-error/30 bg-kesta-error/10 p-3 text-body-sm">{tweak.details}</p>}
+      <p className="text-body-xs text-kesta-text-muted">{CONFIRM_BACKUP_LINE}</p>
+      <div className="flex justify-end gap-2">
+        <button type="button" ref={cancelRef} className="kesta-btn-secondary" onClick={onCancel} disabled={applying}>
+          Cancel
+        </button>
+        <button
+          type="button"
+          className="kesta-btn-danger"
+          disabled={applying}
+          onClick={() => {
+            setApplying(true);
+            onConfirm();
+          }}
+        >
+          I Understand, Apply
+        </button>
+      </div>
+    </ModalDialog>
   );
 }

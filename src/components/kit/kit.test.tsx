@@ -7,6 +7,7 @@ import { clearInterfaceStorage } from '../../lib/storage';
 import { resetAppStore, useAppStore } from '../../store/appStore';
 import { api } from '../../api/client';
 import { notify } from './notify';
+import ModalDialog from './ModalDialog';
 import RefreshButton from './RefreshButton';
 
 afterEach(() => {
@@ -95,5 +96,58 @@ describe('clearInterfaceStorage', () => {
     expect(localStorage.length).toBe(0);
     expect(sessionStorage.getItem('quillbright-token')).toBe('abc');
     expect(sessionStorage.getItem('other')).toBeNull();
+  });
+});
+
+describe('modal dialog', () => {
+  it('keeps keyboard focus inside, cancels on Escape and gives focus back when it closes', () => {
+    let cancelled = 0;
+    const page = render(
+      <>
+        <button type="button">Behind</button>
+      </>,
+    );
+    const behind = screen.getByRole('button', { name: 'Behind' });
+    behind.focus();
+    const dialog = (open: boolean) => (
+      <>
+        <button type="button">Behind</button>
+        {open && (
+          <ModalDialog labelledBy="t" onCancel={() => (cancelled += 1)}>
+            <h2 id="t">Question</h2>
+            <button type="button">First</button>
+            <button type="button">Last</button>
+          </ModalDialog>
+        )}
+      </>
+    );
+    page.rerender(dialog(true));
+    expect(screen.getByRole('dialog', { name: 'Question' })).toBeTruthy();
+    const [first, last] = ['First', 'Last'].map((name) => screen.getByRole('button', { name }));
+    expect(document.activeElement).toBe(first);
+    // Tab at the end and Shift+Tab at the start wrap round; a focus outside comes back in.
+    last.focus();
+    fireEvent.keyDown(last, { key: 'Tab' });
+    expect(document.activeElement).toBe(first);
+    fireEvent.keyDown(first, { key: 'Tab', shiftKey: true });
+    expect(document.activeElement).toBe(last);
+    screen.getByRole('button', { name: 'Behind' }).focus();
+    expect(document.activeElement).toBe(first);
+    fireEvent.keyDown(first, { key: 'Escape' });
+    expect(cancelled).toBe(1);
+    page.rerender(dialog(false));
+    expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Behind' }));
+  });
+
+  it('while it runs (no cancel), Escape and a press beside it leave it open', () => {
+    render(
+      <ModalDialog labelledBy="t">
+        <h2 id="t">Busy</h2>
+        <button type="button">Only</button>
+      </ModalDialog>,
+    );
+    fireEvent.keyDown(document.activeElement!, { key: 'Escape' });
+    fireEvent.mouseDown(screen.getByTestId('dialog-layer'));
+    expect(screen.getByRole('dialog', { name: 'Busy' })).toBeTruthy();
   });
 });
