@@ -29,8 +29,6 @@ export const riskStyles: Record<string, RiskStyle> = {
 export const unknownRisk: RiskStyle = { text: 'text-kesta-text-muted', surface: 'bg-kesta-panel-hover border-kesta-border' };
 
 export const TEXTS = {
-  adminTitle: 'Administrator Required',
-  adminMessage: 'This tweak requires administrator privileges. Please restart Quillbright as administrator.',
   noMatch: 'Try adjusting your search terms',
   emptyCategory: 'No tweaks available for the selected category',
 } as const;

@@ -6,9 +6,7 @@ import {
   ChevronRight,
   Filter,
   Info,
-  RefreshCw,
   Search,
-  Shield,
   TrendingUp,
   type LucideIcon,
 } from 'lucide-react';
@@ -16,7 +14,8 @@ import { useCallback, useEffect, useMemo, useState, type ReactNode } from 'react
 import { capitalised } from '../lib/format';
 import { api } from '../api/client';
 import { useLatestRequest } from '../api/latestRequest';
-import { notify, useNotify } from '../components/kit/notify';
+import { useNotify } from '../components/kit/notify';
+import RefreshButton from '../components/kit/RefreshButton';
 import { useBusyIds } from '../components/kit/useBusyIds';
 import EmptyState from '../components/ui/EmptyState';
 import PageHeader from '../components/ui/PageHeader';
@@ -117,10 +116,7 @@ export default function PCTweaks() {
                 Limited (not admin)
               </span>
             )}
-            <button type="button" className="kesta-btn-secondary" onClick={() => void load()}>
-              <RefreshCw className="h-4 w-4" aria-hidden />
-              Refresh
-            </button>
+            <RefreshButton onRefresh={load} />
           </>
         }
       />
@@ -178,19 +174,18 @@ export default function PCTweaks() {
                   </div>
                   <span className="kesta-badge-accent">{group.tweaks.length} tweaks</span>
                 </div>
-                <div className="space-y-2">
+                <ul className="space-y-2">
                   {group.tweaks.map((tweak) => (
                     <TweakCard
                       key={tweak.id}
                       tweak={tweak}
                       catalogue={catalogue}
-                      isAdmin={isAdmin}
                       expanded={expandedTweak === tweak.id}
                       guard={guardFor(tweak.id)}
                       onToggle={() => setExpandedTweak((cur) => (cur === tweak.id ? null : tweak.id))}
                     />
                   ))}
-                </div>
+                </ul>
               </motion.section>
             );
           })}
@@ -203,7 +198,6 @@ export default function PCTweaks() {
 interface TweakCardProps {
   tweak: TweakRecord;
   catalogue: Catalogue;
-  isAdmin: boolean;
   expanded: boolean;
   guard: NonNullable<TweakRowProps['guard']>;
   onToggle: () => void;
@@ -216,58 +210,38 @@ const ROW_TEXTS: Partial<TweakRowProps> = {
   restoreLabel: 'Restore',
 };
 
-function TweakCard({ tweak, catalogue, isAdmin, expanded, guard, onToggle }: TweakCardProps) {
+function TweakCard({ tweak, catalogue, expanded, guard, onToggle }: TweakCardProps) {
   const risk = riskStyles[tweak.risk_rating] ?? unknownRisk;
-  const busy = guard.busy;
-  const entry = { id: tweak.id, name: tweak.name, description: tweak.description, requiresAdmin: tweak.requires_admin };
-  // Without administrator rights an apply is refused here with its reason.
-  const confirmApply = async () => {
-    if (isAdmin || !tweak.requires_admin) return true;
-    notify('error', TEXTS.adminTitle, TEXTS.adminMessage);
-    return false;
+  const entry = {
+    id: tweak.id,
+    name: tweak.name,
+    description: tweak.description,
+    requiresAdmin: tweak.requires_admin,
+    requiresRestart: tweak.requires_restart,
+    risk: tweak.risk_rating,
   };
   return (
-    <div className="kesta-card-sm" data-testid={`tweak-${tweak.id}`} data-applied={tweak.is_applied} data-busy={busy}>
-      <div className="flex items-center gap-3">
-        <button
-          type="button"
-          className="flex min-w-0 flex-1 items-center gap-3 text-left"
-          aria-expanded={expanded}
-          aria-label={`${tweak.name} details`}
-          onClick={onToggle}
-        >
-          <span className={clsx('flex h-10 w-10 shrink-0 items-center justify-center rounded-xl border', risk.surface)}>
-            <Info className={clsx('h-5 w-5', risk.text)} aria-hidden />
-          </span>
-          <span className="min-w-0 flex-1">
-            <span className="flex flex-wrap items-center gap-2">
-              <span className="font-medium">{tweak.name}</span>
-              <span className={clsx('kesta-badge border', risk.surface, risk.text)}>{tweak.risk_rating}</span>
-              {tweak.requires_restart && (
-                <span className="kesta-badge-warning gap-1">
-                  <RefreshCw className="h-3 w-3" aria-hidden />
-                  Restart
-                </span>
-              )}
-              {tweak.requires_admin && (
-                <span className="kesta-badge-error gap-1">
-                  <Shield className="h-3 w-3" aria-hidden />
-                  Admin
-                </span>
-              )}
-            </span>
-            <span className="mt-0.5 block truncate text-body-sm text-kesta-text-muted">{tweak.description}</span>
-          </span>
-        </button>
-        <div className={clsx('flex shrink-0 items-center gap-2', busy && 'opacity-60')}>
-          <TweakRow bare hideRead compact entry={entry} catalogue={catalogue} guard={guard} confirmApply={confirmApply} {...ROW_TEXTS} />
-          <ChevronRight
-            className={clsx('h-4 w-4 text-kesta-text-muted transition-transform', expanded && 'rotate-90')}
-            aria-hidden
-          />
-        </div>
-      </div>
-
+    <TweakRow
+      compact
+      hideRead
+      icon={Info}
+      entry={entry}
+      catalogue={catalogue}
+      guard={guard}
+      testId={`tweak-${tweak.id}`}
+      className={clsx(guard.busy && 'opacity-80')}
+      {...ROW_TEXTS}
+    >
+      <button
+        type="button"
+        className="mt-1 flex items-center gap-1 text-body-xs text-kesta-text-muted hover:text-kesta-text"
+        aria-expanded={expanded}
+        aria-label={`${tweak.name} details`}
+        onClick={onToggle}
+      >
+        <ChevronRight className={clsx('h-3.5 w-3.5 transition-transform', expanded && 'rotate-90')} aria-hidden />
+        Details
+      </button>
       <AnimatePresence initial={false}>
         {expanded && (
           <motion.div
@@ -279,7 +253,7 @@ function TweakCard({ tweak, catalogue, isAdmin, expanded, guard, onToggle }: Twe
             className="overflow-hidden"
             data-testid={`details-${tweak.id}`}
           >
-            <div className="mt-4 space-y-3 border-t pt-4">
+            <div className="mt-3 space-y-3 border-t pt-3">
               <div className="kesta-grid-2">
                 <DetailBox icon={Info} title="Explanation">
                   {tweak.explanation}
@@ -311,7 +285,6 @@ function TweakCard({ tweak, catalogue, isAdmin, expanded, guard, onToggle }: Twe
                 entry={entry}
                 catalogue={catalogue}
                 guard={guard}
-                confirmApply={confirmApply}
                 {...ROW_TEXTS}
                 applyLabel="Apply Recommended Value"
                 restoreLabel="Restore Original Value"
@@ -320,7 +293,7 @@ function TweakCard({ tweak, catalogue, isAdmin, expanded, guard, onToggle }: Twe
           </motion.div>
         )}
       </AnimatePresence>
-    </div>
+    </TweakRow>
   );
 }
 

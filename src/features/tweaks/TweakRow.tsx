@@ -61,6 +61,8 @@ export interface TweakRowProps {
   // Only the control and what it says, for a card that shows the entry's
   // name and description itself.
   bare?: boolean;
+  // The row's test id, when a page names its rows its own way.
+  testId?: string;
 }
 
 // The one tweak row of every page: name, badges and one control that tells
@@ -86,6 +88,7 @@ export default function TweakRow({
   children,
   className,
   bare,
+  testId,
 }: TweakRowProps) {
   const isAdmin = useAppStore((s) => s.isAdmin);
   const own = useBusy();
@@ -182,10 +185,11 @@ export default function TweakRow({
   return (
     <li
       className={clsx('flex items-center gap-4 rounded-xl border bg-kesta-bg/40 p-3', className)}
-      data-testid={`tweak-row-${entry.id}`}
+      data-testid={testId ?? `tweak-row-${entry.id}`}
       data-tweak-row={entry.id}
       data-applied={applied}
       data-state={state.kind}
+      data-busy={busy}
     >
       {Icon && (
         <span className="flex h-9 w-9 shrink-0 items-center justify-center rounded-lg bg-kesta-accent/10">
