@@ -22,27 +22,34 @@ after(async () => {
   await app?.stop();
 });
 
+const flags = (app, key) => registryValue(app, HKCU, `Control Panel\\Accessibility\\${key}`, 'Flags');
+const tweakCommands = (view) => view.commands.filter((c) => c.cmd === 'apply_tweak' || c.cmd === 'restore_tweak');
+
 describe('mouse and keyboard page', () => {
-  it('mouse and keyboard: controls start from the registry, untouched saves keep it, reset restores every value of the page', async () => {
+  it('mouse and keyboard: controls start from the registry, untouched saves write nothing, reset restores every value of the page', async () => {
     // Buttons swapped, trails on and a faster double-click, set outside the page.
     for (const id of ['mouse-swap-buttons', 'mouse-pointer-trails', 'mouse-double-click-speed']) {
       await app.invoke('apply_tweak', { tweakId: id });
     }
     const before = { swap: mouseValue(app, 'SwapMouseButtons'), trails: mouseValue(app, 'MouseTrails') };
     assert.deepEqual(before, { swap: '1', trails: '1' });
+    const historyBefore = (await app.invoke('get_optimisation_history')).length;
     const view = await openPage(app, browser.context, '/mouse-keyboard');
     const { page } = view;
     await page.getByRole('switch', { name: 'Swap Mouse Buttons', checked: true }).and(page.locator(':not([disabled])')).waitFor();
     assert.equal(await page.getByTestId('value-Double-Click Speed').textContent(), '300ms');
+    // A slider can only be one of two values: it is read-only and says so.
+    assert.equal(await page.getByLabel('Double-Click Speed').isDisabled(), true);
+    assert.match(await page.getByTestId('note-Double-Click Speed').textContent(), /^Read-only: Quillbright can only set the recommended value \(300 ms\) or the Windows default \(500 ms\)$/);
     await page.getByRole('button', { name: 'Save Mouse Settings' }).click();
     await waitForNotice(view, 'Mouse Settings Saved');
     await page.getByRole('tab', { name: 'Keyboard' }).click();
     await page.getByRole('button', { name: 'Save Keyboard Settings' }).click();
     await waitForNotice(view, 'Keyboard Settings Saved');
     assert.deepEqual({ swap: mouseValue(app, 'SwapMouseButtons'), trails: mouseValue(app, 'MouseTrails') }, before);
-    assert.equal(registryValue(app, HKCU, 'Control Panel\\Accessibility\\StickyKeys', 'Flags'), '510');
-    const sent = view.commands.filter((c) => c.cmd === 'apply_tweak' || c.cmd === 'restore_tweak').map((c) => c.args.tweakId);
-    assert.ok(!sent.includes('keyboard-sticky-keys') && !sent.includes('mouse-hide-while-typing'), sent.join());
+    assert.equal(flags(app, 'StickyKeys'), '510');
+    assert.deepEqual(tweakCommands(view).map((c) => c.args.tweakId), [], 'saving untouched controls wrote something');
+    assert.equal((await app.invoke('get_optimisation_history')).length, historyBefore, 'saving untouched controls added history rows');
 
     view.answerDialogs(true);
     await page.getByRole('button', { name: 'Reset to Defaults' }).click();
@@ -52,10 +59,36 @@ describe('mouse and keyboard page', () => {
       assert.equal(status.current, status.original, id);
     }
     assert.deepEqual({ swap: mouseValue(app, 'SwapMouseButtons'), trails: mouseValue(app, 'MouseTrails') }, { swap: '0', trails: '0' });
+    // Windows' own defaults: the three accessibility features stay off.
+    assert.deepEqual([flags(app, 'Keyboard Response'), flags(app, 'StickyKeys'), flags(app, 'ToggleKeys')], ['126', '510', '62']);
     await page.getByRole('tab', { name: 'Mouse' }).click();
     await page.getByRole('switch', { name: 'Swap Mouse Buttons', checked: false }).waitFor();
     await screenshotFromTop(view, 'mouse-keyboard');
     await view.close();
   });
 
+  it('mouse and keyboard: Filter, Sticky and Toggle Keys switched on and off again end with the feature off', async () => {
+    const view = await openPage(app, browser.context, '/mouse-keyboard');
+    const { page } = view;
+    await page.getByRole('tab', { name: 'Keyboard' }).click();
+    const cases = [
+      ['Filter Keys', 'Keyboard Response', '126'],
+      ['Sticky Keys', 'StickyKeys', '510'],
+      ['Toggle Keys', 'ToggleKeys', '62'],
+    ];
+    for (const [label, key, windowsDefault] of cases) {
+      const sw = page.getByRole('switch', { name: label });
+      await page.getByRole('switch', { name: label, checked: false }).and(page.locator(':not([disabled])')).waitFor();
+      for (const on of [true, false]) {
+        await sw.click();
+        await page.getByRole('button', { name: 'Save Keyboard Settings' }).click();
+        await page.getByRole('switch', { name: label, checked: on }).and(page.locator(':not([disabled])')).waitFor();
+        await page.getByRole('button', { name: 'Save Keyboard Settings', disabled: false }).waitFor();
+        const value = flags(app, key);
+        assert.equal(Number(value) & 1, on ? 1 : 0, `${label} ${on ? 'on' : 'off'} wrote ${value}`);
+        if (!on) assert.equal(value, windowsDefault, label);
+      }
+    }
+    await view.close();
+  });
 });

@@ -207,3 +207,44 @@ describe('tweak pages without administrator rights', () => {
     }
   });
 });
+
+describe('tweak pages at the window sizes the program allows', () => {
+  const PAGES = [
+    ['pc-tweaks', '/pc-tweaks'],
+    ['privacy', '/privacy'],
+    ['mouse-keyboard', '/mouse-keyboard'],
+    ['performance', '/performance'],
+    ['gaming-optimisation', '/gaming-optimisation'],
+    ['advanced-tweaks', '/advanced-tweaks'],
+    ['windows-debloat', '/windows-debloat'],
+  ];
+  const SIZES = [
+    [1024, 768],
+    [1400, 900],
+    [1920, 1080],
+  ];
+
+  it('no page is wider than the window; a picture of each at each size', async () => {
+    const app = await startApp();
+    try {
+      const view = await openPage(app, browser.context, '/pc-tweaks', { waitFor: '[data-tweak-row]' });
+      for (const [width, height] of SIZES) {
+        await view.page.setViewportSize({ width, height });
+        for (const [name, route] of PAGES) {
+          await view.page.goto(app.routeUrl(route));
+          await view.page.getByTestId('topbar').waitFor();
+          await view.page.locator('main h1').first().waitFor();
+          // The lists are read before the picture; the debloat list after its wait.
+          await view.page.waitForFunction(() => !document.querySelector('[role="status"][aria-label^="Reading"], [role="status"][aria-label^="Loading"]'), undefined, { timeout: 20_000 });
+          await view.page.waitForTimeout(name === 'windows-debloat' ? 2500 : 300);
+          const widths = await view.page.evaluate(() => ({ doc: document.documentElement.scrollWidth, win: window.innerWidth }));
+          assert.ok(widths.doc <= widths.win, `${name} at ${width}x${height} is ${widths.doc} px wide`);
+          await screenshot(view, `${name}-${width}x${height}`);
+        }
+      }
+      await view.close();
+    } finally {
+      await app.stop();
+    }
+  });
+});
