@@ -39,7 +39,7 @@ describe('mouse and keyboard page', () => {
     await page.getByRole('switch', { name: 'Swap Mouse Buttons', checked: true }).and(page.locator(':not([disabled])')).waitFor();
     assert.equal(await page.getByTestId('value-Double-Click Speed').textContent(), '300ms');
     // A slider can only be one of two values: it is read-only and says so.
-    assert.equal(await page.getByLabel('Double-Click Speed').isDisabled(), true);
+    assert.equal(await page.getByLabel('Double-Click Speed', { exact: true }).isDisabled(), true);
     assert.match(await page.getByTestId('note-Double-Click Speed').textContent(), /^Read-only: Quillbright can only set the recommended value \(300 ms\) or the Windows default \(500 ms\)$/);
     await page.getByRole('button', { name: 'Save Mouse Settings' }).click();
     await waitForNotice(view, 'Mouse Settings Saved');
