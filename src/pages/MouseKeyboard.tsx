@@ -203,7 +203,8 @@ export default function MouseKeyboard() {
         label={b.label}
         line={b.line}
         checked={controls[field] as boolean}
-        disabled={loading || !status}
+        // Not while a save runs: its read-back would overwrite the change.
+        disabled={loading || saving || !status}
         note={note}
         onChange={(v) => set(field, v as never)}
       />

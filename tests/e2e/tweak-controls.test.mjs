@@ -55,7 +55,8 @@ async function clickEveryRow(view, where) {
   let clicked = 0;
   for (const id of [...new Set(ids)]) {
     const row = view.page.locator(`[data-tweak-row="${id}"]`).first();
-    const control = row.locator('button:not([disabled])');
+    // The row's own control, not a button that only opens its details.
+    const control = row.locator('button:not([disabled]):not([aria-expanded])');
     if ((await control.count()) === 0) {
       const state = await row.getAttribute('data-state');
       assert.ok(
@@ -178,28 +179,32 @@ describe('every tweak control of every page', () => {
   it('Privacy: the quick actions, each once', async () => {
     const view = await openPage(app, browser.context, '/privacy', { waitFor: '[data-tweak-row]' });
     const labels = await view.page.locator('[data-quick-action]').evaluateAll((b) => b.map((x) => x.getAttribute('data-quick-action')));
-    let acted = 0;
-    for (const label of labels) {
-      const button = view.page.locator(`[data-quick-action="${label}"]`);
-      if (await button.isDisabled()) {
-        // A quick action that cannot act says why.
-        assert.ok(await button.getAttribute('title'), `Privacy: "${label}" is disabled without a reason`);
-        continue;
+    // Two rounds: an action done can make another one possible again.
+    const acted = new Set();
+    for (let round = 0; round < 2; round += 1) {
+      for (const label of labels) {
+        if (acted.has(label)) continue;
+        const button = view.page.locator(`[data-quick-action="${label}"]`);
+        if (await button.isDisabled()) {
+          // A quick action that cannot act says why.
+          assert.ok(await button.getAttribute('title'), `Privacy: "${label}" is disabled without a reason`);
+          continue;
+        }
+        const before = tweakCommands(view).length;
+        await button.dblclick();
+        await settled(view, before + 1);
+        const sent = tweakCommands(view).slice(before);
+        const ids = sent.map((c) => c.args.tweakId);
+        assert.ok(ids.length > 0, `Privacy: "${label}" was enabled and sent nothing`);
+        assert.equal(new Set(ids).size, ids.length, `Privacy: "${label}" sent ${ids.join(', ')}: a double click ran it twice`);
+        for (const c of sent) {
+          const status = await app.invoke('get_tweak_status', { tweakId: c.args.tweakId });
+          assert.equal(status.isApplied, c.cmd === 'apply_tweak', `Privacy: "${label}" claims ${c.args.tweakId} changed; registry reads ${status.current}`);
+        }
+        acted.add(label);
       }
-      const before = tweakCommands(view).length;
-      await button.dblclick();
-      await settled(view, before + 1);
-      const sent = tweakCommands(view).slice(before);
-      const ids = sent.map((c) => c.args.tweakId);
-      assert.ok(ids.length > 0, `Privacy: "${label}" was enabled and sent nothing`);
-      assert.equal(new Set(ids).size, ids.length, `Privacy: "${label}" sent ${ids.join(', ')}: a double click ran it twice`);
-      for (const c of sent) {
-        const status = await app.invoke('get_tweak_status', { tweakId: c.args.tweakId });
-        assert.equal(status.isApplied, c.cmd === 'apply_tweak', `Privacy: "${label}" claims ${c.args.tweakId} changed; registry reads ${status.current}`);
-      }
-      acted += 1;
     }
-    assert.ok(acted >= 2, `only ${acted} quick actions could act`);
+    assert.ok(acted.size >= 2, `only ${[...acted].join(', ')} could act`);
     await assertNoUnknownTweak(view);
     await view.close();
   });
