@@ -10,12 +10,15 @@ import { errorText } from '../lib/bridge';
 import { copyText } from '../lib/copy';
 import { uuidV4 } from '../lib/uuid';
 import { useAppStore, type AiStatus } from '../store/appStore';
-import { useQuillbright } from '../store/QuillbrightContext';
+import { useAiModel } from '../store/aiModel';
+import { useSnapshotStore } from '../store/snapshotStore';
 import { api } from '../api/client';
 import {
   ANALYSING_TEXT,
   ANALYSIS_FAILED_REPLY,
   HEAD_LINE,
+  KNOWLEDGE_MODE,
+  KNOWLEDGE_MODE_HINT,
   PLACEHOLDER_READY,
   PLACEHOLDER_WAITING,
   SUGGESTED_QUESTIONS,
@@ -65,16 +68,23 @@ function BotTile({ large }: { large?: boolean }) {
 function StatusChip({ status }: { status: AiStatus }) {
   const chip = statusChips[status] ?? statusChips.offline;
   const Icon = chip.icon;
+  const noModel = useAiModel((s) => s.loaded === false);
+  const knowledgeOnly = status === 'ready' && noModel;
   return (
-    <span className={clsx('kesta-badge gap-1.5 border bg-kesta-panel-hover', chip.className)} data-testid="ai-status-chip">
+    <span
+      className={clsx('kesta-badge gap-1.5 border bg-kesta-panel-hover', chip.className)}
+      title={knowledgeOnly ? KNOWLEDGE_MODE_HINT : undefined}
+      data-testid="ai-status-chip"
+    >
       <Icon className={clsx('h-3.5 w-3.5', chip.spin && 'animate-spin')} aria-hidden />
       {chip.text}
+      {knowledgeOnly && <span className="text-kesta-text-muted">• {KNOWLEDGE_MODE}</span>}
     </span>
   );
 }
 
 export default function KestaAI() {
-  const { systemInfo, getAIRecommendations } = useQuillbright();
+  const getAIRecommendations = api.getAiRecommendations;
   const aiStatus = useAppStore((s) => s.aiStatus);
   const setAiStatus = useAppStore((s) => s.setAiStatus);
   const notify = useNotify();
@@ -122,8 +132,10 @@ export default function KestaAI() {
       setIsLoading(true);
       let answer: Message;
       try {
+        // The snapshot as it stands when the question is sent; the page
+        // draws nothing from it, so it does not redraw on every refresh.
         const reply = analysisOf(
-          await api.analyzeAiIntent(text, hardwareContext(systemInfo)),
+          await api.analyzeAiIntent(text, hardwareContext(useSnapshotStore.getState().systemInfo)),
         );
         answer = { id: uuidV4(), role: 'assistant', content: reply.summary, timestamp: Date.now(), proposals: reply.proposals };
       } catch (err) {
@@ -139,7 +151,7 @@ export default function KestaAI() {
       if (mine !== conversation.current) return;
       setMessages((m) => [...m, answer]);
     },
-    [systemInfo, notify],
+    [notify],
   );
 
   const clearChat = () => {
@@ -205,7 +217,7 @@ export default function KestaAI() {
                   initial={{ opacity: 0, y: 4 }}
                   animate={{ opacity: 1, y: 0 }}
                   transition={{ delay: 0.1 + 0.05 * i }}
-                  disabled={isLoading}
+                  disabled={inputDisabled}
                   onClick={() => void send(q)}
                 >
                   {q}
