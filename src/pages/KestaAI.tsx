@@ -2,6 +2,7 @@ import clsx from 'clsx';
 import { motion } from 'framer-motion';
 import { AlertTriangle, Bot, CheckCircle, Copy, Info, Loader2, MessageSquarePlus, Send, Trash2, User } from 'lucide-react';
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from 'react';
+import { useLatestRequest } from '../api/latestRequest';
 import { useNotify } from '../components/kit/notify';
 import { useBusyIds } from '../components/kit/useBusyIds';
 import { analysisOf } from '../api/analysis';
@@ -96,9 +97,9 @@ export default function KestaAI() {
   const [isLoading, setIsLoading] = useState(false);
   const [showSuggestions, setShowSuggestions] = useState(true);
   const [expanded, setExpanded] = useState<ReadonlySet<string>>(() => new Set());
-  // Bumped by "Clear chat": an answer to a question of an earlier
-  // conversation is dropped instead of landing in the emptied one.
-  const conversation = useRef(0);
+  // "Clear chat" (or leaving) makes the question in flight stale: its
+  // answer is dropped instead of landing in the emptied conversation.
+  const questions = useLatestRequest();
   // The send path is blocked at once, before the next render shows it.
   const sending = useRef(false);
   const endRef = useRef<HTMLDivElement>(null);
@@ -125,7 +126,7 @@ export default function KestaAI() {
     async (text: string) => {
       if (text.trim() === '' || sending.current) return;
       sending.current = true;
-      const mine = conversation.current;
+      const request = questions.begin();
       setMessages((m) => [...m, { id: uuidV4(), role: 'user', content: text, timestamp: Date.now() }]);
       setInput('');
       setShowSuggestions(false);
@@ -139,23 +140,23 @@ export default function KestaAI() {
         );
         answer = { id: uuidV4(), role: 'assistant', content: reply.summary, timestamp: Date.now(), proposals: reply.proposals };
       } catch (err) {
-        if (mine !== conversation.current) return;
+        if (!request.isCurrent()) return;
         notify.error('AI Error', errorText(err));
         answer = { id: uuidV4(), role: 'assistant', content: ANALYSIS_FAILED_REPLY, timestamp: Date.now() };
       } finally {
-        if (mine === conversation.current) {
+        if (request.isCurrent()) {
           sending.current = false;
           setIsLoading(false);
         }
       }
-      if (mine !== conversation.current) return;
+      if (!request.isCurrent()) return;
       setMessages((m) => [...m, answer]);
     },
-    [notify],
+    [notify, questions],
   );
 
   const clearChat = () => {
-    conversation.current += 1;
+    questions.cancelAll();
     sending.current = false;
     setIsLoading(false);
     setMessages([]);
