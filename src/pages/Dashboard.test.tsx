@@ -193,7 +193,7 @@ describe('snapshot pages with parts missing', () => {
   it.each([
     ['/dashboard', 'Dashboard', ['0.0%']],
     ['/system-monitor', 'System Monitor', ['No data', 'Unknown', 'N/A']],
-    ['/hardware-info', 'Hardware Information', ['Limited info', '0 drive(s) detected', 'Unknown']],
+    ['/hardware-info', 'Hardware Information', ['Limited info', 'No drives detected', 'Unknown']],
   ])('%s shows its fallbacks for an empty snapshot', async (route, title, texts) => {
     for (const snap of [bare, {} as SystemInfo]) {
       const page = await renderPage(route, { bridge: (b) => b.answer('get_system_info', snap) });

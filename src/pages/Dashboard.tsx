@@ -12,7 +12,7 @@ import {
   XCircle,
   type LucideIcon,
 } from 'lucide-react';
-import { Suspense, lazy, memo } from 'react';
+import { Suspense, lazy, memo, useEffect, useState } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { useShallow } from 'zustand/react/shallow';
 import { seriesColor } from '../components/kit/chartStyle';
@@ -153,17 +153,39 @@ function ChartPlaceholder() {
   return <div className="h-64 rounded-xl bg-kesta-bg/40" data-testid="usage-history-placeholder" aria-hidden />;
 }
 
+// True from the frame after the first one the page drew: the chart and its
+// library are asked for only once the cards are on screen.
+function useAfterFirstPaint(): boolean {
+  const [painted, setPainted] = useState(false);
+  useEffect(() => {
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const frame = requestAnimationFrame(() => {
+      timer = setTimeout(() => setPainted(true), 0);
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+  }, []);
+  return painted;
+}
+
 const UsageHistory = memo(function UsageHistory() {
   const points = useUsageHistory(HISTORY_SPAN_MS, CHART_STEP_MS);
+  const painted = useAfterFirstPaint();
   return (
     <section className="kesta-card min-w-0" aria-label="Usage History">
       <h2 className="mb-4 flex items-center gap-2 text-heading-md font-semibold">
         <Activity className="h-5 w-5 text-kesta-accent" aria-hidden />
         Usage History
       </h2>
-      <Suspense fallback={<ChartPlaceholder />}>
-        <DashboardChart points={points} />
-      </Suspense>
+      {painted ? (
+        <Suspense fallback={<ChartPlaceholder />}>
+          <DashboardChart points={points} />
+        </Suspense>
+      ) : (
+        <ChartPlaceholder />
+      )}
       <div className="mt-3 flex gap-4 text-xs text-kesta-text-muted">
         {(['cpu', 'ram', 'gpu'] as const).map((key) => (
           <span key={key} className="flex items-center gap-1.5">
@@ -223,8 +245,7 @@ const SystemHealth = memo(function SystemHealth() {
 const Shortcuts = memo(function Shortcuts() {
   const navigate = useNavigate();
   return (
-    <>
-      <div className="grid grid-cols-1 gap-4 md:grid-cols-3">
+    <div className="grid grid-cols-1 gap-4 xl:grid-cols-3">
         {linkCards.map((card) => (
           <button
             key={card.to}
@@ -245,8 +266,7 @@ const Shortcuts = memo(function Shortcuts() {
             <p className="mt-3 text-body-sm text-kesta-text-muted">{card.text}</p>
           </button>
         ))}
-      </div>
-    </>
+    </div>
   );
 });
 

@@ -118,16 +118,24 @@ describe('dashboard and hardware on the default PC', () => {
     try {
       const view = await openPage(app, browser.context, '/dashboard');
       const { page } = view;
-      // The chart library is fetched only after the cards are drawn.
+      // The chart library is asked for only once the cards are in the page.
+      await page.addInitScript(() => {
+        new MutationObserver((_, observer) => {
+          if (!document.querySelector('[data-testid="stat-CPU Usage"]')) return;
+          window.cardsAt = performance.now();
+          observer.disconnect();
+        }).observe(document, { childList: true, subtree: true });
+      });
+      await page.reload();
+      await page.getByTestId('usage-history').waitFor();
+      const [cardsAt, chartAt] = await page.evaluate(() => [
+        window.cardsAt,
+        performance.getEntriesByType('resource').find((e) => /\/assets\/charts-/.test(e.name))?.startTime,
+      ]);
+      assert.ok(cardsAt !== undefined && chartAt !== undefined && chartAt >= cardsAt, `cards at ${cardsAt} ms, chart library at ${chartAt} ms`);
+      // Other pages do not fetch it.
       const scripts = [];
       page.on('request', (r) => r.resourceType() === 'script' && scripts.push(new URL(r.url()).pathname));
-      await page.reload();
-      await page.getByTestId('stat-CPU Usage').waitFor();
-      await page.getByTestId('usage-history').waitFor();
-      const chartAt = scripts.findIndex((s) => /\/charts-/.test(s));
-      const pageAt = scripts.findIndex((s) => /\/Dashboard-/.test(s));
-      assert.ok(pageAt >= 0 && chartAt > pageAt, scripts.join(' '));
-      // Other pages do not fetch it.
       scripts.length = 0;
       await view.navigate('Hardware Info');
       await page.getByText('Export Hardware Report').waitFor();
@@ -149,6 +157,10 @@ describe('dashboard and hardware on the default PC', () => {
         for (const [slug, ready] of pages) {
           await page.goto(app.routeUrl(`/${slug}`));
           await page.locator(ready).first().waitFor();
+          if (slug === 'system-scanner') {
+            await page.getByRole('button', { name: 'Run First Scan' }).click();
+            await page.getByTestId('scan-footer').waitFor({ timeout: 15_000 });
+          }
           await page.waitForTimeout(300);
           const wide = await page.evaluate(() => document.documentElement.scrollWidth);
           assert.ok(wide <= width, `${slug} at ${width}px is ${wide}px wide`);
