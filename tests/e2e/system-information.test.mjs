@@ -156,7 +156,9 @@ describe('system pages on the simulated PC', () => {
         }
       });
       const report = JSON.parse(await clipboardText(page));
-      assert.equal(report.summary.total, 38);
+      const reportFindings = report.results.filter((r) => r.kind === 'finding').length;
+      assert.ok(reportFindings > 0);
+      assert.equal(report.summary.total, 38 + reportFindings);
       assert.equal(report.results.find((r) => r.id === 'sys-telemetry').status, 'pass');
       await page.getByRole('button', { name: 'Telemetry Level' }).click();
       await page.evaluate(() => window.scrollTo({ top: 0, behavior: 'instant' }));
