@@ -69,7 +69,7 @@ Analysis analyse(const std::string& question, const json& context = nullptr) {
 }
 
 std::string found(std::size_t n, const std::string& question) {
-  return "I found " + std::to_string(n) + " actions that can help with '" + question +
+  return "I found " + std::to_string(n) + (n == 1 ? " action" : " actions") + " that can help with '" + question +
          "'. Each requires your confirmation before applying:";
 }
 
@@ -212,7 +212,7 @@ TEST(IntentAnalysis, FallsBackToTheCatalogueWhenNoGroupMatches) {
   EXPECT_EQ(a.catalogue_reads, 1);
   ASSERT_EQ(ids_of(a.response), Ids({"tweak-tcp-autotuning"}));
   EXPECT_EQ(a.response.summary,
-            "I found 1 actions that can help with 'tcp'. Each requires your confirmation before "
+            "I found 1 action that can help with 'tcp'. Each requires your confirmation before "
             "applying:");
   EXPECT_FLOAT_EQ(a.response.confidence, 0.85f);
 }

@@ -4,6 +4,9 @@ import { Bot, Brush, Gamepad2, RotateCcw, Search, Settings, User, type LucideIco
 export const REFRESH_MS = 5000;
 // How far back the usage history reaches (one point per second).
 export const HISTORY_SPAN_MS = 150_000;
+// The chart draws one point per snapshot period (30 points over the span),
+// so an idle dashboard redraws it once in five seconds, not every second.
+export const CHART_STEP_MS = 5000;
 
 // Health lines appear above these usages (strictly above).
 export const HEALTH_LIMITS = { cpu: 80, ram: 85, storage: 90 } as const;

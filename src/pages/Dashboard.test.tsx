@@ -4,6 +4,7 @@ import { beforeAll, describe, expect, it } from 'vitest';
 import { reply, type Deferred } from '../../tests/unit/support/fakeBridge';
 import { renderPage } from '../../tests/unit/support/renderPage';
 import type { SystemInfo } from '../api/types';
+import { adapterKind, osLabel, osName } from './Dashboard.logic';
 
 const GiB = 1024 ** 3;
 
@@ -43,19 +44,20 @@ describe('dashboard refresh', () => {
     expect(page.bridge.callsOf('get_system_info')).toHaveLength(3);
   });
 
-  it('keeps a point a second for the last 150 s and starts empty when it comes back', async () => {
+  it('draws a point per 5 s of the last 150 s and starts empty when it comes back', async () => {
     const page = await renderPage('/dashboard');
-    await screen.findByText('Usage History');
     const chart = () => screen.getByTestId('usage-history');
+    await screen.findByTestId('usage-history');
     expect(chart().dataset.samples).toBe('0');
     expect(chart().dataset.series).toBe('cpu');
-    await page.advance(1000);
+    // Five seconds of points hold exactly one second on the 5 s grid.
+    await page.advance(5000);
     expect(chart().dataset.samples).toBe('1');
     expect(chart().dataset.series).toBe('cpu,ram,gpu');
-    await page.advance(5000);
-    expect(chart().dataset.samples).toBe('6');
+    await page.advance(10_000);
+    expect(chart().dataset.samples).toBe('3');
     await page.advance(200_000);
-    expect(chart().dataset.samples).toBe('150');
+    expect(chart().dataset.samples).toBe('30');
 
     fireEvent.click(within(screen.getByRole('navigation', { name: 'Main navigation' })).getByText('Hardware Info'));
     await screen.findByText('Hardware Information');
@@ -101,7 +103,7 @@ describe('dashboard readings', () => {
     expect(statFooter('CPU Usage')).toBe('8C / 16T2.1 GHz45°C');
     expect(statFooter('RAM Usage')).toBe('3.1 / 23.5 GBAvailable: 20.4 GB');
     expect(statFooter('GPU Usage')).toBe('NVIDIA GeForce RTX 4...41°CVRAM: 1.4 / 12.0 GB');
-    expect(screen.getByTestId('info-OS').textContent).toBe('Windows 11 Pro 11 (22631) (Build 22631)');
+    expect(screen.getByTestId('info-OS').textContent).toBe('Windows 11 Pro (Build 22631)');
     expect(screen.getByTestId('info-Architecture').textContent).toBe('x86_64');
     expect(screen.getByTestId('info-Motherboard').textContent).toBe('ASUSTeK COMPUTER INC. TUF GAMING B650-PLUS WIFI');
     expect(screen.getByTestId('info-Status').firstElementChild?.className).toContain('text-kesta-success');
@@ -191,7 +193,7 @@ describe('snapshot pages with parts missing', () => {
   it.each([
     ['/dashboard', 'Dashboard', ['0.0%']],
     ['/system-monitor', 'System Monitor', ['No data', 'Unknown', 'N/A']],
-    ['/hardware-info', 'Hardware Information', ['Limited info', '0 drive(s) detected', 'Unknown']],
+    ['/hardware-info', 'Hardware Information', ['Limited info', 'No drives detected', 'Unknown']],
   ])('%s shows its fallbacks for an empty snapshot', async (route, title, texts) => {
     for (const snap of [bare, {} as SystemInfo]) {
       const page = await renderPage(route, { bridge: (b) => b.answer('get_system_info', snap) });
@@ -201,5 +203,28 @@ describe('snapshot pages with parts missing', () => {
       expect(screen.queryByRole('alert')).toBeNull();
       page.unmount();
     }
+  });
+});
+
+describe('system names as the machine reports them', () => {
+  it.each([
+    [{ name: 'Windows 11 Pro', version: '11 (22631)', build: '22631' }, 'Windows 11 Pro (Build 22631)', 'Windows 11 Pro'],
+    [{ name: 'Windows 10 Home', version: '10 (19045)', build: '' }, 'Windows 10 Home (Build 19045)', 'Windows 10 Home'],
+    [{ name: 'Windows Server Datacenter', version: '10 (17763)', build: '17763' }, 'Windows Server Datacenter 10 (Build 17763)', 'Windows Server Datacenter 10'],
+    [{ name: '', version: '', build: '' }, '', ''],
+  ])('%o reads "%s"', (os, label, name) => {
+    expect(osLabel(os)).toBe(label);
+    expect(osName(os)).toBe(name);
+  });
+
+  it.each([
+    ['WLAN', 'Wireless'],
+    ['Wi-Fi 2', 'Wireless'],
+    ['Intel(R) Wireless-AC 9560', 'Wireless'],
+    ['Qualcomm 802.11ac Adapter', 'Wireless'],
+    ['Ethernet', 'Wired'],
+    ['Realtek PCIe GbE Family Controller', 'Wired'],
+  ])('an adapter named "%s" is %s', (adapter, kind) => {
+    expect(adapterKind(adapter)).toBe(kind);
   });
 });

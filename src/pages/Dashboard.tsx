@@ -9,62 +9,79 @@ import {
   HardDrive,
   MemoryStick,
   Monitor,
-  RefreshCw,
   XCircle,
   type LucideIcon,
 } from 'lucide-react';
-import { useMemo, type ReactNode } from 'react';
+import { Suspense, lazy, memo, useEffect, useState } from 'react';
 import { useNavigate } from 'react-router-dom';
-import { Area, AreaChart, CartesianGrid, ResponsiveContainer, Tooltip as ChartTooltip, XAxis, YAxis } from 'recharts';
-import { chartAxis, chartGrid, chartTooltip, gradientStops, seriesColor } from '../components/kit/chartStyle';
+import { useShallow } from 'zustand/react/shallow';
+import { seriesColor } from '../components/kit/chartStyle';
+import RefreshButton from '../components/kit/RefreshButton';
 import RetryCard from '../components/kit/RetryCard';
 import PageHeader from '../components/ui/PageHeader';
 import ProgressBar from '../components/ui/ProgressBar';
 import Spinner from '../components/ui/Spinner';
 import { gigabytes } from '../lib/format';
-import { clockLabel } from '../lib/history';
 import { measured } from '../lib/reading';
 import type { SystemInfo } from '../api/types';
 import { cpuUsage, gpuUsage, ramUsage, storageUsage, toneBg, toneText, usageTone } from '../lib/usage';
 import { refreshSystemInfo, useSnapshotPoller, useSnapshotStore } from '../store/snapshotStore';
-import { useUsageHistory, type UsagePoint } from '../store/usageHistory';
-import { HEALTH_LIMITS, HISTORY_SPAN_MS, REFRESH_MS, linkCards, quickActions } from './Dashboard.data';
+import { useUsageHistory } from '../store/usageHistory';
+import { CHART_STEP_MS, HEALTH_LIMITS, HISTORY_SPAN_MS, REFRESH_MS, linkCards, quickActions } from './Dashboard.data';
+import { osLabel } from './Dashboard.logic';
 
-// A history point as the chart draws it. The GPU value is absent while the
-// snapshot lists no GPU, so its series gets no point then.
-interface Sample {
-  time: string;
-  cpu: number;
-  ram: number;
-  gpu?: number;
-}
-
-const sampleOf = (p: UsagePoint): Sample => ({ ...p, time: clockLabel(new Date(p.at), true) });
+const DashboardChart = lazy(() => import('./DashboardChart'));
 
 const tileBg = { error: 'bg-kesta-error/10', warning: 'bg-kesta-warning/10', success: 'bg-kesta-success/10' } as const;
 
+// Each part of the page reads from the snapshot only the texts and figures
+// it shows, compared one by one: a poll that changes none of them redraws
+// nothing.
+function useReading<T extends readonly unknown[]>(pick: (info: SystemInfo | null) => T): T {
+  return useSnapshotStore(useShallow((s) => pick(s.systemInfo)));
+}
 
 function cutName(name: string, max: number): string {
   return name.length > max ? `${name.slice(0, max)}...` : name;
 }
 
-function StatCard({
-  label,
-  value,
-  icon: Icon,
-  footer,
-  delay,
-}: {
-  label: string;
-  value: number;
-  icon: LucideIcon;
-  footer: ReactNode[];
-  delay: number;
-}) {
+type Card = 'CPU Usage' | 'RAM Usage' | 'GPU Usage' | 'Storage';
+
+// The figure and footer texts of one card.
+function cardReading(card: Card, info: SystemInfo | null): [number, ...string[]] {
+  if (card === 'CPU Usage') {
+    const cpu = info?.cpu;
+    if (!cpu) return [cpuUsage(info)];
+    const parts = [`${cpu.cores ?? 0}C / ${cpu.threads ?? 0}T`];
+    if (measured(cpu.clockSpeed)) parts.push(`${cpu.clockSpeed.toFixed(1)} GHz`);
+    if (measured(cpu.temperature)) parts.push(`${cpu.temperature.toFixed(0)}°C`);
+    return [cpuUsage(info), ...parts];
+  }
+  if (card === 'RAM Usage') {
+    const memory = info?.memory;
+    if (!memory) return [ramUsage(info)];
+    return [ramUsage(info), `${gigabytes(memory.used)} / ${gigabytes(memory.total)} GB`, `Available: ${gigabytes(memory.available)} GB`];
+  }
+  if (card === 'GPU Usage') {
+    const gpu = info?.gpu?.[0];
+    if (!gpu) return [gpuUsage(info)];
+    const parts = [cutName(gpu.name ?? '', 20)];
+    if (measured(gpu.temperature)) parts.push(`${gpu.temperature.toFixed(0)}°C`);
+    if (typeof gpu.memoryTotal === 'number' && gpu.memoryTotal > 0) {
+      parts.push(`VRAM: ${gigabytes(gpu.memoryUsed)} / ${gigabytes(gpu.memoryTotal)} GB`);
+    }
+    return [gpuUsage(info), ...parts];
+  }
+  const volume = info?.storage?.[0];
+  return [storageUsage(info), `Used: ${gigabytes(volume?.used)} GB`, `Free: ${gigabytes(volume?.available)} GB`];
+}
+
+const StatCard = memo(function StatCard({ label, icon: Icon, delay }: { label: Card; icon: LucideIcon; delay: number }) {
+  const [value, ...footer] = useReading((info) => cardReading(label, info));
   const tone = usageTone(value);
   return (
     <motion.div
-      className="kesta-stat-card"
+      className="kesta-stat-card min-w-0"
       initial={{ opacity: 0, y: 12 }}
       animate={{ opacity: 1, y: 0 }}
       transition={{ delay }}
@@ -72,13 +89,13 @@ function StatCard({
       data-tone={tone}
     >
       <div className="flex items-start justify-between gap-4">
-        <div>
+        <div className="min-w-0">
           <p className="text-body-sm text-kesta-text-muted">{label}</p>
           <p className={clsx('mt-1 font-mono text-display-sm font-bold tabular-nums', toneText[tone])} data-testid="stat-value">
             {value.toFixed(1)}%
           </p>
         </div>
-        <span className={clsx('flex h-11 w-11 items-center justify-center rounded-xl', tileBg[tone])}>
+        <span className={clsx('flex h-11 w-11 shrink-0 items-center justify-center rounded-xl', tileBg[tone])}>
           <Icon className={clsx('h-5 w-5', toneText[tone])} aria-hidden />
         </span>
       </div>
@@ -90,83 +107,96 @@ function StatCard({
       </div>
     </motion.div>
   );
-}
+});
 
-function cpuFooter(info: SystemInfo): string[] {
-  const cpu = info.cpu;
-  if (!cpu) return [];
-  const parts = [`${cpu.cores ?? 0}C / ${cpu.threads ?? 0}T`];
-  if (measured(cpu.clockSpeed)) parts.push(`${cpu.clockSpeed.toFixed(1)} GHz`);
-  if (measured(cpu.temperature)) parts.push(`${cpu.temperature.toFixed(0)}°C`);
-  return parts;
-}
-
-function gpuFooter(info: SystemInfo): string[] {
-  const gpu = info.gpu?.[0];
-  if (!gpu) return [];
-  const parts = [cutName(gpu.name ?? '', 20)];
-  if (measured(gpu.temperature)) parts.push(`${gpu.temperature.toFixed(0)}°C`);
-  if (typeof gpu.memoryTotal === 'number' && gpu.memoryTotal > 0) {
-    parts.push(`VRAM: ${gigabytes(gpu.memoryUsed)} / ${gigabytes(gpu.memoryTotal)} GB`);
-  }
-  return parts;
-}
-
-function InfoRow({ label, children }: { label: string; children: ReactNode }) {
+function InfoRow({ label, value, className }: { label: string; value: string; className?: string }) {
   return (
     <div className="flex items-center justify-between gap-4 border-b border-kesta-border/50 py-2 last:border-b-0">
       <span className="shrink-0 text-body-sm text-kesta-text-muted">{label}</span>
       <span className="min-w-0 break-words text-right text-body-sm" data-testid={`info-${label}`}>
-        {children}
+        {className ? <span className={className}>{value}</span> : value}
       </span>
     </div>
   );
 }
 
-function UsageHistory({ samples }: { samples: Sample[] }) {
-  // Something to draw the axes on before the first sample.
-  const data: Sample[] = samples.length > 0 ? samples : [{ time: '', cpu: 0, ram: 0 }];
-  const hasRam = samples.length > 0;
-  const hasGpu = samples.some((s) => s.gpu !== undefined);
-  const series = [
-    { key: 'cpu' as const, shown: true },
-    { key: 'ram' as const, shown: hasRam },
-    { key: 'gpu' as const, shown: hasGpu },
-  ].filter((s) => s.shown);
+const SystemInformation = memo(function SystemInformation() {
+  const [os, architecture, board, bios, adapter, ip, status] = useReading((info) => {
+    const b = info?.motherboard;
+    const n = info?.network;
+    return [
+      osLabel(info?.os),
+      info?.os?.architecture ?? '',
+      b ? `${b.manufacturer ?? ''} ${b.model ?? ''}`.trim() : '',
+      b?.biosVersion ?? '',
+      n?.adapter ?? '',
+      n?.ip ?? '',
+      n?.status ?? '',
+    ] as const;
+  });
   return (
-    <div className="h-64" data-testid="usage-history" data-samples={samples.length} data-series={series.map((s) => s.key).join(',')}>
-      <ResponsiveContainer width="100%" height="100%">
-        <AreaChart data={data} margin={{ top: 5, right: 5, left: -20, bottom: 0 }}>
-          <defs>
-            {series.map(({ key }) => (
-              <linearGradient key={key} id={`dashboard-fill-${key}`} x1="0" y1="0" x2="0" y2="1">
-                {gradientStops(seriesColor[key], 0.3).map((s) => (
-                  <stop key={s.offset} offset={s.offset} stopColor={s.color} stopOpacity={s.opacity} />
-                ))}
-              </linearGradient>
-            ))}
-          </defs>
-          <CartesianGrid {...chartGrid} />
-          <XAxis dataKey="time" {...chartAxis} />
-          <YAxis domain={[0, 100]} {...chartAxis} />
-          <ChartTooltip {...chartTooltip} />
-          {series.map(({ key }) => (
-            <Area
-              key={key}
-              type="monotone"
-              dataKey={key}
-              name={key.toUpperCase()}
-              stroke={seriesColor[key]}
-              strokeWidth={2}
-              fill={`url(#dashboard-fill-${key})`}
-              isAnimationActive={false}
-            />
-          ))}
-        </AreaChart>
-      </ResponsiveContainer>
-    </div>
+    <section className="kesta-card min-w-0" aria-label="System Information">
+      <h2 className="mb-4 text-heading-md font-semibold">System Information</h2>
+      <InfoRow label="OS" value={os} />
+      <InfoRow label="Architecture" value={architecture} />
+      <InfoRow label="Motherboard" value={board} />
+      <InfoRow label="BIOS" value={bios} />
+      <InfoRow label="Network" value={adapter} />
+      <InfoRow label="IP Address" value={ip} />
+      <InfoRow label="Status" value={status} className={status === 'Connected' ? 'text-kesta-success' : 'text-kesta-error'} />
+    </section>
   );
+});
+
+// Same height as the chart, so the page does not move when it arrives.
+function ChartPlaceholder() {
+  return <div className="h-64 rounded-xl bg-kesta-bg/40" data-testid="usage-history-placeholder" aria-hidden />;
 }
+
+// True from the frame after the first one the page drew: the chart and its
+// library are asked for only once the cards are on screen.
+function useAfterFirstPaint(): boolean {
+  const [painted, setPainted] = useState(false);
+  useEffect(() => {
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const frame = requestAnimationFrame(() => {
+      timer = setTimeout(() => setPainted(true), 0);
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+  }, []);
+  return painted;
+}
+
+const UsageHistory = memo(function UsageHistory() {
+  const points = useUsageHistory(HISTORY_SPAN_MS, CHART_STEP_MS);
+  const painted = useAfterFirstPaint();
+  return (
+    <section className="kesta-card min-w-0" aria-label="Usage History">
+      <h2 className="mb-4 flex items-center gap-2 text-heading-md font-semibold">
+        <Activity className="h-5 w-5 text-kesta-accent" aria-hidden />
+        Usage History
+      </h2>
+      {painted ? (
+        <Suspense fallback={<ChartPlaceholder />}>
+          <DashboardChart points={points} />
+        </Suspense>
+      ) : (
+        <ChartPlaceholder />
+      )}
+      <div className="mt-3 flex gap-4 text-xs text-kesta-text-muted">
+        {(['cpu', 'ram', 'gpu'] as const).map((key) => (
+          <span key={key} className="flex items-center gap-1.5">
+            <span className="h-3 w-3 rounded-sm" style={{ background: seriesColor[key] }} aria-hidden />
+            {key.toUpperCase()}
+          </span>
+        ))}
+      </div>
+    </section>
+  );
+});
 
 function HealthLine({ tone, text }: { tone: 'success' | 'warning' | 'error'; text: string }) {
   const Icon = tone === 'success' ? CheckCircle : tone === 'warning' ? AlertTriangle : XCircle;
@@ -186,159 +216,123 @@ function HealthLine({ tone, text }: { tone: 'success' | 'warning' | 'error'; tex
   );
 }
 
-export default function Dashboard() {
-  const navigate = useNavigate();
-  const systemInfo = useSnapshotStore((st) => st.systemInfo);
-  const isLoading = useSnapshotStore((st) => st.isLoading);
-  const error = useSnapshotStore((st) => st.error);
-  // A new snapshot every few seconds while the page is shown; the history
-  // is the shared one, a point per second of the snapshot held.
-  useSnapshotPoller(REFRESH_MS);
-  const points = useUsageHistory(HISTORY_SPAN_MS);
-  const samples = useMemo(() => points.map(sampleOf), [points]);
-
-  if (isLoading) return <Spinner label="Reading system information" />;
-
-  if (error) return <RetryCard heading="Failed to load system info" message={error} onRetry={() => void refreshSystemInfo()} />;
-
-  const cpu = cpuUsage(systemInfo);
-  const ram = ramUsage(systemInfo);
-  const gpu = gpuUsage(systemInfo);
-  const storage = storageUsage(systemInfo);
-  const info = systemInfo;
-  const memory = info?.memory;
-  const volume = info?.storage?.[0];
-  const os = info?.os;
-  const board = info?.motherboard;
-  const network = info?.network;
-
+const SystemHealth = memo(function SystemHealth() {
+  const [cpuHigh, ramHigh, diskLow] = useReading((info) => [
+    cpuUsage(info) > HEALTH_LIMITS.cpu,
+    ramUsage(info) > HEALTH_LIMITS.ram,
+    storageUsage(info) > HEALTH_LIMITS.storage,
+  ]);
   const concerns: { tone: 'warning' | 'error'; text: string }[] = [];
-  if (cpu > HEALTH_LIMITS.cpu) concerns.push({ tone: 'warning', text: 'High CPU usage detected' });
-  if (ram > HEALTH_LIMITS.ram) concerns.push({ tone: 'warning', text: 'High memory usage' });
-  if (storage > HEALTH_LIMITS.storage) concerns.push({ tone: 'error', text: 'Low disk space' });
-
+  if (cpuHigh) concerns.push({ tone: 'warning', text: 'High CPU usage detected' });
+  if (ramHigh) concerns.push({ tone: 'warning', text: 'High memory usage' });
+  if (diskLow) concerns.push({ tone: 'error', text: 'Low disk space' });
   return (
-    <div className="space-y-6">
-      <PageHeader
-        title="Dashboard"
-        subtitle="Real-time system overview and quick actions"
-        actions={
-          <button type="button" className="kesta-btn-secondary" onClick={() => void refreshSystemInfo()}>
-            <RefreshCw className="h-4 w-4" aria-hidden />
-            Refresh
-          </button>
-        }
-      />
+    <section className="kesta-card min-w-0" aria-label="System Health">
+      <h2 className="mb-4 text-heading-md font-semibold">System Health</h2>
+      <ul className="space-y-2">
+        {/* "Running normally" is said only when no reading below says otherwise. */}
+        {concerns.length === 0 && <HealthLine tone="success" text="System running normally" />}
+        {concerns.map((c) => (
+          <HealthLine key={c.text} tone={c.tone} text={c.text} />
+        ))}
+        {concerns.length === 0 && <HealthLine tone="success" text="All systems optimal" />}
+      </ul>
+    </section>
+  );
+});
 
-      <div className="kesta-grid-4">
-        <StatCard label="CPU Usage" value={cpu} icon={Cpu} delay={0.1} footer={info ? cpuFooter(info) : []} />
-        <StatCard
-          label="RAM Usage"
-          value={ram}
-          icon={MemoryStick}
-          delay={0.2}
-          footer={
-            memory
-              ? [`${gigabytes(memory.used)} / ${gigabytes(memory.total)} GB`, `Available: ${gigabytes(memory.available)} GB`]
-              : []
-          }
-        />
-        <StatCard label="GPU Usage" value={gpu} icon={Monitor} delay={0.3} footer={info ? gpuFooter(info) : []} />
-        <StatCard
-          label="Storage"
-          value={storage}
-          icon={HardDrive}
-          delay={0.4}
-          footer={[`Used: ${gigabytes(volume?.used)} GB`, `Free: ${gigabytes(volume?.available)} GB`]}
-        />
-      </div>
-
-      <div className="kesta-grid-2">
-        <section className="kesta-card" aria-label="Usage History">
-          <h2 className="mb-4 flex items-center gap-2 text-heading-md font-semibold">
-            <Activity className="h-5 w-5 text-kesta-accent" aria-hidden />
-            Usage History
-          </h2>
-          <UsageHistory samples={samples} />
-          <div className="mt-3 flex gap-4 text-xs text-kesta-text-muted">
-            {(['cpu', 'ram', 'gpu'] as const).map((key) => (
-              <span key={key} className="flex items-center gap-1.5">
-                <span className="h-3 w-3 rounded-sm" style={{ background: seriesColor[key] }} aria-hidden />
-                {key.toUpperCase()}
-              </span>
-            ))}
-          </div>
-        </section>
-        <section className="kesta-card" aria-label="System Information">
-          <h2 className="mb-4 text-heading-md font-semibold">System Information</h2>
-          <InfoRow label="OS">{os ? `${os.name ?? ''} ${os.version ?? ''} (Build ${os.build ?? ''})` : ''}</InfoRow>
-          <InfoRow label="Architecture">{os?.architecture ?? ''}</InfoRow>
-          <InfoRow label="Motherboard">{board ? `${board.manufacturer ?? ''} ${board.model ?? ''}` : ''}</InfoRow>
-          <InfoRow label="BIOS">{board?.biosVersion ?? ''}</InfoRow>
-          <InfoRow label="Network">{network?.adapter ?? ''}</InfoRow>
-          <InfoRow label="IP Address">{network?.ip ?? ''}</InfoRow>
-          <InfoRow label="Status">
-            <span className={network?.status === 'Connected' ? 'text-kesta-success' : 'text-kesta-error'}>
-              {network?.status ?? ''}
-            </span>
-          </InfoRow>
-        </section>
-      </div>
-
-      <div className="kesta-grid-3">
+// Links and quick actions never change with the snapshot.
+const Shortcuts = memo(function Shortcuts() {
+  const navigate = useNavigate();
+  return (
+    <div className="grid grid-cols-1 gap-4 xl:grid-cols-3">
         {linkCards.map((card) => (
           <button
             key={card.to}
             type="button"
-            className="kesta-card kesta-card-hover text-left"
+            className="kesta-card kesta-card-hover min-w-0 text-left"
             onClick={() => navigate(card.to)}
           >
             <div className="flex items-center gap-3">
-              <span className="flex h-10 w-10 items-center justify-center rounded-xl bg-kesta-accent/10">
+              <span className="flex h-10 w-10 shrink-0 items-center justify-center rounded-xl bg-kesta-accent/10">
                 <card.icon className="h-5 w-5 text-kesta-accent" aria-hidden />
               </span>
               <div className="min-w-0 flex-1">
                 <p className="font-semibold">{card.title}</p>
                 <p className="text-xs text-kesta-text-muted">{card.line}</p>
               </div>
-              <ArrowRight className="h-4 w-4 text-kesta-text-dim" aria-hidden />
+              <ArrowRight className="h-4 w-4 shrink-0 text-kesta-text-dim" aria-hidden />
             </div>
             <p className="mt-3 text-body-sm text-kesta-text-muted">{card.text}</p>
           </button>
         ))}
+    </div>
+  );
+});
+
+const QuickActions = memo(function QuickActions() {
+  const navigate = useNavigate();
+  return (
+    <section className="kesta-card min-w-0" aria-label="Quick Actions">
+      <h2 className="mb-4 text-heading-md font-semibold">Quick Actions</h2>
+      <div className="grid grid-cols-1 gap-3 sm:grid-cols-2">
+        {quickActions.map((action) => (
+          <button
+            key={action.to}
+            type="button"
+            className="flex min-w-0 items-center gap-3 rounded-xl border bg-kesta-bg/40 p-3 text-left transition-colors hover:border-kesta-border-hover hover:bg-kesta-panel-hover"
+            onClick={() => navigate(action.to)}
+          >
+            <action.icon className="h-5 w-5 shrink-0 text-kesta-accent" aria-hidden />
+            <span className="min-w-0">
+              <span className="block break-words text-body-sm font-medium">{action.title}</span>
+              <span className="block break-words text-xs text-kesta-text-muted">{action.line}</span>
+            </span>
+          </button>
+        ))}
+      </div>
+    </section>
+  );
+});
+
+export default function Dashboard() {
+  const isLoading = useSnapshotStore((st) => st.isLoading);
+  const error = useSnapshotStore((st) => st.error);
+  // A new snapshot every few seconds while the page is shown; the history
+  // is the shared one, a point per second of the snapshot held.
+  useSnapshotPoller(REFRESH_MS);
+
+  if (isLoading) return <Spinner label="Reading system information" />;
+
+  if (error) return <RetryCard heading="Failed to load system info" message={error} onRetry={() => void refreshSystemInfo()} />;
+
+  // Four tiles in a row only where each keeps room for its figure and
+  // footer; two by two below that (the sidebar takes 288 px at 1024).
+  return (
+    <div className="space-y-6">
+      <PageHeader
+        title="Dashboard"
+        subtitle="Real-time system overview and quick actions"
+        actions={<RefreshButton onRefresh={refreshSystemInfo} />}
+      />
+
+      <div className="grid grid-cols-1 gap-4 sm:grid-cols-2 xl:grid-cols-4" data-testid="stat-tiles">
+        <StatCard label="CPU Usage" icon={Cpu} delay={0.1} />
+        <StatCard label="RAM Usage" icon={MemoryStick} delay={0.2} />
+        <StatCard label="GPU Usage" icon={Monitor} delay={0.3} />
+        <StatCard label="Storage" icon={HardDrive} delay={0.4} />
       </div>
 
-      <div className="kesta-grid-2">
-        <section className="kesta-card" aria-label="Quick Actions">
-          <h2 className="mb-4 text-heading-md font-semibold">Quick Actions</h2>
-          <div className="grid grid-cols-2 gap-3">
-            {quickActions.map((action) => (
-              <button
-                key={action.to}
-                type="button"
-                className="flex items-center gap-3 rounded-xl border bg-kesta-bg/40 p-3 text-left transition-colors hover:border-kesta-border-hover hover:bg-kesta-panel-hover"
-                onClick={() => navigate(action.to)}
-              >
-                <action.icon className="h-5 w-5 shrink-0 text-kesta-accent" aria-hidden />
-                <span className="min-w-0">
-                  <span className="block text-body-sm font-medium">{action.title}</span>
-                  <span className="block text-xs text-kesta-text-muted">{action.line}</span>
-                </span>
-              </button>
-            ))}
-          </div>
-        </section>
-        <section className="kesta-card" aria-label="System Health">
-          <h2 className="mb-4 text-heading-md font-semibold">System Health</h2>
-          <ul className="space-y-2">
-            {/* "Running normally" is said only when no reading below says otherwise. */}
-            {concerns.length === 0 && <HealthLine tone="success" text="System running normally" />}
-            {concerns.map((c) => (
-              <HealthLine key={c.text} tone={c.tone} text={c.text} />
-            ))}
-            {concerns.length === 0 && <HealthLine tone="success" text="All systems optimal" />}
-          </ul>
-        </section>
+      <div className="grid grid-cols-1 gap-4 xl:grid-cols-2">
+        <UsageHistory />
+        <SystemInformation />
+      </div>
+
+      <Shortcuts />
+
+      <div className="grid grid-cols-1 gap-4 xl:grid-cols-2">
+        <QuickActions />
+        <SystemHealth />
       </div>
     </div>
   );

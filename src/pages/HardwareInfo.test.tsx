@@ -63,7 +63,10 @@ describe('hardware information', () => {
       'no volumes',
       (s: SystemInfo) => (s.storage = []),
       () => {
-        expect(within(card('Storage')).getByTestId('card-status-text').textContent).toBe('0 drive(s) detected');
+        // An empty card marked "Ok" would claim a healthy disk nobody read.
+        expect(within(card('Storage')).getByTestId('card-status-text').textContent).toBe('No drives detected');
+        expect(card('Storage').dataset.status).toBe('warning');
+        expect(within(card('Storage')).getByText('No Drives Found')).toBeTruthy();
         expect(within(card('Storage')).queryAllByTestId('volume')).toHaveLength(0);
       },
     ],

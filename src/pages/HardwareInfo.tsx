@@ -10,12 +10,13 @@ import {
   MemoryStick,
   Monitor,
   Network,
-  RefreshCw,
   Thermometer,
   type LucideIcon,
 } from 'lucide-react';
 import type { ReactNode } from 'react';
 import { useBusy } from '../components/kit/useBusyIds';
+import RefreshButton from '../components/kit/RefreshButton';
+import EmptyState from '../components/ui/EmptyState';
 import DetailRow from '../components/kit/DetailRow';
 import RetryCard from '../components/kit/RetryCard';
 import { useNotify } from '../components/kit/notify';
@@ -26,7 +27,9 @@ import { downloadJson } from '../lib/download';
 import { exportFileName, gigabytes } from '../lib/format';
 import { percentOf } from '../lib/percent';
 import { measured, textOr } from '../lib/reading';
-import { useQuillbright } from '../store/QuillbrightContext';
+import { toneBg, usageTone } from '../lib/usage';
+import { refreshSystemInfo, useSnapshotStore } from '../store/snapshotStore';
+import { adapterKind, osName } from './Dashboard.logic';
 
 type CardStatus = 'ok' | 'warning';
 
@@ -92,7 +95,10 @@ function Rows({ children, wide }: { children: ReactNode; wide?: boolean }) {
 const EXPORT_REST_MS = 1000;
 
 export default function HardwareInfo() {
-  const { systemInfo, isLoading, error, refreshSystemInfo } = useQuillbright();
+  // The page shows nearly every part of the snapshot, so it reads it whole.
+  const systemInfo = useSnapshotStore((s) => s.systemInfo);
+  const isLoading = useSnapshotStore((s) => s.isLoading);
+  const error = useSnapshotStore((s) => s.error);
   const notify = useNotify();
   const exporting = useBusy();
 
@@ -132,15 +138,10 @@ export default function HardwareInfo() {
       <PageHeader
         title="Hardware Information"
         subtitle="Detailed system hardware specifications and capabilities"
-        actions={
-          <button type="button" className="kesta-btn-secondary" onClick={() => void refreshSystemInfo()}>
-            <RefreshCw className="h-4 w-4" aria-hidden />
-            Refresh
-          </button>
-        }
+        actions={<RefreshButton onRefresh={refreshSystemInfo} />}
       />
 
-      <div className="kesta-grid-3">
+      <div className="grid grid-cols-1 gap-4 md:grid-cols-2 xl:grid-cols-3">
         <HardwareCard
           title="Processor"
           icon={Cpu}
@@ -148,7 +149,7 @@ export default function HardwareInfo() {
           statusText={cpu ? 'Detected' : 'Limited info'}
         >
           <Rows>
-            <DetailRow label="Name" value={textOr(cpu?.name, 'Unknown')} copyable />
+            <DetailRow wrap label="Name" value={textOr(cpu?.name, 'Unknown')} copyable />
             <DetailRow label="Cores" value={count(cpu?.cores)} />
             <DetailRow label="Threads" value={count(cpu?.threads)} />
             <DetailRow label="Current Usage" value={usageText(cpu?.usage)} />
@@ -163,7 +164,7 @@ export default function HardwareInfo() {
           statusText={gpu ? 'Detected' : 'Limited info'}
         >
           <Rows>
-            <DetailRow label="Name" value={textOr(gpu?.name, 'Unknown')} copyable />
+            <DetailRow wrap label="Name" value={textOr(gpu?.name, 'Unknown')} copyable />
             <DetailRow label="Vendor" value={textOr(gpu?.vendor, 'Unknown')} />
             <DetailRow label="Usage" value={usageText(gpu?.usage)} />
             <DetailRow label="Temperature" value={temperature(gpu?.temperature)} icon={Thermometer} />
@@ -195,7 +196,15 @@ export default function HardwareInfo() {
           </Rows>
         </HardwareCard>
 
-        <HardwareCard title="Storage" icon={HardDrive} status="ok" statusText={`${volumes.length} drive(s) detected`}>
+        <HardwareCard
+          title="Storage"
+          icon={HardDrive}
+          status={volumes.length > 0 ? 'ok' : 'warning'}
+          statusText={volumes.length > 0 ? `${volumes.length} drive(s) detected` : 'No drives detected'}
+        >
+          {volumes.length === 0 && (
+            <EmptyState icon={HardDrive} title="No Drives Found" description="The system reported no volumes to show." />
+          )}
           <div className="space-y-3">
             {volumes.map((v, i) => (
               <motion.div
@@ -208,12 +217,17 @@ export default function HardwareInfo() {
               >
                 <div className="flex items-center justify-between gap-2">
                   <div className="min-w-0">
-                    <p className="truncate font-medium">{v.name}</p>
+                    <p className="break-words font-medium">{v.name}</p>
                     <p className="text-xs text-kesta-text-muted">{v.type}</p>
                   </div>
                   <span className="kesta-badge-dim">{i + 1}</span>
                 </div>
-                <ProgressBar percent={percentOf(v.used, v.total)} className="mt-2" label={`${v.name} used`} />
+                <ProgressBar
+                  percent={percentOf(v.used, v.total)}
+                  className="mt-2"
+                  barClassName={toneBg[usageTone(percentOf(v.used, v.total))]}
+                  label={`${v.name} used`}
+                />
                 <div className="mt-2 grid grid-cols-3 gap-2 text-xs text-kesta-text-muted">
                   {(
                     [
@@ -238,8 +252,8 @@ export default function HardwareInfo() {
           statusText={board ? 'Detected' : 'Limited info'}
         >
           <Rows>
-            <DetailRow label="Manufacturer" value={textOr(board?.manufacturer, 'Unknown')} copyable />
-            <DetailRow label="Model" value={textOr(board?.model, 'Unknown')} copyable />
+            <DetailRow wrap label="Manufacturer" value={textOr(board?.manufacturer, 'Unknown')} copyable />
+            <DetailRow wrap label="Model" value={textOr(board?.model, 'Unknown')} copyable />
             <DetailRow label="BIOS Version" value={textOr(board?.biosVersion, 'Unknown')} copyable />
             <DetailRow label="BIOS Date" value="Check BIOS/UEFI" />
             <DetailRow label="Chipset" value="Check Device Manager" />
@@ -248,7 +262,7 @@ export default function HardwareInfo() {
         </HardwareCard>
         <HardwareCard title="Operating System" icon={Monitor} status="ok" statusText="Windows">
           <Rows>
-            <DetailRow label="OS" value={`${textOr(os?.name, 'Windows')} ${os?.version ?? ''}`.trim()} />
+            <DetailRow wrap label="OS" value={osName(os) || 'Windows'} />
             <DetailRow label="Build" value={textOr(os?.build, 'N/A')} copyable />
             <DetailRow label="Architecture" value={textOr(os?.architecture, 'N/A')} />
             <DetailRow label="Install Date" value="Check System Info" />
@@ -265,12 +279,12 @@ export default function HardwareInfo() {
           fullWidth
         >
           <Rows wide>
-            <DetailRow label="Adapter" value={textOr(network?.adapter, 'Unknown')} copyable />
+            <DetailRow wrap label="Adapter" value={textOr(network?.adapter, 'Unknown')} copyable />
             <DetailRow label="Status" value={textOr(network?.status, 'Unknown')} />
             <DetailRow label="IP Address" value={textOr(network?.ip, 'N/A')} copyable />
             <DetailRow label="Gateway" value={textOr(network?.gateway, 'N/A')} copyable />
             <DetailRow label="DNS Servers" value={network?.dns?.length ? network.dns.join(', ') : 'N/A'} copyable />
-            <DetailRow label="Type" value={adapter.includes('Wi') ? 'Wireless' : 'Wired'} />
+            <DetailRow label="Type" value={adapterKind(adapter)} />
           </Rows>
         </HardwareCard>
 

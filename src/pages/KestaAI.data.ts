@@ -27,13 +27,18 @@ export const PLACEHOLDER_WAITING = 'Kesta AI is initializing...';
 export function statusLine(status: AiStatus): string {
   if (status === 'ready') return 'Kesta AI runs locally • Analyzes intent → Proposes actions → Asks permission → Executes';
   if (status === 'initializing') return 'Loading AI model... This may take a moment on first launch';
-  return 'AI unavailable - check Settings > Kesta AI for model configuration';
+  return 'Kesta AI is unavailable: it did not answer when Quillbright started. Restart Quillbright to try again.';
 }
+
+// Said beside "Ready" when no language model is installed.
+export const KNOWLEDGE_MODE = 'Knowledge mode';
+export const KNOWLEDGE_MODE_HINT =
+  'No language model is installed: answers come from the built-in knowledge. A GGUF model placed in the "models" folder of the data folder is loaded at the next start.';
 
 // DNS pairs a "change_dns" proposal sets: Cloudflare's when the proposal's
 // id names it, Google's otherwise.
-export const CLOUDFLARE_DNS = { primary: '1.1.1.1', secondary: '1.0.0.1' } as const;
-export const GOOGLE_DNS = { primary: '8.8.8.8', secondary: '8.8.4.4' } as const;
+export const CLOUDFLARE_DNS = { name: 'Cloudflare DNS', primary: '1.1.1.1', secondary: '1.0.0.1' } as const;
+export const GOOGLE_DNS = { name: 'Google DNS', primary: '8.8.8.8', secondary: '8.8.4.4' } as const;
 
 // How many cleanup error texts a notice names before it only counts the rest.
 export const CLEANUP_ERRORS_SHOWN = 3;

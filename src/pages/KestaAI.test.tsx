@@ -136,9 +136,25 @@ describe('chat', () => {
 
   it('with the assistant in error the box and send are disabled and the line says why', async () => {
     await renderPage('/kesta-ai', { bridge: (b) => b.reject('init_ai', 'no model').reject('get_ai_recommendations', 'no') });
-    await waitFor(() => expect(screen.getByTestId('ai-status-line').textContent).toBe('AI unavailable - check Settings > Kesta AI for model configuration'));
+    // The line names a step that exists (there is no assistant settings tab).
+    await waitFor(() =>
+      expect(screen.getByTestId('ai-status-line').textContent).toBe(
+        'Kesta AI is unavailable: it did not answer when Quillbright started. Restart Quillbright to try again.',
+      ),
+    );
     expect(box().disabled).toBe(true);
     expect(screen.getByTestId('ai-status-chip').textContent).toBe('Error');
+    // The suggestions would send a question nobody can answer.
+    expect((screen.getByRole('button', { name: 'Lower my ping' }) as HTMLButtonElement).disabled).toBe(true);
+  });
+
+  it.each([
+    [false, 'Ready• Knowledge mode'],
+    [true, 'Ready'],
+  ])('with init_ai answering %s the chip reads "%s"', async (loaded, chip) => {
+    await renderPage('/kesta-ai', { bridge: (b) => b.answer('init_ai', loaded) });
+    await waitFor(() => expect(screen.getByTestId('ai-status-chip').textContent).toBe(chip));
+    expect((screen.getByRole('button', { name: 'Lower my ping' }) as HTMLButtonElement).disabled).toBe(false);
   });
 
   it('copy says what the clipboard did', async () => {
@@ -188,15 +204,15 @@ describe('proposal cards', () => {
   });
 
   it.each([
-    ['dns-cloudflare', { primary: '1.1.1.1', secondary: '1.0.0.1' }],
-    ['dns-google', { primary: '8.8.8.8', secondary: '8.8.4.4' }],
-  ])('%s sets its DNS pair', async (id, sent) => {
+    ['dns-cloudflare', { primary: '1.1.1.1', secondary: '1.0.0.1' }, 'DNS changed to Cloudflare DNS (1.1.1.1, 1.0.0.1)'],
+    ['dns-google', { primary: '8.8.8.8', secondary: '8.8.4.4' }, 'DNS changed to Google DNS (8.8.8.8, 8.8.4.4)'],
+  ])('%s sets its DNS pair and names it', async (id, sent, said) => {
     const page = await openChat((b) => b.answer('change_dns', null));
     await askWith(page, analysis(proposal({ id, actionType: 'change_dns', title: 'Switch DNS' })));
     fireEvent.click(screen.getByRole('button', { name: 'Confirm & Apply' }));
     await waitFor(() => expect(page.notifications()).toHaveLength(1));
     expect(page.bridge.callsOf('change_dns')).toEqual([sent]);
-    expect(page.notifications()[0].message).toBe('DNS changed to Switch DNS');
+    expect(page.notifications()[0].message).toBe(said);
   });
 
   const failing: [string, Partial<AIActionProposal>, (b: Awaited<ReturnType<typeof openChat>>['bridge']) => void, [string, string, string]][] = [
@@ -278,7 +294,7 @@ describe('proposal cards', () => {
     const card = screen.getByTestId('proposal-card');
     expect(within(card).getByText('Run Diagnostics')).toBeTruthy();
     expect(within(card).getByText('network-optimiser')).toBeTruthy();
-    expect(within(card).getByText('None risk')).toBeTruthy();
+    expect(within(card).getByText('No risk')).toBeTruthy();
     expect(within(card).queryByText('No admin needed')).toBeNull();
   });
 });

@@ -2,6 +2,7 @@ import clsx from 'clsx';
 import { motion } from 'framer-motion';
 import { AlertTriangle, Bot, CheckCircle, Copy, Info, Loader2, MessageSquarePlus, Send, Trash2, User } from 'lucide-react';
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from 'react';
+import { useLatestRequest } from '../api/latestRequest';
 import { useNotify } from '../components/kit/notify';
 import { useBusyIds } from '../components/kit/useBusyIds';
 import { analysisOf } from '../api/analysis';
@@ -10,12 +11,15 @@ import { errorText } from '../lib/bridge';
 import { copyText } from '../lib/copy';
 import { uuidV4 } from '../lib/uuid';
 import { useAppStore, type AiStatus } from '../store/appStore';
-import { useQuillbright } from '../store/QuillbrightContext';
+import { useAiModel } from '../store/aiModel';
+import { useSnapshotStore } from '../store/snapshotStore';
 import { api } from '../api/client';
 import {
   ANALYSING_TEXT,
   ANALYSIS_FAILED_REPLY,
   HEAD_LINE,
+  KNOWLEDGE_MODE,
+  KNOWLEDGE_MODE_HINT,
   PLACEHOLDER_READY,
   PLACEHOLDER_WAITING,
   SUGGESTED_QUESTIONS,
@@ -65,16 +69,23 @@ function BotTile({ large }: { large?: boolean }) {
 function StatusChip({ status }: { status: AiStatus }) {
   const chip = statusChips[status] ?? statusChips.offline;
   const Icon = chip.icon;
+  const noModel = useAiModel((s) => s.loaded === false);
+  const knowledgeOnly = status === 'ready' && noModel;
   return (
-    <span className={clsx('kesta-badge gap-1.5 border bg-kesta-panel-hover', chip.className)} data-testid="ai-status-chip">
+    <span
+      className={clsx('kesta-badge gap-1.5 border bg-kesta-panel-hover', chip.className)}
+      title={knowledgeOnly ? KNOWLEDGE_MODE_HINT : undefined}
+      data-testid="ai-status-chip"
+    >
       <Icon className={clsx('h-3.5 w-3.5', chip.spin && 'animate-spin')} aria-hidden />
       {chip.text}
+      {knowledgeOnly && <span className="text-kesta-text-muted">• {KNOWLEDGE_MODE}</span>}
     </span>
   );
 }
 
 export default function KestaAI() {
-  const { systemInfo, getAIRecommendations } = useQuillbright();
+  const getAIRecommendations = api.getAiRecommendations;
   const aiStatus = useAppStore((s) => s.aiStatus);
   const setAiStatus = useAppStore((s) => s.setAiStatus);
   const notify = useNotify();
@@ -86,9 +97,9 @@ export default function KestaAI() {
   const [isLoading, setIsLoading] = useState(false);
   const [showSuggestions, setShowSuggestions] = useState(true);
   const [expanded, setExpanded] = useState<ReadonlySet<string>>(() => new Set());
-  // Bumped by "Clear chat": an answer to a question of an earlier
-  // conversation is dropped instead of landing in the emptied one.
-  const conversation = useRef(0);
+  // "Clear chat" (or leaving) makes the question in flight stale: its
+  // answer is dropped instead of landing in the emptied conversation.
+  const questions = useLatestRequest();
   // The send path is blocked at once, before the next render shows it.
   const sending = useRef(false);
   const endRef = useRef<HTMLDivElement>(null);
@@ -115,35 +126,37 @@ export default function KestaAI() {
     async (text: string) => {
       if (text.trim() === '' || sending.current) return;
       sending.current = true;
-      const mine = conversation.current;
+      const request = questions.begin();
       setMessages((m) => [...m, { id: uuidV4(), role: 'user', content: text, timestamp: Date.now() }]);
       setInput('');
       setShowSuggestions(false);
       setIsLoading(true);
       let answer: Message;
       try {
+        // The snapshot as it stands when the question is sent; the page
+        // draws nothing from it, so it does not redraw on every refresh.
         const reply = analysisOf(
-          await api.analyzeAiIntent(text, hardwareContext(systemInfo)),
+          await api.analyzeAiIntent(text, hardwareContext(useSnapshotStore.getState().systemInfo)),
         );
         answer = { id: uuidV4(), role: 'assistant', content: reply.summary, timestamp: Date.now(), proposals: reply.proposals };
       } catch (err) {
-        if (mine !== conversation.current) return;
+        if (!request.isCurrent()) return;
         notify.error('AI Error', errorText(err));
         answer = { id: uuidV4(), role: 'assistant', content: ANALYSIS_FAILED_REPLY, timestamp: Date.now() };
       } finally {
-        if (mine === conversation.current) {
+        if (request.isCurrent()) {
           sending.current = false;
           setIsLoading(false);
         }
       }
-      if (mine !== conversation.current) return;
+      if (!request.isCurrent()) return;
       setMessages((m) => [...m, answer]);
     },
-    [systemInfo, notify],
+    [notify, questions],
   );
 
   const clearChat = () => {
-    conversation.current += 1;
+    questions.cancelAll();
     sending.current = false;
     setIsLoading(false);
     setMessages([]);
@@ -205,7 +218,7 @@ export default function KestaAI() {
                   initial={{ opacity: 0, y: 4 }}
                   animate={{ opacity: 1, y: 0 }}
                   transition={{ delay: 0.1 + 0.05 * i }}
-                  disabled={isLoading}
+                  disabled={inputDisabled}
                   onClick={() => void send(q)}
                 >
                   {q}

@@ -4,6 +4,9 @@ export const REFRESH_MS = 2000;
 // The most points a chart draws; longer ranges are thinned to this.
 export const CHART_POINTS = 300;
 
+// Chart time labels show seconds for ranges up to this long.
+export const SECONDS_UP_TO_MS = 900_000;
+
 export type TimeRange = '1m' | '5m' | '15m' | '1h';
 
 const RANGE_MS: Record<TimeRange, number> = { '1m': 60_000, '5m': 300_000, '15m': 900_000, '1h': 3_600_000 };

@@ -4,6 +4,7 @@ import { beforeAll, describe, expect, it } from 'vitest';
 import { reply } from '../../tests/unit/support/fakeBridge';
 import { renderPage } from '../../tests/unit/support/renderPage';
 import type { SystemInfo } from '../api/types';
+import { chartPoints } from './SystemMonitor';
 
 beforeAll(() => Promise.all([import('./SystemMonitor'), import('./HardwareInfo')]), 60_000);
 
@@ -93,6 +94,16 @@ describe('system monitor readings', () => {
     expect(panelRow('GPU Details', 'Driver')).toBe('32.0.15.6094');
     expect(panelRow('Network Details', 'DNS')).toBe('192.168.1.1');
     expect(panelRow('System Details', 'Uptime')).toBe('N/A');
+    // Name and build once each, not "Windows 11 Pro 11 (22631)" beside "22631".
+    expect(panelRow('System Details', 'OS')).toBe('Windows 11 Pro');
+    expect(panelRow('System Details', 'Build')).toBe('22631');
+  });
+
+  it('labels chart times with seconds up to 15 minutes, without them beyond', () => {
+    const at = new Date(2026, 0, 5, 14, 7, 9).getTime();
+    const points = [{ at, cpu: 1, ram: 2 }];
+    expect(chartPoints(points, 10, true)[0].time).toMatch(/07.09/);
+    expect(chartPoints(points, 10, false)[0].time).not.toMatch(/07.09/);
   });
 
   it('choosing a longer range keeps the points held and sends nothing', async () => {
@@ -118,7 +129,7 @@ describe('system monitor readings', () => {
 
   it.each([
     ['Wi-Fi', 'Wireless'],
-    ['WLAN', 'Wired'],
+    ['WLAN', 'Wireless'],
     ['Ethernet', 'Wired'],
     ['None', 'Wired'],
   ])('an adapter named %s is %s', async (adapter, type) => {

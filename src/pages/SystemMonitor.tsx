@@ -1,4 +1,4 @@
-import { Activity, Cpu, HardDrive, MemoryStick, Monitor, Network, RefreshCw, Server, type LucideIcon } from 'lucide-react';
+import { Activity, Cpu, HardDrive, MemoryStick, Monitor, Network, Server, type LucideIcon } from 'lucide-react';
 import { useMemo, useState, type ReactNode } from 'react';
 import {
   Area,
@@ -12,6 +12,7 @@ import {
   YAxis,
 } from 'recharts';
 import DetailRow from '../components/kit/DetailRow';
+import RefreshButton from '../components/kit/RefreshButton';
 import RetryCard from '../components/kit/RetryCard';
 import { chartAxis, chartGrid, chartTooltip, gradientStops, seriesColor } from '../components/kit/chartStyle';
 import PageHeader from '../components/ui/PageHeader';
@@ -21,10 +22,11 @@ import { gigabytes } from '../lib/format';
 import { clockLabel } from '../lib/history';
 import { percentOf } from '../lib/percent';
 import { measured, textOr } from '../lib/reading';
-import { cpuUsage, gpuUsage, ramUsage, storageUsage, toneHex, usageTone } from '../lib/usage';
+import { cpuUsage, gpuUsage, ramUsage, storageUsage, toneBg, toneHex, usageTone } from '../lib/usage';
 import { refreshSystemInfo, useSnapshotPoller, useSnapshotStore } from '../store/snapshotStore';
 import { useUsageHistory, type UsagePoint } from '../store/usageHistory';
-import { CHART_POINTS, MUTED_HEX, REFRESH_MS, rangeMs, timeRanges, type TimeRange } from './SystemMonitor.data';
+import { CHART_POINTS, MUTED_HEX, REFRESH_MS, SECONDS_UP_TO_MS, rangeMs, timeRanges, type TimeRange } from './SystemMonitor.data';
+import { adapterKind, osName } from './Dashboard.logic';
 
 interface Point {
   time: string;
@@ -38,13 +40,14 @@ type Series = 'cpu' | 'gpu' | 'ram';
 const colorOf = (percent: number) => toneHex[usageTone(percent)];
 
 // The charts draw at most CHART_POINTS points: a long range is thinned
-// evenly, its newest point always kept.
-export function chartPoints(points: readonly UsagePoint[], max: number): Point[] {
+// evenly, its newest point always kept. Time labels carry seconds where
+// the span is short enough for them to tell points apart.
+export function chartPoints(points: readonly UsagePoint[], max: number, withSeconds = true): Point[] {
   const step = Math.max(1, Math.ceil(points.length / max));
   const out: Point[] = [];
   for (let i = points.length - 1; i >= 0; i -= step) {
     const p = points[i];
-    out.push({ time: clockLabel(new Date(p.at), true), cpu: p.cpu, gpu: p.gpu ?? 0, ram: p.ram });
+    out.push({ time: clockLabel(new Date(p.at), withSeconds), cpu: p.cpu, gpu: p.gpu ?? 0, ram: p.ram });
   }
   return out.reverse();
 }
@@ -129,8 +132,9 @@ export default function SystemMonitor() {
   // New snapshots through the shared poller; the history is the shared one,
   // a point per second, kept and shown for the chosen range.
   useSnapshotPoller(REFRESH_MS);
-  const kept = useUsageHistory(rangeMs(timeRange));
-  const history = useMemo(() => chartPoints(kept, CHART_POINTS), [kept]);
+  const span = rangeMs(timeRange);
+  const kept = useUsageHistory(span);
+  const history = useMemo(() => chartPoints(kept, CHART_POINTS, span <= SECONDS_UP_TO_MS), [kept, span]);
 
   if (isLoading) return <Spinner label="Reading system information" />;
 
@@ -173,20 +177,12 @@ export default function SystemMonitor() {
                 </option>
               ))}
             </select>
-            <button
-              type="button"
-              className="kesta-btn-ghost rounded-lg p-2"
-              title="Refresh"
-              aria-label="Refresh"
-              onClick={() => void refreshSystemInfo()}
-            >
-              <RefreshCw className="h-4 w-4" />
-            </button>
+            <RefreshButton onRefresh={refreshSystemInfo} />
           </>
         }
       />
 
-      <div className="kesta-grid-4" data-testid="monitor-history" data-points={kept.length}>
+      <div className="grid grid-cols-1 gap-4 sm:grid-cols-2 xl:grid-cols-4" data-testid="monitor-history" data-points={kept.length}>
         <MetricCard
           label="CPU"
           value={`${cpuPct.toFixed(1)}%`}
@@ -244,7 +240,7 @@ export default function SystemMonitor() {
         </MetricCard>
       </div>
 
-      <div className="kesta-grid-3">
+      <div className="grid grid-cols-1 gap-4 md:grid-cols-2 xl:grid-cols-3">
         <DetailPanel title="CPU Details" icon={Cpu}>
           <DetailRow wrap label="Name" value={textOr(cpu?.name, 'Unknown')} />
           <DetailRow wrap label="Cores / Threads" value={`${cpu?.cores ?? 0} / ${cpu?.threads ?? 0}`} />
@@ -271,15 +267,18 @@ export default function SystemMonitor() {
         </DetailPanel>
         <DetailPanel title="Storage Details" icon={HardDrive}>
           <div className="space-y-3">
+            {volumes.length === 0 && <p className="py-2 text-body-sm text-kesta-text-muted">No drives detected</p>}
             {volumes.map((v, i) => {
               const pct = percentOf(v.used, v.total);
+              // The colour rule of the Storage card, so its bar and the
+              // first volume's agree.
               return (
                 <div key={`${v.name}-${i}`} data-testid="volume">
                   <div className="flex items-center justify-between text-body-sm">
                     <span className="font-medium">{v.name}</span>
                     <span className="text-xs text-kesta-text-muted">{v.type}</span>
                   </div>
-                  <ProgressBar percent={pct} className="mt-1.5" label={`${v.name} used`} />
+                  <ProgressBar percent={pct} className="mt-1.5" barClassName={toneBg[usageTone(pct)]} label={`${v.name} used`} />
                   <div className="mt-1 flex justify-between text-xs text-kesta-text-muted">
                     <span>Used: {gigabytes(v.used)} GB</span>
                     <span>Free: {gigabytes(v.available)} GB</span>
@@ -295,10 +294,10 @@ export default function SystemMonitor() {
           <DetailRow wrap label="IP Address" value={textOr(network?.ip, 'N/A')} />
           <DetailRow wrap label="Gateway" value={textOr(network?.gateway, 'N/A')} />
           <DetailRow wrap label="DNS" value={network?.dns?.length ? network.dns.join(', ') : 'N/A'} />
-          <DetailRow wrap label="Type" value={adapter.includes('Wi') ? 'Wireless' : 'Wired'} />
+          <DetailRow wrap label="Type" value={adapterKind(adapter)} />
         </DetailPanel>
         <DetailPanel title="System Details" icon={Server}>
-          <DetailRow wrap label="OS" value={`${os?.name ?? ''} ${os?.version ?? ''}`.trim()} />
+          <DetailRow wrap label="OS" value={osName(os)} />
           <DetailRow wrap label="Build" value={textOr(os?.build, 'N/A')} />
           <DetailRow wrap label="Architecture" value={textOr(os?.architecture, 'N/A')} />
           <DetailRow wrap label="Motherboard" value={`${board?.manufacturer ?? ''} ${board?.model ?? ''}`.trim()} />

@@ -1,11 +1,23 @@
-import type { PowerPlanInfo, ScanResult, SystemInfo, TweakRecord } from '../api/types';
+import type { PowerPlanInfo, ScanIssue, ScanResult, SystemInfo, TweakRecord } from '../api/types';
 import { PERFORMANCE_PLAN_WORDS, PUBLIC_DNS, type Check, type Severity } from './SystemScanner.data';
 
 // "checklist": advice only, not read from this PC, so never a result.
 export type RowStatus = 'pass' | 'warning' | 'fail' | 'info' | 'checklist';
 
+// A tweak a row's Fix applies, and whether Windows lets only an
+// administrator change it.
+export interface FixTweak {
+  id: string;
+  requiresAdmin: boolean;
+}
+
+// Where a row comes from: a finding of the program's own scan of this PC,
+// a check read from this PC, or a checklist item (advice, not read).
+export type RowKind = 'finding' | 'check' | 'checklist';
+
 export interface ScanRow {
   id: string;
+  kind: RowKind;
   category: string;
   name: string;
   description: string;
@@ -14,7 +26,7 @@ export interface ScanRow {
   recommendation: string;
   // The catalogue holds the tweak that sets this check right.
   autoFixable: boolean;
-  fixTweakId?: string;
+  fixTweaks?: FixTweak[];
   currentValue?: string;
   recommendedValue?: string;
   // Where the reading came from, or why there is none.
@@ -42,6 +54,7 @@ function unread(row: ScanRow, why: string): ScanRow {
 export function rowFor(check: Check, facts: Facts): ScanRow {
   const row: ScanRow = {
     id: check.id,
+    kind: check.source ? 'check' : 'checklist',
     category: check.category,
     name: check.name,
     description: check.description,
@@ -63,7 +76,7 @@ export function rowFor(check: Check, facts: Facts): ScanRow {
       ...row,
       status: entry.is_applied ? 'pass' : source.whenOff,
       autoFixable: true,
-      fixTweakId: entry.id,
+      fixTweaks: [{ id: entry.id, requiresAdmin: entry.requires_admin }],
       currentValue: value(entry.current_value),
       recommendedValue: value(entry.recommended_value),
       note: `Read from ${entry.registry_path}; the fix applies "${entry.name}".`,
@@ -92,6 +105,46 @@ export function rowFor(check: Check, facts: Facts): ScanRow {
     currentValue: active.name,
     note: 'Read from the power plans.',
   };
+}
+
+const FINDING_STATUS: Record<string, RowStatus> = { critical: 'fail', high: 'fail', medium: 'warning', low: 'warning' };
+const SEVERITIES: readonly Severity[] = ['low', 'medium', 'high', 'critical'];
+
+// One finding of the program's scan as a row. Its Fix applies the tweaks
+// the finding names that the catalogue holds and that are not applied yet.
+export function findingRow(issue: ScanIssue, index: number, catalogue: Outcome<TweakRecord[]>): ScanRow {
+  const severity = SEVERITIES.find((s) => s === issue.severity) ?? 'low';
+  const entries = catalogue.ok ? catalogue.value : [];
+  const fixTweaks: FixTweak[] = [];
+  for (const id of issue.tweak_ids ?? []) {
+    const entry = entries.find((t) => t.id === id);
+    if (entry && !entry.is_applied && !fixTweaks.some((f) => f.id === id)) {
+      fixTweaks.push({ id, requiresAdmin: entry.requires_admin });
+    }
+  }
+  return {
+    id: `finding-${index}`,
+    kind: 'finding',
+    category: issue.category,
+    name: issue.title,
+    description: issue.description,
+    status: FINDING_STATUS[issue.severity] ?? 'warning',
+    severity,
+    recommendation: issue.recommendation,
+    autoFixable: fixTweaks.length > 0,
+    fixTweaks: fixTweaks.length > 0 ? fixTweaks : undefined,
+    note: fixTweaks.length > 0 ? `The fix applies ${fixTweaks.length === 1 ? 'one tweak' : `${fixTweaks.length} tweaks`} from the catalogue.` : undefined,
+  };
+}
+
+export function findingRows(health: Outcome<ScanResult>, catalogue: Outcome<TweakRecord[]>): ScanRow[] {
+  return health.ok ? health.value.issues.map((issue, i) => findingRow(issue, i, catalogue)) : [];
+}
+
+// The tweaks of a row's Fix that this user may apply: a standard user
+// changes only what needs no administrator rights.
+export function usableFixes(row: ScanRow, isAdmin: boolean): FixTweak[] {
+  return (row.fixTweaks ?? []).filter((f) => isAdmin || !f.requiresAdmin);
 }
 
 export interface StatusCounts {

@@ -31,6 +31,8 @@ async function scanned(options: RenderPageOptions = {}) {
 }
 
 const rows = () => screen.queryAllByTestId(/^result-/);
+// The rows of this page's own checks, without the scan's findings above them.
+const checkRows = () => rows().filter((r) => r.dataset.kind !== 'finding');
 const row = (id: string) => screen.getByTestId(`result-${id}`);
 const statusOf = (id: string) => row(id).dataset.status;
 const fixButton = (id: string) => within(row(id)).queryByRole('button', { name: /^Fix / }) as HTMLButtonElement | null;
@@ -57,7 +59,7 @@ describe('system scanner', () => {
       seen.push([
         screen.getByTestId('scan-label').textContent ?? '',
         screen.getByTestId('scan-percent').textContent ?? '',
-        rows().length,
+        checkRows().length,
       ]);
       if (i < 8) {
         expect((screen.getByRole('button', { name: /^Scanning\.\.\./ }) as HTMLButtonElement).disabled).toBe(true);
@@ -77,7 +79,8 @@ describe('system scanner', () => {
     ]);
     await page.advance(500);
     expect(screen.queryByTestId('scan-progress')).toBeNull();
-    expect(page.notifications().map((n) => [n.type, n.title, n.message])).toEqual([['success', 'Scan Complete', 'Found 5 issues']]);
+    // The scan's three findings count as issues beside the five checks.
+    expect(page.notifications().map((n) => [n.type, n.title, n.message])).toEqual([['success', 'Scan Complete', 'Found 8 issues']]);
     expect(screen.getByTestId('scan-footer').textContent).toContain('38 checks performed');
     // Each source is read once per scan.
     expect(page.bridge.commands().filter((c) => ['get_available_tweaks', 'get_power_plans', 'scan_system'].includes(c)).sort()).toEqual([
@@ -137,8 +140,8 @@ describe('system scanner', () => {
     expect(filterLabels()).toEqual(['All', 'Fail', 'Warning', 'Info', 'Pass', 'Checklist']);
     expect(screen.getByTestId('counter-Checklist').textContent).toBe('33Checklist');
     fireEvent.click(screen.getByRole('button', { name: 'Fail' }));
-    expect(rows().map((r) => r.dataset.status)).toEqual(['fail', 'fail']);
-    expect(filterLabels()).toEqual(['All (38)', 'Fail (2)', 'Warning (3)', 'Info (0)', 'Pass (0)', 'Checklist (33)']);
+    expect(rows().map((r) => r.dataset.status)).toEqual(['fail', 'fail', 'fail']);
+    expect(filterLabels()).toEqual(['All (41)', 'Fail (3)', 'Warning (5)', 'Info (0)', 'Pass (0)', 'Checklist (33)']);
     fireEvent.click(screen.getByRole('button', { name: 'Pass (0)' }));
     expect(screen.getByText('No Matches')).toBeTruthy();
   });
@@ -146,12 +149,12 @@ describe('system scanner', () => {
   it('offers Fix only where the catalogue holds the tweak', async () => {
     const catalogue = reply<TweakRecord[]>('get_available_tweaks').filter((t) => t.id !== 'telemetry-level');
     await scanned({ bridge: (b) => b.answer('get_available_tweaks', catalogue) });
-    const fixable = rows().filter((r) => within(r).queryByRole('button', { name: /^Fix / }));
+    const fixable = checkRows().filter((r) => within(r).queryByRole('button', { name: /^Fix / }));
     expect(fixable.map((r) => r.dataset.testid)).toEqual(['result-net-tcp-autotuning', 'result-sys-tips']);
     expect(statusOf('sys-telemetry')).toBe('info');
     expect(within(row('sys-telemetry')).queryByText('Auto-fixable')).toBeNull();
     const withSource = checks.filter((c) => c.source?.kind === 'tweak').map((c) => c.id);
-    expect(rows().filter((r) => within(r).queryByText('Auto-fixable')).map((r) => r.dataset.testid?.slice(7))).toEqual(
+    expect(checkRows().filter((r) => within(r).queryByText('Auto-fixable')).map((r) => r.dataset.testid?.slice(7))).toEqual(
       withSource.filter((id) => id !== 'sys-telemetry'),
     );
   });
@@ -168,9 +171,9 @@ describe('system scanner', () => {
     expect(page.bridge.callsOf('apply_tweak')).toEqual([{ tweakId: 'telemetry-level', value: true }]);
     await page.advance(SCAN_MS);
     expect(page.notifications().map((n) => [n.type, n.title, n.message])).toEqual([
-      ['success', 'Scan Complete', 'Found 5 issues'],
+      ['success', 'Scan Complete', 'Found 8 issues'],
       ['success', 'Fix Applied', "Tweak 'Reduce Telemetry' applied"],
-      ['success', 'Scan Complete', 'Found 4 issues'],
+      ['success', 'Scan Complete', 'Found 7 issues'],
     ]);
     expect(statusOf('sys-telemetry')).toBe('pass');
     expect(fixButton('sys-telemetry')).toBeNull();
@@ -183,19 +186,23 @@ describe('system scanner', () => {
     expect(page.notifications()[1]).toMatchObject({ type: 'error', title: 'Fix Failed', message: 'Access is denied. (os error 5)' });
   });
 
-  it('keeps Fix disabled without administrator rights and while a scan runs', async () => {
+  it('lets a standard user fix only what needs no administrator rights, and nothing while a scan runs', async () => {
     const page = await scanned({ bridge: (b) => b.answer('check_admin', false) });
-    expect(fixButton('sys-tips')!.disabled).toBe(true);
+    // Tips live in the user's own registry hive; telemetry in the machine's.
+    expect(fixButton('sys-tips')!.disabled).toBe(false);
+    expect(fixButton('sys-telemetry')!.disabled).toBe(true);
+    fireEvent.click(within(row('sys-telemetry')).getByRole('button', { name: 'Telemetry Level' }));
+    expect(within(row('sys-telemetry')).getByTestId('fix-rights').textContent).toContain('needs administrator rights');
     page.store.setState({ isAdmin: true });
     await page.flush();
-    expect(fixButton('sys-tips')!.disabled).toBe(false);
+    expect(fixButton('sys-telemetry')!.disabled).toBe(false);
     fireEvent.click(screen.getByRole('button', { name: 'Run Full Scan' }));
     await page.advance(300 * 6);
     expect(fixButton('net-tcp-autotuning')!.disabled).toBe(true);
     fireEvent.click(fixButton('net-tcp-autotuning')!);
     await page.advance(SCAN_MS);
     expect(page.bridge.callsOf('apply_tweak')).toEqual([]);
-    expect(rows()).toHaveLength(38);
+    expect(checkRows()).toHaveLength(38);
   });
 
   it('lets only the newest run write when a fix rescans during a scan', async () => {
@@ -209,7 +216,9 @@ describe('system scanner', () => {
     await page.advance(300 * 3);
     expect(rows().length).toBeLessThan(38);
     await page.advance(SCAN_MS);
-    expect(rows().map((r) => r.dataset.testid)).toEqual(checks.map((c) => `result-${c.id}`));
+    // Each check once: those read from the PC, then the checklist.
+    const listed = [...checks.filter((c) => c.source), ...checks.filter((c) => !c.source)];
+    expect(checkRows().map((r) => r.dataset.testid)).toEqual(listed.map((c) => `result-${c.id}`));
   });
 
   it('leaving the page cancels the pending steps and their notice', async () => {
@@ -236,8 +245,8 @@ describe('system scanner', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Export Report' }));
     await page.flush();
     const report = JSON.parse(written[0]);
-    expect(report.summary).toEqual({ total: 38, pass: 0, warning: 3, fail: 2, info: 0, checklist: 33 });
-    expect(report.results).toHaveLength(38);
+    expect(report.summary).toEqual({ total: 41, pass: 0, warning: 5, fail: 3, info: 0, checklist: 33 });
+    expect(report.results).toHaveLength(41);
     expect(report.health).toEqual({ score: 55, summary: 'System has several optimization opportunities' });
     expect(written[0]).toContain('\n  "timestamp"');
 
@@ -263,5 +272,43 @@ describe('system scanner', () => {
     expect(screen.getByTestId('health-score').textContent).toBe(
       'Health score not available: poisoned lock: another task failed inside',
     );
+  });
+
+  it('lists the scan\'s findings first with their severity, the checklist last and labelled', async () => {
+    await scanned();
+    const sections = screen.getAllByRole('region').map((r) => r.getAttribute('aria-label'));
+    expect(sections.filter((n) => ['Findings', 'Checks', 'Checklist'].includes(n ?? ''))).toEqual(['Findings', 'Checks', 'Checklist']);
+    const findings = within(screen.getByTestId('section-finding')).getAllByTestId(/^result-/);
+    expect(
+      findings.map((f) => [within(f).getAllByRole('button')[0].textContent, within(f).getByTestId('severity').textContent, f.dataset.status]),
+    ).toEqual([
+      [expect.stringContaining('High CPU Usage'), 'high', 'fail'],
+      [expect.stringContaining('Recommended tweaks not applied'), 'low', 'warning'],
+      [expect.stringContaining('Non-Optimal Power Plan'), 'medium', 'warning'],
+    ]);
+    // A plan has no tweak to apply: no Fix.
+    expect(fixButton('finding-2')).toBeNull();
+    const checklist = within(screen.getByTestId('section-checklist'));
+    expect(checklist.getByText('Not read from this PC: advice to check by hand')).toBeTruthy();
+    expect(checklist.getAllByTestId(/^result-/).every((r) => r.dataset.status === 'checklist')).toBe(true);
+  });
+
+  it('fixes a finding of several tweaks after asking, a standard user only those without administrator rights', async () => {
+    const catalogue = reply<TweakRecord[]>('get_available_tweaks');
+    const named = reply<{ issues: { tweak_ids: string[] | null }[] }>('scan_system').issues[1].tweak_ids ?? [];
+    const expected = named.filter((id) => {
+      const t = catalogue.find((c) => c.id === id);
+      return t && !t.is_applied && !t.requires_admin;
+    });
+    expect(expected.length).toBeGreaterThan(1);
+    const page = await scanned({ bridge: (b) => b.answer('check_admin', false), dialogs: { confirm: [false, true] } });
+    fireEvent.click(fixButton('finding-1')!);
+    await page.flush();
+    expect(page.asked.confirm).toEqual([`Apply ${expected.length} tweaks to fix "Recommended tweaks not applied"?`]);
+    expect(page.bridge.callsOf('apply_tweak')).toEqual([]);
+    fireEvent.click(fixButton('finding-1')!);
+    await page.advance(SCAN_MS);
+    expect(page.bridge.callsOf('apply_tweak')).toEqual(expected.map((tweakId) => ({ tweakId, value: true })));
+    expect(page.notifications()[1]).toMatchObject({ type: 'success', title: 'Fix Applied', message: `${expected.length} tweaks applied` });
   });
 });

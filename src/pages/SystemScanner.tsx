@@ -13,6 +13,7 @@ import {
   type LucideIcon,
 } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState } from 'react';
+import { useLatestRequest } from '../api/latestRequest';
 import { useNotify } from '../components/kit/notify';
 import EmptyState from '../components/ui/EmptyState';
 import ExpandableCard from '../components/ui/ExpandableCard';
@@ -23,13 +24,17 @@ import { errorText } from '../lib/bridge';
 import { copyText } from '../lib/copy';
 import type { ScanResult } from '../api/types';
 import { useAppStore } from '../store/appStore';
-import { useQuillbright } from '../store/QuillbrightContext';
+import { applyTweak } from '../store/QuillbrightContext';
+import { refreshSystemInfo, useSnapshotStore } from '../store/snapshotStore';
+import { askConfirm } from '../lib/dialogs';
 import { api } from '../api/client';
 import { CATEGORY_STEP_MS, FINAL_STEP_MS, SCAN_CATEGORIES, checks } from './SystemScanner.data';
 import {
   countStatuses,
+  findingRows,
   issueCount,
   rowFor,
+  usableFixes,
   scanReport,
   type Facts,
   type Outcome,
@@ -38,6 +43,13 @@ import {
 } from './SystemScanner.readings';
 
 type Filter = 'all' | RowStatus;
+
+// The three groups of rows, in the order they are listed.
+const sections: { kind: ScanRow['kind']; title: string; line: string }[] = [
+  { kind: 'finding', title: 'Findings', line: 'What the scan found on this PC' },
+  { kind: 'check', title: 'Checks', line: 'Settings read from this PC' },
+  { kind: 'checklist', title: 'Checklist', line: 'Not read from this PC: advice to check by hand' },
+];
 
 const filters: { id: Filter; label: string }[] = [
   { id: 'all', label: 'All' },
@@ -80,7 +92,6 @@ function Counter({ label, value, tone }: { label: string; value: number; tone: s
 }
 
 export default function SystemScanner() {
-  const { applyTweak, getAvailableTweaks, scanSystem, systemInfo } = useQuillbright();
   const isAdmin = useAppStore((s) => s.isAdmin);
   const notify = useNotify();
 
@@ -96,19 +107,14 @@ export default function SystemScanner() {
 
   // Only the newest run may write: a new scan, or leaving the page, makes
   // every older run's later steps do nothing. Leaving also stops the steps'
-  // timers.
-  const generation = useRef(0);
+  // timers and tells a fix in flight not to rescan.
+  const scans = useLatestRequest();
+  const fixes = useLatestRequest();
   const timers = useRef(new Set<ReturnType<typeof setTimeout>>());
-  const mounted = useRef(true);
-  const snapshot = useRef(systemInfo);
-  snapshot.current = systemInfo;
 
   useEffect(() => {
-    mounted.current = true;
     const pending = timers.current;
     return () => {
-      mounted.current = false;
-      generation.current += 1;
       pending.forEach(clearTimeout);
       pending.clear();
     };
@@ -127,8 +133,7 @@ export default function SystemScanner() {
   );
 
   const runScan = useCallback(async () => {
-    const run = ++generation.current;
-    const current = () => run === generation.current;
+    const run = scans.begin();
     setScanning(true);
     setScanProgress(0);
     setResults([]);
@@ -137,10 +142,15 @@ export default function SystemScanner() {
 
     // Everything a row can be read from, asked once at the start.
     const facts: Promise<Facts> = Promise.all([
-      settle(getAvailableTweaks()),
+      settle(api.getAvailableTweaks()),
       settle(api.getPowerPlans()),
-      settle(scanSystem()),
-    ]).then(([catalogue, powerPlans, scan]) => ({ catalogue, powerPlans, health: scan, snapshot: snapshot.current }));
+      settle(api.scanSystem()),
+    ]).then(([catalogue, powerPlans, scan]) => ({
+      catalogue,
+      powerPlans,
+      health: scan,
+      snapshot: useSnapshotStore.getState().systemInfo,
+    }));
 
     const rows: ScanRow[] = [];
     for (let i = 0; i < SCAN_CATEGORIES.length; i += 1) {
@@ -148,38 +158,50 @@ export default function SystemScanner() {
       setCurrentScan(`Scanning ${category}...`);
       setScanProgress(Math.round((i / SCAN_CATEGORIES.length) * 100));
       const [, read] = await Promise.all([wait(CATEGORY_STEP_MS), facts]);
-      if (!current()) return;
+      if (!run.isCurrent()) return;
+      if (i === 0) {
+        setHealth(read.health);
+        rows.push(...findingRows(read.health, read.catalogue));
+      }
       rows.push(...checks.filter((c) => c.category === category).map((c) => rowFor(c, read)));
       setResults([...rows]);
-      if (i === 0) setHealth(read.health);
     }
     setCurrentScan('Finalizing...');
     setScanProgress(100);
     await wait(FINAL_STEP_MS);
-    if (!current()) return;
+    if (!run.isCurrent()) return;
     setScanning(false);
     setCurrentScan('');
     setLastScan(new Date());
     notify.success('Scan Complete', `Found ${issueCount(rows)} issues`);
-  }, [getAvailableTweaks, scanSystem, wait, notify]);
+  }, [scans, wait, notify]);
 
   const fix = async (row: ScanRow) => {
-    if (!row.fixTweakId || scanning || fixing) return;
+    const tweaks = usableFixes(row, isAdmin);
+    if (tweaks.length === 0 || scanning || fixing) return;
+    // Several tweaks at once are a bigger step than one: asked first.
+    if (tweaks.length > 1 && !(await askConfirm(`Apply ${tweaks.length} tweaks to fix "${row.name}"?`))) return;
+    const request = fixes.begin();
     setFixing(row.id);
-    let ok = false;
-    let message: string;
-    try {
-      const reply = await applyTweak(row.fixTweakId, true);
-      ok = reply.success === true;
-      message = reply.message;
-    } catch (err) {
-      message = errorText(err);
+    let applied = 0;
+    let firstError: string | null = null;
+    let lastMessage = '';
+    for (const tweak of tweaks) {
+      const reply = await applyTweak(tweak.id, true, { refresh: false });
+      if (reply.success === true) {
+        applied += 1;
+        lastMessage = reply.message;
+      } else if (firstError === null) {
+        firstError = reply.message;
+      }
     }
+    if (applied > 0) await refreshSystemInfo();
     // The machine may have changed, so the answer is told even when the
     // page is gone; only the rescan belongs to the page.
-    if (ok) notify.success('Fix Applied', message);
-    else notify.error('Fix Failed', message);
-    if (!mounted.current) return;
+    if (firstError === null) notify.success('Fix Applied', tweaks.length === 1 ? lastMessage : `${applied} tweaks applied`);
+    else if (tweaks.length === 1) notify.error('Fix Failed', firstError);
+    else notify.error('Fix Failed', `${applied} of ${tweaks.length} tweaks applied; ${firstError}`);
+    if (!request.isCurrent()) return;
     setFixing(null);
     void runScan();
   };
@@ -197,6 +219,90 @@ export default function SystemScanner() {
   const shown = filterStatus === 'all' ? results : results.filter((r) => r.status === filterStatus);
   const busy = scanning || fixing !== null;
   const countOf = (f: Filter) => (f === 'all' ? counts.total : counts[f]);
+
+  const renderRow = (row: ScanRow, i: number) => {
+    const look = statusLook[row.status];
+    const offered = row.status !== 'pass' && (row.fixTweaks?.length ?? 0) > 0;
+    const usable = usableFixes(row, isAdmin);
+    const adminOnly = offered && usable.length === 0;
+    return (
+      <motion.li
+        key={row.id}
+        initial={{ opacity: 0, y: 4 }}
+        animate={{ opacity: 1, y: 0 }}
+        transition={{ delay: i * 0.02 }}
+        data-testid={`result-${row.id}`}
+        data-status={row.status}
+        data-kind={row.kind}
+      >
+        <ExpandableCard
+          expanded={expandedResult === row.id}
+          onToggle={() => setExpandedResult((cur) => (cur === row.id ? null : row.id))}
+          toggleLabel={row.name}
+          header={
+            <div className="flex items-start gap-3">
+              <span className={clsx('flex h-9 w-9 shrink-0 items-center justify-center rounded-lg', look.tile)}>
+                <look.icon className={clsx('h-4 w-4', look.text)} aria-hidden />
+              </span>
+              <div className="min-w-0 flex-1">
+                <div className="flex flex-wrap items-center gap-2">
+                  <span className="font-medium">{row.name}</span>
+                  <span className={look.badge}>{look.word}</span>
+                  <span className={severityBadge[row.severity] ?? 'kesta-badge-dim'} data-testid="severity">
+                    {row.severity}
+                  </span>
+                  {row.autoFixable && <span className="kesta-badge-accent">Auto-fixable</span>}
+                </div>
+                <p className="mt-0.5 break-words text-body-sm text-kesta-text-muted">{row.description}</p>
+              </div>
+            </div>
+          }
+          actions={
+            offered ? (
+              <button
+                type="button"
+                className="kesta-btn-primary kesta-btn-sm"
+                disabled={adminOnly || busy}
+                title={adminOnly ? 'Needs administrator rights' : undefined}
+                aria-label={`Fix ${row.name}`}
+                onClick={() => void fix(row)}
+              >
+                {fixing === row.id ? <Loader2 className="h-3.5 w-3.5 animate-spin" aria-hidden /> : <Wrench className="h-3.5 w-3.5" aria-hidden />}
+                Fix
+              </button>
+            ) : undefined
+          }
+        >
+          <div className="space-y-3">
+            {(row.currentValue !== undefined || row.recommendedValue !== undefined) && (
+              <div className="grid grid-cols-1 gap-3 md:grid-cols-2">
+                {row.currentValue !== undefined && <ValueBox label="Current Value" value={row.currentValue} />}
+                {row.recommendedValue !== undefined && <ValueBox label="Recommended Value" value={row.recommendedValue} accent />}
+              </div>
+            )}
+            <div className="rounded-xl border bg-kesta-bg/40 p-3">
+              <p className="text-xs text-kesta-text-muted">Recommendation</p>
+              <p className="mt-1 text-body-sm">{row.recommendation}</p>
+            </div>
+            {row.note && (
+              <p className="text-xs text-kesta-text-muted" data-testid="scan-note">
+                {row.note}
+              </p>
+            )}
+            {offered && !isAdmin && (
+              <p className="text-xs text-kesta-text-muted" data-testid="fix-rights">
+                {adminOnly
+                  ? 'The fix needs administrator rights: restart Quillbright as administrator to apply it.'
+                  : usable.length < (row.fixTweaks?.length ?? 0)
+                    ? `Without administrator rights the fix applies ${usable.length} of its ${row.fixTweaks?.length} tweaks.`
+                    : 'The fix needs no administrator rights.'}
+              </p>
+            )}
+          </div>
+        </ExpandableCard>
+      </motion.li>
+    );
+  };
 
   return (
     <div className="space-y-6">
@@ -301,84 +407,29 @@ export default function SystemScanner() {
           <EmptyState icon={Search} title="No Matches" description="Try a different filter." />
         )
       ) : (
-        <ul className="space-y-2" aria-label="Scan results">
-          {shown.map((row, i) => {
-            const look = statusLook[row.status];
-            const offerFix = row.fixTweakId !== undefined && row.status !== 'pass';
+        <div className="space-y-6">
+          {sections.map((section) => {
+            const inSection = shown.filter((r) => r.kind === section.kind);
+            if (inSection.length === 0) return null;
             return (
-              <motion.li
-                key={row.id}
-                initial={{ opacity: 0, y: 4 }}
-                animate={{ opacity: 1, y: 0 }}
-                transition={{ delay: i * 0.02 }}
-                data-testid={`result-${row.id}`}
-                data-status={row.status}
-              >
-                <ExpandableCard
-                  expanded={expandedResult === row.id}
-                  onToggle={() => setExpandedResult((cur) => (cur === row.id ? null : row.id))}
-                  toggleLabel={row.name}
-                  header={
-                    <div className="flex items-start gap-3">
-                      <span className={clsx('flex h-9 w-9 shrink-0 items-center justify-center rounded-lg', look.tile)}>
-                        <look.icon className={clsx('h-4 w-4', look.text)} aria-hidden />
-                      </span>
-                      <div className="min-w-0 flex-1">
-                        <div className="flex flex-wrap items-center gap-2">
-                          <span className="font-medium">{row.name}</span>
-                          <span className={look.badge}>{look.word}</span>
-                          <span className={severityBadge[row.severity] ?? 'kesta-badge-dim'}>{row.severity}</span>
-                          {row.autoFixable && <span className="kesta-badge-accent">Auto-fixable</span>}
-                        </div>
-                        <p className="mt-0.5 text-body-sm text-kesta-text-muted">{row.description}</p>
-                      </div>
-                    </div>
-                  }
-                  actions={
-                    offerFix ? (
-                      <button
-                        type="button"
-                        className="kesta-btn-primary kesta-btn-sm"
-                        disabled={!isAdmin || busy}
-                        aria-label={`Fix ${row.name}`}
-                        onClick={() => void fix(row)}
-                      >
-                        {fixing === row.id ? <Loader2 className="h-3.5 w-3.5 animate-spin" aria-hidden /> : <Wrench className="h-3.5 w-3.5" aria-hidden />}
-                        Fix
-                      </button>
-                    ) : undefined
-                  }
-                >
-                  <div className="space-y-3">
-                    {(row.currentValue !== undefined || row.recommendedValue !== undefined) && (
-                      <div className="grid grid-cols-1 gap-3 md:grid-cols-2">
-                        {row.currentValue !== undefined && <ValueBox label="Current Value" value={row.currentValue} />}
-                        {row.recommendedValue !== undefined && (
-                          <ValueBox label="Recommended Value" value={row.recommendedValue} accent />
-                        )}
-                      </div>
-                    )}
-                    <div className="rounded-xl border bg-kesta-bg/40 p-3">
-                      <p className="text-xs text-kesta-text-muted">Recommendation</p>
-                      <p className="mt-1 text-body-sm">{row.recommendation}</p>
-                    </div>
-                    {row.note && (
-                      <p className="text-xs text-kesta-text-muted" data-testid="scan-note">
-                        {row.note}
-                      </p>
-                    )}
-                  </div>
-                </ExpandableCard>
-              </motion.li>
+              <section key={section.kind} aria-label={section.title} data-testid={`section-${section.kind}`}>
+                <h2 className="mb-2 flex flex-wrap items-baseline gap-x-3 text-heading-sm font-semibold">
+                  {section.title}
+                  <span className="text-xs font-normal text-kesta-text-muted">{section.line}</span>
+                </h2>
+                <ul className="space-y-2" aria-label={section.title === 'Checks' ? 'Scan results' : section.title}>
+                  {inSection.map(renderRow)}
+                </ul>
+              </section>
             );
           })}
-        </ul>
+        </div>
       )}
 
       {!scanning && lastScan && (
         <div className="flex flex-wrap justify-between gap-2 text-xs text-kesta-text-muted" data-testid="scan-footer">
           <span>Last scan: {lastScan.toLocaleString()}</span>
-          <span>{results.length} checks performed</span>
+          <span>{results.filter((r) => r.kind !== 'finding').length} checks performed</span>
         </div>
       )}
     </div>

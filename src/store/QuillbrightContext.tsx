@@ -15,6 +15,7 @@ import type {
 } from '../api/types';
 import { errorText, IS_APP_WINDOW } from '../lib/bridge';
 import { useAppStore } from './appStore';
+import { useAiModel } from './aiModel';
 import { refreshSystemInfo, useSnapshotStore } from './snapshotStore';
 
 export { LIVE_READ_FAILED } from './snapshotStore';
@@ -96,7 +97,8 @@ async function startUp(): Promise<void> {
     return;
   }
   try {
-    await api.initAi();
+    const loaded = await api.initAi();
+    useAiModel.setState({ loaded: loaded === true });
     setAiStatus('ready');
   } catch (err) {
     if (!(err instanceof CommandError)) console.warn('init_ai failed:', errorText(err));

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { reply } from '../../tests/unit/support/fakeBridge';
 import type { SystemInfo } from '../api/types';
-import { sampleInto, withinSpan, type UsagePoint } from './usageHistory';
+import { everyStep, sampleInto, withinSpan, type UsagePoint } from './usageHistory';
 
 const info = reply<SystemInfo>('get_system_info');
 const at = (list: UsagePoint[]) => list.map((p) => p.at);
@@ -25,5 +25,17 @@ describe('usage history sampler', () => {
     const points = [1, 2, 3, 4, 5].map((s) => ({ at: s * 1000, cpu: s, ram: s }));
     expect(at(withinSpan(points, 5000, 2000))).toEqual([4000, 5000]);
     expect(withinSpan(points, 50_000, 2000)).toEqual([]);
+  });
+});
+
+describe('a slower view of the history', () => {
+  it('keeps the same grid points while the newest second moves on', () => {
+    const points = (from: number, to: number) =>
+      Array.from({ length: to - from + 1 }, (_, i) => ({ at: (from + i) * 1000 + 250, cpu: 0, ram: 0 }));
+    expect(at(everyStep(points(1, 12), 5000))).toEqual([5250, 10_250]);
+    // One second later the view has not changed; five later it has one more.
+    expect(at(everyStep(points(2, 13), 5000))).toEqual([5250, 10_250]);
+    expect(at(everyStep(points(6, 17), 5000))).toEqual([10_250, 15_250]);
+    expect(at(everyStep(points(1, 3), 1000))).toEqual([1250, 2250, 3250]);
   });
 });

@@ -1,5 +1,6 @@
 import { useEffect, useMemo } from 'react';
 import { create } from 'zustand';
+import { useShallow } from 'zustand/react/shallow';
 import type { SystemInfo } from '../api/types';
 import { cpuUsage, gpuUsage, ramUsage } from '../lib/usage';
 import { useSnapshotStore } from './snapshotStore';
@@ -103,15 +104,28 @@ export function resetUsageHistory(): void {
   useHistoryStore.setState({ points: [] });
 }
 
-// The usage history of the last `spanMs`, one point per second, taken from
-// the shared snapshot while the calling page is shown.
-export function useUsageHistory(spanMs: number): UsagePoint[] {
+// Every `stepMs`-th point on the clock's grid (points whose second is a
+// multiple of the step), so a view drawn at a slower pace than the sampler
+// keeps the same points from one second to the next.
+export function everyStep(points: readonly UsagePoint[], stepMs: number): UsagePoint[] {
+  if (stepMs <= SAMPLE_MS) return [...points];
+  const per = Math.round(stepMs / SAMPLE_MS);
+  return points.filter((p) => Math.round(p.at / SAMPLE_MS) % per === 0);
+}
+
+// The usage history of the last `spanMs`, taken from the shared snapshot
+// while the calling page is shown: one point per second, or one per
+// `stepMs` for a view that needs fewer. The caller redraws only when the
+// points it gets change: with a step of 5 s, once in five seconds.
+export function useUsageHistory(spanMs: number, stepMs: number = SAMPLE_MS): UsagePoint[] {
   const id = useMemo(() => Symbol('history reader'), []);
   useEffect(() => () => unregister(id), [id]);
   useEffect(() => register(id, spanMs), [id, spanMs]);
-  const points = useHistoryStore((s) => s.points);
-  return useMemo(() => {
-    const newest = points.length > 0 ? points[points.length - 1].at : 0;
-    return withinSpan(points, newest, spanMs);
-  }, [points, spanMs]);
+  return useHistoryStore(
+    useShallow((s) => {
+      const points = s.points;
+      const newest = points.length > 0 ? points[points.length - 1].at : 0;
+      return everyStep(withinSpan(points, newest, spanMs), stepMs);
+    }),
+  );
 }

@@ -23,7 +23,16 @@ describe('assistant', () => {
     const { page } = view;
     const box = page.getByRole('textbox', { name: 'Message to Kesta AI' });
     await page.getByTestId('ai-status-chip').filter({ hasText: 'Ready' }).waitFor();
+    // No model in the data folder: the chip says the answers are the built-in ones.
+    assert.equal(await page.getByTestId('ai-status-chip').textContent(), 'Ready• Knowledge mode');
     await view.screenshot('kesta-ai-welcome');
+
+    // One proposal is "1 action".
+    await box.fill('tcp');
+    await box.press('Enter');
+    await page.getByTestId('message-assistant').first().getByTestId('proposal-card').first().waitFor();
+    assert.match(await page.getByTestId('message-assistant').first().getByTestId('message-text').textContent(), /^I found 1 action that can help with 'tcp'\./);
+    await page.getByRole('button', { name: 'Clear chat' }).click();
 
     await box.fill('hello <b>there</b>');
     await box.press('Enter');
@@ -58,6 +67,22 @@ describe('assistant', () => {
     assert.deepEqual(view.sent('change_dns').map((c) => c.args), [{ primary: '1.1.1.1', secondary: '1.0.0.1' }]);
     assert.deepEqual((await app.invoke('get_system_info')).network.dns, ['1.1.1.1', '1.0.0.1']);
     await view.screenshot('kesta-ai');
+    await view.close();
+  });
+
+  it('in error the suggestions are off too and the line names a step that exists', async () => {
+    const view = await openPage(app, browser.context, '/kesta-ai');
+    view.failCommand('init_ai', 'task 3 panicked');
+    const { page } = view;
+    await page.reload();
+    await page.getByTestId('ai-status-chip').filter({ hasText: 'Error' }).waitFor();
+    assert.equal(await page.getByRole('button', { name: 'Lower my ping' }).isDisabled(), true);
+    assert.equal(await page.getByRole('textbox', { name: 'Message to Kesta AI' }).isDisabled(), true);
+    assert.equal(
+      await page.getByTestId('ai-status-line').textContent(),
+      'Kesta AI is unavailable: it did not answer when Quillbright started. Restart Quillbright to try again.',
+    );
+    assert.equal(view.sent('analyze_ai_intent').length, 0);
     await view.close();
   });
 });

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { after, before, describe, it } from 'node:test';
-import { launchBrowser, openPage, startApp } from './harness.mjs';
+import { HKCU, launchBrowser, openPage, registryValue, startApp } from './harness.mjs';
 
 let browser;
 before(async () => {
@@ -65,7 +65,8 @@ describe('system pages on the simulated PC', () => {
       // Dashboard: the simulated PC's readings.
       await page.getByText('Usage History').waitFor();
       const info = (label) => page.getByTestId(`info-${label}`).textContent();
-      assert.equal(await info('OS'), `${truth.os.name} ${truth.os.version} (Build ${truth.os.build})`);
+      // The name and the build once each ("Windows 11 Pro (Build 22631)").
+      assert.equal(await info('OS'), `${truth.os.name} (Build ${truth.os.build})`);
       assert.equal(await info('Architecture'), truth.os.architecture);
       assert.equal(await info('Network'), truth.network.adapter);
       assert.equal(await info('IP Address'), truth.network.ip);
@@ -78,9 +79,9 @@ describe('system pages on the simulated PC', () => {
       // About one snapshot per 5 s, never two at once.
       const shownAt = Date.now();
       await page.waitForTimeout(10_500);
-      // The history meanwhile takes a point a second.
+      // The chart meanwhile draws a point per 5 s of the history.
       const samples = Number(await page.getByTestId('usage-history').getAttribute('data-samples'));
-      assert.ok(samples >= 8 && samples <= 12, `${samples} history points in about 10 s`);
+      assert.ok(samples >= 1 && samples <= 3, `${samples} chart points in about 10 s`);
       const polls = view.sent('get_system_info').filter((c) => c.at >= shownAt - 1000);
       assert.ok(polls.length >= 2 && polls.length <= 3, `${polls.length} requests in about 10 s`);
       const all = view.sent('get_system_info');
@@ -113,7 +114,15 @@ describe('system pages on the simulated PC', () => {
       await page.getByTestId('scan-footer').waitFor({ timeout: 15_000 });
       const rows = page.locator('[data-testid^="result-"]');
       const statuses = await rows.evaluateAll((els) => els.map((e) => e.dataset.status));
-      assert.equal(statuses.length, 38);
+      const kinds = await rows.evaluateAll((els) => els.map((e) => e.dataset.kind));
+      assert.equal(kinds.filter((k) => k !== 'finding').length, 38);
+      // The program's own findings come first, with their severity.
+      const findings = await page.getByTestId('section-finding').locator('[data-testid^="result-"]').evaluateAll((els) =>
+        els.map((e) => [e.querySelector('button span.font-medium')?.textContent, e.querySelector('[data-testid="severity"]')?.textContent]),
+      );
+      assert.ok(findings.some(([title, severity]) => title === 'Non-Optimal Power Plan' && severity === 'medium'), JSON.stringify(findings));
+      assert.ok(findings.some(([title, severity]) => title === 'Recommended tweaks not applied' && severity === 'low'), JSON.stringify(findings));
+      assert.deepEqual([...new Set(kinds)], ['finding', 'check', 'checklist']);
       for (const [label, status] of [['Passed', 'pass'], ['Warnings', 'warning'], ['Failed', 'fail'], ['Info', 'info'], ['Checklist', 'checklist']]) {
         const shown = Number((await page.getByTestId(`counter-${label}`).textContent()).replace(label, ''));
         assert.equal(shown, statuses.filter((s) => s === status).length, label);
@@ -124,7 +133,11 @@ describe('system pages on the simulated PC', () => {
       // Fix only where the catalogue has the tweak; it changes the PC.
       const catalogue = new Set((await app.invoke('get_available_tweaks')).map((t) => t.id));
       const tweakOf = { 'net-tcp-autotuning': 'tcp-autotuning', 'sys-telemetry': 'telemetry-level', 'sys-tips': 'tailored-experiences' };
-      const withFix = await rows.filter({ has: page.getByRole('button', { name: /^Fix / }) }).evaluateAll((els) => els.map((e) => e.dataset.testid.slice(7)));
+      const withFix = await page
+        .getByTestId('section-check')
+        .locator('[data-testid^="result-"]')
+        .filter({ has: page.getByRole('button', { name: /^Fix / }) })
+        .evaluateAll((els) => els.map((e) => e.dataset.testid.slice(7)));
       assert.ok(withFix.length > 0);
       for (const id of withFix) assert.ok(catalogue.has(tweakOf[id]), `Fix offered for ${id}`);
       assert.equal((await app.invoke('get_tweak_status', { tweakId: 'telemetry-level' })).isApplied, false);
@@ -143,7 +156,9 @@ describe('system pages on the simulated PC', () => {
         }
       });
       const report = JSON.parse(await clipboardText(page));
-      assert.equal(report.summary.total, 38);
+      const reportFindings = report.results.filter((r) => r.kind === 'finding').length;
+      assert.ok(reportFindings > 0);
+      assert.equal(report.summary.total, 38 + reportFindings);
       assert.equal(report.results.find((r) => r.id === 'sys-telemetry').status, 'pass');
       await page.getByRole('button', { name: 'Telemetry Level' }).click();
       await page.evaluate(() => window.scrollTo({ top: 0, behavior: 'instant' }));
@@ -185,16 +200,24 @@ describe('system pages on the simulated PC', () => {
     }
   });
 
-  it('a standard user sees "Limited" and no Fix can be pressed', async () => {
+  it('a standard user sees "Limited" and can fix only what needs no administrator rights', async () => {
     const app = await startApp({ prepare: ({ editSim }) => editSim('machine', (m) => ({ ...m, elevated: false })) });
     try {
       const view = await openPage(app, browser.context, '/system-scanner');
-      await view.page.getByTestId('privilege-chip').filter({ hasText: 'Limited' }).waitFor();
-      await view.page.getByRole('button', { name: 'Run First Scan' }).click();
-      await view.page.getByTestId('scan-footer').waitFor({ timeout: 15_000 });
-      const fixes = view.page.getByRole('button', { name: /^Fix / });
-      assert.ok((await fixes.count()) > 0);
-      for (const fix of await fixes.all()) assert.equal(await fix.isDisabled(), true);
+      const { page } = view;
+      await page.getByTestId('privilege-chip').filter({ hasText: 'Limited' }).waitFor();
+      await page.getByRole('button', { name: 'Run First Scan' }).click();
+      await page.getByTestId('scan-footer').waitFor({ timeout: 15_000 });
+      // Telemetry is the machine's setting; tips are the user's own.
+      assert.equal(await page.getByRole('button', { name: 'Fix Telemetry Level' }).isDisabled(), true);
+      const tips = page.getByRole('button', { name: 'Fix Tips & Suggestions' });
+      assert.equal(await tips.isDisabled(), false);
+      const value = () => registryValue(app, HKCU, 'Software\\Microsoft\\Windows\\CurrentVersion\\Privacy', 'TailoredExperiencesWithDiagnosticDataEnabled');
+      assert.notEqual(value(), '0');
+      await tips.click();
+      await page.getByTestId('result-sys-tips').and(page.locator('[data-status="pass"]')).waitFor({ timeout: 15_000 });
+      assert.equal(value(), '0');
+      assert.deepEqual(view.sent('apply_tweak').map((c) => c.args), [{ tweakId: 'tailored-experiences', value: true }]);
       await view.close();
     } finally {
       await app.stop();

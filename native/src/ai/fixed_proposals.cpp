@@ -157,6 +157,7 @@ const std::string_view kUnknownGpuName = "Unknown";
 
 const std::string_view kFoundActionsBeforeCount = "I found ";
 const std::string_view kFoundActionsBeforeQuestion = " actions that can help with '";
+const std::string_view kFoundOneActionBeforeQuestion = " action that can help with '";
 const std::string_view kFoundActionsAfterQuestion =
     "'. Each requires your confirmation before applying:";
 

@@ -46,6 +46,7 @@ extern const std::string_view kUnknownGpuName;
 
 extern const std::string_view kFoundActionsBeforeCount;
 extern const std::string_view kFoundActionsBeforeQuestion;
+extern const std::string_view kFoundOneActionBeforeQuestion;
 extern const std::string_view kFoundActionsAfterQuestion;
 
 }  // namespace qb

@@ -68,7 +68,8 @@ AIActionProposal proposal_from_row(int number, const HardwareHints& hints) {
 std::string found_actions_summary(std::size_t count, std::string_view question) {
   std::string text(kFoundActionsBeforeCount);
   text += std::to_string(count);
-  text += kFoundActionsBeforeQuestion;
+  // "1 action", not "1 actions".
+  text += count == 1 ? kFoundOneActionBeforeQuestion : kFoundActionsBeforeQuestion;
   text += question;
   text += kFoundActionsAfterQuestion;
   return text;

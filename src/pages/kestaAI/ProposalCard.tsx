@@ -57,6 +57,11 @@ export function actionTypeLabel(actionType: string): string {
   return actionType.split('_').map(capitalise).join(' ');
 }
 
+// "Low risk", "High risk"; a proposal without risk reads "No risk".
+export function riskLabel(riskLevel: string): string {
+  return riskLevel === 'none' ? 'No risk' : `${capitalise(riskLevel)} risk`;
+}
+
 interface ProposalCardProps {
   proposal: AIActionProposal;
   expanded: boolean;
@@ -91,7 +96,7 @@ export default function ProposalCard({ proposal: p, expanded, pending, onToggle,
           <span className="mt-2 flex flex-wrap items-center gap-2 text-xs">
             <span className={clsx('kesta-badge gap-1 border', look.card, look.text)}>
               <RiskIcon className="h-3 w-3" aria-hidden />
-              {capitalise(p.riskLevel)} risk
+              {riskLabel(p.riskLevel)}
             </span>
             {p.requiresAdmin && <span className="kesta-badge-warning">Admin required</span>}
             {!p.requiresAdmin && p.riskLevel !== 'none' && <span className="kesta-badge-dim">No admin needed</span>}

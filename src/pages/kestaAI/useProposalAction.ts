@@ -40,7 +40,8 @@ export function useProposalAction() {
         case 'change_dns': {
           const dns = p.id.includes('cloudflare') ? CLOUDFLARE_DNS : GOOGLE_DNS;
           await api.changeDns(dns.primary, dns.secondary);
-          notify.success('Applied', `DNS changed to ${p.title}`);
+          // Named by the servers set, not by the proposal's title ("Switch to ...").
+          notify.success('Applied', `DNS changed to ${dns.name} (${dns.primary}, ${dns.secondary})`);
           return;
         }
         case 'run_cleanup': {

@@ -10,6 +10,7 @@ import { QuillbrightProvider } from '../../../src/store/QuillbrightContext';
 import { resetSnapshotStore } from '../../../src/store/snapshotStore';
 import { resetUsageHistory } from '../../../src/store/usageHistory';
 import { resetTweakStore } from '../../../src/features/tweaks/tweakStore';
+import { useAiModel } from '../../../src/store/aiModel';
 import { fakeBridge, type FakeBridge } from './fakeBridge';
 
 type Answers<T> = T[] | ((text: string) => T);
@@ -47,6 +48,7 @@ export async function renderPage(route: string, options: RenderPageOptions = {})
   resetSnapshotStore();
   resetUsageHistory();
   resetTweakStore();
+  useAiModel.setState({ loaded: null });
   options.bridge?.(fakeBridge);
   if (options.store) useAppStore.setState(options.store);
   const asked = { confirm: [] as string[], prompt: [] as string[] };
