@@ -1,6 +1,6 @@
 import clsx from 'clsx';
 import { Bell, Info, Palette, Settings, Shield, Wrench, type LucideIcon } from 'lucide-react';
-import { useCallback, useState } from 'react';
+import { useState } from 'react';
 import PageHeader from '../components/ui/PageHeader';
 import AboutTab from './settings/AboutTab';
 import AdvancedTab from './settings/AdvancedTab';
@@ -8,7 +8,7 @@ import AppearanceTab from './settings/AppearanceTab';
 import GeneralTab from './settings/GeneralTab';
 import NotificationsTab from './settings/NotificationsTab';
 import PrivacyTab from './settings/PrivacyTab';
-import { DEFAULT_PREFS, SETTINGS_TABS, type PagePrefs, type SettingsTab } from './SettingsPage.data';
+import { SETTINGS_TABS, type SettingsTab } from './SettingsPage.data';
 
 const tabIcons: Record<SettingsTab, LucideIcon> = {
   general: Settings,
@@ -21,11 +21,6 @@ const tabIcons: Record<SettingsTab, LucideIcon> = {
 
 export default function SettingsPage() {
   const [activeTab, setActiveTab] = useState<SettingsTab>('general');
-  const [prefs, setPrefs] = useState<PagePrefs>(DEFAULT_PREFS);
-  const setPref = useCallback(<K extends keyof PagePrefs>(key: K, value: PagePrefs[K]) => {
-    setPrefs((p) => ({ ...p, [key]: value }));
-  }, []);
-  const props = { prefs, setPref };
 
   return (
     <div className="space-y-6">
@@ -60,11 +55,11 @@ export default function SettingsPage() {
         })}
       </div>
       <div role="tabpanel" aria-label={SETTINGS_TABS.find((t) => t.id === activeTab)?.label}>
-        {activeTab === 'general' && <GeneralTab {...props} />}
-        {activeTab === 'appearance' && <AppearanceTab {...props} />}
-        {activeTab === 'notifications' && <NotificationsTab {...props} />}
-        {activeTab === 'privacy' && <PrivacyTab {...props} />}
-        {activeTab === 'advanced' && <AdvancedTab {...props} />}
+        {activeTab === 'general' && <GeneralTab />}
+        {activeTab === 'appearance' && <AppearanceTab />}
+        {activeTab === 'notifications' && <NotificationsTab />}
+        {activeTab === 'privacy' && <PrivacyTab />}
+        {activeTab === 'advanced' && <AdvancedTab />}
         {activeTab === 'about' && <AboutTab />}
       </div>
     </div>
