@@ -116,7 +116,8 @@ describe('notices, looks and motion', () => {
         for (const name of kinds) {
           assert.equal(await page.getByRole('switch', { name }).getAttribute('aria-checked'), String(!off.includes(name)), label);
         }
-        const prefs = (await stored(page)).noticePrefs;
+        // Nothing is stored until a switch first changes.
+        const prefs = (await stored(page))?.noticePrefs ?? { enabled: true, success: true, error: true, info: true };
         assert.deepEqual(prefs, { enabled: !off.includes(kinds[0]), success: !off.includes(kinds[1]), error: !off.includes(kinds[2]), info: !off.includes(kinds[3]) });
 
         await raise[kind].run();
@@ -219,9 +220,14 @@ describe('shell layout at narrow windows', () => {
       const view = await openPage(app, browser.context, '/settings');
       const { page } = view;
       const nav = page.getByRole('navigation', { name: 'Main navigation' });
-      const inNav = async (name) => {
+      const inNavNow = async (name) => {
         const [n, e] = [await nav.boundingBox(), await nav.getByRole('link', { name, exact: true }).boundingBox()];
         return e.y >= n.y - 1 && e.y + e.height <= n.y + n.height + 1;
+      };
+      // The list scrolls after the page has drawn: allow it a moment.
+      const inNav = async (name) => {
+        for (let i = 0; i < 10 && !(await inNavNow(name)); i += 1) await page.waitForTimeout(100);
+        return inNavNow(name);
       };
       // At the default size the list scrolls, starting at the current page.
       assert.equal(await inNav('Settings'), true);
@@ -233,20 +239,30 @@ describe('shell layout at narrow windows', () => {
       await page.waitForURL(/\/profiles/);
 
       const toggle = page.getByRole('button', { name: /sidebar$/ });
+      // What lies under the toggle or past the window, once the bar and the
+      // toggle have finished sliding (the answer stops changing).
+      const clashes = async (width) => {
+        const t = await toggle.boundingBox();
+        const found = [];
+        const parts = await page.getByTestId('topbar').locator('span.font-bold, [data-testid^="reading-"], [data-testid="privilege-chip"]').all();
+        for (const part of parts) {
+          const b = await part.boundingBox();
+          if (b !== null && overlap(t, b)) found.push(`toggle over ${await part.textContent()}`);
+        }
+        const chip = await page.getByTestId('privilege-chip').boundingBox();
+        if (chip.x + chip.width > width) found.push('chip cut off');
+        return found;
+      };
       for (const width of [900, 1024]) {
         await page.setViewportSize({ width, height: 700 });
         for (const open of [true, false]) {
           if ((await toggle.getAttribute('aria-label')) !== (open ? 'Collapse sidebar' : 'Expand sidebar')) await toggle.click();
-          await page.waitForTimeout(350);
-          const t = await toggle.boundingBox();
-          const parts = await page.getByTestId('topbar').locator('span.font-bold, [data-testid^="reading-"], [data-testid="privilege-chip"]').all();
-          for (const part of parts) {
-            const b = await part.boundingBox();
-            if (b === null) continue;
-            assert.ok(!overlap(t, b), `${width} px, sidebar ${open ? 'open' : 'collapsed'}: toggle over ${await part.textContent()}`);
+          let found = await clashes(width);
+          for (let i = 0; i < 20 && found.length > 0; i += 1) {
+            await page.waitForTimeout(150);
+            found = await clashes(width);
           }
-          const chip = await page.getByTestId('privilege-chip').boundingBox();
-          assert.ok(chip.x + chip.width <= width, `${width} px: the chip is cut off`);
+          assert.deepEqual(found, [], `${width} px, sidebar ${open ? 'open' : 'collapsed'}`);
         }
       }
 
