@@ -25,7 +25,9 @@ export default function SettingsPage() {
   return (
     <div className="space-y-6">
       <PageHeader title="Settings" subtitle="Configure Quillbright behavior and appearance" />
-      <div className="kesta-grid-4" role="tablist" aria-label="Settings sections">
+      {/* Four to a row where a card holds its label whole, fewer on narrower
+          windows, so no label breaks inside a word. */}
+      <div className="grid grid-cols-2 gap-4 md:grid-cols-3 xl:grid-cols-4" role="tablist" aria-label="Settings sections">
         {SETTINGS_TABS.map((t) => {
           const Icon = tabIcons[t.id];
           const active = t.id === activeTab;
@@ -49,7 +51,7 @@ export default function SettingsPage() {
               >
                 <Icon className="h-4 w-4" aria-hidden />
               </span>
-              <span className={clsx('font-medium', active ? 'text-kesta-accent' : 'text-kesta-text')}>{t.label}</span>
+              <span className={clsx('min-w-0 font-medium', active ? 'text-kesta-accent' : 'text-kesta-text')}>{t.label}</span>
             </button>
           );
         })}

@@ -39,6 +39,7 @@ after(async () => {
 // marked, so the wait below is for the new page's own.
 async function go(page, route) {
   await page.evaluate((path) => {
+    if (window.location.pathname === path) return;
     document.querySelectorAll('main h1').forEach((h) => h.setAttribute('data-before', ''));
     window.history.pushState(null, '', path);
     window.dispatchEvent(new PopStateEvent('popstate'));
