@@ -1,11 +1,11 @@
 /** @type {import('tailwindcss').Config} */
-// One dark look: the palette lives here as utility colours and, for the
-// part that plain CSS needs, as custom properties in src/index.css.
+// Two looks, dark and light: the palette's values live as custom properties
+// in src/index.css (one set per look), and the utility colours here read
+// them, so every class follows the look the document carries.
 export default {
   content: ['./index.html', './src/**/*.{ts,tsx}'],
-  // The theme word in the store has no visual effect, so nothing keys off a
-  // class on the document.
-  darkMode: 'class',
+  // The look is chosen by the data-theme attribute on the document element.
+  darkMode: ['selector', '[data-theme="dark"]'],
   theme: {
     screens: {
       sm: '640px',
@@ -16,26 +16,26 @@ export default {
     extend: {
       colors: {
         kesta: {
-          bg: '#0D0D0D',
-          panel: '#141414',
-          'panel-hover': '#1A1A1A',
-          border: '#2A2A2A',
-          'border-hover': '#333333',
-          text: '#F5F5F5',
-          'text-muted': '#A0A0A0',
-          'text-dim': '#6B6B6B',
-          accent: '#E63946',
-          'accent-hover': '#FF4444',
-          'accent-light': '#FF6B6B',
-          'accent-dim': '#8B1A1A',
-          success: '#2ECC71',
-          warning: '#F39C12',
-          error: '#E74C3C',
-          info: '#3498DB',
+          bg: 'rgb(var(--kesta-bg) / <alpha-value>)',
+          panel: 'rgb(var(--kesta-panel) / <alpha-value>)',
+          'panel-hover': 'rgb(var(--kesta-panel-hover) / <alpha-value>)',
+          border: 'rgb(var(--kesta-border) / <alpha-value>)',
+          'border-hover': 'rgb(var(--kesta-border-hover) / <alpha-value>)',
+          text: 'rgb(var(--kesta-text) / <alpha-value>)',
+          'text-muted': 'rgb(var(--kesta-text-muted) / <alpha-value>)',
+          'text-dim': 'rgb(var(--kesta-text-dim) / <alpha-value>)',
+          accent: 'rgb(var(--kesta-accent) / <alpha-value>)',
+          'accent-hover': 'rgb(var(--kesta-accent-hover) / <alpha-value>)',
+          'accent-light': 'rgb(var(--kesta-accent-light) / <alpha-value>)',
+          'accent-dim': 'rgb(var(--kesta-accent-dim) / <alpha-value>)',
+          success: 'rgb(var(--kesta-success) / <alpha-value>)',
+          warning: 'rgb(var(--kesta-warning) / <alpha-value>)',
+          error: 'rgb(var(--kesta-error) / <alpha-value>)',
+          info: 'rgb(var(--kesta-info) / <alpha-value>)',
         },
       },
       borderColor: {
-        DEFAULT: '#2A2A2A',
+        DEFAULT: 'rgb(var(--kesta-border) / <alpha-value>)',
       },
       fontFamily: {
         sans: ['Inter', 'system-ui', '-apple-system', 'BlinkMacSystemFont', '"Segoe UI"', 'Roboto', 'sans-serif'],
@@ -56,12 +56,12 @@ export default {
         topbar: '110',
       },
       boxShadow: {
-        panel: '0 4px 24px rgba(0, 0, 0, .5), 0 1px 3px rgba(0, 0, 0, .6)',
+        panel: 'var(--shadow-panel)',
         glow: '0 0 10px rgba(230,57,70,.3)',
         'glow-strong': '0 0 20px rgba(230,57,70,.4)',
-        lg: '0 10px 15px -3px rgba(0, 0, 0, .4), 0 4px 6px -4px rgba(0, 0, 0, .3)',
-        '2xl': '0 25px 50px -12px rgba(0, 0, 0, .5)',
-        tab: '0 1px 2px 0 rgba(0, 0, 0, .3)',
+        lg: 'var(--shadow-lg)',
+        '2xl': 'var(--shadow-2xl)',
+        tab: 'var(--shadow-tab)',
       },
       keyframes: {
         pulseSoft: {

@@ -1,3 +1,4 @@
+import { MotionConfig } from 'framer-motion';
 import { Suspense } from 'react';
 import { Navigate, Route, Routes } from 'react-router-dom';
 import ErrorBoundary from './components/ErrorBoundary';
@@ -12,7 +13,17 @@ const onSplashComplete = () => void handleSplashComplete();
 
 export default function App() {
   const showSplash = useAppStore((s) => s.showSplash);
-  if (showSplash) return <SplashScreen onComplete={onSplashComplete} />;
+  const animations = useAppStore((s) => s.animations);
+  // With animations off, every motion component jumps to its end state, as
+  // it does when the system asks for reduced motion.
+  return (
+    <MotionConfig reducedMotion={animations ? 'user' : 'always'}>
+      {showSplash ? <SplashScreen onComplete={onSplashComplete} /> : <PageRoutes />}
+    </MotionConfig>
+  );
+}
+
+function PageRoutes() {
   return (
     <ErrorBoundary>
       <Suspense fallback={<LoadingFallback />}>

@@ -459,7 +459,7 @@ function ProfileCard({ profile: p, expanded, onToggle, canApply, available, appl
           </span>
           <span className="min-w-0 flex-1">
             <span className="flex flex-wrap items-center gap-2">
-              <span className="font-semibold">{p.name}</span>
+              <span className="min-w-0 font-semibold">{p.name}</span>
               {p.isBuiltIn ? <span className="kesta-badge-accent">Built-in</span> : <span className="kesta-badge-info">Custom</span>}
               {p.autoApply && <span className="kesta-badge-success">Auto: {p.autoApply}</span>}
             </span>

@@ -11,47 +11,70 @@ export const SETTINGS_TABS: readonly { id: SettingsTab; label: string }[] = [
   { id: 'about', label: 'About' },
 ];
 
-// Switches that only hold their value while the page is open: nothing
-// stores them and nothing else reads them.
-export interface PagePrefs {
-  showSplash: boolean;
-  minimizeToTray: boolean;
-  startMinimized: boolean;
-  autoCheckUpdates: boolean;
-  autoElevate: boolean;
-  enableAnimations: boolean;
-  compactMode: boolean;
-  enableNotifications: boolean;
-  anonymousStatistics: boolean;
-  language: string;
+// Switches of things Quillbright does not do (yet). Each is drawn off and
+// disabled with the reason, so no switch shows ON that nothing reads.
+export interface UnavailableSwitch {
+  label: string;
+  description: string;
+  reason: string;
 }
 
-export const DEFAULT_PREFS: PagePrefs = {
-  showSplash: true,
-  minimizeToTray: false,
-  startMinimized: false,
-  autoCheckUpdates: true,
-  autoElevate: false,
-  enableAnimations: true,
-  compactMode: false,
-  enableNotifications: true,
-  anonymousStatistics: false,
-  language: 'en',
+export const BEHAVIOUR_SWITCHES: readonly UnavailableSwitch[] = [
+  {
+    label: 'Show Splash Screen',
+    description: 'Display animated splash on startup',
+    reason: 'The splash always opens first: it shows the start-up while Quillbright sets itself up.',
+  },
+  {
+    label: 'Minimize to System Tray',
+    description: 'Hide window to tray instead of taskbar',
+    reason: 'Quillbright has no tray icon.',
+  },
+  {
+    label: 'Start Minimized',
+    description: 'Launch directly to system tray',
+    reason: 'Quillbright has no tray icon, so it always opens its window.',
+  },
+  {
+    label: 'Auto-Check for Updates',
+    description: 'Check for new versions on startup',
+    reason: 'No update service is built in: Quillbright contacts no server.',
+  },
+];
+
+export const AUTO_ELEVATE_SWITCH: UnavailableSwitch = {
+  label: 'Auto-Elevate for Tweaks',
+  description: 'Automatically request UAC when applying tweaks that require admin',
+  reason: 'Quillbright cannot ask for elevation while running: start it with "Run as administrator" instead.',
 };
 
-export const BEHAVIOUR_SWITCHES: readonly { key: keyof PagePrefs; label: string; description: string }[] = [
-  { key: 'showSplash', label: 'Show Splash Screen', description: 'Display animated splash on startup' },
-  { key: 'minimizeToTray', label: 'Minimize to System Tray', description: 'Hide window to tray instead of taskbar' },
-  { key: 'startMinimized', label: 'Start Minimized', description: 'Launch directly to system tray' },
-  { key: 'autoCheckUpdates', label: 'Auto-Check for Updates', description: 'Check for new versions on startup' },
-];
+export const RESTORE_POINT_SWITCH: UnavailableSwitch = {
+  label: 'Create Restore Points',
+  description: 'Automatically create Windows restore point before applying tweaks',
+  reason: 'No restore point is made before a tweak: make one yourself in the Restore Centre.',
+};
+
+export const COMPACT_SWITCH: UnavailableSwitch = {
+  label: 'Compact Mode',
+  description: 'Reduce padding and spacing for denser UI',
+  reason: 'The interface has one spacing only.',
+};
+
+export const STATISTICS_SWITCH: UnavailableSwitch = {
+  label: 'Anonymous Usage Statistics',
+  description: 'Help improve Quillbright (completely optional, no personal data)',
+  reason: 'Nothing is collected or sent, so there is nothing to switch on.',
+};
+
+export const LANGUAGE_REASON = 'The interface is in English only.';
 
 export const THEME_CHOICES: readonly { value: Theme; label: string }[] = [
   { value: 'dark', label: 'Dark' },
   { value: 'light', label: 'Light' },
   { value: 'system', label: 'System' },
 ];
-export const THEME_NOTE = 'Quillbright uses a custom dark charcoal theme with red accents. Light mode is experimental.';
+export const THEME_NOTE =
+  'Dark is the charcoal theme with red accents, Light the same accents on white. System follows the light or dark preference of the system, also while Quillbright is open.';
 
 export const ACCENT_NOTE =
   'Quillbright signature red accent (#E63946). Custom accent colors coming in a future update.';
@@ -65,13 +88,17 @@ export const ACCENT_SWATCHES: readonly { hex: string; title: string }[] = [
 ];
 
 export const NOTICE_KIND_SWITCHES = [
-  { label: 'Success Notifications', description: 'Notify when tweaks apply successfully' },
-  { label: 'Error Notifications', description: 'Notify when operations fail' },
-  { label: 'Info Notifications', description: 'Notify for informational events' },
+  { key: 'success', label: 'Success Notifications', description: 'Notify when tweaks apply successfully' },
+  { key: 'error', label: 'Error Notifications', description: 'Notify when operations fail' },
+  { key: 'info', label: 'Info Notifications', description: 'Notify for informational events' },
 ] as const;
 
+// What the switches above decide, said on the tab itself.
+export const NOTICE_NOTE =
+  'These switches decide which notices also pop up as a toast; warnings follow "Error Notifications". The bell keeps every notice either way.';
+
 export const PRIVACY_FIRST_TEXT =
-  'Quillbright does not collect any usage data, crash reports, or analytics. All operations run locally on your machine. The AI assistant runs entirely offline with a bundled model.';
+  'Quillbright does not collect any usage data, crash reports, or analytics. All operations run locally on your machine. The AI assistant runs entirely offline. No model ships with Quillbright: without one the assistant answers from its built-in knowledge. To use a model, place a GGUF model file in the "models" folder beside the Quillbright program, then start Quillbright again.';
 
 // What the program really does for each kind of connection: it opens none
 // of them, so none is listed as happening.
@@ -87,15 +114,7 @@ export const EXTERNAL_CONNECTIONS: readonly { label: string; text: string; badge
   { label: 'Game Detection', text: 'Local registry scan', badge: 'Local only', used: true },
 ];
 
-export const LANGUAGES: readonly { value: string; label: string }[] = [
-  { value: 'en', label: 'English' },
-  { value: 'de', label: 'Deutsch' },
-  { value: 'es', label: 'Español' },
-  { value: 'fr', label: 'Français' },
-  { value: 'ja', label: '日本語' },
-  { value: 'zh', label: '中文' },
-  { value: 'ru', label: 'Русский' },
-];
+export const LANGUAGES: readonly { value: string; label: string }[] = [{ value: 'en', label: 'English' }];
 
 export const CLEAR_HISTORY_QUESTION = 'Delete ALL optimization history? This cannot be undone.';
 export const FACTORY_RESET_GUIDANCE =

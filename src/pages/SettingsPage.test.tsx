@@ -101,10 +101,8 @@ describe('database controls', () => {
 });
 
 describe('tabs', () => {
-  it('General: the automatic restore point switch is off and not available', async () => {
+  it('General: the administrator status', async () => {
     await openSettings();
-    const sw = switchNamed('Create Restore Points');
-    expect([sw.getAttribute('aria-checked'), sw.disabled]).toEqual(['false', true]);
     expect(screen.getByTestId('admin-status').textContent).toContain('Running as Administrator');
   });
 
@@ -120,18 +118,50 @@ describe('tabs', () => {
     expect(switchNamed('Collapsible Sidebar').getAttribute('aria-checked')).toBe('true');
   });
 
-  it('Notifications: the three kind switches are on again after a tab change; Clear History empties the list', async () => {
+  it('Notifications: the switches live in the store and stay as set; Clear History empties the list', async () => {
     const page = await openSettings({ tab: 'Notifications' });
     fireEvent.click(switchNamed('Enable Notifications'));
     fireEvent.click(switchNamed('Error Notifications'));
     fireEvent.click(screen.getByRole('tab', { name: 'Privacy' }));
     fireEvent.click(screen.getByRole('tab', { name: 'Notifications' }));
-    expect(switchNamed('Error Notifications').getAttribute('aria-checked')).toBe('true');
+    expect(switchNamed('Error Notifications').getAttribute('aria-checked')).toBe('false');
     expect(switchNamed('Enable Notifications').getAttribute('aria-checked')).toBe('false');
+    expect(page.store.getState().noticePrefs).toEqual({ enabled: false, success: true, error: false, info: true });
 
     act(() => page.store.getState().addNotification({ type: 'info', title: 'old', message: '' }));
     fireEvent.click(screen.getByRole('button', { name: 'Clear History' }));
     expect(notices(page)).toEqual([['success', 'Notification History Cleared', 'All notification history has been removed.']]);
+  });
+
+  it.each([
+    ['General', ['Show Splash Screen', 'Minimize to System Tray', 'Start Minimized', 'Auto-Check for Updates', 'Auto-Elevate for Tweaks', 'Create Restore Points']],
+    ['Appearance', ['Compact Mode']],
+    ['Privacy', ['Anonymous Usage Statistics']],
+  ])('%s: switches nothing reads are off, disabled and say why', async (tab, labels) => {
+    await openSettings({ tab });
+    for (const label of labels) {
+      const sw = switchNamed(label);
+      expect([label, sw.getAttribute('aria-checked'), sw.disabled]).toEqual([label, 'false', true]);
+      const row = sw.closest('[data-testid="toggle-row"]') as HTMLElement;
+      expect(within(row).getByTestId('unavailable-reason').textContent).not.toBe('');
+    }
+  });
+
+  it('Advanced and Privacy: the language is fixed and the assistant text says no model ships', async () => {
+    await openSettings({ tab: 'Advanced' });
+    const language = screen.getByRole('combobox', { name: 'Language' }) as HTMLSelectElement;
+    expect([language.value, language.disabled]).toEqual(['en', true]);
+    fireEvent.click(screen.getByRole('tab', { name: 'Privacy' }));
+    const text = screen.getByTestId('privacy-first').textContent ?? '';
+    expect(text).not.toContain('bundled');
+    expect(text).toContain('No model ships');
+  });
+
+  it('Appearance: the animation switch writes the store', async () => {
+    const page = await openSettings({ tab: 'Appearance' });
+    fireEvent.click(switchNamed('Enable Animations'));
+    expect(page.store.getState().animations).toBe(false);
+    expect(switchNamed('Enable Animations').getAttribute('aria-checked')).toBe('false');
   });
 
   it('Advanced: factory reset asks nothing, changes nothing and points to the restore centre', async () => {
@@ -157,8 +187,8 @@ describe('tabs', () => {
     expect(notices(page)).toEqual([['success', 'UI State Reset', 'Saved UI state cleared. It will rebuild as you use the app.']]);
   });
 
-  it('About: version and the operating system the host reports', async () => {
+  it('About: version and the system the snapshot describes, its build once', async () => {
     await openSettings({ tab: 'About' });
-    expect(screen.getByTestId('about-version').textContent).toBe('v0.1.0 • windows 10.0.22631');
+    await waitFor(() => expect(screen.getByTestId('about-version').textContent).toBe('v0.1.0 • Windows 11 Pro (build 22631)'));
   });
 });

@@ -1,6 +1,6 @@
 import clsx from 'clsx';
 import { Bell, Info, Palette, Settings, Shield, Wrench, type LucideIcon } from 'lucide-react';
-import { useCallback, useState } from 'react';
+import { useState } from 'react';
 import PageHeader from '../components/ui/PageHeader';
 import AboutTab from './settings/AboutTab';
 import AdvancedTab from './settings/AdvancedTab';
@@ -8,7 +8,7 @@ import AppearanceTab from './settings/AppearanceTab';
 import GeneralTab from './settings/GeneralTab';
 import NotificationsTab from './settings/NotificationsTab';
 import PrivacyTab from './settings/PrivacyTab';
-import { DEFAULT_PREFS, SETTINGS_TABS, type PagePrefs, type SettingsTab } from './SettingsPage.data';
+import { SETTINGS_TABS, type SettingsTab } from './SettingsPage.data';
 
 const tabIcons: Record<SettingsTab, LucideIcon> = {
   general: Settings,
@@ -21,16 +21,13 @@ const tabIcons: Record<SettingsTab, LucideIcon> = {
 
 export default function SettingsPage() {
   const [activeTab, setActiveTab] = useState<SettingsTab>('general');
-  const [prefs, setPrefs] = useState<PagePrefs>(DEFAULT_PREFS);
-  const setPref = useCallback(<K extends keyof PagePrefs>(key: K, value: PagePrefs[K]) => {
-    setPrefs((p) => ({ ...p, [key]: value }));
-  }, []);
-  const props = { prefs, setPref };
 
   return (
     <div className="space-y-6">
       <PageHeader title="Settings" subtitle="Configure Quillbright behavior and appearance" />
-      <div className="kesta-grid-4" role="tablist" aria-label="Settings sections">
+      {/* Four to a row where a card holds its label whole, fewer on narrower
+          windows, so no label breaks inside a word. */}
+      <div className="grid grid-cols-2 gap-4 md:grid-cols-3 xl:grid-cols-4" role="tablist" aria-label="Settings sections">
         {SETTINGS_TABS.map((t) => {
           const Icon = tabIcons[t.id];
           const active = t.id === activeTab;
@@ -54,17 +51,17 @@ export default function SettingsPage() {
               >
                 <Icon className="h-4 w-4" aria-hidden />
               </span>
-              <span className={clsx('font-medium', active ? 'text-kesta-accent' : 'text-kesta-text')}>{t.label}</span>
+              <span className={clsx('min-w-0 font-medium', active ? 'text-kesta-accent' : 'text-kesta-text')}>{t.label}</span>
             </button>
           );
         })}
       </div>
       <div role="tabpanel" aria-label={SETTINGS_TABS.find((t) => t.id === activeTab)?.label}>
-        {activeTab === 'general' && <GeneralTab {...props} />}
-        {activeTab === 'appearance' && <AppearanceTab {...props} />}
-        {activeTab === 'notifications' && <NotificationsTab {...props} />}
-        {activeTab === 'privacy' && <PrivacyTab {...props} />}
-        {activeTab === 'advanced' && <AdvancedTab {...props} />}
+        {activeTab === 'general' && <GeneralTab />}
+        {activeTab === 'appearance' && <AppearanceTab />}
+        {activeTab === 'notifications' && <NotificationsTab />}
+        {activeTab === 'privacy' && <PrivacyTab />}
+        {activeTab === 'advanced' && <AdvancedTab />}
         {activeTab === 'about' && <AboutTab />}
       </div>
     </div>

@@ -29,6 +29,27 @@ describe('loading the stored interface state', () => {
     expect(storage.writes).toEqual([]);
   });
 
+  it.each([
+    ['an older state without the newer members', '{"state":{"theme":"light"},"version":0}', { enabled: true, success: true, error: true, info: true }, true],
+    [
+      'switches and animations stored off',
+      '{"state":{"noticePrefs":{"enabled":false,"success":true,"error":false,"info":true},"animations":false},"version":0}',
+      { enabled: false, success: true, error: false, info: true },
+      false,
+    ],
+    [
+      'wrong types and unknown switches member by member',
+      '{"state":{"noticePrefs":{"enabled":"no","info":false,"warning":false,"push":true},"animations":0},"version":0}',
+      { enabled: true, success: true, error: true, info: false },
+      true,
+    ],
+    ['switches that are not an object', '{"state":{"noticePrefs":[false],"animations":null},"version":0}', { enabled: true, success: true, error: true, info: true }, true],
+  ])('notice switches and animations: %s', (_name, text, prefs, animations) => {
+    const { store } = storeOver(text);
+    expect(store.getState().noticePrefs).toEqual(prefs);
+    expect(store.getState().animations).toBe(animations);
+  });
+
   it('never lets stored members replace other fields or actions', () => {
     const { store } = storeOver(
       '{"state":{"notifications":null,"isAdmin":true,"aiStatus":"ready","setTheme":"gone","addNotification":1},"version":0}',
@@ -60,7 +81,9 @@ describe('saving', () => {
     expect(storage.writes).toEqual([]);
     store.getState().setSidebarOpen(false);
     store.getState().setSidebarOpen(false);
-    expect(storage.writes).toEqual(['{"state":{"theme":"dark","isSidebarOpen":false},"version":0}']);
+    expect(storage.writes).toEqual([
+      '{"state":{"theme":"dark","isSidebarOpen":false,"noticePrefs":{"enabled":true,"success":true,"error":true,"info":true},"animations":true},"version":0}',
+    ]);
   });
 
   it("keeps the main window's choice when the splash window changes its own state later", () => {
@@ -73,7 +96,7 @@ describe('saving', () => {
     splash.getState().setIsAdmin(true);
     splash.getState().setAiStatus('ready');
     expect(JSON.parse(shared.getItem(STORAGE_KEY) as string)).toEqual({
-      state: { theme: 'light', isSidebarOpen: false },
+      state: { theme: 'light', isSidebarOpen: false, noticePrefs: { enabled: true, success: true, error: true, info: true }, animations: true },
       version: 0,
     });
   });

@@ -20,6 +20,14 @@ export interface NewNotification {
   message: string;
 }
 
+// Which notices also show as a toast; the bell's list keeps every one.
+export interface NoticePrefs {
+  enabled: boolean;
+  success: boolean;
+  error: boolean;
+  info: boolean;
+}
+
 export interface AppState {
   showSplash: boolean;
   isSidebarOpen: boolean;
@@ -28,6 +36,8 @@ export interface AppState {
   isAdmin: boolean;
   aiStatus: AiStatus;
   notifications: AppNotification[];
+  noticePrefs: NoticePrefs;
+  animations: boolean;
   setShowSplash: (show: boolean) => void;
   setSidebarOpen: (open: boolean) => void;
   toggleSidebar: () => void;
@@ -38,12 +48,16 @@ export interface AppState {
   addNotification: (notification: NewNotification) => void;
   removeNotification: (id: string) => void;
   clearNotifications: () => void;
+  setNoticePref: (key: keyof NoticePrefs, on: boolean) => void;
+  setAnimations: (on: boolean) => void;
 }
 
-// Only these two survive a restart; everything else starts fresh per load.
+// Only these survive a restart; everything else starts fresh per load.
 export interface PersistedUi {
   theme: Theme;
   isSidebarOpen: boolean;
+  noticePrefs: NoticePrefs;
+  animations: boolean;
 }
 
 export const STORAGE_KEY = 'quillbright-app';
@@ -57,9 +71,18 @@ export const uiDefaults = {
   isAdmin: false,
   aiStatus: 'initializing' as AiStatus,
   notifications: [] as AppNotification[],
+  noticePrefs: { enabled: true, success: true, error: true, info: true } as NoticePrefs,
+  animations: true,
 };
 
-const persisted = (state: PersistedUi): PersistedUi => ({ theme: state.theme, isSidebarOpen: state.isSidebarOpen });
+const NOTICE_PREF_KEYS: readonly (keyof NoticePrefs)[] = ['enabled', 'success', 'error', 'info'];
+
+const persisted = (state: PersistedUi): PersistedUi => ({
+  theme: state.theme,
+  isSidebarOpen: state.isSidebarOpen,
+  noticePrefs: { ...state.noticePrefs },
+  animations: state.animations,
+});
 
 // What was read from storage is outside input (another window, an older
 // build, a user's edit): take the two known members only when they have the
@@ -72,6 +95,16 @@ export function storedUi(stored: unknown): Partial<PersistedUi> {
     out.theme = record.theme as Theme;
   }
   if (typeof record.isSidebarOpen === 'boolean') out.isSidebarOpen = record.isSidebarOpen;
+  if (typeof record.animations === 'boolean') out.animations = record.animations;
+  // Each switch on its own: a stored state from before a switch existed
+  // keeps that switch's default.
+  const prefs = record.noticePrefs;
+  if (typeof prefs === 'object' && prefs !== null) {
+    const given = prefs as Record<string, unknown>;
+    const merged = { ...uiDefaults.noticePrefs };
+    for (const key of NOTICE_PREF_KEYS) if (typeof given[key] === 'boolean') merged[key] = given[key] as boolean;
+    out.noticePrefs = merged;
+  }
   return out;
 }
 
@@ -137,6 +170,8 @@ export function createAppStore() {
           })),
         removeNotification: (id) => set((s) => ({ notifications: s.notifications.filter((n) => n.id !== id) })),
         clearNotifications: () => set({ notifications: [] }),
+        setNoticePref: (key, on) => set((s) => ({ noticePrefs: { ...s.noticePrefs, [key]: on } })),
+        setAnimations: (animations) => set({ animations }),
       }),
       {
         name: STORAGE_KEY,
@@ -156,5 +191,5 @@ export const useAppStore = createAppStore();
 
 // Puts the store back to its defaults (tests, and nothing else).
 export function resetAppStore(): void {
-  useAppStore.setState({ ...uiDefaults, notifications: [] });
+  useAppStore.setState({ ...uiDefaults, notifications: [], noticePrefs: { ...uiDefaults.noticePrefs } });
 }

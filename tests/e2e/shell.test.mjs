@@ -1,8 +1,9 @@
 // The page shell against the native program: every route, the sidebar, the
-// privilege chip on an elevated and a non-elevated simulated PC.
+// privilege chip on an elevated and a non-elevated simulated PC, notices as
+// toasts, the light look and the motion switch, the bar at narrow windows.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { launchBrowser, openPage, startApp } from './harness.mjs';
+import { launchBrowser, openPage, startApp, waitForNotice } from './harness.mjs';
 
 const routes = [
   'dashboard', 'system-monitor', 'hardware-info', 'pc-tweaks', 'gaming-optimisation', 'performance',
@@ -56,6 +57,223 @@ describe('page shell', () => {
       const box = await view.page.getByRole('tooltip').boundingBox();
       assert.ok(box && box.x >= 8 && box.x + box.width <= 1400 - 8, JSON.stringify(box));
       assert.equal(await app.invoke('check_admin'), false);
+      await view.close();
+    } finally {
+      await app.stop();
+    }
+  });
+});
+
+const stored = (page) => page.evaluate(() => JSON.parse(localStorage.getItem('quillbright-app') ?? 'null')?.state);
+const looks = (page) =>
+  page.evaluate(() => {
+    const body = getComputedStyle(document.body);
+    return {
+      theme: document.documentElement.dataset.theme,
+      background: body.backgroundColor,
+      text: body.color,
+      scheme: getComputedStyle(document.documentElement).colorScheme,
+    };
+  });
+const DARK = { theme: 'dark', background: 'rgb(13, 13, 13)', text: 'rgb(245, 245, 245)', scheme: 'dark' };
+const LIGHT = { theme: 'light', background: 'rgb(244, 244, 246)', text: 'rgb(24, 24, 27)', scheme: 'light' };
+
+describe('notices, looks and motion', () => {
+  it('shows a notice as a toast as the Notifications switches allow, the bell keeping all, the switches kept on reload', async () => {
+    const app = await startApp();
+    try {
+      const view = await openPage(app, browser.context, '/settings');
+      const { page } = view;
+      const tab = (name) => page.getByRole('tab', { name }).click();
+      const kinds = ['Enable Notifications', 'Success Notifications', 'Error Notifications', 'Info Notifications'];
+      // What raises a notice of each kind on this page.
+      const raise = {
+        success: { title: 'Notification History Cleared', run: async () => (await tab('Notifications'), page.getByRole('button', { name: 'Clear History' }).click()) },
+        error: { title: 'Vacuum Failed', run: async () => (await tab('General'), page.getByRole('button', { name: 'Vacuum Database' }).click()) },
+        info: { title: 'Use Restore Centre', run: async () => (await tab('Advanced'), page.getByRole('button', { name: 'Factory Reset' }).click()) },
+      };
+      view.failCommand('vacuum_database', 'database is locked');
+      const cases = [
+        [[], 'success', true],
+        [['Success Notifications'], 'success', false],
+        [['Success Notifications'], 'info', true],
+        [['Error Notifications'], 'error', false],
+        [['Info Notifications'], 'info', false],
+        [['Info Notifications'], 'error', true],
+        [['Enable Notifications'], 'error', false],
+      ];
+      for (const [off, kind, shown] of cases) {
+        const label = `${kind} with ${off.join(', ') || 'nothing'} off`;
+        await page.reload();
+        await tab('Notifications');
+        for (const name of kinds) {
+          const sw = page.getByRole('switch', { name });
+          if ((await sw.getAttribute('aria-checked')) !== String(!off.includes(name))) await sw.click();
+        }
+        // Read back after a reload: what the store kept is what is shown.
+        await page.reload();
+        await tab('Notifications');
+        for (const name of kinds) {
+          assert.equal(await page.getByRole('switch', { name }).getAttribute('aria-checked'), String(!off.includes(name)), label);
+        }
+        // Nothing is stored until a switch first changes.
+        const prefs = (await stored(page))?.noticePrefs ?? { enabled: true, success: true, error: true, info: true };
+        assert.deepEqual(prefs, { enabled: !off.includes(kinds[0]), success: !off.includes(kinds[1]), error: !off.includes(kinds[2]), info: !off.includes(kinds[3]) });
+
+        await raise[kind].run();
+        const toast = page.getByTestId('toast').filter({ hasText: raise[kind].title });
+        if (shown) await toast.waitFor();
+        await waitForNotice(view, raise[kind].title);
+        if (!shown) {
+          await page.waitForTimeout(300);
+          assert.equal(await toast.count(), 0, label);
+        } else {
+          assert.equal(await toast.getAttribute('data-type'), kind, label);
+        }
+      }
+      await view.close();
+    } finally {
+      await app.stop();
+    }
+  });
+
+  it('switches to the light look from the bar and from Settings, "System" following the system live', async () => {
+    const app = await startApp();
+    try {
+      const view = await openPage(app, browser.context, '/dashboard');
+      const { page } = view;
+      await page.emulateMedia({ colorScheme: 'light' });
+      assert.deepEqual(await looks(page), DARK);
+      await page.getByRole('button', { name: 'Switch to light mode' }).click();
+      assert.deepEqual(await looks(page), LIGHT);
+      // A panel, a toast and a select follow the look too.
+      const panel = await page.locator('.kesta-card, .kesta-stat-card').first().evaluate((el) => getComputedStyle(el).backgroundColor);
+      assert.equal(panel, 'rgb(255, 255, 255)');
+      await page.reload();
+      await page.getByTestId('topbar').waitFor();
+      assert.deepEqual(await looks(page), LIGHT);
+      assert.equal((await stored(page)).theme, 'light');
+
+      await page.goto(app.routeUrl('/settings'));
+      await page.getByRole('tab', { name: 'Appearance' }).click();
+      await page.getByRole('button', { name: 'System', exact: true }).click();
+      assert.deepEqual(await looks(page), LIGHT);
+      await page.emulateMedia({ colorScheme: 'dark' });
+      await page.waitForFunction(() => document.documentElement.dataset.theme === 'dark');
+      assert.deepEqual(await looks(page), DARK);
+      // From "System" the bar's button switches to the look not shown.
+      await page.getByRole('button', { name: 'Switch to light mode' }).click();
+      assert.deepEqual(await looks(page), LIGHT);
+      await page.getByRole('button', { name: 'Dark', exact: true }).click();
+      await page.getByRole('tab', { name: 'Notifications' }).click();
+      await page.getByRole('button', { name: 'Clear History' }).click();
+      const toastBox = page.getByTestId('toast').locator('xpath=../..');
+      assert.equal(await toastBox.evaluate((el) => getComputedStyle(el).backgroundColor), 'rgb(20, 20, 20)');
+      await page.getByRole('tab', { name: 'Advanced' }).click();
+      assert.equal(await page.getByRole('combobox', { name: 'Language' }).evaluate((el) => getComputedStyle(el).colorScheme), 'dark');
+      await page.emulateMedia({ colorScheme: null });
+      await view.close();
+    } finally {
+      await app.stop();
+    }
+  });
+
+  it('turns motion off for the whole app with "Enable Animations", and keeps it off', async () => {
+    const app = await startApp();
+    try {
+      const view = await openPage(app, browser.context, '/settings');
+      const { page } = view;
+      const motion = () =>
+        page.evaluate(() => ({
+          flag: document.documentElement.dataset.motion ?? 'on',
+          transition: getComputedStyle(document.querySelector('[role="switch"], .kesta-btn-secondary')).transitionDuration,
+        }));
+      await page.getByRole('tab', { name: 'Appearance' }).click();
+      assert.equal((await motion()).flag, 'on');
+      assert.notEqual((await motion()).transition, '1e-05s');
+      await page.getByRole('switch', { name: 'Enable Animations' }).click();
+      assert.deepEqual(await motion(), { flag: 'off', transition: '1e-05s' });
+      await page.reload();
+      await page.getByTestId('topbar').waitFor();
+      assert.equal((await stored(page)).animations, false);
+      assert.deepEqual(await motion(), { flag: 'off', transition: '1e-05s' });
+      // Motion components start where they end: no card slides in.
+      await view.navigate('Dashboard');
+      await page.locator('main h1').first().waitFor();
+      const moving = await page.evaluate(() =>
+        [...document.querySelectorAll('main [style*="transform"]')].filter((el) => /translate|matrix/.test(el.style.transform)).length,
+      );
+      assert.equal(moving, 0);
+      await view.close();
+    } finally {
+      await app.stop();
+    }
+  });
+});
+
+describe('shell layout at narrow windows', () => {
+  const overlap = (a, b) => a && b && a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+
+  it('keeps the sidebar entries reachable, the toggle clear of the bar and the bell tip off its list', async () => {
+    const app = await startApp();
+    try {
+      const view = await openPage(app, browser.context, '/settings');
+      const { page } = view;
+      const nav = page.getByRole('navigation', { name: 'Main navigation' });
+      const inNavNow = async (name) => {
+        const [n, e] = [await nav.boundingBox(), await nav.getByRole('link', { name, exact: true }).boundingBox()];
+        return e.y >= n.y - 1 && e.y + e.height <= n.y + n.height + 1;
+      };
+      // The list scrolls after the page has drawn: allow it a moment.
+      const inNav = async (name) => {
+        for (let i = 0; i < 10 && !(await inNavNow(name)); i += 1) await page.waitForTimeout(100);
+        return inNavNow(name);
+      };
+      // At the default size the list scrolls, starting at the current page.
+      assert.equal(await inNav('Settings'), true);
+      assert.equal(await inNav('Dashboard'), false);
+      await view.navigate('Dashboard');
+      await page.waitForURL(/\/dashboard/);
+      assert.equal(await inNav('Dashboard'), true);
+      await view.navigate('Profiles');
+      await page.waitForURL(/\/profiles/);
+
+      const toggle = page.getByRole('button', { name: /sidebar$/ });
+      // What lies under the toggle or past the window, once the bar and the
+      // toggle have finished sliding (the answer stops changing).
+      const clashes = async (width) => {
+        const t = await toggle.boundingBox();
+        const found = [];
+        const parts = await page.getByTestId('topbar').locator('span.font-bold, [data-testid^="reading-"], [data-testid="privilege-chip"]').all();
+        for (const part of parts) {
+          const b = await part.boundingBox();
+          if (b !== null && overlap(t, b)) found.push(`toggle over ${await part.textContent()}`);
+        }
+        const chip = await page.getByTestId('privilege-chip').boundingBox();
+        if (chip.x + chip.width > width) found.push('chip cut off');
+        return found;
+      };
+      for (const width of [900, 1024]) {
+        await page.setViewportSize({ width, height: 700 });
+        for (const open of [true, false]) {
+          if ((await toggle.getAttribute('aria-label')) !== (open ? 'Collapse sidebar' : 'Expand sidebar')) await toggle.click();
+          let found = await clashes(width);
+          for (let i = 0; i < 20 && found.length > 0; i += 1) {
+            await page.waitForTimeout(150);
+            found = await clashes(width);
+          }
+          assert.deepEqual(found, [], `${width} px, sidebar ${open ? 'open' : 'collapsed'}`);
+        }
+      }
+
+      await page.setViewportSize({ width: 1400, height: 900 });
+      const bell = page.getByRole('button', { name: /^Notifications/ });
+      await bell.hover();
+      await page.getByRole('tooltip').filter({ hasText: 'Notifications' }).waitFor();
+      await bell.click();
+      await page.getByRole('region', { name: 'Notification list' }).waitFor();
+      await page.waitForTimeout(400);
+      assert.equal(await page.getByRole('tooltip').count(), 0);
       await view.close();
     } finally {
       await app.stop();

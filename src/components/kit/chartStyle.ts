@@ -5,13 +5,15 @@ export const seriesColor = {
   gpu: '#2ECC71',
 } as const;
 
-export const chartGrid = { strokeDasharray: '3 3', stroke: '#2A2A2A', vertical: false } as const;
+// Grid, axes and tooltip take the look's colours from the stylesheet's
+// custom properties, so charts follow the theme.
+export const chartGrid = { strokeDasharray: '3 3', stroke: 'var(--color-border)', vertical: false } as const;
 
-export const chartAxis = { stroke: '#6B6B6B', fontSize: 11, tickLine: false } as const;
+export const chartAxis = { stroke: 'var(--color-text-dim)', fontSize: 11, tickLine: false } as const;
 
 export const chartTooltip = {
-  contentStyle: { background: '#141414', border: '1px solid #2A2A2A', borderRadius: 8 },
-  labelStyle: { color: '#A0A0A0' },
+  contentStyle: { background: 'var(--color-panel)', border: '1px solid var(--color-border)', borderRadius: 8, color: 'var(--color-text)' },
+  labelStyle: { color: 'var(--color-text-muted)' },
 } as const;
 
 // A vertical fill gradient of `color`: `top` opacity near the top,

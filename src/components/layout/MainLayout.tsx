@@ -43,12 +43,12 @@ export default function MainLayout() {
       )}
       <main
         className={clsx(
-          'min-h-[calc(100vh-3.5rem)] pt-14',
+          'min-h-[calc(100vh-3.5rem)] min-w-0 pt-14',
           sliding && 'transition-[padding] duration-300 ease-out',
           isOpen ? 'lg:pl-72' : 'lg:pl-20',
         )}
       >
-        <div className="p-4 lg:p-6 xl:p-8">
+        <div className="kesta-page-column p-4 lg:p-6 xl:p-8">
           <Outlet />
         </div>
       </main>

@@ -1,5 +1,6 @@
 import clsx from 'clsx';
 import { Bot } from 'lucide-react';
+import { useEffect, useRef } from 'react';
 import { Link, useLocation } from 'react-router-dom';
 import { capitalised } from '../../lib/format';
 import { useAppStore, type AiStatus } from '../../store/appStore';
@@ -18,6 +19,13 @@ export default function Sidebar() {
   const setActiveModule = useAppStore((s) => s.setActiveModule);
   const { pathname } = useLocation();
   const activeId = pathname.replace(/^\//, '');
+  const activeRef = useRef<HTMLAnchorElement>(null);
+
+  // The list scrolls when the window is too short for every entry; the
+  // current page's entry is brought into view whenever it changes.
+  useEffect(() => {
+    activeRef.current?.scrollIntoView?.({ block: 'nearest' });
+  }, [activeId, isOpen]);
 
   return (
     <aside
@@ -33,13 +41,14 @@ export default function Sidebar() {
           on the same line as the bar's. */}
       <div className="h-14 shrink-0 border-b" aria-hidden />
 
-      <nav aria-label="Main navigation" className="flex-1 space-y-1 overflow-y-auto p-3">
+      <nav aria-label="Main navigation" className="min-h-0 flex-1 space-y-1 overflow-y-auto overscroll-contain p-3">
         {navigation.map((entry) => {
           const active = activeId === entry.id;
           const Icon = entry.icon;
           return (
             <Link
               key={entry.id}
+              ref={active ? activeRef : undefined}
               to={`/${entry.id}`}
               onClick={() => setActiveModule(entry.id)}
               aria-current={active ? 'page' : undefined}

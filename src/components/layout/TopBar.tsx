@@ -4,7 +4,8 @@ import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode, type
 import { useNavigate } from 'react-router-dom';
 import { cpuUsage, gpuUsage, ramUsage, toneText, usageTone } from '../../lib/usage';
 import { useAppStore, type AiStatus, type NotificationType } from '../../store/appStore';
-import { useQuillbright } from '../../store/QuillbrightContext';
+import { refreshSystemInfo, useSnapshotStore } from '../../store/snapshotStore';
+import { useShownLook } from './appearance';
 import Tooltip from '../ui/Tooltip';
 import { capitalised } from '../../lib/format';
 
@@ -63,7 +64,10 @@ function DropDown({ width, label, children, panelRef }: { width: string; label: 
 
 export default function TopBar() {
   const navigate = useNavigate();
-  const { systemInfo, refreshSystemInfo } = useQuillbright();
+  // Whole percentages, so the bar redraws only when a shown figure changes.
+  const cpu = useSnapshotStore((s) => Math.round(cpuUsage(s.systemInfo)));
+  const ram = useSnapshotStore((s) => Math.round(ramUsage(s.systemInfo)));
+  const gpu = useSnapshotStore((s) => Math.round(gpuUsage(s.systemInfo)));
   const aiStatus = useAppStore((s) => s.aiStatus);
   const isAdmin = useAppStore((s) => s.isAdmin);
   const theme = useAppStore((s) => s.theme);
@@ -87,7 +91,10 @@ export default function TopBar() {
   useOutsidePress(showActions, actionRefs, closeActions);
 
   const count = notifications.length;
-  const nextTheme = theme === 'dark' ? 'light' : 'dark';
+  // "System" counts as the look it shows now, so the button always switches
+  // to the other one.
+  const shownLook = useShownLook(theme);
+  const nextTheme = shownLook === 'dark' ? 'light' : 'dark';
   const quickActions = [
     { label: 'Refresh System Info', icon: RefreshCw, run: () => void refreshSystemInfo(), accent: false },
     { label: 'Run System Scan', icon: Search, run: () => navigate('/system-scanner'), accent: false },
@@ -99,23 +106,30 @@ export default function TopBar() {
     <header
       className={clsx(
         'fixed inset-x-0 top-0 z-topbar flex h-14 items-center justify-between border-b bg-kesta-panel/80 px-4 backdrop-blur-lg transition-[padding] duration-300 ease-out',
-        // The sidebar's toggle sits in the bar; the bar's own content starts
-        // beyond it so the two never overlap.
-        isSidebarOpen ? 'lg:pl-80' : 'lg:pl-20',
+        // The sidebar's toggle sits in the bar at every width; the bar's own
+        // content starts beyond it so the two never overlap.
+        isSidebarOpen ? 'pl-80' : 'pl-16 lg:pl-20',
       )}
       data-testid="topbar"
     >
-      <div className="flex items-center gap-4">
-        <span className="text-heading-sm font-bold">Quillbright</span>
-        <span className="kesta-badge kesta-badge-accent text-xs">v0.1.0</span>
-        <div className="hidden items-center rounded-lg border bg-kesta-bg p-1 md:flex">
-          <Reading label="CPU" value={cpuUsage(systemInfo)} tip="CPU Usage" />
-          <Reading label="RAM" value={ramUsage(systemInfo)} tip="RAM Usage" />
-          <Reading label="GPU" value={gpuUsage(systemInfo)} tip="GPU Usage" />
+      {/* The left group gives way first, so the right group (the privilege
+          chip last) always stays whole inside the window. */}
+      <div className="flex min-w-0 items-center gap-4 overflow-hidden">
+        <span className="shrink-0 text-heading-sm font-bold">Quillbright</span>
+        <span className="kesta-badge kesta-badge-accent hidden shrink-0 text-xs xl:inline-flex">v0.1.0</span>
+        <div
+          className={clsx(
+            'hidden shrink-0 items-center rounded-lg border bg-kesta-bg p-1',
+            isSidebarOpen ? 'lg:flex' : 'md:flex',
+          )}
+        >
+          <Reading label="CPU" value={cpu} tip="CPU Usage" />
+          <Reading label="RAM" value={ram} tip="RAM Usage" />
+          <Reading label="GPU" value={gpu} tip="GPU Usage" />
         </div>
       </div>
 
-      <div className="flex items-center gap-1">
+      <div className="flex shrink-0 items-center gap-1">
         <Tooltip content={`Kesta AI: ${capitalised(aiStatus)}`}>
           <button
             type="button"
@@ -127,7 +141,7 @@ export default function TopBar() {
           </button>
         </Tooltip>
 
-        <Tooltip content="Notifications">
+        <Tooltip content="Notifications" disabled={showNotifications}>
           <button
             ref={bellRef}
             type="button"
@@ -148,7 +162,7 @@ export default function TopBar() {
           </button>
         </Tooltip>
 
-        <Tooltip content="Quick Actions">
+        <Tooltip content="Quick Actions" disabled={showActions}>
           <button
             ref={actionsButtonRef}
             type="button"
@@ -168,14 +182,14 @@ export default function TopBar() {
             aria-label={`Switch to ${nextTheme} mode`}
             onClick={() => setTheme(nextTheme)}
           >
-            {theme === 'dark' ? <Sun className="h-5 w-5" /> : <Moon className="h-5 w-5" />}
+            {shownLook === 'dark' ? <Sun className="h-5 w-5" /> : <Moon className="h-5 w-5" />}
           </button>
         </Tooltip>
 
         {isAdmin ? (
           <Tooltip content="Running with Administrator privileges">
             <span
-              className="ml-1 flex items-center gap-1.5 rounded-lg bg-kesta-success/10 px-2.5 py-1 text-xs font-medium text-kesta-success"
+              className="ml-1 flex shrink-0 items-center gap-1.5 rounded-lg bg-kesta-success/10 px-2.5 py-1 text-xs font-medium text-kesta-success"
               data-testid="privilege-chip"
             >
               <CheckCircle className="h-3.5 w-3.5" aria-hidden />
@@ -185,7 +199,7 @@ export default function TopBar() {
         ) : (
           <Tooltip content="Limited privileges - some features unavailable">
             <span
-              className="ml-1 flex items-center gap-1.5 rounded-lg bg-kesta-warning/10 px-2.5 py-1 text-xs font-medium text-kesta-warning"
+              className="ml-1 flex shrink-0 items-center gap-1.5 rounded-lg bg-kesta-warning/10 px-2.5 py-1 text-xs font-medium text-kesta-warning"
               data-testid="privilege-chip"
             >
               <AlertTriangle className="h-3.5 w-3.5" aria-hidden />
@@ -226,7 +240,7 @@ export default function TopBar() {
                   >
                     <span className={clsx('mt-1.5 h-2 w-2 shrink-0 rounded-full', dotTone[n.type])} aria-hidden />
                     <div className="min-w-0 flex-1">
-                      <p className="text-sm font-medium" data-testid="notification-title">
+                      <p className="break-words text-sm font-medium" data-testid="notification-title">
                         {n.title}
                       </p>
                       <p className="whitespace-pre-line break-words text-xs text-kesta-text-muted" data-testid="notification-message">

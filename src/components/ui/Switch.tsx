@@ -23,7 +23,9 @@ export default function Switch({ checked, onChange, label, disabled, busy }: Swi
         'relative inline-flex h-6 w-11 shrink-0 items-center rounded-full border transition-colors duration-150',
         'focus:outline-none focus-visible:ring-2 focus-visible:ring-kesta-accent focus-visible:ring-offset-2 focus-visible:ring-offset-kesta-bg',
         'disabled:cursor-not-allowed disabled:opacity-50',
-        checked ? 'border-kesta-accent bg-kesta-accent' : 'border-kesta-border bg-kesta-panel-hover',
+        // The off track is a mid grey in both looks, so the switch reads as a
+        // control and not as an empty box.
+        checked ? 'border-kesta-accent bg-kesta-accent' : 'border-kesta-text-dim/60 bg-kesta-text-dim/45',
         busy && 'animate-pulse-soft',
       )}
     >

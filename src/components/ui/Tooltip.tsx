@@ -22,6 +22,9 @@ interface TooltipProps {
   side?: TooltipSide;
   align?: TooltipAlign;
   delay?: number;
+  // While true the tooltip stays hidden (its trigger's own panel is open
+  // and the tip would lie over it).
+  disabled?: boolean;
 }
 
 export function TooltipProvider({ children }: { children: ReactNode }) {
@@ -54,7 +57,7 @@ export function TooltipContent({ children, className }: TooltipContentProps) {
 }
 
 // A hover and focus tooltip drawn in a fixed layer on the document body.
-export function Tooltip({ children, content, side = 'bottom', align = 'center', delay = 200 }: TooltipProps) {
+export function Tooltip({ children, content, side = 'bottom', align = 'center', delay = 200, disabled = false }: TooltipProps) {
   let body: ReactNode = content === undefined ? null : <TooltipContent>{content}</TooltipContent>;
   let trigger: ReactNode = children;
   if (content === undefined) {
@@ -73,6 +76,7 @@ export function Tooltip({ children, content, side = 'bottom', align = 'center', 
 
   const show = () => {
     clearTimeout(timer.current);
+    if (disabled) return;
     timer.current = setTimeout(() => setOpen(true), delay);
   };
   const hide = () => {
@@ -81,6 +85,13 @@ export function Tooltip({ children, content, side = 'bottom', align = 'center', 
     setPosition(null);
   };
   useEffect(() => () => clearTimeout(timer.current), []);
+  useEffect(() => {
+    if (disabled) {
+      clearTimeout(timer.current);
+      setOpen(false);
+      setPosition(null);
+    }
+  }, [disabled]);
 
   useLayoutEffect(() => {
     if (!open || !triggerRef.current || !tipRef.current) return;
@@ -111,6 +122,7 @@ export function Tooltip({ children, content, side = 'bottom', align = 'center', 
         {trigger}
       </span>
       {open &&
+        !disabled &&
         body !== null &&
         createPortal(
           <div

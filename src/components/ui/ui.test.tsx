@@ -41,3 +41,25 @@ describe('describeThrown', () => {
     expect(describeThrown(value)).toBe(text);
   });
 });
+
+describe('Tooltip while disabled', () => {
+  it('stays hidden, and an open tip closes when its trigger becomes disabled', async () => {
+    const { act, fireEvent, render, screen } = await import('@testing-library/react');
+    const { default: Tooltip } = await import('./Tooltip');
+    const view = (disabled: boolean) => (
+      <Tooltip content="Notifications" delay={0} disabled={disabled}>
+        <button type="button">Bell</button>
+      </Tooltip>
+    );
+    const { rerender } = render(view(false));
+    fireEvent.mouseEnter(screen.getByRole('button', { name: 'Bell' }).parentElement!);
+    await act(() => new Promise((r) => setTimeout(r, 10)));
+    expect(screen.queryByRole('tooltip')).not.toBeNull();
+    rerender(view(true));
+    expect(screen.queryByRole('tooltip')).toBeNull();
+    fireEvent.mouseLeave(screen.getByRole('button', { name: 'Bell' }).parentElement!);
+    fireEvent.mouseEnter(screen.getByRole('button', { name: 'Bell' }).parentElement!);
+    await act(() => new Promise((r) => setTimeout(r, 10)));
+    expect(screen.queryByRole('tooltip')).toBeNull();
+  });
+});

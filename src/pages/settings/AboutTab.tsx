@@ -1,30 +1,24 @@
 import { Cpu } from 'lucide-react';
 import { useNavigate } from 'react-router-dom';
-import { osValues } from '../../lib/bridge';
+import { useSnapshotStore } from '../../store/snapshotStore';
 import { ABOUT_FACTS, APP_VERSION, CREDITS, DEFAULT_OS_TEXT } from '../SettingsPage.data';
-
-// The platform name and version the window host hands every page, or the
-// plain default when it gave none.
-export function operatingSystemText(): string {
-  const os = osValues();
-  const platform = typeof os?.platform === 'string' ? os.platform : '';
-  const version = typeof os?.version === 'string' ? os.version : '';
-  return platform && version ? `${platform} ${version}` : DEFAULT_OS_TEXT;
-}
+import { osText } from '../SettingsPage.logic';
 
 export default function AboutTab() {
   const navigate = useNavigate();
+  // The system the snapshot describes; the plain default until one arrives.
+  const system = useSnapshotStore((s) => (s.systemInfo ? osText(s.systemInfo.os) : DEFAULT_OS_TEXT));
   return (
     <div className="space-y-6">
       <div className="kesta-card flex items-center gap-4">
         <span className="kesta-accent-gradient-bg flex h-14 w-14 items-center justify-center rounded-2xl text-white">
           <Cpu className="h-7 w-7" aria-hidden />
         </span>
-        <div>
+        <div className="min-w-0">
           <h2 className="text-heading-lg font-bold">Quillbright</h2>
           <p className="text-body-sm text-kesta-text-muted">Windows Optimization Suite</p>
           <p className="mt-1 font-mono text-xs text-kesta-text-dim" data-testid="about-version">
-            v{APP_VERSION} • {operatingSystemText()}
+            v{APP_VERSION} • {system}
           </p>
         </div>
       </div>

@@ -4,11 +4,10 @@ import { Link } from 'react-router-dom';
 import { useNotify } from '../../components/kit/notify';
 import { errorText } from '../../lib/bridge';
 import { clearInterfaceStorage } from '../../lib/storage';
-import { FACTORY_RESET_GUIDANCE, LANGUAGES } from '../SettingsPage.data';
+import { FACTORY_RESET_GUIDANCE, LANGUAGE_REASON, LANGUAGES } from '../SettingsPage.data';
 import { SettingsSection } from './SettingsSection';
-import type { PrefsProps } from './types';
 
-export default function AdvancedTab({ prefs, setPref }: PrefsProps) {
+export default function AdvancedTab() {
   const notify = useNotify();
   const [showGuidance, setShowGuidance] = useState(false);
 
@@ -30,18 +29,19 @@ export default function AdvancedTab({ prefs, setPref }: PrefsProps) {
   return (
     <div className="space-y-6">
       <SettingsSection icon={Languages} title="Language">
-        <select
-          className="kesta-input max-w-xs"
-          aria-label="Language"
-          value={prefs.language}
-          onChange={(e) => setPref('language', e.target.value)}
-        >
-          {LANGUAGES.map((l) => (
-            <option key={l.value} value={l.value}>
-              {l.label}
-            </option>
-          ))}
-        </select>
+        <div className="flex flex-wrap items-center gap-3">
+          <select className="kesta-input max-w-xs" aria-label="Language" value="en" disabled>
+            {LANGUAGES.map((l) => (
+              <option key={l.value} value={l.value}>
+                {l.label}
+              </option>
+            ))}
+          </select>
+          <span className="kesta-badge-dim">Not available</span>
+        </div>
+        <p className="text-body-xs text-kesta-text-dim" data-testid="unavailable-reason">
+          {LANGUAGE_REASON}
+        </p>
       </SettingsSection>
       <SettingsSection icon={Wrench} title="Reset & Repair">
         <div className="flex flex-wrap gap-2">

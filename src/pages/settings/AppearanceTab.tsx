@@ -1,12 +1,13 @@
 import clsx from 'clsx';
 import { LayoutPanelLeft, Paintbrush, Palette } from 'lucide-react';
 import { useAppStore } from '../../store/appStore';
-import { ACCENT_NOTE, ACCENT_SWATCHES, THEME_CHOICES, THEME_NOTE } from '../SettingsPage.data';
-import { SettingsSection, ToggleRow } from './SettingsSection';
-import type { PrefsProps } from './types';
+import { ACCENT_NOTE, ACCENT_SWATCHES, COMPACT_SWITCH, THEME_CHOICES, THEME_NOTE } from '../SettingsPage.data';
+import { SettingsSection, ToggleRow, UnavailableRow } from './SettingsSection';
 
-export default function AppearanceTab({ prefs, setPref }: PrefsProps) {
+export default function AppearanceTab() {
   const theme = useAppStore((s) => s.theme);
+  const animations = useAppStore((s) => s.animations);
+  const setAnimations = useAppStore((s) => s.setAnimations);
   const setTheme = useAppStore((s) => s.setTheme);
   const isSidebarOpen = useAppStore((s) => s.isSidebarOpen);
   const setSidebarOpen = useAppStore((s) => s.setSidebarOpen);
@@ -33,15 +34,10 @@ export default function AppearanceTab({ prefs, setPref }: PrefsProps) {
         <ToggleRow
           label="Enable Animations"
           description="Smooth transitions and micro-animations"
-          checked={prefs.enableAnimations}
-          onChange={(v) => setPref('enableAnimations', v)}
+          checked={animations}
+          onChange={setAnimations}
         />
-        <ToggleRow
-          label="Compact Mode"
-          description="Reduce padding and spacing for denser UI"
-          checked={prefs.compactMode}
-          onChange={(v) => setPref('compactMode', v)}
-        />
+        <UnavailableRow item={COMPACT_SWITCH} />
         <ToggleRow
           label="Collapsible Sidebar"
           description="Allow sidebar to collapse to icons only"

@@ -1,24 +1,17 @@
 import clsx from 'clsx';
 import { ShieldAlert, SlidersHorizontal } from 'lucide-react';
 import { useAppStore } from '../../store/appStore';
-import { BEHAVIOUR_SWITCHES } from '../SettingsPage.data';
+import { AUTO_ELEVATE_SWITCH, BEHAVIOUR_SWITCHES, RESTORE_POINT_SWITCH } from '../SettingsPage.data';
 import DatabaseSection from './DatabaseSection';
-import { SettingsSection, ToggleRow } from './SettingsSection';
-import type { PrefsProps } from './types';
+import { SettingsSection, UnavailableRow } from './SettingsSection';
 
-export default function GeneralTab({ prefs, setPref }: PrefsProps) {
+export default function GeneralTab() {
   const isAdmin = useAppStore((s) => s.isAdmin);
   return (
     <div className="space-y-6">
       <SettingsSection icon={SlidersHorizontal} title="Application Behavior">
         {BEHAVIOUR_SWITCHES.map((s) => (
-          <ToggleRow
-            key={s.key}
-            label={s.label}
-            description={s.description}
-            checked={prefs[s.key] === true}
-            onChange={(v) => setPref(s.key, v)}
-          />
+          <UnavailableRow key={s.label} item={s} />
         ))}
       </SettingsSection>
 
@@ -32,19 +25,8 @@ export default function GeneralTab({ prefs, setPref }: PrefsProps) {
             </strong>
           </p>
         </div>
-        <ToggleRow
-          label="Auto-Elevate for Tweaks"
-          description="Automatically request UAC when applying tweaks that require admin"
-          checked={prefs.autoElevate}
-          onChange={(v) => setPref('autoElevate', v)}
-        />
-        {/* Nothing creates restore points before a tweak, so the switch cannot claim to. */}
-        <ToggleRow
-          label="Create Restore Points"
-          description="Automatically create Windows restore point before applying tweaks"
-          checked={false}
-          unavailable
-        />
+        <UnavailableRow item={AUTO_ELEVATE_SWITCH} />
+        <UnavailableRow item={RESTORE_POINT_SWITCH} />
       </SettingsSection>
 
       <DatabaseSection />

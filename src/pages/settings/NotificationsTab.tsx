@@ -1,16 +1,14 @@
 import { Bell, History } from 'lucide-react';
-import { useState } from 'react';
 import { useNotify } from '../../components/kit/notify';
 import { useAppStore } from '../../store/appStore';
-import { NOTICE_KIND_SWITCHES } from '../SettingsPage.data';
+import { NOTICE_KIND_SWITCHES, NOTICE_NOTE } from '../SettingsPage.data';
 import { SettingsSection, ToggleRow } from './SettingsSection';
-import type { PrefsProps } from './types';
 
-export default function NotificationsTab({ prefs, setPref }: PrefsProps) {
+export default function NotificationsTab() {
   const clearNotifications = useAppStore((s) => s.clearNotifications);
+  const prefs = useAppStore((s) => s.noticePrefs);
+  const setNoticePref = useAppStore((s) => s.setNoticePref);
   const notify = useNotify();
-  // These three live with the tab and are on again whenever it is shown.
-  const [kinds, setKinds] = useState<boolean[]>(() => NOTICE_KIND_SWITCHES.map(() => true));
 
   const clearHistory = () => {
     clearNotifications();
@@ -20,19 +18,22 @@ export default function NotificationsTab({ prefs, setPref }: PrefsProps) {
   return (
     <div className="space-y-6">
       <SettingsSection icon={Bell} title="Notifications">
+        <p className="text-body-sm text-kesta-text-muted">{NOTICE_NOTE}</p>
         <ToggleRow
           label="Enable Notifications"
           description="Show toast notifications for operations"
-          checked={prefs.enableNotifications}
-          onChange={(v) => setPref('enableNotifications', v)}
+          checked={prefs.enabled}
+          onChange={(v) => setNoticePref('enabled', v)}
         />
-        {NOTICE_KIND_SWITCHES.map((s, i) => (
+        {/* The kinds stay settable while toasts are off, so turning them on
+            again brings back the same choice. */}
+        {NOTICE_KIND_SWITCHES.map((s) => (
           <ToggleRow
-            key={s.label}
+            key={s.key}
             label={s.label}
             description={s.description}
-            checked={kinds[i]}
-            onChange={(v) => setKinds((prev) => prev.map((k, j) => (j === i ? v : k)))}
+            checked={prefs[s.key]}
+            onChange={(v) => setNoticePref(s.key, v)}
           />
         ))}
       </SettingsSection>

@@ -1,22 +1,18 @@
 import { Globe, ShieldCheck } from 'lucide-react';
-import { EXTERNAL_CONNECTIONS, PRIVACY_FIRST_TEXT } from '../SettingsPage.data';
-import { SettingsSection, ToggleRow } from './SettingsSection';
-import type { PrefsProps } from './types';
+import { EXTERNAL_CONNECTIONS, PRIVACY_FIRST_TEXT, STATISTICS_SWITCH } from '../SettingsPage.data';
+import { SettingsSection, UnavailableRow } from './SettingsSection';
 
-export default function PrivacyTab({ prefs, setPref }: PrefsProps) {
+export default function PrivacyTab() {
   return (
     <div className="space-y-6">
       <SettingsSection icon={ShieldCheck} title="Quillbright Telemetry">
         <div className="rounded-xl border border-kesta-success/30 bg-kesta-success/5 p-4">
           <p className="font-medium text-kesta-success">Privacy First</p>
-          <p className="mt-1 text-body-sm text-kesta-text-muted">{PRIVACY_FIRST_TEXT}</p>
+          <p className="mt-1 text-body-sm text-kesta-text-muted" data-testid="privacy-first">
+            {PRIVACY_FIRST_TEXT}
+          </p>
         </div>
-        <ToggleRow
-          label="Anonymous Usage Statistics"
-          description="Help improve Quillbright (completely optional, no personal data)"
-          checked={prefs.anonymousStatistics}
-          onChange={(v) => setPref('anonymousStatistics', v)}
-        />
+        <UnavailableRow item={STATISTICS_SWITCH} />
       </SettingsSection>
       <SettingsSection icon={Globe} title="External Connections">
         <ul className="space-y-2">

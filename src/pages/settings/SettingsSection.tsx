@@ -1,6 +1,7 @@
 import type { LucideIcon } from 'lucide-react';
 import type { ReactNode } from 'react';
 import Switch from '../../components/ui/Switch';
+import type { UnavailableSwitch } from '../SettingsPage.data';
 
 export function SettingsSection({ icon: Icon, title, children }: { icon: LucideIcon; title: string; children: ReactNode }) {
   return (
@@ -21,11 +22,12 @@ interface ToggleRowProps {
   description: string;
   checked: boolean;
   onChange?: (next: boolean) => void;
-  // Drawn off and disabled, with a note that nothing does it.
+  // Drawn off and disabled, with a note that nothing does it and why.
   unavailable?: boolean;
+  reason?: string;
 }
 
-export function ToggleRow({ label, description, checked, onChange, unavailable }: ToggleRowProps) {
+export function ToggleRow({ label, description, checked, onChange, unavailable, reason }: ToggleRowProps) {
   return (
     <div className="flex items-center justify-between gap-4 rounded-xl border bg-kesta-bg/40 p-3" data-testid="toggle-row">
       <div className="min-w-0">
@@ -34,6 +36,11 @@ export function ToggleRow({ label, description, checked, onChange, unavailable }
           {unavailable && <span className="kesta-badge-dim">Not available</span>}
         </p>
         <p className="text-body-sm text-kesta-text-muted">{description}</p>
+        {unavailable && reason && (
+          <p className="mt-1 text-body-xs text-kesta-text-dim" data-testid="unavailable-reason">
+            {reason}
+          </p>
+        )}
       </div>
       <Switch
         label={label}
@@ -43,4 +50,9 @@ export function ToggleRow({ label, description, checked, onChange, unavailable }
       />
     </div>
   );
+}
+
+// A switch for something Quillbright does not do: off, disabled, and why.
+export function UnavailableRow({ item }: { item: UnavailableSwitch }) {
+  return <ToggleRow label={item.label} description={item.description} checked={false} unavailable reason={item.reason} />;
 }
