@@ -75,6 +75,15 @@ describe('on an elevated PC', () => {
     const expected = ticked.reduce((sum, id) => sum + estimates[id], 0);
     assert.ok(expected > 0);
     await shootSizes(view, 'clean-pc');
+    // At the narrowest width the layout targets the five tabs stay on one
+    // row, each in full view.
+    await page.setViewportSize({ width: 1024, height: 768 });
+    const bar = await page.getByRole('tablist', { name: 'CleanPC sections' }).boundingBox();
+    for (const name of ['System Cleaner', 'Scheduled Tasks']) {
+      const tab = await page.getByRole('tab', { name }).boundingBox();
+      assert.ok(Math.abs(tab.y - bar.y) < 8 && tab.x + tab.width <= bar.x + bar.width, `${name} ${JSON.stringify({ tab, bar })}`);
+    }
+    await page.setViewportSize({ width: 1400, height: 900 });
 
     view.answerDialogs(false);
     await page.getByRole('button', { name: 'Clean Selected' }).click();

@@ -36,7 +36,8 @@ export default function Tabs<T extends string>({ tabs, active, onChange, label, 
             className={clsx(
               selected ? 'kesta-tab-active' : 'kesta-tab',
               'inline-flex items-center gap-2',
-              scroll && 'shrink-0 whitespace-nowrap',
+              // Tighter below 1280 px, so a long row still fits at 1024.
+              scroll && 'shrink-0 whitespace-nowrap max-xl:px-2.5 max-xl:text-[0.8125rem]',
             )}
             onClick={() => onChange(tab.id)}
           >

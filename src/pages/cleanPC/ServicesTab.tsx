@@ -89,10 +89,13 @@ export default function ServicesTab() {
                   data-state={state}
                   data-start-mode={startMode}
                 >
-                  <td className="break-all font-mono !text-body-sm">
+                  <td className="break-words font-mono !text-body-sm">
                     {name}
                     {isSystemService(name) && (
-                      <span className="kesta-badge-warning ml-2 font-sans" title="Windows needs this service">
+                      <span
+                        className="kesta-badge-warning mt-1 block w-fit whitespace-nowrap font-sans"
+                        title="Windows needs this service"
+                      >
                         System
                       </span>
                     )}

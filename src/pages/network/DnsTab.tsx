@@ -67,17 +67,17 @@ export default function DnsTab({ isAdmin, servers, onServers, onChanged }: DnsTa
   return (
     <div className="space-y-6">
       <div className="kesta-card min-w-0">
-        <div className="flex flex-wrap items-start justify-between gap-4">
-          <div className="min-w-0">
+        <div className="mb-4 flex flex-wrap items-start justify-between gap-4">
+          <div className="min-w-0 flex-1 basis-64">
             <h2 className="text-heading-md font-semibold">Current DNS Servers</h2>
-            <p className="mb-4 text-xs text-kesta-text-dim">
+            <p className="text-xs text-kesta-text-dim">
               What Windows uses now, read again after every change. Entries added here are checked as addresses and
               stay on this page; use a preset to change the system DNS.
             </p>
           </div>
           <button
             type="button"
-            className="kesta-btn-secondary kesta-btn-sm"
+            className="kesta-btn-secondary kesta-btn-sm shrink-0"
             disabled={!isAdmin || busy.isBusy(AUTOMATIC)}
             onClick={() => void restoreAutomatic()}
           >
