@@ -105,7 +105,8 @@ export default function ServicesTab() {
                   <td>
                     <span className={state === 'Running' ? 'kesta-badge-success' : 'kesta-badge-dim'}>{state}</span>
                   </td>
-                  <td className="whitespace-nowrap">
+                  <td>
+                    <div className="flex flex-wrap gap-1">
                     {serviceActionsFor(state, startMode).map((action) => (
                       <button
                         key={action}
@@ -118,6 +119,7 @@ export default function ServicesTab() {
                         {actionLabel[action]}
                       </button>
                     ))}
+                    </div>
                   </td>
                 </tr>
               );
