@@ -204,14 +204,17 @@ TEST_F(DiskCleanupTest, AFolderInsideAnotherIsCountedOnce) {
 
 TEST_F(DiskCleanupTest, TheRecycleBinIsMeasuredAndEmptiedThroughPowerShell) {
   ASSERT_TRUE(sim.machine().state->update(kSimCleanupArea, [](json& doc) {
-    doc["recycle_bin"] = json::array({{{"name", "old.zip"}, {"size", 5000}}});
+    doc["recycle_bin"] = json::array({{{"name", "old.zip"}, {"size", 5000}}, {{"name", "notes.txt"}, {"size", 20}}});
   }).ok());
-  EXPECT_EQ(estimate()["recycle_bin"], 5000);
+  EXPECT_EQ(estimate()["recycle_bin"], 5020);
   // What the bin held counts as freed, together with the folders' files.
   const ordered_json result = clean({"recycle_bin"});
   EXPECT_EQ(result.dump(),
-            R"({"freedSpace":5000,"cleanedItems":[{"category":"Recycle Bin","count":1,"size":5000}],"errors":[]})");
+            R"({"freedSpace":5020,"cleanedItems":[{"category":"Recycle Bin","count":2,"size":5020}],"errors":[]})");
   EXPECT_EQ(estimate()["recycle_bin"], 0);
+  // Emptying the bin again frees nothing and counts no file.
+  EXPECT_EQ(clean({"recycle_bin"}).dump(),
+            R"({"freedSpace":0,"cleanedItems":[{"category":"Recycle Bin","count":0,"size":0}],"errors":[]})");
 }
 
 TEST_F(DiskCleanupTest, SizesUpTo2To64Minus1AddUpWithoutWrapping) {

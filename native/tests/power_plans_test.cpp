@@ -97,12 +97,22 @@ TEST(CreatePowerPlan, DuplicatesRenamesAndActivates) {
   FakeProcessRunner runner;
   runner.on("powercfg", [](const ProcessRequest&) -> Result<ProcessOutput> { return printed(""); });
   runner.answer_next("powercfg", printed(std::string("Power Scheme GUID: ") + kNew + "  (High performance)\r\n"));
-  auto plan = create_power_plan(runner, "");
+  auto plan = create_power_plan(runner, "Plan (copy)");
   ASSERT_TRUE(plan.ok()) << plan.error_text();
-  EXPECT_EQ(*plan, (PowerPlanInfo{kNew, "", true}));
+  EXPECT_EQ(*plan, (PowerPlanInfo{kNew, "Plan (copy)", true}));
   EXPECT_EQ(argument_lists(runner), (std::vector<Args>{{"/duplicatescheme", kHigh},
-                                                       {"/changename", kNew, "", "Created by Quillbright"},
+                                                       {"/changename", kNew, "Plan (copy)", "Created by Quillbright"},
                                                        {"/setactive", kNew}}));
+}
+
+TEST(CreatePowerPlan, RefusesABlankNameWithoutRunning) {
+  for (const char* name : {"", "   ", "\xC2\xA0\xE3\x80\x80"}) {
+    FakeProcessRunner runner;
+    auto plan = create_power_plan(runner, name);
+    ASSERT_FALSE(plan.ok()) << "'" << name << "'";
+    EXPECT_EQ(plan.error_text(), "Power plan name must not be blank");
+    EXPECT_TRUE(runner.requests().empty());
+  }
 }
 
 TEST(CreatePowerPlan, StopsWhenTheNewGuidCannotBeFound) {

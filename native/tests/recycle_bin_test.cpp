@@ -54,6 +54,24 @@ TEST(RecycleBinSize, RunsTheSizeScriptAndReadsZeroWhenPowerShellCannotStart) {
                                       "if ($items) { ($items | Measure-Object Size -Sum).Sum } else { 0 }"}));
 }
 
+TEST(RecycleBinCount, RunsTheCountScriptAndReadsZeroWhenNothingUsableIsPrinted) {
+  const struct {
+    const char* printed;
+    uint32_t count;
+  } cases[] = {{"3\r\n", 3}, {"0\r\n", 0}, {"", 0}, {"junk", 0}, {"99999999999", 4294967295u}};
+  for (const auto& c : cases) {
+    FakeProcessRunner runner;
+    runner.answer_next("powershell", ProcessOutput{0, c.printed, ""});
+    EXPECT_EQ(recycle_bin_count(runner), c.count) << "'" << c.printed << "'";
+    EXPECT_EQ(runner.requests()[0].args[2],
+              "$items = (New-Object -ComObject Shell.Application).Namespace(0xA).Items(); "
+              "if ($items) { ($items | Measure-Object).Count } else { 0 }");
+  }
+  FakeProcessRunner failing;
+  failing.fail_next("powershell", windows_error(win_error::kFileNotFound));
+  EXPECT_EQ(recycle_bin_count(failing), 0u);
+}
+
 TEST(EmptyRecycleBin, JudgesTheRunByItsExitCode) {
   FakeProcessRunner runner;
   runner.answer_next("powershell", ProcessOutput{0, "", ""});

@@ -40,3 +40,31 @@ export const taskStateNames: Record<number, string> = {
 
 export const serviceActions = ['start', 'stop', 'manual', 'auto'] as const;
 export type ServiceAction = (typeof serviceActions)[number];
+
+// Services Windows itself cannot run without: stopping one, or leaving it
+// to start by hand, can hang or restart the PC.
+export const systemServices: ReadonlySet<string> = new Set(
+  [
+    'BFE',
+    'BrokerInfrastructure',
+    'CoreMessagingRegistrar',
+    'CryptSvc',
+    'DcomLaunch',
+    'Dhcp',
+    'Dnscache',
+    'EventLog',
+    'gpsvc',
+    'LSM',
+    'mpssvc',
+    'nsi',
+    'PlugPlay',
+    'Power',
+    'ProfSvc',
+    'RpcEptMapper',
+    'RpcSs',
+    'SamSs',
+    'Schedule',
+    'SystemEventsBroker',
+    'Winmgmt',
+  ].map((name) => name.toLowerCase()),
+);

@@ -5,7 +5,7 @@ import { reply, type Deferred, type FakeBridge } from '../../tests/unit/support/
 import { renderPage } from '../../tests/unit/support/renderPage';
 import type { CleanupEstimates, StartupApp } from '../api/types';
 import type { SystemInfo } from '../api/types';
-import { cleanQuestion, taskState } from './CleanPC';
+import { canClean, cleanQuestion, serviceActionsFor, serviceQuestion, taskState } from './CleanPC.logic';
 
 const estimate = (id: string) => screen.getByTestId(`estimate-${id}`).textContent;
 const cleanButton = () => screen.getByRole('button', { name: /Clean Selected|Cleaning/ }) as HTMLButtonElement;
@@ -119,6 +119,27 @@ describe('system cleaner', () => {
     expect(screen.getByTestId('selected-size').textContent).toBe('0 B');
   });
 
+  it('is off while the ticked categories are known to be empty', async () => {
+    const page = await renderPage('/clean-pc', {
+      bridge: (b) => b.answer('get_cleanup_estimates', { temp_files: 0, recycle_bin: 0, prefetch: 0, thumbnails: 0, logs: 4096 }),
+    });
+    await waitFor(() => expect(estimate('temp_files')).toBe('0 B'));
+    expect(cleanButton().disabled).toBe(true);
+    fireEvent.click(screen.getByLabelText(/^System Logs/));
+    expect(cleanButton().disabled).toBe(false);
+    expect(page.bridge.callsOf('run_cleanup')).toEqual([]);
+    // Sizes not known: a cleanup may still free space.
+    expect(
+      [
+        canClean(0, { state: 'failed' }, 0),
+        canClean(2, { state: 'failed' }, 0),
+        canClean(2, { state: 'calculating' }, 0),
+        canClean(2, { state: 'ready', sizes: {} }, 0),
+        canClean(2, { state: 'ready', sizes: {} }, 1),
+      ],
+    ).toEqual([false, true, false, false, true]);
+  });
+
   it('words the question for one category without the bin', () => {
     expect(cleanQuestion(['System Logs'], '575.07 KB', false)).toBe('Clean System Logs (575.07 KB)?\n\nThe files are deleted for good.');
   });
@@ -199,6 +220,31 @@ describe('services', () => {
     expect(page.bridge.callsOf('manage_service')).toEqual([{ name: 'Spooler', action: 'stop' }]);
     expect(page.notifications()[0]).toMatchObject({ title: 'Service Updated', message: '"Spooler" → stop' });
     await waitFor(() => expect(page.bridge.callsOf('get_services')).toHaveLength(2));
+  });
+
+  it('offers only the start modes a service is not in, and warns before a system service is stopped', async () => {
+    expect(
+      [
+        ['Running', 'Auto'],
+        ['Stopped', 'Manual'],
+        ['Stopped', 'Disabled'],
+        ['Running', 'manual'],
+      ].map(([state, mode]) => serviceActionsFor(state, mode).join(' ')),
+    ).toEqual(['stop manual', 'start auto', 'start manual auto', 'stop auto']);
+    expect(serviceQuestion('Spooler', 'stop')).toBe('Stop service "Spooler"?');
+    expect(serviceQuestion('rpcss', 'auto')).toBe('Auto service "rpcss"?');
+    for (const [name, action] of [['DcomLaunch', 'stop'], ['RpcSs', 'manual']] as const) {
+      expect(serviceQuestion(name, action)).toMatch(/^\w+ service "\w+"\?\n\nWarning: Windows needs this service\./);
+    }
+
+    const page = await renderPage('/clean-pc', { dialogs: { confirm: [false] } });
+    fireEvent.click(screen.getByRole('tab', { name: 'Windows Services' }));
+    const row = (await screen.findAllByTestId('service-row')).find((r) => r.dataset.name === 'DcomLaunch')!;
+    expect(within(row).queryByRole('button', { name: 'Auto DcomLaunch' })).toBeNull();
+    fireEvent.click(within(row).getByRole('button', { name: 'Stop DcomLaunch' }));
+    await waitFor(() => expect(page.asked.confirm[0]).toContain('Warning: Windows needs this service.'));
+    await page.flush();
+    expect(page.bridge.callsOf('manage_service')).toEqual([]);
   });
 
   it('a refused action shows the tool text and keeps the list', async () => {

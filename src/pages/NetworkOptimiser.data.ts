@@ -1,5 +1,3 @@
-import { Activity, Gauge, Globe, Link, RefreshCw, Shield, type LucideIcon } from 'lucide-react';
-
 export type NetworkTweakCategory = 'tcp' | 'dns' | 'wifi' | 'qos' | 'adapter';
 
 export interface NetworkTweak {
@@ -42,21 +40,12 @@ export const dnsPresets: DnsPreset[] = [
   { name: 'NextDNS', primary: '45.90.28.0', secondary: '45.90.30.0', line: 'Customizable blocking' },
 ];
 
-export interface DiagnosticTool {
-  id: string;
-  name: string;
-  line: string;
-  icon: LucideIcon;
-}
-
-export const diagnosticTools: DiagnosticTool[] = [
-  { id: 'ping', name: 'Ping Test', line: 'Test latency to common servers', icon: Activity },
-  { id: 'traceroute', name: 'Traceroute', line: 'Trace network path to destination', icon: Link },
-  { id: 'dns', name: 'DNS Lookup', line: 'Resolve domain names', icon: Globe },
-  { id: 'port', name: 'Port Scanner', line: 'Scan open ports on local/remote host', icon: Shield },
-  { id: 'speed', name: 'Speed Test', line: 'Measure bandwidth and latency', icon: Gauge },
-  { id: 'reset', name: 'Network Reset', line: 'Reset all network adapters and settings', icon: RefreshCw },
-];
+// What the diagnostics command really runs; every run is these three.
+export const connectionChecks = {
+  name: 'Connection Checks',
+  line: 'Resolves a web address, pings your default gateway and pings a public DNS server.',
+  steps: ['DNS resolution', 'Default gateway', 'Internet connectivity'],
+};
 
 // Shown for orientation; nothing carries them out yet.
 export const quickProfiles = [

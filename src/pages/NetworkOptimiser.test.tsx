@@ -4,7 +4,7 @@ import { describe, expect, it } from 'vitest';
 import { reply, type FakeBridge } from '../../tests/unit/support/fakeBridge';
 import { renderPage } from '../../tests/unit/support/renderPage';
 import type { SystemInfo } from '../api/types';
-import { diagnosticsText } from './NetworkOptimiser';
+import { checkDnsEntry, diagnosticsText, isIpAddress } from './NetworkOptimiser.logic';
 
 
 // The auto-tuning tweak as the registry holds it: apply and restore flip
@@ -79,7 +79,13 @@ describe('DNS', () => {
       dns = [String(primary), String(secondary)];
       return null;
     });
+    bridge.answer('restore_dns', () => {
+      dns = ['192.168.1.1'];
+      return null;
+    });
   }
+
+  const chips = () => screen.getByTestId('dns-list').textContent;
 
   it('a preset sets both addresses, then the current DNS is read again', async () => {
     const page = await renderPage('/network-optimiser', { bridge: dnsMachine });
@@ -114,22 +120,73 @@ describe('DNS', () => {
     expect(page.bridge.callsOf('get_system_info')).toHaveLength(1);
   });
 
-  it('the page list starts from the machine, takes new entries once and sends nothing', async () => {
+  it('the page list starts from the machine, takes only new addresses and sends nothing', async () => {
     const page = await renderPage('/network-optimiser');
     await screen.findByText('192.168.1.1');
     fireEvent.click(screen.getByRole('tab', { name: 'DNS Settings' }));
-    const list = screen.getByTestId('dns-list');
     const field = screen.getByLabelText('Custom DNS server');
     const add = screen.getByRole('button', { name: 'Add DNS server' });
-    for (const text of ['192.168.1.1', '', 'not-an-address', 'not-an-address']) {
+    const long = '1'.repeat(300);
+    for (const text of ['192.168.1.1', '', 'not-an-address', long, ' 9.9.9.9 ', '2606:4700:4700::1111']) {
       fireEvent.change(field, { target: { value: text } });
       fireEvent.click(add);
     }
-    expect(list.textContent).toBe('192.168.1.1not-an-address');
+    expect(chips()).toBe('192.168.1.19.9.9.92606:4700:4700::1111');
+    // The last refusal stays readable and never repeats the typed text.
+    fireEvent.change(field, { target: { value: long } });
+    fireEvent.click(add);
+    expect(screen.getByRole('alert').textContent).toMatch(/^Enter an IPv4 address/);
     fireEvent.click(screen.getByRole('button', { name: 'Remove 192.168.1.1' }));
-    fireEvent.click(screen.getByRole('button', { name: 'Remove not-an-address' }));
-    expect(list.textContent).toBe('');
+    fireEvent.click(screen.getByRole('button', { name: 'Remove 9.9.9.9' }));
+    expect(chips()).toBe('2606:4700:4700::1111');
     expect(page.bridge.commands()).not.toContain('change_dns');
+  });
+
+  it('after a preset or a return to automatic DNS the list shows what Windows uses', async () => {
+    const page = await renderPage('/network-optimiser', { bridge: dnsMachine, dialogs: { confirm: [false, true] } });
+    await screen.findByText('192.168.1.1');
+    fireEvent.click(screen.getByRole('tab', { name: 'DNS Settings' }));
+    fireEvent.change(screen.getByLabelText('Custom DNS server'), { target: { value: '8.8.8.8' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Add DNS server' }));
+    expect(chips()).toBe('192.168.1.18.8.8.8');
+    fireEvent.click(screen.getByRole('button', { name: 'Apply Cloudflare DNS' }));
+    await waitFor(() => expect(chips()).toBe('1.1.1.11.0.0.1'));
+
+    const automatic = screen.getByRole('button', { name: 'Use Automatic DNS' });
+    fireEvent.click(automatic);
+    await waitFor(() => expect(page.asked.confirm).toHaveLength(1));
+    await page.flush();
+    expect(page.bridge.commands()).not.toContain('restore_dns');
+    fireEvent.click(automatic);
+    await waitFor(() => expect(chips()).toBe('192.168.1.1'));
+    expect(page.bridge.callsOf('restore_dns')).toEqual([{}]);
+    expect(page.notifications().at(-1)).toMatchObject({ type: 'success', title: 'DNS Restored' });
+  });
+
+  it('takes IPv4 and IPv6 addresses only', () => {
+    const cases: [string, boolean][] = [
+      ['1.1.1.1', true],
+      ['255.255.255.255', true],
+      ['256.1.1.1', false],
+      ['01.1.1.1', false],
+      ['1.1.1', false],
+      ['1.1.1.1.', false],
+      ['::', true],
+      ['::1', true],
+      ['2001:db8::8a2e:370:7334', true],
+      ['2001:0db8:0000:0000:0000:ff00:0042:8329', true],
+      ['::ffff:192.0.2.128', true],
+      ['1:2:3:4:5:6:7:8:9', false],
+      ['1::2::3', false],
+      ['2001:db8::g', false],
+      ['12345::', false],
+      ['1:2:3:4:5:6:7::8', false],
+      ['fe80::1%12', false],
+      ['dns.example.com', false],
+    ];
+    expect(cases.map(([text]) => [text, isIpAddress(text)])).toEqual(cases);
+    expect(checkDnsEntry('  ', [])).toEqual({ ok: false, problem: null });
+    expect(checkDnsEntry('2001:DB8::1', ['2001:db8::1'])).toEqual({ ok: false, problem: 'This server is already listed.' });
   });
 });
 
@@ -144,39 +201,26 @@ describe('diagnostics', () => {
     expect(diagnosticsText('odd')).toBe('"odd"');
   });
 
-  it('the reset tool claims no reset, and needs administrator rights', async () => {
+  it('one card runs the connection checks and says what came of them; leaving the tab drops the reply', async () => {
     const page = await renderPage('/network-optimiser');
-    fireEvent.click(screen.getByRole('tab', { name: 'Diagnostics' }));
-    fireEvent.click(screen.getByRole('button', { name: 'Run the Network Reset tool' }));
-    await screen.findByTestId('result-reset');
-    const [notice] = page.notifications();
-    expect(notice.title).toBe('Network Checks Complete');
-    expect(notice.title + notice.message).not.toMatch(/reset complete/i);
-    expect(page.bridge.callsOf('run_network_diagnostics')).toEqual([{ tool: 'reset' }]);
-
-    page.store.setState({ isAdmin: false });
-    await page.flush();
-    fireEvent.click(screen.getByRole('button', { name: 'Run the Network Reset tool' }));
-    await page.flush();
-    expect(page.bridge.callsOf('run_network_diagnostics')).toHaveLength(1);
-    expect(page.notifications()[1]).toMatchObject({ title: 'Admin Required' });
-  });
-
-  it('a failed run keeps the earlier reply and shows the command text; leaving the tab drops the panels', async () => {
-    const page = await renderPage('/network-optimiser');
-    fireEvent.click(screen.getByRole('button', { name: 'Run Speed Test' }));
-    const panel = await screen.findByTestId('result-speed');
-    expect(panel.textContent).toContain('All checks passed');
-    expect(page.notifications()[0]).toMatchObject({ title: 'Speed Test Complete' });
+    fireEvent.click(screen.getByRole('button', { name: 'Run Connection Checks' }));
+    const panel = await screen.findByTestId('result-checks');
+    expect(panel.textContent).toContain('Default gateway');
+    expect(screen.getByTestId('checks-verdict').textContent).toBe('All checks passed');
+    expect(page.notifications()[0]).toMatchObject({ title: 'Connection Checks Complete', message: 'All checks passed' });
+    expect(page.bridge.callsOf('run_network_diagnostics')).toEqual([{}]);
 
     page.bridge.reject('run_network_diagnostics', 'ping could not be started');
-    fireEvent.click(screen.getByRole('button', { name: 'Run the Speed Test tool' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Run the Connection Checks' }));
     await waitFor(() => expect(page.notifications()).toHaveLength(2));
     expect(page.notifications()[1]).toMatchObject({ type: 'error', title: 'Failed', message: 'ping could not be started' });
-    expect(screen.getByTestId('result-speed').textContent).toContain('All checks passed');
+    expect(screen.getByTestId('checks-verdict').textContent).toBe('All checks passed');
 
     fireEvent.click(screen.getByRole('tab', { name: 'Overview' }));
     fireEvent.click(screen.getByRole('tab', { name: 'Diagnostics' }));
-    expect(screen.queryByTestId('result-speed')).toBeNull();
+    expect(screen.queryByTestId('result-checks')).toBeNull();
+    // Coming back runs nothing by itself.
+    await page.flush();
+    expect(page.bridge.callsOf('run_network_diagnostics')).toHaveLength(2);
   });
 });

@@ -95,7 +95,14 @@ export interface PowerProfile {
   description: string;
   icon: LucideIcon;
   tweaks: string[];
+  // The Windows scheme the profile switches to; the rest of its list has no
+  // command behind it.
+  planGuid: string;
 }
+
+export const ULTIMATE_GUID = 'e9a42b02-d5df-448d-aa00-03f14749eb61';
+export const HIGH_PERFORMANCE_GUID = '8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c';
+export const POWER_SAVER_GUID = 'a1841308-3541-4fab-bc81-f71556f20b4a';
 
 export const powerProfiles: PowerProfile[] = [
   {
@@ -104,6 +111,7 @@ export const powerProfiles: PowerProfile[] = [
     description: 'Ultimate performance for gaming and heavy workloads. Disables all power saving.',
     icon: Zap,
     tweaks: ['ultimate-performance', 'disable-core-parking', 'disable-throttling', 'max-cpu-frequency', 'gpu-performance'],
+    planGuid: ULTIMATE_GUID,
   },
   {
     id: 'productivity',
@@ -111,6 +119,7 @@ export const powerProfiles: PowerProfile[] = [
     description: 'Good performance for daily work with reasonable power usage.',
     icon: Gauge,
     tweaks: ['high-performance', 'moderate-core-parking', 'display-never-sleep', 'usb-no-suspend'],
+    planGuid: HIGH_PERFORMANCE_GUID,
   },
   {
     id: 'battery',
@@ -118,6 +127,7 @@ export const powerProfiles: PowerProfile[] = [
     description: 'Maximum battery life for mobile use. Reduces background activity.',
     icon: Battery,
     tweaks: ['power-saver', 'aggressive-core-parking', 'dim-display', 'limit-background-apps', 'wifi-power-save'],
+    planGuid: POWER_SAVER_GUID,
   },
   {
     id: 'server',
@@ -125,6 +135,7 @@ export const powerProfiles: PowerProfile[] = [
     description: 'Optimized for 24/7 operation. No sleep, maximum throughput.',
     icon: Database,
     tweaks: ['high-performance', 'no-sleep-ever', 'network-throughput', 'disk-performance'],
+    planGuid: HIGH_PERFORMANCE_GUID,
   },
 ];
 
@@ -158,6 +169,7 @@ export const sampleBattery = {
 
 export const texts = {
   namePrompt: 'Enter name for custom power plan:',
+  blankName: 'A plan name cannot be only spaces.',
   resetQuestion: 'Reset all power plans to Windows defaults?',
   calibration:
     'To calibrate: 1) Charge to 100%, 2) Keep plugged in 2hrs, 3) Unplug and drain to 0%, 4) Charge to 100% uninterrupted.',

@@ -86,7 +86,7 @@ describe('power plans', () => {
 
   it.each([
     ['a name', 'Quiet desk', [{ name: 'Quiet desk' }]],
-    ['only spaces, sent unchanged', '   ', [{ name: '   ' }]],
+    ['brackets of its own', 'Plan (copy)', [{ name: 'Plan (copy)' }]],
     ['an empty answer', '', []],
     ['Cancel', null, []],
   ])('creating a plan with %s', async (_case, answer, sent) => {
@@ -109,6 +109,15 @@ describe('power plans', () => {
     });
   });
 
+  it('refuses a name of spaces without sending it', async () => {
+    const page = await renderPage('/power-management', { bridge: powercfg, dialogs: { prompt: ['   '] } });
+    await screen.findAllByTestId('power-plan');
+    fireEvent.click(screen.getByRole('button', { name: 'Create Custom Plan' }));
+    await waitFor(() => expect(page.notifications()).toHaveLength(1));
+    expect(page.notifications()[0]).toMatchObject({ type: 'error', title: 'Failed to Create Plan', message: 'A plan name cannot be only spaces.' });
+    expect(page.bridge.callsOf('create_power_plan')).toEqual([]);
+  });
+
   it('shows why a plan could not be created', async () => {
     const page = await renderPage('/power-management', {
       bridge: (b) => b.reject('create_power_plan', 'could not parse new power plan GUID from powercfg output'),
@@ -127,6 +136,29 @@ describe('power plans', () => {
   it('says so when the plans cannot be read', async () => {
     await renderPage('/power-management', { bridge: (b) => b.reject('get_power_plans', 'powercfg is not installed') });
     expect(await screen.findByText('powercfg is not installed')).toBeTruthy();
+  });
+});
+
+describe('quick profiles', () => {
+  it('switch to the Windows scheme they name when this PC lists it', async () => {
+    const page = await renderPage('/power-management', { bridge: powercfg });
+    await screen.findAllByTestId('power-plan');
+    fireEvent.click(screen.getByRole('tab', { name: 'Quick Profiles' }));
+    const button = (name: string) => screen.getByRole('button', { name: `Apply ${name}` }) as HTMLButtonElement;
+    expect(button('Gaming/Maximum Performance').disabled).toBe(true);
+    expect(within(screen.getByTestId('profile-gaming')).getByTestId('profile-note').textContent).toBe(
+      'This PC does not list the Ultimate Performance plan.',
+    );
+
+    fireEvent.click(button('Battery Saver (Laptop)'));
+    await waitFor(() => expect(page.notifications()).toHaveLength(1));
+    expect(page.bridge.callsOf('set_active_power_plan')).toEqual([{ planGuid: 'a1841308-3541-4fab-bc81-f71556f20b4a' }]);
+    await waitFor(() => expect(button('Battery Saver (Laptop)').disabled).toBe(true));
+    expect(within(screen.getByTestId('profile-battery')).getByTestId('profile-note').textContent).toMatch(/plan is active\.$/);
+
+    fireEvent.click(button('Server/Always On'));
+    await waitFor(() => expect(page.bridge.callsOf('set_active_power_plan')).toHaveLength(2));
+    expect(page.bridge.callsOf('set_active_power_plan')[1]).toEqual({ planGuid: HIGH });
   });
 });
 

@@ -40,6 +40,10 @@ inline constexpr const char* kFixedWindowsFolder = "C:\\Windows";
 inline constexpr const char* kRecycleBinSizeScript =
     "$items = (New-Object -ComObject Shell.Application).Namespace(0xA).Items(); if ($items) { ($items | "
     "Measure-Object Size -Sum).Sum } else { 0 }";
+// How many items the bin holds, for the cleanup's file count.
+inline constexpr const char* kRecycleBinCountScript =
+    "$items = (New-Object -ComObject Shell.Application).Namespace(0xA).Items(); if ($items) { ($items | "
+    "Measure-Object).Count } else { 0 }";
 inline constexpr const char* kRecycleBinEmptyScript = "Clear-RecycleBin -Force -ErrorAction SilentlyContinue; Write-Output ok";
 
 }  // namespace qb::cleanup_data

@@ -145,13 +145,15 @@ ordered_json clean_categories(const CleanupMachine& machine, const std::vector<s
     if (!category) continue;
     if (category->place == CleanupPlace::RecycleBin) {
       // Emptying prints nothing about what went, so the bin is measured
-      // first: what it held is what was freed.
-      const uint64_t held = recycle_bin_size(machine.processes);
+      // first: what it held is what was freed. An empty bin freed nothing
+      // and counts no file.
+      const uint32_t files = recycle_bin_count(machine.processes);
+      const uint64_t held = files == 0 ? 0 : recycle_bin_size(machine.processes);
       if (auto failure = empty_recycle_bin(machine.processes)) {
         errors.push_back(*failure);
       } else {
         freed = saturating_add(freed, held);
-        items.push_back(ordered_json{{"category", category->display_name}, {"count", 1}, {"size", held}});
+        items.push_back(ordered_json{{"category", category->display_name}, {"count", files}, {"size", held}});
       }
       continue;
     }

@@ -70,7 +70,10 @@ std::vector<PowerPlanInfo> parse_power_plan_listing(std::string_view output) {
     plan.is_active = line.ends_with('*');
     std::string_view name = rest.substr(open + 3);
     if (plan.is_active) name = trim_end(name.substr(0, name.size() - 1));
-    while (name.ends_with(')')) name.remove_suffix(1);
+    // Only the listing's own closing bracket goes: a name such as
+    // "Plan (copy)" ends in a bracket of its own.
+    name = trim_end(name);
+    if (name.ends_with(')')) name.remove_suffix(1);
     plan.name = std::string(trim_white_space(name));
     plans.push_back(std::move(plan));
   }

@@ -60,6 +60,14 @@ uint64_t recycle_bin_size(ProcessRunner& runner) {
   return parse_recycle_bin_size(ran->output);
 }
 
+uint32_t recycle_bin_count(ProcessRunner& runner) {
+  auto ran = run_powershell(runner, cleanup_data::kRecycleBinCountScript);
+  if (!ran) return 0;
+  const uint64_t count = parse_recycle_bin_size(ran->output);
+  return count > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max()
+                                                      : static_cast<uint32_t>(count);
+}
+
 std::optional<std::string> empty_recycle_bin(ProcessRunner& runner) {
   auto ran = run_powershell(runner, cleanup_data::kRecycleBinEmptyScript);
   if (!ran) return ran.error_text();

@@ -13,6 +13,9 @@ namespace qb {
 // Bytes in the bin; 0 when PowerShell cannot start or prints no number.
 uint64_t recycle_bin_size(ProcessRunner& runner);
 
+// Items in the bin; 0 when PowerShell cannot start or prints no number.
+uint32_t recycle_bin_count(ProcessRunner& runner);
+
 // The byte count PowerShell printed: a decimal number, perhaps with a
 // fraction or an exponent ("1.5E+9"), truncated toward zero; negative and
 // not-a-number give 0, 2^64 and above the largest count; other text 0.

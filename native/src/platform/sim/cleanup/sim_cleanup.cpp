@@ -78,6 +78,16 @@ Result<void> install_sim_cleanup(SimSetup& setup) {
       },
   });
   setup.tools->add_powershell_handler(PowerShellHandler{
+      "recycle bin count",
+      [](const std::string& script) {
+        return script.find("Namespace(0xA)") != std::string::npos &&
+               script.find("Measure-Object).Count") != std::string::npos;
+      },
+      [](const SimContext& machine, const std::string&) -> Result<ProcessOutput> {
+        return sim_recycle_bin_count(machine);
+      },
+  });
+  setup.tools->add_powershell_handler(PowerShellHandler{
       "empty recycle bin",
       [](const std::string& script) { return script.find("Clear-RecycleBin") != std::string::npos; },
       [](const SimContext& machine, const std::string&) -> Result<ProcessOutput> {
@@ -91,6 +101,15 @@ ProcessOutput sim_recycle_bin_size(const SimContext& machine) {
   uint64_t total = 0;
   machine.state->view(kSimCleanupArea, [&](const json& doc) { total = bin_total(doc); });
   return sim_stdout(decimal(total) + "\r\n");
+}
+
+ProcessOutput sim_recycle_bin_count(const SimContext& machine) {
+  size_t count = 0;
+  machine.state->view(kSimCleanupArea, [&](const json& doc) {
+    auto bin = doc.find("recycle_bin");
+    if (bin != doc.end() && bin->is_array()) count = bin->size();
+  });
+  return sim_stdout(decimal(count) + "\r\n");
 }
 
 ProcessOutput sim_clear_recycle_bin(const SimContext& machine) {

@@ -1,0 +1,132 @@
+import { RefreshCw } from 'lucide-react';
+import { useCallback, useEffect, useState } from 'react';
+import { api } from '../../api/client';
+import { useLatestRequest } from '../../api/latestRequest';
+import type { ServiceRecord } from '../../api/types';
+import { useNotify } from '../../components/kit/notify';
+import { useBusyIds } from '../../components/kit/useBusyIds';
+import Spinner from '../../components/ui/Spinner';
+import { errorText } from '../../lib/bridge';
+import { askConfirm } from '../../lib/dialogs';
+import type { ServiceAction } from '../CleanPC.data';
+import { isSystemService, serviceActionsFor, serviceQuestion, text } from '../CleanPC.logic';
+
+const actionLabel: Record<ServiceAction, string> = { start: 'Start', stop: 'Stop', manual: 'Manual', auto: 'Auto' };
+
+export default function ServicesTab() {
+  const notify = useNotify();
+  const reads = useLatestRequest();
+  const busy = useBusyIds();
+  const [services, setServices] = useState<ServiceRecord[]>([]);
+  const [loading, setLoading] = useState(true);
+
+  const load = useCallback(async () => {
+    const request = reads.begin();
+    setLoading(true);
+    try {
+      const list = await api.getServices();
+      if (request.isCurrent()) setServices(Array.isArray(list) ? list : []);
+    } catch (err) {
+      if (!request.isCurrent()) return;
+      setServices([]);
+      notify.error('Failed to Load Services', errorText(err));
+    }
+    if (request.isCurrent()) setLoading(false);
+  }, [reads, notify]);
+
+  useEffect(() => {
+    void load();
+  }, [load]);
+
+  const runAction = (name: string, action: ServiceAction) =>
+    busy.run(name, async () => {
+      if (!(await askConfirm(serviceQuestion(name, action)))) return;
+      try {
+        await api.manageService(name, action);
+      } catch (err) {
+        notify.error('Service Action Failed', errorText(err));
+        return;
+      }
+      notify.success('Service Updated', `"${name}" → ${action}`);
+      await load();
+    });
+
+  if (loading) return <Spinner label="Reading services" />;
+  return (
+    <section className="kesta-card" aria-label="Windows Services">
+      <div className="mb-4 flex items-center justify-between gap-4">
+        <div>
+          <h2 className="text-heading-md font-semibold">Windows Services</h2>
+          <p className="text-body-sm text-kesta-text-muted">{services.length} services on this system</p>
+        </div>
+        <button type="button" className="kesta-btn-secondary kesta-btn-sm" onClick={() => void load()}>
+          <RefreshCw className="h-4 w-4" aria-hidden />
+          Refresh
+        </button>
+      </div>
+      <div className="max-h-[520px] overflow-auto">
+        <table className="kesta-table">
+          <thead>
+            <tr>
+              <th>Service</th>
+              <th>Display Name</th>
+              <th>Startup</th>
+              <th>State</th>
+              <th>Actions</th>
+            </tr>
+          </thead>
+          <tbody>
+            {services.map((service, i) => {
+              const name = text(service?.Name);
+              const state = text(service?.State);
+              const startMode = text(service?.StartMode);
+              const rowBusy = busy.isBusy(name);
+              return (
+                <tr
+                  key={`${name}-${i}`}
+                  data-testid="service-row"
+                  data-name={name}
+                  data-state={state}
+                  data-start-mode={startMode}
+                >
+                  <td className="break-words font-mono !text-body-sm">
+                    {name}
+                    {isSystemService(name) && (
+                      <span
+                        className="kesta-badge-warning mt-1 block w-fit whitespace-nowrap font-sans"
+                        title="Windows needs this service"
+                      >
+                        System
+                      </span>
+                    )}
+                  </td>
+                  <td className="!text-body-sm">{text(service?.DisplayName)}</td>
+                  <td className="!text-body-sm">{startMode}</td>
+                  <td>
+                    <span className={state === 'Running' ? 'kesta-badge-success' : 'kesta-badge-dim'}>{state}</span>
+                  </td>
+                  <td>
+                    <div className="flex flex-wrap gap-1">
+                    {serviceActionsFor(state, startMode).map((action) => (
+                      <button
+                        key={action}
+                        type="button"
+                        className="kesta-btn-ghost kesta-btn-sm"
+                        disabled={rowBusy || name === ''}
+                        onClick={() => void runAction(name, action)}
+                        aria-label={`${actionLabel[action]} ${name}`}
+                      >
+                        {actionLabel[action]}
+                      </button>
+                    ))}
+                    </div>
+                  </td>
+                </tr>
+              );
+            })}
+          </tbody>
+        </table>
+      </div>
+    </section>
+  );
+}

@@ -1,0 +1,134 @@
+import { useCallback, useEffect, useState } from 'react';
+import { api } from '../../api/client';
+import { useLatestRequest } from '../../api/latestRequest';
+import type { CleanupResult, StartupApp } from '../../api/types';
+import { useNotify } from '../../components/kit/notify';
+import { useBusyIds } from '../../components/kit/useBusyIds';
+import { errorText } from '../../lib/bridge';
+import { askConfirm } from '../../lib/dialogs';
+import { sizeText } from '../../lib/sizeText';
+import { cleanupCategories, RECYCLE_BIN } from '../CleanPC.data';
+import { bytesOf, canClean, cleanQuestion, text, type Estimates } from '../CleanPC.logic';
+
+export const startupKey = (app: StartupApp) => `${app.name}\u0000${app.location}`;
+
+// What lasts for the page's lifetime, across its tabs: the ticks and
+// estimates, the last cleanup and the startup list.
+export function useCleanPC() {
+  const notify = useNotify();
+  const [selected, setSelected] = useState<Record<string, boolean>>(() =>
+    Object.fromEntries(cleanupCategories.map((c) => [c.id, c.selectedAtStart])),
+  );
+  const [estimates, setEstimates] = useState<Estimates>({ state: 'calculating' });
+  const [cleaning, setCleaning] = useState(false);
+  const [cleanupResult, setCleanupResult] = useState<CleanupResult | null>(null);
+  const [startupApps, setStartupApps] = useState<StartupApp[]>([]);
+  const [startupError, setStartupError] = useState<string | null>(null);
+  const startupBusy = useBusyIds();
+  const estimateReads = useLatestRequest();
+  const startupReads = useLatestRequest();
+  const cleanRuns = useLatestRequest();
+
+  const loadEstimates = useCallback(async () => {
+    const request = estimateReads.begin();
+    try {
+      const reply = await api.getCleanupEstimates();
+      if (!request.isCurrent()) return;
+      if (reply && typeof reply === 'object' && !Array.isArray(reply)) setEstimates({ state: 'ready', sizes: reply });
+      else setEstimates({ state: 'failed' });
+    } catch {
+      if (request.isCurrent()) setEstimates({ state: 'failed' });
+    }
+  }, [estimateReads]);
+
+  const loadStartup = useCallback(async () => {
+    const request = startupReads.begin();
+    try {
+      const list = await api.getStartupApps();
+      if (!request.isCurrent()) return;
+      setStartupApps(Array.isArray(list) ? list : []);
+      setStartupError(null);
+    } catch (err) {
+      if (!request.isCurrent()) return;
+      setStartupApps([]);
+      setStartupError(errorText(err));
+    }
+  }, [startupReads]);
+
+  useEffect(() => {
+    void loadEstimates();
+    void loadStartup();
+  }, [loadEstimates, loadStartup]);
+
+  const ticked = cleanupCategories.filter((c) => selected[c.id]);
+  const selectedBytes =
+    estimates.state === 'ready' ? ticked.reduce((sum, c) => sum + bytesOf(estimates.sizes, c.id), 0) : 0;
+
+  const clean = async () => {
+    const ids = ticked.map((c) => c.id);
+    if (!canClean(ids.length, estimates, selectedBytes)) return;
+    const question = cleanQuestion(
+      ticked.map((c) => c.name),
+      estimates.state === 'ready' ? sizeText(selectedBytes) : null,
+      ids.includes(RECYCLE_BIN),
+    );
+    if (!(await askConfirm(question))) return;
+    const run = cleanRuns.begin();
+    setCleaning(true);
+    try {
+      const result = await api.runCleanup(ids);
+      if (!run.isCurrent()) return;
+      setCleanupResult(result);
+      const freed = `Freed ${sizeText(result?.freedSpace)}`;
+      const errors = Array.isArray(result?.errors) ? result.errors.map(text).filter((e) => e !== '') : [];
+      if (errors.length > 0) notify.warning('Cleanup Finished with Errors', `${freed}. ${errors.join(' ')}`);
+      else notify.success('Cleanup Complete', freed);
+    } catch (err) {
+      notify.error('Cleanup Failed', errorText(err));
+    } finally {
+      if (run.isCurrent()) {
+        setCleaning(false);
+        // What is left to clean now, whether the run went through or not.
+        void loadEstimates();
+      }
+    }
+  };
+
+  const toggleStartup = (app: StartupApp) =>
+    startupBusy.run(startupKey(app), async () => {
+      const enable = !app.enabled;
+      const same = (a: StartupApp) => startupKey(a) === startupKey(app);
+      setStartupApps((list) => list.map((a) => (same(a) ? { ...a, enabled: enable } : a)));
+      try {
+        await api.manageStartupApp(app.name, enable);
+        notify.success(
+          enable ? 'Startup App Enabled' : 'Startup App Disabled',
+          `${app.name} will ${enable ? '' : 'no longer '}start with Windows.`,
+        );
+      } catch (err) {
+        setStartupApps((list) => list.map((a) => (same(a) ? { ...a, enabled: app.enabled } : a)));
+        notify.error('Startup App Change Failed', errorText(err));
+      }
+      // Entries of the same name in other locations share one approval
+      // value, so the whole list may have changed.
+      await loadStartup();
+    });
+
+  return {
+    selected,
+    setTicked: (id: string, on: boolean) => setSelected((s) => ({ ...s, [id]: on })),
+    estimates,
+    ticked,
+    selectedBytes,
+    canClean: !cleaning && canClean(ticked.length, estimates, selectedBytes),
+    cleaning,
+    cleanupResult,
+    clean,
+    startupApps,
+    startupError,
+    isStartupBusy: startupBusy.isBusy,
+    toggleStartup,
+  };
+}
+
+export type CleanPCState = ReturnType<typeof useCleanPC>;

@@ -1,0 +1,84 @@
+import clsx from 'clsx';
+import { motion } from 'framer-motion';
+import { Zap } from 'lucide-react';
+import type { NetworkInfo } from '../../api/types';
+import Spinner from '../../components/ui/Spinner';
+import { networkTweaks, quickProfiles } from '../NetworkOptimiser.data';
+import { CurrentDnsCard, Stat, TweakSwitch, type Catalogue } from './parts';
+
+interface OverviewTabProps {
+  network: NetworkInfo | null;
+  snapshotLoading: boolean;
+  tweaksLoading: boolean;
+  catalogue: Catalogue;
+  isOn: (id: string) => boolean;
+  tweaksActive: string;
+}
+
+export default function OverviewTab({ network, snapshotLoading, tweaksLoading, catalogue, isOn, tweaksActive }: OverviewTabProps) {
+  const pending = (fallback: string) => (snapshotLoading ? '…' : fallback);
+  return (
+    <div className="space-y-6">
+      <div className="kesta-grid-4">
+        <Stat label="Active Adapter" value={network?.adapter || pending('None')} />
+        <Stat label="Connection" value={network?.status || pending('Unknown')} />
+        <Stat label="IP Address" value={network?.ip || pending('N/A')} mono />
+        <Stat label="Tweaks Active" value={tweaksActive} testId="tweaks-active" />
+      </div>
+      <div className="kesta-grid-2">
+        <div className="kesta-card">
+          <h2 className="mb-1 text-heading-md font-semibold">Quick Optimizations</h2>
+          <p className="mb-4 text-xs text-kesta-text-dim">Not available yet: the profiles are listed for reference.</p>
+          <div className="space-y-2">
+            {quickProfiles.map((p) => (
+              <button
+                key={p.name}
+                type="button"
+                disabled
+                className={clsx('w-full flex-col !items-start', p.outlined ? 'kesta-btn-ghost border' : 'kesta-btn-secondary')}
+              >
+                <span className="flex items-center gap-2">
+                  <Zap className="h-4 w-4" aria-hidden />
+                  {p.name}
+                </span>
+                <span className="text-xs text-kesta-text-muted">{p.line}</span>
+              </button>
+            ))}
+          </div>
+        </div>
+        <div className="min-w-0 space-y-6">
+          <CurrentDnsCard network={network} />
+          <div className="kesta-card">
+            <h2 className="mb-4 text-heading-md font-semibold">Key TCP Tweaks</h2>
+            {tweaksLoading ? (
+              <Spinner label="Reading network tweaks" className="py-6" />
+            ) : (
+              <ul className="space-y-2">
+                {networkTweaks
+                  .filter((t) => t.category === 'tcp')
+                  .slice(0, 5)
+                  .map((tweak, i) => (
+                    <motion.li
+                      key={tweak.id}
+                      className="flex items-center gap-3"
+                      initial={{ opacity: 0 }}
+                      animate={{ opacity: 1 }}
+                      transition={{ delay: i * 0.05 }}
+                      data-testid={`key-tweak-${tweak.id}`}
+                    >
+                      <span
+                        className={clsx('h-2 w-2 rounded-full', isOn(tweak.id) ? 'bg-kesta-success' : 'bg-kesta-text-dim')}
+                        aria-hidden
+                      />
+                      <span className="flex-1 text-body-sm">{tweak.name}</span>
+                      <TweakSwitch tweak={tweak} catalogue={catalogue} />
+                    </motion.li>
+                  ))}
+              </ul>
+            )}
+          </div>
+        </div>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,118 @@
+import { useCallback, useEffect, useState } from 'react';
+import { api } from '../../api/client';
+import { useLatestRequest } from '../../api/latestRequest';
+import { useNotify } from '../../components/kit/notify';
+import { useBusyIds } from '../../components/kit/useBusyIds';
+import { errorText } from '../../lib/bridge';
+import { askConfirm, askText } from '../../lib/dialogs';
+import { useAppStore } from '../../store/appStore';
+import { texts } from '../PowerManagement.data';
+import { describePlan, plannedName, type PlanCard } from '../PowerManagement.logic';
+
+// The machine's plans and every action that changes them.
+export function usePowerPlans() {
+  const isAdmin = useAppStore((s) => s.isAdmin);
+  const notify = useNotify();
+  const busy = useBusyIds();
+  const [plans, setPlans] = useState<PlanCard[]>([]);
+  const [loading, setLoading] = useState(true);
+  const [loadError, setLoadError] = useState<string | null>(null);
+  // Only the newest read of the list may write it.
+  const reads = useLatestRequest();
+
+  const load = useCallback(async () => {
+    const request = reads.begin();
+    setLoading(true);
+    try {
+      const list = await api.getPowerPlans();
+      if (!request.isCurrent()) return;
+      setPlans(Array.isArray(list) ? list.map(describePlan) : []);
+      setLoadError(null);
+    } catch (err) {
+      if (!request.isCurrent()) return;
+      console.error('Failed to load power plans:', err);
+      setLoadError(errorText(err));
+    }
+    setLoading(false);
+  }, [reads]);
+
+  useEffect(() => {
+    void load();
+  }, [load]);
+
+  const activate = (plan: PlanCard) =>
+    busy.run(plan.guid, async () => {
+      try {
+        await api.setActivePowerPlan(plan.guid);
+        notify.success('Power Plan Changed', `Switched to ${plan.name} power plan`);
+      } catch (err) {
+        notify.error('Failed to Change Plan', errorText(err));
+      }
+      // What the machine now has active, whichever way the change went.
+      await load();
+    });
+
+  const createPlan = () =>
+    busy.run('create', async () => {
+      const planned = plannedName(await askText(texts.namePrompt));
+      if (planned === null) return;
+      if ('refuse' in planned) {
+        notify.error('Failed to Create Plan', texts.blankName);
+        return;
+      }
+      const name = planned.send;
+      try {
+        await api.createPowerPlan(name);
+        notify.success('Custom Plan Created', `"${name}" was created (based on High Performance) and activated.`);
+      } catch (err) {
+        notify.error('Failed to Create Plan', errorText(err));
+      }
+      // A failed later step can leave the copy behind; the list shows it.
+      await load();
+    });
+
+  const enableBatterySaver = async () => {
+    if (!isAdmin) {
+      notify.error('Admin Required', 'Battery Saver requires administrator privileges');
+      return;
+    }
+    try {
+      await api.setBatterySaver(true);
+      notify.success('Battery Saver', 'Battery Saver enabled');
+    } catch (err) {
+      notify.error('Failed', errorText(err));
+    }
+  };
+
+  const resetPlans = () =>
+    busy.run('reset', async () => {
+      if (!isAdmin) {
+        notify.error('Admin Required', 'Reset power plans requires administrator privileges');
+        return;
+      }
+      if (!(await askConfirm(texts.resetQuestion))) return;
+      try {
+        await api.resetPowerPlans();
+        notify.success('Power Plans Reset', 'All power plans restored to Windows defaults');
+      } catch (err) {
+        notify.error('Failed', errorText(err));
+      }
+      await load();
+    });
+
+  return {
+    isAdmin,
+    plans,
+    loading,
+    loadError,
+    load,
+    activate,
+    isActivating: busy.isBusy,
+    createPlan,
+    enableBatterySaver,
+    resetPlans,
+    calibrate: () => notify.info('Battery Calibration', texts.calibration),
+  };
+}
+
+export type PowerPlansState = ReturnType<typeof usePowerPlans>;
