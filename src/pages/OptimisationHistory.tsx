@@ -172,8 +172,8 @@ export default function OptimisationHistory() {
                 data-tweak={r.tweak_id}
               >
                 <td>
-                  <p className="break-words font-medium">{r.name}</p>
-                  <p className="break-all font-mono text-xs text-kesta-text-dim">{r.tweak_id ?? ''}</p>
+                  <p className="font-medium [overflow-wrap:anywhere]">{r.name}</p>
+                  <p className="font-mono text-xs text-kesta-text-dim [overflow-wrap:anywhere]">{r.tweak_id ?? ''}</p>
                 </td>
                 <td>
                   <span className="kesta-badge-info">{r.category}</span>

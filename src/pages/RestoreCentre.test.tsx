@@ -32,6 +32,7 @@ const point = (id: string, name: string, created_at: number) => ({
   id,
   name,
   created_at,
+  // What older points hold: the page must not repeat it.
   description: 'Automatic Quillbright snapshot',
   tweak_snapshot: '[{"id":"game-mode","value":"1"},{"id":"startup-delay","value":"NotSet"}]',
   is_system_restore_point: 0,

@@ -130,7 +130,7 @@ function HistoryRowCard({ row, undone, expanded, onToggle, busy, onRollback }: R
               <span className="kesta-badge-info">{row.category}</span>
               <HistoryStatusBadge row={row} />
             </div>
-            <p className="mt-0.5 break-all text-xs text-kesta-text-dim">
+            <p className="mt-0.5 text-xs text-kesta-text-dim [overflow-wrap:anywhere]">
               {localDateTime(row.timestamp)} • {row.tweak_id}
             </p>
           </div>
