@@ -24,13 +24,14 @@ class ProfilesTest : public ::testing::Test {
     return {};
   }
   json apply(const std::string& id) {
-    auto applied = apply_optimisation_profile(*db_, sim_.machine(), id);
+    auto applied = apply_optimisation_profile(*db_, sim_.machine(), console_, id);
     EXPECT_TRUE(applied.ok()) << applied.error_text();
     return applied ? *applied : json();
   }
 
   std::shared_ptr<PoisonMutex<Database>> db_ = test::migrated_database();
   test::SimTestMachine sim_;
+  Console console_;
 };
 
 TEST_F(ProfilesTest, SeededProfilesComeFirstAndCreatedOnesAfter) {
@@ -60,12 +61,59 @@ TEST_F(ProfilesTest, DuplicateNameIsRefusedAndTheFirstStays) {
   ASSERT_TRUE(create_optimisation_profile(*db_, sim_.machine(), "Twice", "first", {"game-mode"}).ok());
   Result<void> again = create_optimisation_profile(*db_, sim_.machine(), "Twice", "second", {});
   ASSERT_FALSE(again.ok());
-  EXPECT_EQ(again.error_text(), "UNIQUE constraint failed: optimisation_profiles.name");
+  EXPECT_EQ(again.error_text(), "A profile named \"Twice\" already exists");
   // A seeded name is taken too.
   EXPECT_FALSE(create_optimisation_profile(*db_, sim_.machine(), "Gaming", "", {}).ok());
   const auto listed = profiles();
   ASSERT_EQ(listed.size(), 4u);
   EXPECT_EQ(listed[3]["description"], "first");
+}
+
+// The page has no limits of its own: what is refused here is refused on
+// create and import alike, and whatever was stored exports and imports again.
+TEST_F(ProfilesTest, LimitsRefuseWithASentenceAndStoreNothing) {
+  const std::string long_name(257, 'n');
+  const std::string long_description(2001, 'd');
+  const std::string long_id(101, 'i');
+  const std::vector<std::string> too_many(101, "game-dvr");
+  struct Case {
+    std::string name, description;
+    std::vector<std::string> ids;
+    std::string error;
+  } cases[] = {
+      {"   ", "", {"game-dvr"}, "Profile name must not be blank"},
+      {"\xE3\x80\x80\xC2\xA0 ", "", {"game-dvr"}, "Profile name must not be blank"},
+      {long_name, "", {"game-dvr"}, "Profile name must be at most 256 characters long"},
+      {"a\nb", "", {"game-dvr"}, "Profile name must not contain control characters"},
+      {"d", long_description, {"game-dvr"}, "Profile description must be at most 2000 characters long"},
+      {"t", "", too_many, "A profile may hold at most 100 tweaks"},
+      {"i", "", {"game-dvr", long_id}, "Tweak ids must be 1 to 100 characters without control characters"},
+      {"e", "", {""}, "Tweak ids must be 1 to 100 characters without control characters"},
+  };
+  for (const Case& c : cases) {
+    Result<void> created = create_optimisation_profile(*db_, sim_.machine(), c.name, c.description, c.ids);
+    ASSERT_FALSE(created.ok()) << c.error;
+    EXPECT_EQ(created.error_text(), c.error);
+  }
+  EXPECT_EQ(profiles().size(), 3u);
+  // The limits themselves are allowed: 256 characters of a name counted as
+  // characters, not bytes, and a multi-line description.
+  const std::string wide_name = std::string(255, 'w') + "\xC3\xA9";
+  ASSERT_TRUE(create_optimisation_profile(*db_, sim_.machine(), wide_name, std::string(1999, 'd') + "\n",
+                                          std::vector<std::string>(100, std::string(100, 'i')))
+                  .ok());
+}
+
+TEST_F(ProfilesTest, CustomProfilesAreBoundedInNumber) {
+  {
+    auto guard = db_->lock();
+    for (int i = 0; i < 500; ++i) {
+      ASSERT_TRUE(insert_profile(**guard, {"id-" + std::to_string(i), "p" + std::to_string(i), "", {}, 1}).ok());
+    }
+  }
+  Result<void> over = create_optimisation_profile(*db_, sim_.machine(), "one more", "", {"game-dvr"});
+  ASSERT_FALSE(over.ok());
+  EXPECT_EQ(over.error_text(), "At most 500 profiles can be kept");
 }
 
 TEST_F(ProfilesTest, ApplyingCountsKnownTweaksOnlyAndRepeatsCountTwice) {
@@ -113,7 +161,7 @@ TEST_F(ProfilesTest, StoredListThatIsNotAnArrayOfTextsAppliesNothing) {
 }
 
 TEST_F(ProfilesTest, UnknownOrDeletedProfileIsNotFound) {
-  auto unknown = apply_optimisation_profile(*db_, sim_.machine(), "nope");
+  auto unknown = apply_optimisation_profile(*db_, sim_.machine(), console_, "nope");
   ASSERT_FALSE(unknown.ok());
   EXPECT_EQ(unknown.error_text(), "Profile not found");
 
@@ -121,7 +169,7 @@ TEST_F(ProfilesTest, UnknownOrDeletedProfileIsNotFound) {
   const std::string id = id_of("Short-lived");
   ASSERT_TRUE(delete_optimisation_profile(*db_, id).ok());
   ASSERT_TRUE(delete_optimisation_profile(*db_, id).ok());  // gone already: still fine
-  auto deleted = apply_optimisation_profile(*db_, sim_.machine(), id);
+  auto deleted = apply_optimisation_profile(*db_, sim_.machine(), console_, id);
   ASSERT_FALSE(deleted.ok());
   EXPECT_EQ(deleted.error_text(), "Profile not found");
   EXPECT_EQ(read_tweak_value(*sim_.machine().registry, *find_tweak("game-dvr")), "NotSet");
@@ -133,7 +181,7 @@ TEST_F(ProfilesTest, PoisonedLockFailsEveryCommand) {
   EXPECT_EQ(get_optimisation_profiles(*db_).error_text(), poisoned);
   EXPECT_EQ(create_optimisation_profile(*db_, sim_.machine(), "x", "", {}).error_text(), poisoned);
   EXPECT_EQ(delete_optimisation_profile(*db_, "balanced").error_text(), poisoned);
-  EXPECT_EQ(apply_optimisation_profile(*db_, sim_.machine(), "balanced").error_text(), poisoned);
+  EXPECT_EQ(apply_optimisation_profile(*db_, sim_.machine(), console_, "balanced").error_text(), poisoned);
 }
 
 }  // namespace

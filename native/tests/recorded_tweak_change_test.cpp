@@ -47,16 +47,22 @@ TEST_F(RecordedTweakChange, ApplyAndRestoreEachAnswerTheReadBackAndLeaveTheirRow
   EXPECT_EQ(rolled_back, 1);
 }
 
-TEST_F(RecordedTweakChange, AnUnknownIdOrARefusedWriteLeavesNoRow) {
+// An unknown id changed nothing and is no row; a refused write was a
+// change tried on the machine and is kept as a failed row with its reason.
+TEST_F(RecordedTweakChange, AnUnknownIdLeavesNoRowARefusedWriteAFailedOne) {
   auto unknown = change_tweak_recorded(place(), "startup-delay ", TweakChange::Apply);
   ASSERT_FALSE(unknown.ok());
   EXPECT_EQ(unknown.error_text(), "Unknown tweak: startup-delay ");
+  EXPECT_TRUE(rows().empty());
 
   sim_.set_elevated(false);
   auto refused = change_tweak_recorded(place(), "win32-priority-separation", TweakChange::Apply);
   ASSERT_FALSE(refused.ok());
   EXPECT_TRUE(refused.error_text().ends_with("(os error 5)")) << refused.error_text();
-  EXPECT_TRUE(rows().empty());
+  const auto listed = rows();
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0]["success"], 0);
+  EXPECT_EQ(listed[0]["error_message"], refused.error_text());
 }
 
 TEST_F(RecordedTweakChange, ABrokenHistoryLockFailsTheCallAfterTheChangeWasMade) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 #include "support/migrated_database.h"
 #include "support/sim_command_app.h"
 
@@ -85,13 +88,115 @@ TEST(TweakCommands, UnknownTweakTouchesNothing) {
             "invalid args `tweakId` for command `apply_tweak`: command apply_tweak missing required key tweakId");
 }
 
-TEST(TweakCommands, RefusedMachineWriteFailsWithoutARow) {
+// A refused write changed nothing, but it was tried: the history keeps a
+// failed row with the reason, so its failures are real.
+TEST(TweakCommands, RefusedMachineWriteFailsAndRecordsAFailedRow) {
   test::SimTestMachineOptions options;
   options.elevated = false;
   test::SimCommandApp h(options);
-  const std::string refused = h.error("apply_tweak", {{"tweakId", "win32-priority-separation"}});
-  EXPECT_TRUE(refused.ends_with("(os error 5)")) << refused;
-  EXPECT_EQ(h.ok("get_optimisation_history"), json::array());
+  for (const char* command : {"apply_tweak", "restore_tweak"}) {
+    const std::string refused = h.error(command, {{"tweakId", "win32-priority-separation"}});
+    EXPECT_TRUE(refused.ends_with("(os error 5)")) << refused;
+    const json rows = h.ok("get_optimisation_history");
+    ASSERT_FALSE(rows.empty()) << command;
+    const json& row = rows[0];
+    EXPECT_EQ(row["tweak_id"], "win32-priority-separation");
+    EXPECT_EQ(row["success"], 0);
+    EXPECT_EQ(row["error_message"], refused);
+    EXPECT_EQ(row["previous_value"], row["new_value"]);
+    EXPECT_EQ(row["rolled_back"], std::string(command) == "restore_tweak" ? 1 : 0);
+  }
+  EXPECT_EQ(h.ok("get_optimisation_history").size(), 2u);
+  // An id outside the catalogue is no change to the machine: no row.
+  h.error("apply_tweak", {{"tweakId", "no-such-tweak"}});
+  EXPECT_EQ(h.ok("get_optimisation_history").size(), 2u);
+}
+
+// Every change the program makes is in the history: a profile's tweaks
+// and the values a restore point put back, each with its own row.
+TEST(TweakCommands, ProfileAppliesAndRestoresFromAPointAreRecorded) {
+  test::SimCommandApp h;
+  h.ok("create_optimisation_profile",
+       {{"name", "Two"}, {"description", ""}, {"tweakIds", {"game-dvr", "unknown-id", "menu-show-delay"}}});
+  std::string profile_id;
+  for (const json& p : h.ok("get_optimisation_profiles")) {
+    if (p["name"] == "Two") profile_id = p["id"];
+  }
+  const json point = h.ok("create_restore_point", {{"name", "Before"}});
+  h.ok("apply_optimisation_profile", {{"profileId", profile_id}});
+  json rows = h.ok("get_optimisation_history");
+  ASSERT_EQ(rows.size(), 2u);
+  for (const json& row : rows) {
+    EXPECT_EQ(row["success"], 1);
+    EXPECT_EQ(row["rolled_back"], 0);
+    EXPECT_TRUE(row["error_message"].is_null());
+  }
+
+  std::map<std::string, std::string> value_of;  // tweak id -> its registry value's place
+  for (const json& t : h.ok("get_available_tweaks")) {
+    value_of[t["id"]] = t["registry_path"].get<std::string>() + "\\" + t["registry_value_name"].get<std::string>();
+  }
+  const auto values = [&h] {
+    std::map<std::string, std::string> now;
+    for (const json& t : h.ok("get_available_tweaks")) now[t["id"]] = t["current_value"];
+    return now;
+  };
+  const auto before = values();
+  const json restored = h.ok("restore_from_point", {{"pointId", point["id"]}});
+  EXPECT_EQ(restored["restored"], 35);
+  const auto after = values();
+  std::set<std::string> changed;
+  for (const auto& [id, value] : after) {
+    if (before.at(id) != value) changed.insert(id);
+  }
+  // One rolled-back row for every tweak whose write changed its value, the
+  // profile's two among them, and none for a value left as it was. A tweak
+  // sharing its registry value with another was changed by that one's row.
+  rows = h.ok("get_optimisation_history");
+  std::set<std::string> rolled_back;
+  for (const json& row : rows) {
+    if (row["rolled_back"] != 1) continue;
+    EXPECT_TRUE(rolled_back.insert(row["tweak_id"].get<std::string>()).second) << row["tweak_id"];
+    EXPECT_EQ(row["success"], 1);
+    EXPECT_EQ(row["rolled_back_at"], row["timestamp"]);
+    EXPECT_EQ(row["previous_value"], before.at(row["tweak_id"]));
+    EXPECT_EQ(row["new_value"], after.at(row["tweak_id"]));
+  }
+  std::set<std::string> written;
+  for (const std::string& id : rolled_back) {
+    EXPECT_TRUE(changed.contains(id)) << id;
+    written.insert(value_of.at(id));
+  }
+  for (const std::string& id : changed) EXPECT_TRUE(written.contains(value_of.at(id))) << id;
+  EXPECT_TRUE(rolled_back.contains("game-dvr") && rolled_back.contains("menu-show-delay"));
+  EXPECT_EQ(rows.size(), 2u + rolled_back.size());
+}
+
+// Without elevation a restore point cannot put a machine value back: that
+// tweak gets a failed row, the user's own values still come back.
+TEST(TweakCommands, FailedRestoreFromAPointRecordsTheFailure) {
+  test::SimTestMachineOptions options;
+  options.elevated = false;
+  test::SimCommandApp h(options);
+  const json point = h.ok("create_restore_point", {{"name", "Before"}});
+  {
+    auto guard = h.db().lock();
+    ASSERT_TRUE((*guard)
+                    ->execute_sql("UPDATE restore_points SET tweak_snapshot = ?1",
+                                  {std::string(R"([{"id":"win32-priority-separation","value":"26"},)"
+                                               R"({"id":"game-dvr","value":"1"}])")})
+                    .ok());
+  }
+  const json restored = h.ok("restore_from_point", {{"pointId", point["id"]}});
+  EXPECT_EQ(restored["failed"], 1);
+  const json rows = h.ok("get_optimisation_history");
+  ASSERT_EQ(rows.size(), 2u);
+  std::map<std::string, json> by_id;
+  for (const json& row : rows) by_id[row["tweak_id"]] = row;
+  EXPECT_EQ(by_id["win32-priority-separation"]["success"], 0);
+  EXPECT_TRUE(by_id["win32-priority-separation"]["error_message"].get<std::string>().ends_with("(os error 5)"));
+  EXPECT_EQ(by_id["game-dvr"]["success"], 1);
+  EXPECT_EQ(by_id["game-dvr"]["new_value"], "1");
 }
 
 TEST(TweakCommands, PoisonedDatabaseFailsAfterTheChangeWasMade) {

@@ -17,10 +17,11 @@ TEST(TweakSetCommands, CreatedProfileAppliesItsTweaks) {
   EXPECT_EQ(profiles[3]["name"], "Mine");
   EXPECT_EQ(h.ok("apply_optimisation_profile", {{"profileId", profiles[3]["id"]}}),
             (json{{"applied", 2}, {"failed", 0}, {"message", "2 tweaks applied, 0 failed"}, {"success", true}}));
-  EXPECT_EQ(h.ok("get_optimisation_history"), json::array());
+  // Each tweak applied is a row of the history, as a single apply is.
+  EXPECT_EQ(h.ok("get_optimisation_history").size(), 2u);
 
-  EXPECT_TRUE(h.error("create_optimisation_profile", {{"name", "Mine"}, {"description", ""}, {"tweakIds", json::array()}})
-                  .starts_with("UNIQUE constraint failed"));
+  EXPECT_EQ(h.error("create_optimisation_profile", {{"name", "Mine"}, {"description", ""}, {"tweakIds", json::array()}}),
+            "A profile named \"Mine\" already exists");
   EXPECT_FALSE(h.succeeds("create_optimisation_profile", {{"name", "N"}, {"description", ""}, {"tweakIds", {1}}}));
 
   EXPECT_EQ(h.ok("delete_optimisation_profile", {{"profileId", profiles[3]["id"]}}), nullptr);

@@ -1,6 +1,6 @@
 import clsx from 'clsx';
 import { motion } from 'framer-motion';
-import { Clock, Copy, RefreshCw, Shield } from 'lucide-react';
+import { Clock, Copy, Shield } from 'lucide-react';
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { useLatestRequest } from '../api/latestRequest';
 import HistoryFilters from '../components/kit/HistoryFilters';
@@ -20,7 +20,8 @@ import { errorText } from '../lib/bridge';
 import { copyText } from '../lib/copy';
 import type { OptimisationRecord } from '../api/types';
 import { localDateTime, timeAgo } from '../lib/time';
-import { useQuillbright } from '../store/QuillbrightContext';
+import { api } from '../api/client';
+import RefreshButton from '../components/kit/RefreshButton';
 import {
   COLUMNS,
   NO_RECORDS_TEXT,
@@ -53,7 +54,6 @@ function Counter({ label, value, tone }: { label: string; value: number; tone?: 
 }
 
 export default function OptimisationHistory() {
-  const { getOptimisationHistory } = useQuillbright();
   const notify = useNotify();
   const [records, setRecords] = useState<OptimisationRecord[]>([]);
   const [searchQuery, setSearchQuery] = useState('');
@@ -73,7 +73,7 @@ export default function OptimisationHistory() {
       const request = requests.begin();
       setRefreshing(true);
       try {
-        const rows = historyRowsOf(await getOptimisationHistory());
+        const rows = historyRowsOf(await api.getOptimisationHistory());
         if (!request.isCurrent()) return;
         setRecords(rows);
         setNow(Date.now());
@@ -85,7 +85,7 @@ export default function OptimisationHistory() {
         if (request.isCurrent()) setRefreshing(false);
       }
     },
-    [getOptimisationHistory, notify],
+    [notify, requests],
   );
 
   useEffect(() => {
@@ -124,10 +124,7 @@ export default function OptimisationHistory() {
               <Copy className="h-4 w-4" aria-hidden />
               Export JSON
             </button>
-            <button type="button" className="kesta-btn-secondary" disabled={refreshing} onClick={() => void load(true)}>
-              <RefreshCw className={clsx('h-4 w-4', refreshing && 'animate-spin')} aria-hidden />
-              Refresh
-            </button>
+            <RefreshButton onRefresh={() => load(true)} busy={refreshing} />
           </>
         }
       />
@@ -175,8 +172,8 @@ export default function OptimisationHistory() {
                 data-tweak={r.tweak_id}
               >
                 <td>
-                  <p className="font-medium">{r.name}</p>
-                  <p className="font-mono text-xs text-kesta-text-dim">{r.tweak_id ?? ''}</p>
+                  <p className="font-medium [overflow-wrap:anywhere]">{r.name}</p>
+                  <p className="font-mono text-xs text-kesta-text-dim [overflow-wrap:anywhere]">{r.tweak_id ?? ''}</p>
                 </td>
                 <td>
                   <span className="kesta-badge-info">{r.category}</span>

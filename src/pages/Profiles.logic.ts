@@ -69,35 +69,23 @@ export interface ImportedProfile {
 
 export type ImportCheck = { ok: true; profiles: ImportedProfile[] } | { ok: false; error: string };
 
-// Pasted text is outside input: bounded before and after reading it.
-export const IMPORT_LIMITS = {
-  chars: 1_000_000,
-  profiles: 100,
-  tweaks: 500,
-  nameChars: 200,
-  descriptionChars: 2_000,
-  idChars: 200,
-};
-
 export const NEEDS_NAME_AND_TWEAK = 'Profile must have a name and at least one tweak';
 
+// Only the shape is checked here. How long a name, description or id may
+// be, how many tweaks and profiles there may be: the native side judges
+// that for create and import alike, so whatever it stored once exports and
+// imports again.
 function checkOne(value: unknown): ImportedProfile | string {
   if (typeof value !== 'object' || value === null || Array.isArray(value)) return 'Not a profile object';
   const record = value as Record<string, unknown>;
   const { name, tweaks, description } = record;
   if (typeof name !== 'string' || name.trim() === '') return NEEDS_NAME_AND_TWEAK;
   if (!Array.isArray(tweaks) || tweaks.length === 0) return NEEDS_NAME_AND_TWEAK;
-  if (name.length > IMPORT_LIMITS.nameChars) return `The name is longer than ${IMPORT_LIMITS.nameChars} characters`;
-  if (tweaks.length > IMPORT_LIMITS.tweaks) return `A profile may hold at most ${IMPORT_LIMITS.tweaks} tweaks`;
   for (const id of tweaks) {
     if (typeof id !== 'string' || id.trim() === '') return 'Every tweak id must be non-empty text';
-    if (id.length > IMPORT_LIMITS.idChars) return `A tweak id is longer than ${IMPORT_LIMITS.idChars} characters`;
   }
   if (description !== undefined && description !== null && typeof description !== 'string') {
     return 'The description must be text';
-  }
-  if (typeof description === 'string' && description.length > IMPORT_LIMITS.descriptionChars) {
-    return `The description is longer than ${IMPORT_LIMITS.descriptionChars} characters`;
   }
   return {
     name,
@@ -110,7 +98,6 @@ function checkOne(value: unknown): ImportedProfile | string {
 // element is checked before anything is imported: one bad element refuses
 // the whole text.
 export function checkImport(text: string): ImportCheck {
-  if (text.length > IMPORT_LIMITS.chars) return { ok: false, error: 'The pasted text is too long to be a profile' };
   let value: unknown;
   try {
     value = JSON.parse(text);
@@ -123,9 +110,6 @@ export function checkImport(text: string): ImportCheck {
     return { ok: false, error: 'Paste one profile object or a list of them' };
   }
   if (items.length === 0) return { ok: false, error: 'The list holds no profiles' };
-  if (items.length > IMPORT_LIMITS.profiles) {
-    return { ok: false, error: `At most ${IMPORT_LIMITS.profiles} profiles can be imported at once` };
-  }
   const profiles: ImportedProfile[] = [];
   const names = new Set<string>();
   for (let i = 0; i < items.length; i += 1) {
@@ -136,4 +120,33 @@ export function checkImport(text: string): ImportCheck {
     profiles.push(checked);
   }
   return { ok: true, profiles };
+}
+
+// Every name the native side holds, its own seeded profiles included: a
+// new name must be none of them.
+export function storedNames(rows: unknown): Set<string> {
+  const names = new Set<string>();
+  if (Array.isArray(rows)) for (const r of rows) if (r && typeof r.name === 'string') names.add(r.name);
+  return names;
+}
+
+// Names are at most this many characters on the native side; a copy's
+// suffix never pushes a long name over it.
+export const NAME_LIMIT = 256;
+
+// "{name} (Copy)", then "(Copy 2)", "(Copy 3)"... the first that is free.
+export function copyName(name: string, taken: ReadonlySet<string>): string {
+  for (let n = 1; ; n += 1) {
+    const suffix = n === 1 ? ' (Copy)' : ` (Copy ${n})`;
+    const chars = Array.from(name);
+    const base = chars.length + suffix.length > NAME_LIMIT ? chars.slice(0, NAME_LIMIT - suffix.length).join('') : name;
+    const candidate = `${base}${suffix}`;
+    if (!taken.has(candidate)) return candidate;
+  }
+}
+
+// Cards enter one after another, but a long list is all there within half
+// a second.
+export function enterDelay(index: number): number {
+  return Math.min(index, 10) * 0.05;
 }

@@ -6,7 +6,7 @@ import type { FakeBridge } from '../../tests/unit/support/fakeBridge';
 // Loaded up front, so the route's lazy import finds it ready.
 import './Profiles';
 import { BUILTIN_PROFILES, type Profile } from './Profiles.data';
-import { checkImport, customProfiles, exportText, IMPORT_LIMITS, NEEDS_NAME_AND_TWEAK } from './Profiles.logic';
+import { checkImport, copyName, customProfiles, enterDelay, exportText, NAME_LIMIT, NEEDS_NAME_AND_TWEAK } from './Profiles.logic';
 
 afterEach(() => {
   vi.unstubAllGlobals();
@@ -39,7 +39,6 @@ describe('checkImport', () => {
     expect(single.ok && single.profiles.map((p) => [p.name, p.tweaks.length])).toEqual([['Competitive Gaming', 7]]);
   });
 
-  const many = JSON.stringify(Array.from({ length: IMPORT_LIMITS.profiles + 1 }, (_, i) => ({ name: `p${i}`, tweaks: ['a'] })));
   it.each([
     ['a minimal object', '{"name":"Mine","tweaks":["game-mode"]}', null],
     ['a missing description reads as imported', '{"name":"Mine","tweaks":["a"],"description":null}', null],
@@ -59,13 +58,24 @@ describe('checkImport', () => {
     ['one bad element spoils the list', '[{"name":"ok","tweaks":["a"]},{"name":"","tweaks":["a"]}]', `Profile 2: ${NEEDS_NAME_AND_TWEAK}`],
     ['a list element that is not an object', '[{"name":"ok","tweaks":["a"]},"x"]', 'Profile 2: Not a profile object'],
     ['the same name twice', '[{"name":"a","tweaks":["a"]},{"name":"a","tweaks":["b"]}]', 'Profile 2: the name "a" is used twice'],
-    ['too many profiles', many, `At most ${IMPORT_LIMITS.profiles} profiles can be imported at once`],
+    // Lengths are the native side's to judge, for create and import alike.
+    ['a long name and description', JSON.stringify({ name: 'n'.repeat(300), description: 'd'.repeat(3000), tweaks: ['a'] }), null],
     ['deep nesting', `${'['.repeat(100_000)}${']'.repeat(100_000)}`, 'Profile 1: Not a profile object'],
-    ['an endless text', `"${'x'.repeat(IMPORT_LIMITS.chars)}"`, 'The pasted text is too long to be a profile'],
   ])('%s', (_name, text, error) => {
     const checked = checkImport(text);
     if (error === null) expect(checked.ok).toBe(true);
     else expect(checked).toEqual({ ok: false, error });
+  });
+
+  it('a copy takes the first free name and stays within the name limit', () => {
+    expect(copyName('Night', new Set(['Night']))).toBe('Night (Copy)');
+    expect(copyName('Night', new Set(['Night (Copy)', 'Night (Copy 2)']))).toBe('Night (Copy 3)');
+    const long = 'é'.repeat(NAME_LIMIT);
+    const copy = copyName(long, new Set([long]));
+    expect(Array.from(copy)).toHaveLength(NAME_LIMIT);
+    expect(copy.endsWith(' (Copy)')).toBe(true);
+    // However long the list, the last card is in within half a second.
+    expect(enterDelay(1000)).toBeLessThanOrEqual(0.5);
   });
 
   it('lists only the user\'s rows, oldest first, and survives a stored id list that is not one', () => {
@@ -91,7 +101,7 @@ function storedProfiles(bridge: FakeBridge) {
   bridge.answer('get_optimisation_profiles', () => structuredClone(rows));
   bridge.answer('create_optimisation_profile', (args: Record<string, unknown>) => {
     if (rows.some((r) => r.name === args.name)) {
-      return Promise.reject('UNIQUE constraint failed: optimisation_profiles.name');
+      return Promise.reject(`A profile named "${String(args.name)}" already exists`);
     }
     n += 1;
     rows.push({
@@ -144,7 +154,7 @@ describe('Profiles page', { timeout: 20_000 }, () => {
     });
     expect(rows).toHaveLength(1);
     expect(view.notifications().map((n) => n.title)).toEqual(['Profile Created', 'Create Failed']);
-    expect(lastNotice(view)).toEqual(['error', 'Create Failed', 'UNIQUE constraint failed: optimisation_profiles.name']);
+    expect(lastNotice(view)).toEqual(['error', 'Create Failed', 'A profile named "Night" already exists']);
     // The form keeps what was typed after a refusal.
     expect((screen.getByPlaceholderText('My Custom Profile') as HTMLInputElement).value).toBe('Night');
     fireEvent.click(screen.getByRole('tab', { name: 'My Profiles' }));
@@ -203,7 +213,7 @@ describe('Profiles page', { timeout: 20_000 }, () => {
     await view.flush();
     await view.flush();
     expect(rows.map((r) => r.name)).toEqual(['Taken']);
-    expect(lastNotice(view)).toEqual(['error', 'Import Failed', 'UNIQUE constraint failed: optimisation_profiles.name']);
+    expect(lastNotice(view)).toEqual(['error', 'Import Failed', 'A profile named "Taken" already exists']);
     expect((box as HTMLTextAreaElement).value).toBe(text);
 
     fireEvent.change(box, { target: { value: exportText([custom('Fresh', ['game-mode']), custom('Other', ['hag'])]) } });
@@ -213,6 +223,30 @@ describe('Profiles page', { timeout: 20_000 }, () => {
     expect(rows.map((r) => r.name)).toEqual(['Taken', 'Fresh', 'Other']);
     expect(lastNotice(view)).toEqual(['success', 'Profiles Imported', '2 profiles imported']);
     expect((box as HTMLTextAreaElement).value).toBe('');
+  });
+
+  it('each Duplicate takes the next free copy name', async () => {
+    let rows: Record<string, unknown>[] = [];
+    const view = await renderPage('/profiles', { bridge: (b) => (rows = storedProfiles(b)) });
+    await view.flush();
+    fireEvent.click(screen.getByRole('button', { name: 'Expand Battery Saver' }));
+    for (let i = 0; i < 3; i += 1) {
+      fireEvent.click(screen.getByRole('button', { name: 'Duplicate' }));
+      await view.flush();
+      await view.flush();
+    }
+    expect(rows.map((r) => r.name)).toEqual(['Battery Saver (Copy)', 'Battery Saver (Copy 2)', 'Battery Saver (Copy 3)']);
+    expect(view.notifications().map((n) => n.title)).toEqual(['Duplicated', 'Duplicated', 'Duplicated']);
+  });
+
+  it('a search that matches nothing says so', async () => {
+    const view = await renderPage('/profiles');
+    await view.flush();
+    fireEvent.change(screen.getByRole('searchbox', { name: 'Search profiles' }), { target: { value: 'zzz' } });
+    expect(screen.getByText('No profiles match')).toBeTruthy();
+    expect(screen.queryByText(/Create your first profile/)).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'Clear Search' }));
+    expect(screen.getAllByRole('article')).toHaveLength(6);
   });
 
   it('a card\'s export reports a refused copy and shows the JSON to copy by hand', async () => {

@@ -21,3 +21,8 @@ export const RESULT_OPTIONS = [
   { value: 'failed', label: 'Failed' },
   { value: 'rolled-back', label: 'Rolled Back' },
 ] as const;
+
+export const HISTORY_UNREADABLE_TITLE = 'History could not be read';
+export const NO_MATCH_TEXT = 'No operations match the search and filters.';
+// Beside an applied row whose change a later rollback undid.
+export const ROLLED_BACK_NOTE = 'Rolled back';

@@ -16,7 +16,7 @@ beforeAll(() => import('./RestoreCentre'), 30_000);
 const row = historyRow;
 
 const rows = [
-  row({ id: 'r1', rolled_back: 1, new_value: '400', previous_value: '0' }),
+  row({ id: 'r1', rolled_back: 1, tweak_id: 'startup-delay', name: 'Startup Delay', new_value: 'NotSet', previous_value: '0' }),
   row({ id: 'r2' }),
   row({ id: 'r3', tweak_id: 'game-mode', name: 'Game Mode', category: 'gaming', success: 0, error_message: 'Access is denied.' }),
   row({ id: 'r4', tweak_id: 'telemetry-level', name: 'Telemetry', category: 'privacy', success: 0 }),
@@ -32,6 +32,7 @@ const point = (id: string, name: string, created_at: number) => ({
   id,
   name,
   created_at,
+  // What older points hold: the page must not repeat it.
   description: 'Automatic Quillbright snapshot',
   tweak_snapshot: '[{"id":"game-mode","value":"1"},{"id":"startup-delay","value":"NotSet"}]',
   is_system_restore_point: 0,
@@ -87,6 +88,27 @@ describe('history tab', () => {
     expect(screen.getByRole('searchbox', { name: 'Search operations' })).toBeTruthy();
   });
 
+  it('an applied row undone by a later rollback says so and offers no second rollback', async () => {
+    await openCentre({
+      bridge: (b) =>
+        b.answer('get_optimisation_history', [
+          row({ id: 'undo', rolled_back: 1, timestamp: 1_700_000_100 }),
+          row({ id: 'applied' }),
+          row({ id: 'other', tweak_id: 'game-mode', name: 'Game Mode' }),
+        ]),
+    });
+    const all = screen.getAllByTestId('history-row');
+    expect(all.map((r) => within(r).queryByRole('button', { name: /^Rollback/ }) !== null)).toEqual([false, false, true]);
+    expect(within(all[1]).getByTestId('rolled-back-note').textContent).toBe('Rolled back');
+    expect(within(all[1]).getByTestId('history-status').textContent).toBe('Applied');
+  });
+
+  it('a filter that leaves nothing says so', async () => {
+    await openCentre();
+    fireEvent.change(screen.getByRole('searchbox', { name: 'Search operations' }), { target: { value: 'zzz' } });
+    expect(screen.getByRole('status').textContent).toBe('No operations match the search and filters.');
+  });
+
   it('an empty history shows the empty state', async () => {
     await openCentre({ bridge: (b) => b.answer('get_optimisation_history', []) });
     expect(screen.getByText('No History')).toBeTruthy();
@@ -96,6 +118,13 @@ describe('history tab', () => {
   it('a failed load says why', async () => {
     const page = await openCentre({ bridge: (b) => b.reject('get_optimisation_history', 'database is locked') });
     expect(page.notifications().map((n) => [n.type, n.title, n.message])).toEqual([['error', 'Failed to load history', 'database is locked']]);
+    // Not read is not empty: no "No History" claim, and a way to ask again.
+    expect(screen.queryByText('No History')).toBeNull();
+    expect(screen.getByRole('alert').textContent).toContain('History could not be read');
+    expect(screen.getByRole('alert').textContent).toContain('database is locked');
+    page.bridge.answer('get_optimisation_history', rows);
+    fireEvent.click(screen.getByRole('button', { name: 'Retry' }));
+    await waitFor(() => expect(screen.getAllByTestId('history-row')).toHaveLength(4));
   });
 });
 
@@ -147,7 +176,9 @@ describe('restore points', () => {
     });
     fireEvent.click(screen.getByRole('tab', { name: 'Restore Points (2)' }));
     expect(screen.getAllByTestId('restore-point-name').map((n) => n.textContent)).toEqual(['Before gaming', 'Before drivers']);
-    expect(screen.getAllByTestId('restore-point')[0].textContent).toContain('2 tweak values');
+    // The user named each point: none is called automatic.
+    expect(screen.getAllByTestId('restore-point-line')[0].textContent).toContain('Snapshot of 2 tweak values');
+    expect(screen.getByTestId('restore-points').textContent).not.toMatch(/automatic/i);
 
     fireEvent.click(screen.getByRole('button', { name: 'Restore Before gaming' }));
     await waitFor(() => expect(page.asked.confirm).toHaveLength(1));
@@ -157,6 +188,8 @@ describe('restore points', () => {
     await waitFor(() => expect(page.notifications()).toHaveLength(1));
     expect(page.bridge.callsOf('restore_from_point')).toEqual([{ pointId: 'new' }]);
     expect(page.notifications().map((n) => [n.type, n.title, n.message])).toEqual([['warning', 'Restore Incomplete', '34 tweaks restored, 1 failed']]);
+    // The values it wrote back are rows of the history now.
+    await waitFor(() => expect(page.bridge.callsOf('get_optimisation_history').length).toBeGreaterThan(1));
   });
 
   it('with none stored the tab shows its empty state', async () => {

@@ -262,3 +262,25 @@ export async function waitForNotice(view, title) {
   }
   assert.fail(`no notice "${title}"`);
 }
+
+// The window sizes the layout is checked at: the narrowest it targets, the
+// default, and a full-HD screen.
+export const WINDOW_SIZES = [
+  [1024, 768],
+  [1400, 900],
+  [1920, 1080],
+];
+
+// A screenshot of the page at each window size, named "{name}-{w}x{h}",
+// failing when anything makes the document wider than the window. The
+// window is left at the default size.
+export async function screenshotsAtEverySize(view, name) {
+  for (const [width, height] of WINDOW_SIZES) {
+    await view.page.setViewportSize({ width, height });
+    await view.page.waitForTimeout(150);
+    const overflow = await view.page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
+    assert.ok(overflow <= 0, `${name} at ${width}x${height} is ${overflow} px wider than the window`);
+    await screenshotFromTop(view, `${name}-${width}x${height}`);
+  }
+  await view.page.setViewportSize({ width: 1400, height: 900 });
+}

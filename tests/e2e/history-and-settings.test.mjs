@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { after, before, describe, it } from 'node:test';
-import { launchBrowser, openPage, startApp } from './harness.mjs';
+import { launchBrowser, openPage, screenshotsAtEverySize, startApp } from './harness.mjs';
 
 let app;
 let browser;
@@ -57,5 +57,31 @@ describe('settings and history', () => {
     assert.equal(await history.page.getByTestId('history-row').count(), 0);
     await history.close();
     await view.close();
+  });
+
+  it('a refused change is a failed row: the Failed counter is real, and the page says what it records', async () => {
+    const limited = await startApp({ prepare: ({ editSim }) => editSim('machine', (m) => ({ ...m, elevated: false })) });
+    try {
+      await assert.rejects(limited.invoke('apply_tweak', { tweakId: 'win32-priority-separation' }), /os error 5/);
+      assert.equal((await limited.invoke('apply_tweak', { tweakId: 'game-dvr' })).success, true);
+      const failed = (await limited.invoke('get_optimisation_history')).find((r) => r.tweak_id === 'win32-priority-separation');
+      assert.deepEqual([failed.tweak_id, failed.success, failed.rolled_back], ['win32-priority-separation', 0, 0]);
+      assert.match(failed.error_message, /os error 5/);
+
+      const view = await openPage(limited, browser.context, '/optimisation-history');
+      const { page } = view;
+      await page.getByTestId('history-row').nth(1).waitFor();
+      const counter = async (label) => (await page.getByTestId(`counter-${label}`).textContent()).replace(label, '');
+      assert.deepEqual([await counter('Total Changes'), await counter('Successful'), await counter('Failed')], ['2', '1', '1']);
+      const status = page.locator('[data-testid="history-row"][data-tweak="win32-priority-separation"] [data-testid="history-status"]');
+      assert.equal(await status.textContent(), 'Failed');
+      assert.equal(await status.getAttribute('title'), failed.error_message);
+      // Other tools' changes are not claimed.
+      assert.match(await page.getByTestId('transparency').textContent(), /not recorded in this history: DNS servers/);
+      await screenshotsAtEverySize(view, 'optimisation-history');
+      await view.close();
+    } finally {
+      await limited.stop();
+    }
   });
 });

@@ -2,7 +2,7 @@
 // page sends, and what changed in the simulated registry and database.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { launchBrowser, openPage, startApp, screenshotFromTop, waitForNotice } from './harness.mjs';
+import { launchBrowser, openPage, startApp, screenshotFromTop, screenshotsAtEverySize, waitForNotice } from './harness.mjs';
 
 let browser;
 let app;
@@ -62,6 +62,48 @@ describe('profiles page', () => {
     await page.getByRole('tab', { name: 'My Profiles' }).click();
     await page.getByRole('article', { name: 'Evening Games' }).waitFor();
     await screenshotFromTop(view, 'profiles');
+    await view.close();
+  });
+
+  it('profiles: copies take the next free name, a long profile exports and imports again, and never widens the page', async () => {
+    const custom = async () => (await app.invoke('get_optimisation_profiles')).filter((p) => p.is_custom === 1);
+    const long = 'L'.repeat(150);
+    const description = 'Long description. '.repeat(80);
+    await app.invoke('create_optimisation_profile', { name: long, description, tweakIds: ['game-mode', 'network-throttling'] });
+    const view = await openPage(app, browser.context, '/profiles');
+    const { page } = view;
+    const card = page.getByRole('article', { name: long, exact: true });
+    await card.waitFor();
+    await screenshotsAtEverySize(view, 'profiles');
+
+    // Each Duplicate stores the next free name; none is refused.
+    await card.getByRole('button', { name: `Expand ${long}`, exact: true }).click();
+    for (const expected of [`${long} (Copy)`, `${long} (Copy 2)`]) {
+      await card.getByRole('button', { name: 'Duplicate' }).click();
+      await page.getByRole('article', { name: expected, exact: true }).waitFor();
+    }
+    const names = (await custom()).map((p) => p.name).filter((n) => n.startsWith(long));
+    assert.deepEqual(names.sort(), [long, `${long} (Copy)`, `${long} (Copy 2)`].sort());
+    assert.ok(!(await view.notifications()).some((n) => n.type === 'error'));
+
+    // What the native side stored once comes back through export and import.
+    await page.getByRole('tab', { name: 'Import / Export' }).click();
+    const original = (await custom()).find((p) => p.name === long);
+    await page.getByLabel('Export a single profile').selectOption(original.id);
+    const exported = await page.getByLabel('Exported profile JSON').inputValue();
+    await app.invoke('delete_optimisation_profile', { profileId: original.id });
+    await page.getByLabel('Profile JSON to import').fill(exported);
+    await page.getByRole('button', { name: 'Import Profile' }).click();
+    await waitForNotice(view, 'Profile Imported');
+    const back = (await custom()).find((p) => p.name === long);
+    assert.ok(back, 'the exported profile imported again');
+    assert.equal(back.description, description);
+    assert.equal(back.tweak_ids, '["game-mode","network-throttling"]');
+
+    await page.getByRole('tab', { name: 'My Profiles' }).click();
+    await page.getByRole('searchbox', { name: 'Search profiles' }).fill('no such profile');
+    await page.getByText('No profiles match').waitFor();
+    assert.equal(await page.getByText(/Create your first profile/).count(), 0);
     await view.close();
   });
 });

@@ -3,7 +3,7 @@
 // the page must say so.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { launchBrowser, openPage, startApp } from './harness.mjs';
+import { launchBrowser, openPage, screenshotsAtEverySize, startApp } from './harness.mjs';
 
 let app;
 let browser;
@@ -51,6 +51,12 @@ describe('restore centre', () => {
     assert.equal(now.isApplied, false);
     assert.equal(now.current, now.original);
     assert.deepEqual(await rows.evaluateAll((els) => els.map((e) => e.dataset.status)), ['rolled-back', 'success']);
+    // The applied row was rolled back: it says so and offers no second rollback.
+    assert.equal(await rows.nth(1).getByRole('button', { name: /^Rollback/ }).count(), 0);
+    assert.equal(await rows.nth(1).getByTestId('rolled-back-note').textContent(), 'Rolled back');
+    await page.getByRole('searchbox', { name: 'Search operations' }).fill('nothing like this');
+    await page.getByText('No operations match the search and filters.').waitFor();
+    await page.getByRole('searchbox', { name: 'Search operations' }).fill('');
     const notes = await view.notifications();
     assert.deepEqual(notes[0], { type: 'success', title: 'Rolled Back', message: "Tweak 'Reduce Menu Show Delay' restored to Windows default" });
     await view.close();
@@ -73,6 +79,8 @@ describe('restore centre', () => {
     await create.click();
     await page.getByRole('tab', { name: 'Restore Points (1)' }).waitFor();
     assert.equal(await page.getByTestId('restore-point-name').textContent(), 'Before gaming');
+    // The user named it: it is not described as automatic, on the page or in the database.
+    assert.doesNotMatch(await page.getByTestId('restore-points').textContent(), /automatic/i);
     const [note] = await view.notifications();
     assert.deepEqual(note, {
       type: 'warning',
@@ -90,6 +98,14 @@ describe('restore centre', () => {
     await page.waitForFunction(() => document.querySelector('[aria-label^="Notifications ("]')?.getAttribute('aria-label') === 'Notifications (2)');
     assert.equal(view.sent('restore_from_point').length, 1);
     assert.equal((await status('game-dvr')).isApplied, false);
+    // The value it put back is a row of the history, as every change is.
+    const rows = await app.invoke('get_optimisation_history');
+    const put = rows.find((r) => r.tweak_id === 'game-dvr' && r.rolled_back === 1);
+    assert.ok(put, 'a row for the value the restore put back');
+    assert.deepEqual([put.success, put.new_value], [1, (await status('game-dvr')).current]);
+    await page.getByRole('tab', { name: /^History/ }).click();
+    await page.locator('[data-testid="history-row"][data-tweak="game-dvr"][data-status="rolled-back"]').waitFor();
+    await screenshotsAtEverySize(view, 'restore-centre');
     const notes = await view.notifications();
     assert.equal(notes[0].title, 'Restore Point Applied');
     assert.match(notes[0].message, /^\d+ tweaks restored, 0 failed$/);

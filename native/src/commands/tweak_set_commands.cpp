@@ -1,4 +1,4 @@
-// Profiles and restore points: tweaks changed in groups, without history.
+// Profiles and restore points: tweaks changed in groups, each change recorded.
 #include "commands/command_table.h"
 #include "tweaks/optimisation_profiles.h"
 #include "tweaks/restore_points.h"
@@ -28,7 +28,7 @@ void register_tweak_set_commands(CommandTable& table) {
   });
 
   table.add("apply_optimisation_profile", [](CommandContext& ctx) -> CommandResult {
-    auto applied = apply_optimisation_profile(*ctx.state().db, ctx.machine(), ctx.text("profileId"));
+    auto applied = apply_optimisation_profile(*ctx.state().db, ctx.machine(), *ctx.app().console, ctx.text("profileId"));
     if (!applied) return applied.error();
     return reply(*applied);
   });
@@ -40,7 +40,7 @@ void register_tweak_set_commands(CommandTable& table) {
   });
 
   table.add("restore_from_point", [](CommandContext& ctx) -> CommandResult {
-    auto restored = restore_from_point(*ctx.state().db, ctx.machine(), ctx.text("pointId"));
+    auto restored = restore_from_point(*ctx.state().db, ctx.machine(), *ctx.app().console, ctx.text("pointId"));
     if (!restored) return restored.error();
     return reply(*restored);
   });

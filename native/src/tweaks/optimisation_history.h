@@ -1,6 +1,8 @@
 #pragma once
-// The optimisation history: one row per single apply or restore that made a
-// change. Rows are never updated; a restore adds its own row.
+// The optimisation history: one row per tweak change the program makes
+// (single applies and restores, profile applies, restores from a point),
+// and one per such change that was tried and failed. Rows are never
+// updated; a restore adds its own row.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,7 +23,26 @@ struct HistoryRow {
   std::string id;  // new random UUID
   int64_t timestamp = 0;  // Unix seconds; also rolled_back_at for a restore
   HistoryKind kind = HistoryKind::Applied;
+  // Why the change failed; empty (stored as NULL) when it did not.
+  std::string error_message;
 };
+
+// One change to record: what was tried on which tweak and how it ended.
+struct HistoryEntry {
+  TweakDefinition tweak;
+  TweakOutcome outcome;
+  HistoryKind kind = HistoryKind::Applied;
+  std::string error_message;
+};
+
+// The entry for a change whose registry work itself failed: the value
+// stands as it was read before and after, and the failure is the reason.
+HistoryEntry failed_change_entry(Registry& registry, const TweakDefinition& tweak, HistoryKind kind,
+                                 const std::string& error_text);
+
+// The entry for a change that produced an outcome; a read-back that
+// disagreed keeps the outcome's message as its reason.
+HistoryEntry outcome_entry(const TweakDefinition& tweak, const TweakOutcome& outcome, HistoryKind kind);
 
 Result<void> insert_history_row(Database& db, const TweakDefinition& tweak, const TweakOutcome& outcome,
                                 const HistoryRow& row);
@@ -38,6 +59,12 @@ Result<uint64_t> clear_history(Database& db);
 // error, a restore drops it.
 Result<void> record_tweak_change(PoisonMutex<Database>& db, Machine& machine, Console& console,
                                  const TweakDefinition& tweak, const TweakOutcome& outcome,
-                                 HistoryKind kind);
+                                 HistoryKind kind, const std::string& error_message = {});
+
+// The same for the changes of one batch (a profile, a restore point), all
+// under one lock. A failed insert is reported on standard error and the
+// others are still written.
+Result<void> record_tweak_changes(PoisonMutex<Database>& db, Machine& machine, Console& console,
+                                  const std::vector<HistoryEntry>& entries);
 
 }  // namespace qb

@@ -1,11 +1,42 @@
 #include "tweaks/optimisation_profiles.h"
 
+#include <string_view>
+
 #include "platform/uuid_generator.h"
 #include "tweaks/profile_tweaks.h"
 #include "tweaks/row_stamp.h"
 #include "util/name_text.h"
 
 namespace qb {
+namespace {
+
+// Spaces alone, as the page's trim() sees them: ASCII space and the
+// Unicode space separators (control characters are refused before).
+bool is_blank(std::string_view text) {
+  static constexpr std::string_view kSpaces[] = {
+      " ",            "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF",
+      "\xE2\x81\x9F", "\xE3\x80\x80", "\xEF\xBB\xBF"};
+  while (!text.empty()) {
+    bool matched = false;
+    for (std::string_view space : kSpaces) {
+      if (text.starts_with(space)) {
+        text.remove_prefix(space.size());
+        matched = true;
+        break;
+      }
+    }
+    // U+2000 to U+200A
+    if (!matched && text.size() >= 3 && text.substr(0, 2) == "\xE2\x80" &&
+        static_cast<unsigned char>(text[2]) >= 0x80 && static_cast<unsigned char>(text[2]) <= 0x8A) {
+      text.remove_prefix(3);
+      matched = true;
+    }
+    if (!matched) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 Result<std::vector<json>> list_profiles(Database& db) {
   return db.query_rows(
@@ -14,7 +45,40 @@ Result<std::vector<json>> list_profiles(Database& db) {
       {});
 }
 
+Result<void> check_new_profile(const std::string& name, const std::string& description,
+                               const std::vector<std::string>& tweak_ids) {
+  if (auto checked = check_name("Profile", name); !checked) return checked.error();
+  if (is_blank(name)) return Error("Profile name must not be blank");
+  if (character_count(description) > kMaxProfileDescription) {
+    return Error("Profile description must be at most " + std::to_string(kMaxProfileDescription) +
+                 " characters long");
+  }
+  if (tweak_ids.size() > kMaxProfileTweaks) {
+    return Error("A profile may hold at most " + std::to_string(kMaxProfileTweaks) + " tweaks");
+  }
+  for (const std::string& id : tweak_ids) {
+    if (id.empty() || has_control_character(id) || character_count(id) > kMaxTweakIdLength) {
+      return Error("Tweak ids must be 1 to " + std::to_string(kMaxTweakIdLength) +
+                   " characters without control characters");
+    }
+  }
+  return {};
+}
+
 Result<void> insert_profile(Database& db, const NewProfile& profile) {
+  // Asked first so the page hears a sentence, not the constraint's text;
+  // the UNIQUE constraint stays the last word.
+  Result<std::vector<json>> taken =
+      db.query_rows("SELECT (SELECT COUNT(*) FROM optimisation_profiles WHERE name = ?1) AS same, "
+                    "(SELECT COUNT(*) FROM optimisation_profiles WHERE is_custom = 1) AS custom",
+                    {profile.name});
+  if (!taken) return taken.error();
+  if (taken->front()["same"].get<int64_t>() > 0) {
+    return Error("A profile named \"" + echoed_name(profile.name) + "\" already exists");
+  }
+  if (taken->front()["custom"].get<int64_t>() >= kMaxCustomProfiles) {
+    return Error("At most " + std::to_string(kMaxCustomProfiles) + " profiles can be kept");
+  }
   Result<uint64_t> inserted = db.execute_sql(
       "INSERT INTO optimisation_profiles (id, name, description, is_default, is_custom, tweak_ids, "
       "created_at, updated_at, created_by) VALUES (?1, ?2, ?3, 0, 1, ?4, ?5, ?6, 'user')",
@@ -48,7 +112,7 @@ Result<std::vector<json>> get_optimisation_profiles(PoisonMutex<Database>& db) {
 
 Result<void> create_optimisation_profile(PoisonMutex<Database>& db, Machine& machine, const std::string& name,
                                          const std::string& description, const std::vector<std::string>& tweak_ids) {
-  if (auto checked = check_name("Profile", name); !checked) return checked.error();
+  if (auto checked = check_new_profile(name, description, tweak_ids); !checked) return checked.error();
   auto guard = db.lock();
   if (!guard) return guard.error();
   return insert_profile(**guard, {machine.uuids->new_uuid_v4(), name, description, tweak_ids,
@@ -61,14 +125,18 @@ Result<void> delete_optimisation_profile(PoisonMutex<Database>& db, const std::s
   return delete_profile(**guard, profile_id);
 }
 
-Result<json> apply_optimisation_profile(PoisonMutex<Database>& db, Machine& machine, const std::string& profile_id) {
+Result<json> apply_optimisation_profile(PoisonMutex<Database>& db, Machine& machine, Console& console,
+                                        const std::string& profile_id) {
   Result<std::string> ids_text = [&]() -> Result<std::string> {
     auto guard = db.lock();
     if (!guard) return guard.error();
     return profile_tweak_ids_text(**guard, profile_id);
   }();
   if (!ids_text) return ids_text.error();
-  return profile_apply_json(apply_tweak_ids(*machine.registry, parse_tweak_ids(*ids_text)));
+  std::vector<HistoryEntry> changes;
+  const ProfileApplyCounts counts = apply_tweak_ids(*machine.registry, parse_tweak_ids(*ids_text), &changes);
+  if (auto recorded = record_tweak_changes(db, machine, console, changes); !recorded) return recorded.error();
+  return profile_apply_json(counts);
 }
 
 }  // namespace qb

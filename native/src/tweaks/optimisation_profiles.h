@@ -7,6 +7,7 @@
 
 #include "database/database.h"
 #include "platform/machine.h"
+#include "util/console.h"
 #include "util/poison_mutex.h"
 #include "util/result.h"
 
@@ -14,12 +15,25 @@ namespace qb {
 
 inline constexpr const char* kProfileNotFound = "Profile not found";
 
+// What a stored profile may hold. The page creates, imports and exports
+// through these checks alone, so whatever was stored once can be exported
+// and imported again.
+inline constexpr size_t kMaxProfileDescription = 2000;  // characters
+inline constexpr size_t kMaxProfileTweaks = 100;
+inline constexpr size_t kMaxTweakIdLength = 100;  // characters
+inline constexpr int64_t kMaxCustomProfiles = 500;
+
+// Checks a new profile against the limits above and the name rules of
+// check_name; a name of spaces alone is refused too.
+Result<void> check_new_profile(const std::string& name, const std::string& description,
+                               const std::vector<std::string>& tweak_ids);
+
 // Seeded profiles first, then the others, each group newest first.
 Result<std::vector<json>> list_profiles(Database& db);
 
 struct NewProfile {
   std::string id;
-  std::string name;  // must be unused: SQLite's UNIQUE constraint refuses a repeat
+  std::string name;  // must be unused: insert_profile refuses a repeat by name
   std::string description;
   std::vector<std::string> tweak_ids;
   int64_t now = 0;  // created_at and updated_at alike
@@ -39,7 +53,9 @@ Result<std::vector<json>> get_optimisation_profiles(PoisonMutex<Database>& db);
 Result<void> create_optimisation_profile(PoisonMutex<Database>& db, Machine& machine, const std::string& name,
                                          const std::string& description, const std::vector<std::string>& tweak_ids);
 Result<void> delete_optimisation_profile(PoisonMutex<Database>& db, const std::string& profile_id);
-// {"applied","failed","message","success"}; writes no history rows.
-Result<json> apply_optimisation_profile(PoisonMutex<Database>& db, Machine& machine, const std::string& profile_id);
+// {"applied","failed","message","success"}; every tweak tried gets its
+// history row, as a single apply would write it.
+Result<json> apply_optimisation_profile(PoisonMutex<Database>& db, Machine& machine, Console& console,
+                                        const std::string& profile_id);
 
 }  // namespace qb

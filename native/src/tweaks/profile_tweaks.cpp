@@ -26,7 +26,8 @@ std::vector<std::string> parse_tweak_ids(std::string_view text) {
   return ids;
 }
 
-ProfileApplyCounts apply_tweak_ids(Registry& registry, const std::vector<std::string>& ids) {
+ProfileApplyCounts apply_tweak_ids(Registry& registry, const std::vector<std::string>& ids,
+                                   std::vector<HistoryEntry>* changes) {
   ProfileApplyCounts counts;
   for (const std::string& id : ids) {
     std::optional<TweakDefinition> tweak = find_tweak(id);
@@ -37,6 +38,10 @@ ProfileApplyCounts apply_tweak_ids(Registry& registry, const std::vector<std::st
       ++counts.applied;
     } else {
       ++counts.failed;
+    }
+    if (changes) {
+      changes->push_back(outcome ? outcome_entry(*tweak, *outcome, HistoryKind::Applied)
+                                 : failed_change_entry(registry, *tweak, HistoryKind::Applied, outcome.error_text()));
     }
   }
   return counts;

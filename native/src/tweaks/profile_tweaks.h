@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/registry.h"
+#include "tweaks/optimisation_history.h"
 #include "util/json_text.h"
 
 namespace qb {
@@ -25,7 +26,10 @@ struct ProfileApplyCounts {
 
 // Applies each id in order with a read-back. Ids outside the catalogue are
 // skipped and counted nowhere; a repeated id is applied and counted again.
-ProfileApplyCounts apply_tweak_ids(Registry& registry, const std::vector<std::string>& ids);
+// When `changes` is given it receives one history entry per tweak tried,
+// as a single apply would record it.
+ProfileApplyCounts apply_tweak_ids(Registry& registry, const std::vector<std::string>& ids,
+                                   std::vector<HistoryEntry>* changes = nullptr);
 
 // {"applied","failed","message","success"}.
 json profile_apply_json(const ProfileApplyCounts& counts);

@@ -19,9 +19,21 @@ Result<TweakOutcome> change_tweak_recorded(const TweakWorkplace& place, std::str
   const auto tweak_lock = lock_tweak(tweak->id);
   Result<TweakOutcome> outcome = change == TweakChange::Apply ? apply_registry_tweak(*place.machine.registry, *tweak)
                                                               : restore_tweak_value(*place.machine.registry, *tweak);
-  if (!outcome) return outcome.error();
   const HistoryKind kind = change == TweakChange::Apply ? HistoryKind::Applied : HistoryKind::RolledBack;
-  if (auto recorded = record_tweak_change(place.db, place.machine, place.console, *tweak, *outcome, kind); !recorded)
+  if (!outcome) {
+    // A refused write is a change that was tried: it gets its failed row,
+    // and the command still fails with the registry's text.
+    const HistoryEntry failed = failed_change_entry(*place.machine.registry, *tweak, kind, outcome.error_text());
+    if (auto recorded = record_tweak_change(place.db, place.machine, place.console, *tweak, failed.outcome, kind,
+                                            failed.error_message);
+        !recorded)
+      return recorded.error();
+    return outcome.error();
+  }
+  const HistoryEntry entry = outcome_entry(*tweak, *outcome, kind);
+  if (auto recorded = record_tweak_change(place.db, place.machine, place.console, *tweak, *outcome, kind,
+                                          entry.error_message);
+      !recorded)
     return recorded.error();
   return outcome;
 }

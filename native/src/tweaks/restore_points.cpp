@@ -12,7 +12,7 @@ Result<void> insert_restore_point(Database& db, const NewRestorePoint& point) {
   Result<uint64_t> inserted = db.execute_sql(
       "INSERT INTO restore_points (id, name, description, created_at, tweak_snapshot, "
       "is_system_restore_point) VALUES (?1, ?2, ?3, ?4, ?5, 0)",
-      {point.id, point.name, std::string("Automatic Quillbright snapshot"), point.now, point.snapshot_text});
+      {point.id, point.name, std::string(kRestorePointDescription), point.now, point.snapshot_text});
   if (!inserted) return inserted.error();
   return {};
 }
@@ -40,14 +40,19 @@ Result<json> create_restore_point(PoisonMutex<Database>& db, Machine& machine, c
   return json{{"id", point.id}, {"message", message}, {"success", true}};
 }
 
-Result<json> restore_from_point(PoisonMutex<Database>& db, Machine& machine, const std::string& point_id) {
+Result<json> restore_from_point(PoisonMutex<Database>& db, Machine& machine, Console& console,
+                                const std::string& point_id) {
   Result<std::string> snapshot = [&]() -> Result<std::string> {
     auto guard = db.lock();
     if (!guard) return guard.error();
     return restore_point_snapshot_text(**guard, point_id);
   }();
   if (!snapshot) return snapshot.error();
-  return snapshot_restore_json(restore_tweak_snapshot(*machine.registry, parse_tweak_snapshot(*snapshot)));
+  std::vector<HistoryEntry> changes;
+  const SnapshotRestoreCounts counts =
+      restore_tweak_snapshot(*machine.registry, parse_tweak_snapshot(*snapshot), &changes);
+  if (auto recorded = record_tweak_changes(db, machine, console, changes); !recorded) return recorded.error();
+  return snapshot_restore_json(counts);
 }
 
 }  // namespace qb

@@ -6,6 +6,7 @@
 
 #include "database/database.h"
 #include "platform/machine.h"
+#include "util/console.h"
 #include "util/poison_mutex.h"
 #include "util/result.h"
 
@@ -31,6 +32,13 @@ Result<std::string> restore_point_snapshot_text(Database& db, const std::string&
 Result<json> create_restore_point(PoisonMutex<Database>& db, Machine& machine, const std::string& name);
 
 // Writes the recorded values back; {"failed","message","restored","success"}.
-Result<json> restore_from_point(PoisonMutex<Database>& db, Machine& machine, const std::string& point_id);
+// Every tweak it changed, and every one it failed on, gets a rolled-back
+// history row, so the history holds every change the program made.
+Result<json> restore_from_point(PoisonMutex<Database>& db, Machine& machine, Console& console,
+                                const std::string& point_id);
+
+// What a restore point is called in its row: the user named it, so it is
+// not described as automatic.
+inline constexpr const char* kRestorePointDescription = "Quillbright snapshot of every tweak value";
 
 }  // namespace qb

@@ -19,15 +19,20 @@ std::string string_member_or(const json& element, const char* key, std::string_v
   return std::string(fallback);
 }
 
-bool restore_item(Registry& registry, const TweakDefinition& tweak, const std::string& value) {
+// The outcome of putting one recorded value back, read before and after.
+HistoryEntry restore_item(Registry& registry, const TweakDefinition& tweak, const std::string& value) {
   const auto tweak_lock = lock_tweak(tweak.id);
   if (value == kNotSet) {
     Result<TweakOutcome> outcome = restore_tweak_value(registry, tweak);
-    return outcome && outcome->success;
+    if (!outcome) return failed_change_entry(registry, tweak, HistoryKind::RolledBack, outcome.error_text());
+    return outcome_entry(tweak, *outcome, HistoryKind::RolledBack);
   }
-  return write_registry_value(registry, tweak.registry_path, tweak.registry_value_name,
-                              tweak.registry_type, value)
-      .ok();
+  const std::string before = read_tweak_value(registry, tweak);
+  Result<void> written =
+      write_registry_value(registry, tweak.registry_path, tweak.registry_value_name, tweak.registry_type, value);
+  if (!written) return failed_change_entry(registry, tweak, HistoryKind::RolledBack, written.error_text());
+  const std::string after = read_tweak_value(registry, tweak);
+  return HistoryEntry{tweak, TweakOutcome{before, after, "", true}, HistoryKind::RolledBack, ""};
 }
 
 }  // namespace
@@ -61,16 +66,21 @@ std::vector<TweakSnapshotItem> parse_tweak_snapshot(std::string_view text) {
 }
 
 SnapshotRestoreCounts restore_tweak_snapshot(Registry& registry,
-                                             const std::vector<TweakSnapshotItem>& items) {
+                                             const std::vector<TweakSnapshotItem>& items,
+                                             std::vector<HistoryEntry>* changes) {
   SnapshotRestoreCounts counts;
   for (const TweakSnapshotItem& item : items) {
     std::optional<TweakDefinition> tweak = find_tweak(item.id);
     if (!tweak) continue;
-    if (restore_item(registry, *tweak, item.value)) {
+    HistoryEntry entry = restore_item(registry, *tweak, item.value);
+    const bool ok = entry.outcome.success;
+    if (ok) {
       ++counts.restored;
     } else {
       ++counts.failed;
     }
+    const bool changed = entry.outcome.previous_value != entry.outcome.new_value;
+    if (changes && (changed || !ok)) changes->push_back(std::move(entry));
   }
   return counts;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/registry.h"
+#include "tweaks/optimisation_history.h"
 #include "util/json_text.h"
 
 namespace qb {
@@ -34,9 +35,13 @@ struct SnapshotRestoreCounts {
 
 // Puts each recorded value back. Ids outside the catalogue are skipped and
 // counted nowhere. A recorded kNotSet restores the Windows default (with a
-// read-back); any other value is written as recorded.
+// read-back); any other value is written as recorded. When `changes` is
+// given, it receives a history entry for every tweak whose value changed
+// and for every one that failed; a tweak that already held its value is
+// left out, as nothing was changed.
 SnapshotRestoreCounts restore_tweak_snapshot(Registry& registry,
-                                             const std::vector<TweakSnapshotItem>& items);
+                                             const std::vector<TweakSnapshotItem>& items,
+                                             std::vector<HistoryEntry>* changes = nullptr);
 
 // {"failed","message","restored","success"}.
 json snapshot_restore_json(const SnapshotRestoreCounts& counts);

@@ -25,6 +25,15 @@ size_t count_characters(std::string_view text) {
 
 }  // namespace
 
+size_t character_count(std::string_view text) { return count_characters(text); }
+
+bool has_control_character(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (control_at(text, i) != 0) return true;
+  }
+  return false;
+}
+
 Result<void> check_name(std::string_view what, std::string_view name) {
   for (size_t i = 0; i < name.size(); ++i) {
     if (control_at(name, i) != 0) return Error(std::string(what) + " name must not contain control characters");

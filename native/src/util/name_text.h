@@ -22,6 +22,12 @@ inline constexpr size_t kMaxNameLength = 256;
 // it is longer.
 Result<void> check_name(std::string_view what, std::string_view name);
 
+// Characters (code points) of UTF-8 `text`.
+size_t character_count(std::string_view text);
+
+// True when `text` holds NUL or another control character (as above).
+bool has_control_character(std::string_view text);
+
 // `text` as an error text may repeat it: control characters written as
 // \u00XX, and only its first 256 characters, followed by "..." when cut.
 std::string echoed_name(std::string_view text);

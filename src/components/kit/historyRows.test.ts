@@ -2,7 +2,15 @@ import { describe, expect, it } from 'vitest';
 import { failedChecks } from '../../lib/diagnostics';
 import { restorePointsOf, snapshotSize } from '../../api/databaseExport';
 import { analysisOf } from '../../api/analysis';
-import { historyCategories, historyCounts, historyRowsOf, historyStatus, matchesResult, type HistoryResultFilter } from './historyRows';
+import {
+  historyCategories,
+  historyCounts,
+  historyRowsOf,
+  historyStatus,
+  matchesResult,
+  undoneApplyIds,
+  type HistoryResultFilter,
+} from './historyRows';
 
 describe('history rows', () => {
   const rows = [
@@ -15,15 +23,32 @@ describe('history rows', () => {
     ['all', [true, true, true, true]],
     ['success', [true, false, false, false]],
     ['failed', [false, false, true, true]],
-    ['rolled-back', [false, true, true, false]],
+    ['rolled-back', [false, true, false, false]],
   ])('the %s filter', (filter, expected) => {
     expect(rows.map((r) => matchesResult(r, filter))).toEqual(expected);
   });
 
-  it('a rollback reads as a rollback whatever its success; counts and categories', () => {
-    expect(rows.map(historyStatus)).toEqual(['success', 'rolled-back', 'rolled-back', 'failed']);
-    expect(historyCounts(rows)).toEqual({ total: 4, successful: 1, failed: 2, rolledBack: 2 });
+  it('a failed rollback is a failure, not a rollback; the counts add up', () => {
+    expect(rows.map(historyStatus)).toEqual(['success', 'rolled-back', 'failed', 'failed']);
+    expect(historyCounts(rows)).toEqual({ total: 4, successful: 1, failed: 2, rolledBack: 1 });
     expect(historyCategories(rows)).toEqual(['advanced', 'gaming', 'privacy']);
+  });
+
+  it('an apply undone by a later successful rollback of its tweak', () => {
+    // Newest first: A3 came after the rollback and can still be undone;
+    // the failed rollback undid nothing; B's rollback touches only B.
+    const log = [
+      { id: 'a3', tweak_id: 'a', success: 1, rolled_back: 0 },
+      { id: 'ra-failed', tweak_id: 'a', success: 0, rolled_back: 1 },
+      { id: 'a2', tweak_id: 'a', success: 1, rolled_back: 0 },
+      { id: 'ra', tweak_id: 'a', success: 1, rolled_back: 1 },
+      { id: 'rb', tweak_id: 'b', success: 1, rolled_back: 1 },
+      { id: 'a1', tweak_id: 'a', success: 1, rolled_back: 0 },
+      { id: 'a0-failed', tweak_id: 'a', success: 0, rolled_back: 0 },
+      { id: 'c1', tweak_id: 'c', success: 1, rolled_back: 0 },
+    ];
+    expect([...undoneApplyIds(log)]).toEqual(['a1']);
+    expect([...undoneApplyIds([{ id: 'x', tweak_id: 'a', success: 1, rolled_back: 0 }, ...log.slice(3)])]).toEqual(['a1']);
   });
 
   it('a reply that is not a list of rows gives no rows', () => {

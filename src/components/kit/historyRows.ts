@@ -1,30 +1,34 @@
 import type { OptimisationRecord } from '../../api/types';
 
-// One history row's outcome. A row that records a rollback is a rollback
-// whatever its success flag says.
+// One history row's outcome. A change that did not take is a failure,
+// whether it was an apply or a rollback: a failed rollback rolled nothing
+// back. The three are disjoint, so the counters add up to the total.
 export type HistoryStatus = 'rolled-back' | 'success' | 'failed';
 export type HistoryResultFilter = 'all' | HistoryStatus;
 
 export function historyStatus(row: Pick<OptimisationRecord, 'success' | 'rolled_back'>): HistoryStatus {
-  if (row.rolled_back === 1) return 'rolled-back';
-  return row.success === 1 ? 'success' : 'failed';
+  if (row.success !== 1) return 'failed';
+  return row.rolled_back === 1 ? 'rolled-back' : 'success';
 }
 
-// "failed" is every row whose change did not take, rollbacks included, so
-// a failed rollback is found under both filters.
 export function matchesResult(row: Pick<OptimisationRecord, 'success' | 'rolled_back'>, filter: HistoryResultFilter): boolean {
-  switch (filter) {
-    case 'all':
-      return true;
-    case 'success':
-      return row.success === 1 && row.rolled_back !== 1;
-    case 'failed':
-      return row.success !== 1;
-    case 'rolled-back':
-      return row.rolled_back === 1;
-    default:
-      return true;
+  return filter === 'all' || historyStatus(row) === filter;
+}
+
+// The applied rows that a later successful rollback of the same tweak
+// undid (rows come newest first). Such a row is history, not something to
+// roll back a second time.
+export function undoneApplyIds(
+  rows: readonly Pick<OptimisationRecord, 'id' | 'tweak_id' | 'success' | 'rolled_back'>[],
+): Set<string> {
+  const rolledBackSince = new Set<string | null>();
+  const undone = new Set<string>();
+  for (const row of rows) {
+    const status = historyStatus(row);
+    if (status === 'rolled-back') rolledBackSince.add(row.tweak_id);
+    else if (status === 'success' && rolledBackSince.has(row.tweak_id)) undone.add(row.id);
   }
+  return undone;
 }
 
 export interface HistoryCounts {

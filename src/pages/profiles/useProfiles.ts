@@ -1,0 +1,188 @@
+import { useCallback, useEffect, useState } from 'react';
+import { api } from '../../api/client';
+import { useLatestRequest } from '../../api/latestRequest';
+import { notify } from '../../components/kit/notify';
+import { useBusy, useBusyIds } from '../../components/kit/useBusyIds';
+import { runnableIds } from '../../features/tweaks/tweakRules';
+import { runTweaks, useTweakStore } from '../../features/tweaks/tweakStore';
+import { errorText } from '../../lib/bridge';
+import { copyText } from '../../lib/copy';
+import { askConfirm } from '../../lib/dialogs';
+import { type Profile } from '../Profiles.data';
+import { checkImport, copyName, customProfiles, exportText, storedNames, type ImportedProfile } from '../Profiles.logic';
+
+export interface NewProfile {
+  name: string;
+  description: string;
+  tweaks: string[];
+}
+
+function createStored(p: ImportedProfile): Promise<unknown> {
+  return api.createOptimisationProfile(p.name, p.description, p.tweaks);
+}
+
+// The user's stored profiles and every action on them. The stored list is
+// the truth: each change is followed by a fresh read.
+export function useProfiles() {
+  const { isBusy, run } = useBusyIds();
+  const working = useBusy();
+  const [custom, setCustom] = useState<Profile[]>([]);
+  const [taken, setTaken] = useState<ReadonlySet<string>>(() => new Set());
+  const [reading, setReading] = useState(true);
+  const [readError, setReadError] = useState<string | null>(null);
+  const reads = useLatestRequest();
+
+  const reload = useCallback(async () => {
+    const request = reads.begin();
+    setReading(true);
+    try {
+      const rows = await api.getOptimisationProfiles();
+      if (!request.isCurrent()) return;
+      setCustom(customProfiles(rows));
+      setTaken(storedNames(rows));
+      setReadError(null);
+    } catch (err) {
+      if (request.isCurrent()) setReadError(errorText(err));
+    } finally {
+      if (request.isCurrent()) setReading(false);
+    }
+  }, [reads]);
+
+  useEffect(() => {
+    void reload();
+  }, [reload]);
+
+  // Only the tweaks the catalogue has are counted, asked about and run.
+  const apply = (p: Profile) =>
+    run(`apply:${p.id}`, async () => {
+      const count = runnableIds(useTweakStore.getState().catalogue, p.tweaks).length;
+      if (!(await askConfirm(`Apply "${p.name}" profile? This will enable ${count} tweaks.`))) return;
+      const outcome = await runTweaks(p.tweaks, true, { stopOnFailure: true });
+      if (outcome.failed > 0) notify('error', 'Failed', outcome.firstError ?? 'Unknown error');
+      else notify('success', 'Profile Applied', `${p.name} applied successfully`);
+    });
+
+  // True when the profile was stored.
+  const create = (form: NewProfile) =>
+    working.run(async () => {
+      if (form.name.trim() === '' || form.tweaks.length === 0) return false;
+      try {
+        await createStored(form);
+        notify('success', 'Profile Created', `"${form.name}" has been created`);
+        return true;
+      } catch (err) {
+        notify('error', 'Create Failed', errorText(err));
+        return false;
+      } finally {
+        await reload();
+      }
+    });
+
+  // A copy takes the first free "(Copy)", "(Copy 2)"... among every stored name.
+  const duplicate = (p: Profile) =>
+    run(`duplicate:${p.id}`, async () => {
+      try {
+        await createStored({ name: copyName(p.name, taken), description: p.description, tweaks: p.tweaks });
+        notify('success', 'Duplicated', `Created copy of "${p.name}"`);
+      } catch (err) {
+        notify('error', 'Duplicate Failed', errorText(err));
+      }
+      await reload();
+    });
+
+  const remove = (p: Profile) =>
+    run(`delete:${p.id}`, async () => {
+      if (p.isBuiltIn || !custom.some((c) => c.id === p.id)) return;
+      if (!(await askConfirm(`Delete "${p.name}"?`))) return;
+      try {
+        await api.deleteOptimisationProfile(p.id);
+        notify('success', 'Deleted', `"${p.name}" removed`);
+      } catch (err) {
+        notify('error', 'Delete Failed', errorText(err));
+      }
+      await reload();
+    });
+
+  // All or nothing: every element is checked first, and when the native
+  // side refuses one (a name already taken, a limit), the ones stored
+  // before it are taken out again. True when everything was imported.
+  const importProfiles = (text: string) =>
+    working.run(async () => {
+      if (text.trim() === '') return false;
+      const checked = checkImport(text);
+      if (!checked.ok) {
+        notify('error', 'Import Failed', checked.error);
+        return false;
+      }
+      const before = new Set(custom.map((c) => c.id));
+      let failure: string | null = null;
+      let done = 0;
+      for (const p of checked.profiles) {
+        try {
+          await createStored(p);
+          done += 1;
+        } catch (err) {
+          failure = errorText(err);
+          break;
+        }
+      }
+      if (failure !== null && done > 0) {
+        try {
+          const rows = customProfiles(await api.getOptimisationProfiles());
+          const added = rows.filter((r) => !before.has(r.id) && checked.profiles.slice(0, done).some((p) => p.name === r.name));
+          for (const r of added) await api.deleteOptimisationProfile(r.id);
+        } catch (err) {
+          failure = `${failure} (and the profiles imported before it could not be taken out: ${errorText(err)})`;
+        }
+      }
+      await reload();
+      if (failure !== null) {
+        notify('error', 'Import Failed', failure);
+        return false;
+      }
+      const [first] = checked.profiles;
+      if (checked.profiles.length === 1) notify('success', 'Profile Imported', `"${first.name}" has been imported`);
+      else notify('success', 'Profiles Imported', `${checked.profiles.length} profiles imported`);
+      return true;
+    });
+
+  return {
+    custom,
+    reading,
+    readError,
+    reload,
+    working: working.busy,
+    isBusy,
+    apply,
+    create,
+    duplicate,
+    remove,
+    importProfiles,
+  };
+}
+
+export type ProfilesState = ReturnType<typeof useProfiles>;
+
+// The copy goes to the clipboard; when that is refused, the text is handed
+// back to be shown where it can be copied by hand.
+export async function exportOne(p: Profile): Promise<string | null> {
+  const text = exportText(p);
+  if (await copyText(text)) {
+    notify('success', 'Exported', 'Profile copied to clipboard');
+    return null;
+  }
+  notify('info', 'Exported', 'The clipboard refused the copy: the profile JSON is shown under Export Profiles — copy it manually');
+  return text;
+}
+
+// The export card's list; the text to show, or null when there was none.
+export async function exportList(list: readonly Profile[], label: string): Promise<string | null> {
+  if (list.length === 0) {
+    notify('error', 'Nothing to Export', 'No custom profiles exist yet.');
+    return null;
+  }
+  const text = exportText(list);
+  if (await copyText(text)) notify('success', 'Exported', `${label} copied to clipboard`);
+  else notify('info', 'Exported', 'Profile JSON shown below — copy it manually');
+  return text;
+}

@@ -1,0 +1,122 @@
+import { useCallback, useEffect, useState } from 'react';
+import { api } from '../../api/client';
+import { restorePointsOf } from '../../api/databaseExport';
+import { useLatestRequest } from '../../api/latestRequest';
+import type { RestorePointRow } from '../../api/types';
+import { historyRowsOf } from '../../components/kit/historyRows';
+import { useNotify } from '../../components/kit/notify';
+import { useBusy, useBusyIds } from '../../components/kit/useBusyIds';
+import { loadTweaks } from '../../features/tweaks/tweakStore';
+import { errorText } from '../../lib/bridge';
+import { askConfirm, askText } from '../../lib/dialogs';
+import { restoreTweak } from '../../store/QuillbrightContext';
+import { refreshSystemInfo } from '../../store/snapshotStore';
+import { toHistoryRecord, type HistoryRecord } from '../RestoreCentre.logic';
+import { RESTORE_POINT_PROMPT, WINDOWS_POINT_CREATED, restoreFromPointQuestion, rollbackQuestion } from '../RestoreCentre.data';
+
+export interface RestoreCentreState {
+  history: HistoryRecord[];
+  restorePoints: RestorePointRow[];
+  loading: boolean;
+  loaded: boolean;
+  // Why the last history read failed; null after a good one.
+  historyError: string | null;
+  creating: boolean;
+  load: () => Promise<void>;
+  createPoint: () => Promise<void>;
+  rollback: (row: HistoryRecord) => Promise<void>;
+  restorePoint: (point: RestorePointRow) => Promise<void>;
+  isBusy: (id: string) => boolean;
+}
+
+export function useRestoreCentre(): RestoreCentreState {
+  const notify = useNotify();
+  const { isBusy, run } = useBusyIds();
+  const creation = useBusy();
+  const [history, setHistory] = useState<HistoryRecord[]>([]);
+  const [restorePoints, setRestorePoints] = useState<RestorePointRow[]>([]);
+  const [loading, setLoading] = useState(true);
+  const [loaded, setLoaded] = useState(false);
+  const [historyError, setHistoryError] = useState<string | null>(null);
+  // Loads can overlap (a refresh while the one after a rollback runs); only
+  // the newest may write.
+  const requests = useLatestRequest();
+
+  const load = useCallback(async () => {
+    const request = requests.begin();
+    setLoading(true);
+    const [rows, points] = await Promise.allSettled([api.getOptimisationHistory(), api.exportDatabase()]);
+    if (!request.isCurrent()) return;
+    if (rows.status === 'fulfilled') {
+      setHistory(historyRowsOf(rows.value).map(toHistoryRecord));
+      setHistoryError(null);
+    } else {
+      setHistoryError(errorText(rows.reason));
+      notify.error('Failed to load history', errorText(rows.reason));
+    }
+    if (points.status === 'fulfilled') setRestorePoints(restorePointsOf(points.value));
+    else notify.error('Failed to load restore points', errorText(points.reason));
+    setLoading(false);
+    setLoaded(true);
+  }, [notify, requests]);
+
+  useEffect(() => {
+    void load();
+  }, [load]);
+
+  const createPoint = () =>
+    creation.run(async () => {
+      const name = await askText(RESTORE_POINT_PROMPT);
+      if (name === null || name.trim() === '') return;
+      try {
+        const reply = await api.createRestorePoint(name);
+        if (reply?.success !== true) {
+          notify.error('Failed to Create', reply?.message || 'Could not create restore point');
+          return;
+        }
+        if (reply.message === WINDOWS_POINT_CREATED) notify.success('Restore Point Created', reply.message);
+        else notify.warning('Windows Restore Point Not Created', reply.message || `"${name}" was saved as a snapshot only`);
+        await load();
+      } catch (err) {
+        notify.error('Error', errorText(err) || 'Failed to create restore point');
+      }
+    });
+
+  const rollback = (row: HistoryRecord) =>
+    run(row.id, async () => {
+      if (!(await askConfirm(rollbackQuestion(row.name)))) return;
+      const reply = await restoreTweak(row.tweak_id);
+      if (reply.success === true) notify.success('Rolled Back', reply.message || `"${row.name}" was restored to its Windows default.`);
+      else notify.error('Rollback Failed', reply.message || 'The tweak could not be reverted.');
+      // A refused rollback is recorded as a failed row: the list shows it.
+      await load();
+    });
+
+  const restorePoint = (point: RestorePointRow) =>
+    run(`point:${point.id}`, async () => {
+      if (!(await askConfirm(restoreFromPointQuestion(point.name)))) return;
+      try {
+        const reply = await api.restoreFromPoint(point.id);
+        if (reply?.success === true) notify.success('Restore Point Applied', reply.message);
+        else notify.warning('Restore Incomplete', reply?.message || 'Some tweaks could not be restored.');
+      } catch (err) {
+        notify.error('Restore Failed', errorText(err));
+      }
+      // The values it put back are the machine's now, and each is a row.
+      await Promise.all([load(), refreshSystemInfo(), loadTweaks()]);
+    });
+
+  return {
+    history,
+    restorePoints,
+    loading,
+    loaded,
+    historyError,
+    creating: creation.busy,
+    load,
+    createPoint,
+    rollback,
+    restorePoint,
+    isBusy,
+  };
+}
