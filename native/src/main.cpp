@@ -4,7 +4,7 @@
 #include <memory>
 #include <thread>
 
-#include "app/app.h"
+#include "state/app.h"
 #include "app/setup.h"
 #include "platform/default_machine.h"
 #include "platform/end_request.h"

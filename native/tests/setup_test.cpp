@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "ai/ai_engine.h"
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "platform/sim/sim_machine.h"
 #include "support/fake_system_info_reader.h"
 #include "support/scratch_dir.h"

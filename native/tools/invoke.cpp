@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/app.h"
+#include "state/app.h"
 #include "app/setup.h"
 #include "commands/dispatcher.h"
 #include "platform/default_machine.h"

@@ -3,7 +3,7 @@
 #include "ai/ai_engine.h"
 #include "ai/assistant_texts.h"
 #include "ai/model_loading.h"
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "platform/system_info_reader.h"
 #include "util/runtime.h"
 

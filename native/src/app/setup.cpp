@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "app/ai_init_task.h"
-#include "app/app_state.h"
-#include "app/window_handover.h"
+#include "state/app_state.h"
+#include "shell/window_handover.h"
 #include "database/migrations.h"
 #include "platform/app_data_folder.h"
 #include "platform/program_location.h"

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/app.h"
+#include "state/app.h"
 #include "util/result.h"
 
 namespace qb {

@@ -1,5 +1,5 @@
 // Window hand-over and database maintenance commands.
-#include "app/window_handover.h"
+#include "shell/window_handover.h"
 #include "commands/command_table.h"
 #include "database/database_maintenance.h"
 

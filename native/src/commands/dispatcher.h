@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "app/app.h"
+#include "state/app.h"
 #include "commands/command_table.h"
 #include "util/json_text.h"
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "app/app.h"
-#include "app/app_state.h"
+#include "state/app.h"
+#include "state/app_state.h"
 #include "commands/dispatcher.h"
 #include "platform/machine.h"
 #include "support/scratch_dir.h"

@@ -4,7 +4,7 @@
 // event loop until the last window closes or the process is asked to end.
 #include <cstdlib>
 
-#include "app/app.h"
+#include "state/app.h"
 #include "app/setup.h"
 #include "shell/app_context.h"
 

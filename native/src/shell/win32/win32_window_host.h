@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/window_host.h"
+#include "shell/window_host.h"
 #include "shell/ui_thread_call.h"
 #include "shell/win32/webview_window.h"
 

@@ -4,7 +4,7 @@
 // the process is asked to end.
 #include <string>
 
-#include "app/app.h"
+#include "state/app.h"
 #include "app/setup.h"
 #include "shell/app_context.h"
 

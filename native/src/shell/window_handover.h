@@ -3,7 +3,7 @@
 #include <chrono>
 #include <functional>
 
-#include "app/window_host.h"
+#include "shell/window_host.h"
 
 namespace qb {
 

@@ -1,4 +1,4 @@
-#include "app/window_handover.h"
+#include "shell/window_handover.h"
 
 namespace qb {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "app/window_host.h"
+#include "shell/window_host.h"
 #include "util/console.h"
 
 namespace qb {
