@@ -1,15 +1,15 @@
-// Program entry: build the application, run setup, then serve until the
-// process is asked to end.
+// Program entry and the wiring: builds the application, chooses the host
+// that shows it and hands that host the program's setup.
 #include <iostream>
 #include <memory>
 #include <thread>
 
-#include "app/app.h"
 #include "app/setup.h"
 #include "platform/default_machine.h"
 #include "platform/end_request.h"
 #include "shell/http/serve_mode.h"
 #include "shell/program_options.h"
+#include "state/app.h"
 #ifdef QB_DESKTOP_HOST
 #include "shell/context_thread.h"
 #include "shell/webkit/desktop_host.h"
@@ -34,10 +34,12 @@ int main(int argc, char** argv) {
   qb::catch_end_requests();
 
   auto app = std::make_shared<qb::App>();
-  app->windows = qb::make_headless_window_host();
+  // The window hosts keep their own storage there, before setup runs.
+  app->data_dir = qb::resolve_data_dir(app->identifier);
 
   qb::SetupOptions options;
   options.open_machine = qb::open_default_machine;
+  qb::ProgramSetup setup(app, options);
 #ifdef QB_DESKTOP_HOST
   if (!program->serve && qb::display_present()) {
     auto context = qb::build_context_on_own_thread(qb::embedded_assets());
@@ -45,7 +47,7 @@ int main(int argc, char** argv) {
       std::cerr << context.error_text() << std::endl;
       return 101;
     }
-    return qb::run_desktop(app, *context, options);
+    return qb::run_desktop(app, *context, setup.step());
   }
 #endif
 #ifdef QB_WINDOWS_DESKTOP_HOST
@@ -58,11 +60,11 @@ int main(int argc, char** argv) {
       std::cerr << context.error_text() << std::endl;
       return 101;
     }
-    return qb::run_windows_desktop(app, *context, options, desktop);
+    return qb::run_windows_desktop(app, *context, setup.step(), desktop);
   }
 #endif
-  if (auto done = qb::setup_app(app, options); !done) {
-    std::cerr << qb::setup_failure_text(done.error_text()) << std::endl;
+  if (auto done = setup.run(qb::make_headless_window_host()); !done) {
+    std::cerr << done.error_text() << std::endl;
     return 1;
   }
 

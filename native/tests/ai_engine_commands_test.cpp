@@ -7,7 +7,7 @@
 #include "ai/ai_engine.h"
 #include "ai/assistant_texts.h"
 #include "ai/knowledge_answer.h"
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "support/console_capture.h"
 #include "support/test_app.h"
 #include "support/tiny_gguf.h"

@@ -5,7 +5,7 @@
 
 #include "ai/ai_engine.h"
 #include "app/ai_init_task.h"
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "support/console_capture.h"
 #include "support/test_app.h"
 #include "support/tiny_gguf.h"

@@ -147,10 +147,10 @@ TEST(CoreCommands, ExportVacuumAndSplash) {
   EXPECT_FALSE(exported.contains("sqlite_sequence"));
   EXPECT_TRUE(app.ok("vacuum_database").is_null());
   EXPECT_TRUE(app.ok("finish_splash").is_null());
-  auto main = app.app()->windows->get_window("main");
+  auto main = app.windows().get_window("main");
   ASSERT_TRUE(main);
   EXPECT_TRUE(*main->is_visible());
-  EXPECT_FALSE(app.app()->windows->get_window("splash"));
+  EXPECT_FALSE(app.windows().get_window("splash"));
   EXPECT_EQ(app.invoke("nope").text, "Command nope not found");
 }
 

@@ -135,7 +135,7 @@ TEST(LoadLocalModel, ABrokenResourceModelIsNotReplacedByTheDataFolderModel) {
 struct FailureCase {
   const char* name;
   void (*prepare)(const test::EngineFixture&);
-  const char* error;  // the failure line's text after the prefix
+  const char* error;  // the failure line's text after the prefix; {models}: the models folder
 };
 
 class LoadLocalModelFailure : public ::testing::TestWithParam<FailureCase> {};
@@ -146,7 +146,9 @@ TEST_P(LoadLocalModelFailure, WritesTheFailureLineAndKeepsTheSlots) {
   test::ConsoleCapture console;
   EXPECT_FALSE(load_local_model(*f.engine));
   ASSERT_EQ(console.err().size(), 1u) << testing::PrintToString(console.err());
-  EXPECT_THAT(console.err()[0], StartsWith(std::string("Kesta AI: failed to load model: ") + GetParam().error));
+  std::string error = GetParam().error;
+  if (const auto at = error.find("{models}"); at != std::string::npos) error.replace(at, 8, f.data_models().string());
+  EXPECT_THAT(console.err()[0], StartsWith("Kesta AI: failed to load model: " + error));
   EXPECT_THAT(console.out(), IsEmpty());
   EXPECT_FALSE(model_slot_filled(*f.engine));
   EXPECT_FALSE(current_model_info(*f.engine).has_value());
@@ -160,13 +162,19 @@ const FailureCase kFailures[] = {
      "the file ends inside the file header"},
     {"SubFolderNamedLikeAModel",
      [](const test::EngineFixture& f) { std::filesystem::create_directories(f.data_models() / "kesta-ai-model.gguf"); },
-     "Is a directory"},
+     "{models}/kesta-ai-model.gguf is not a regular file"},
     {"PipeNamedLikeAModel",
      [](const test::EngineFixture& f) {
        std::filesystem::create_directories(f.data_models());
        ASSERT_EQ(::mkfifo((f.data_models() / "kesta-ai-model.gguf").c_str(), 0600), 0);
      },
-     "Operation not supported"},
+     "{models}/kesta-ai-model.gguf is not a regular file"},
+    {"LinkToADeviceNamedLikeAModel",
+     [](const test::EngineFixture& f) {
+       std::filesystem::create_directories(f.data_models());
+       std::filesystem::create_symlink("/dev/zero", f.data_models() / "model.gguf");
+     },
+     "{models}/model.gguf is not a regular file"},
     {"TruncatedModel",
      [](const test::EngineFixture& f) {
        const auto path = f.install_tiny_model();

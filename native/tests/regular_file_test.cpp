@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
+#include <vector>
 
 #include "support/scratch_dir.h"
 #ifndef _WIN32
@@ -71,6 +73,38 @@ TEST(RegularFile, RefusesWhatIsNotAPlainFileAndLeavesItBe) {
   std::filesystem::create_symlink(dir / "plain", dir / "to-plain");
   EXPECT_EQ(*read_regular_file(dir / "to-plain", 2), "{}");
 #endif
+}
+
+// The opening a piece-by-piece reader (a model) uses: the same refusals,
+// and a stream that reads the file from its start.
+TEST(RegularFile, StreamOpensOnlyAPlainFile) {
+  test::ScratchDir dir;
+  std::ofstream(dir / "ten", std::ios::binary) << std::string("0123456789");
+  auto opened = open_regular_file_stream(dir / "ten");
+  ASSERT_TRUE(opened.ok()) << opened.error_text();
+  EXPECT_EQ(opened->size, 10u);
+  char text[16] = {};
+  EXPECT_EQ(std::fread(text, 1, sizeof text, opened->file.get()), 10u);
+  EXPECT_EQ(std::string(text), "0123456789");
+
+  std::filesystem::create_directory(dir / "folder");
+  std::vector<std::filesystem::path> refused = {dir / "folder"};
+#ifdef _WIN32
+  refused.push_back("\\\\.\\NUL");
+#else
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", dir / "zeros");
+  refused.push_back(dir / "fifo");
+  refused.push_back(dir / "zeros");
+#endif
+  for (const auto& path : refused) {
+    auto stream = open_regular_file_stream(path);
+    ASSERT_FALSE(stream.ok()) << shown(path);
+    EXPECT_EQ(stream.error_text(), not_regular_file_text(shown(path)));
+  }
+  auto missing = open_regular_file_stream(dir / "missing");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error_text().rfind("cannot read " + shown(dir / "missing") + ": ", 0), 0u) << missing.error_text();
 }
 
 }  // namespace

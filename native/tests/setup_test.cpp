@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "ai/ai_engine.h"
-#include "app/app_state.h"
 #include "platform/sim/sim_machine.h"
+#include "state/app_state.h"
 #include "support/fake_system_info_reader.h"
 #include "support/scratch_dir.h"
 
@@ -28,7 +28,6 @@ SetupOptions quiet_options() {
 AppHandle new_app(const std::filesystem::path& data_dir) {
   auto app = std::make_shared<App>();
   app->data_dir = data_dir;
-  app->windows = make_headless_window_host();
   return app;
 }
 

@@ -1,6 +1,8 @@
-#include "app/window_handover.h"
+#include "shell/window_handover.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 #include "support/fake_window_host.h"
 
@@ -44,6 +46,30 @@ TEST(FinishSplash, MissingMainStillClosesSplashAndCloseFailureIsIgnored) {
   host.window("splash").fail_close = true;
   EXPECT_TRUE(finish_splash(host).ok());
   EXPECT_EQ(host.log(), (Log{"close splash"}));
+}
+
+// The watch runs on a thread of its own; the program ends it on its way
+// out, and it must then never touch the host again.
+TEST(MainWindowWatch, ChecksOnceAfterItsDelayAndEndedBeforeItNeverTouchesTheHost) {
+  auto checked = std::make_shared<FakeWindowHost>();
+  checked->add("main", false);
+  checked->add("splash", true);
+  {
+    MainWindowWatch watch(checked, std::chrono::nanoseconds::zero());
+    for (int i = 0; i < 5000 && checked->log().size() < 4; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(checked->log(), (Log{"is_visible main", "show main", "focus main", "close splash"}));
+
+  auto ended = std::make_shared<FakeWindowHost>();
+  ended->add("main", false);
+  ended->add("splash", true);
+  {
+    MainWindowWatch watch(ended, std::chrono::hours(1));
+    watch.end();  // returns at once, not after the hour
+    watch.end();
+  }
+  EXPECT_EQ(ended->log(), Log{});
+  EXPECT_FALSE(ended->window("main").visible);
 }
 
 TEST(Watchdog, ShowsHiddenMainAfterTheDelayAndClosesSplash) {

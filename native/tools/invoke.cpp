@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/app.h"
 #include "app/setup.h"
 #include "commands/dispatcher.h"
 #include "platform/default_machine.h"
+#include "state/app.h"
 #include "util/json_reader.h"
 
 int main(int argc, char** argv) {
@@ -42,7 +42,6 @@ int main(int argc, char** argv) {
   }
 
   auto app = std::make_shared<qb::App>();
-  app->windows = qb::make_headless_window_host();
   app->console = std::make_shared<qb::Console>(/*quiet_stdout=*/true);
   qb::SetupOptions options;
   options.start_background = false;

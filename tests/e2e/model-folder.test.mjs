@@ -1,10 +1,10 @@
 // The real program's start-up looks for the assistant's model in a "models"
 // folder next to its own file: a copy of the program in a scratch folder
 // with a model beside it loads that model, and refuses at once one that
-// could never fit in memory.
+// could never fit in memory, or something that is not a file at all.
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
-import { chmodSync, copyFileSync, existsSync, linkSync, mkdirSync, mkdtempSync, realpathSync, rmSync } from 'node:fs';
+import { chmodSync, copyFileSync, existsSync, linkSync, mkdirSync, mkdtempSync, realpathSync, rmSync, symlinkSync } from 'node:fs';
 import { tmpdir, totalmem } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { after, describe, it } from 'node:test';
@@ -97,6 +97,35 @@ describe('the models folder beside the program', () => {
       await stop(server);
     }
   });
+
+  // Opening a pipe for reading waits for a writer, and a device reads without
+  // end: either in a model's place is refused at once, by name.
+  for (const [what, name, make] of [
+    ['a pipe', 'kesta-ai-model.gguf', (path) => execFileSync('mkfifo', [path])],
+    ['a link to an endless device', 'model.gguf', (path) => symlinkSync('/dev/zero', path)],
+  ]) {
+    it(`refuses ${what} named like a model and goes on in knowledge mode`, async () => {
+      const { scratch, folder, program } = programCopy();
+      mkdirSync(join(folder, 'models'));
+      const modelPath = join(folder, 'models', name);
+      make(modelPath);
+      const dataHome = join(scratch, 'data');
+      mkdirSync(dataHome);
+      const server = serve(program, dataHome);
+      try {
+        const address = await server.url;
+        assert.deepEqual(await invoke(address, 'init_ai'), { outcome: 'ok', text: 'false' });
+        assert.ok(
+          server.output.err.includes(`Kesta AI: failed to load model: ${modelPath} is not a regular file\n`),
+          server.output.err,
+        );
+        const answer = await invoke(address, 'ask_ai', { question: 'How do I free disk space?' });
+        assert.equal(answer.outcome, 'ok');
+      } finally {
+        await stop(server);
+      }
+    });
+  }
 
   it('refuses a model larger than memory before reading it', async () => {
     const { scratch, folder, program } = programCopy();

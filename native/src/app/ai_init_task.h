@@ -2,7 +2,7 @@
 // The assistant's part of start-up: its engine and its start-up task.
 #include <memory>
 
-#include "app/app.h"
+#include "state/app.h"
 
 namespace qb {
 

@@ -1,7 +1,7 @@
 #include <stdexcept>
 
 #include "app/ai_init_task.h"
-#include "app/app_state.h"
+#include "state/app_state.h"
 
 namespace qb {
 

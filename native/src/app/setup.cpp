@@ -3,14 +3,12 @@
 #include <sqlite3.h>
 
 #include <system_error>
-#include <thread>
 
 #include "app/ai_init_task.h"
-#include "app/app_state.h"
-#include "app/window_handover.h"
 #include "database/migrations.h"
 #include "platform/app_data_folder.h"
 #include "platform/program_location.h"
+#include "state/app_state.h"
 #include "util/runtime.h"
 
 namespace qb {
@@ -50,14 +48,19 @@ Result<void> setup_app(const AppHandle& app, const SetupOptions& options) {
   state->monitor = std::make_shared<PoisonMutex<HardwareMonitor>>(state->machine);
   state->ai = make_ai_engine(*app, *state->machine);
   state->db = std::make_shared<PoisonMutex<Database>>(std::move(*connection));
+  app->windows = window_control_for(options.windows ? options.windows : make_headless_window_host());
   app->state = state;
 
-  if (options.start_background) {
-    Runtime::instance().spawn([app] { ai_init_task(app); });
-    std::thread([windows = app->windows] {
-      main_window_watchdog(*windows, kWatchdogDelay, [](std::chrono::nanoseconds d) { std::this_thread::sleep_for(d); });
-    }).detach();
-  }
+  if (options.start_background) Runtime::instance().spawn([app] { ai_init_task(app); });
+  return Result<void>();
+}
+
+Result<void> ProgramSetup::run(const std::shared_ptr<WindowHost>& windows) {
+  SetupOptions options = options_;
+  options.windows = windows ? windows : make_headless_window_host();
+  if (auto done = setup_app(app_, options); !done) return Error(setup_failure_text(done.error_text()));
+  std::lock_guard lock(mutex_);
+  watch_ = std::make_unique<MainWindowWatch>(options.windows, kWatchdogDelay);
   return Result<void>();
 }
 

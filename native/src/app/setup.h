@@ -1,11 +1,15 @@
 #pragma once
-// The program's own start-up: data folder, database, shared state and the
-// two background activities.
+// The program's own start-up: data folder, database, shared state, the
+// window control the commands use and the two background activities.
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 
-#include "app/app.h"
+#include "shell/setup_step.h"
+#include "shell/window_handover.h"
+#include "shell/window_host.h"
+#include "state/app.h"
 #include "util/result.h"
 
 namespace qb {
@@ -17,9 +21,10 @@ using MachineOpener = std::function<Result<std::shared_ptr<Machine>>(const std::
 struct SetupOptions {
   // How the platform the program works on is opened inside the data folder.
   MachineOpener open_machine;
-  // The assistant's start-up task and the main-window watchdog; tools that
-  // run one command leave them out.
+  // The assistant's start-up task; tools that run one command leave it out.
   bool start_background = true;
+  // The windows the program shows; null: the headless host.
+  std::shared_ptr<WindowHost> windows;
 };
 
 // The roaming application-data folder joined with the identifier, or "."
@@ -31,10 +36,33 @@ std::filesystem::path resolve_data_dir(const std::string& identifier);
 // program lie; empty when it cannot be found.
 std::filesystem::path resolve_resource_dir();
 
-// Fills app.state. The first failing step's display text is the error.
+// Fills app.state and app.windows. The first failing step's display text
+// is the error.
 Result<void> setup_app(const AppHandle& app, const SetupOptions& options);
 
 // The fatal report of a failed setup.
 std::string setup_failure_text(const std::string& error);
+
+// The program's setup as the entry point hands it to a host: setup_app on
+// the host's windows, then the main-window watchdog over them for as long as
+// this object lives. The entry point keeps it until the host has returned,
+// so the watch ends before the program does.
+class ProgramSetup {
+ public:
+  ProgramSetup(AppHandle app, SetupOptions options) : app_(std::move(app)), options_(std::move(options)) {}
+
+  // Its error is the fatal report.
+  Result<void> run(const std::shared_ptr<WindowHost>& windows);
+  SetupStep step() {
+    return [this](const std::shared_ptr<WindowHost>& windows) { return run(windows); };
+  }
+
+ private:
+  AppHandle app_;
+  SetupOptions options_;
+  std::mutex mutex_;
+  // Declared last: ended first, while what it checks is still there.
+  std::unique_ptr<MainWindowWatch> watch_;
+};
 
 }  // namespace qb

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app.h"
-#include "app/app_state.h"
+#include "state/app.h"
+#include "state/app_state.h"
 #include "util/json_text.h"
 #include "util/result.h"
 #include "util/runtime.h"

@@ -1,5 +1,4 @@
 // Window hand-over and database maintenance commands.
-#include "app/window_handover.h"
 #include "commands/command_table.h"
 #include "database/database_maintenance.h"
 
@@ -7,7 +6,7 @@ namespace qb {
 
 void register_core_commands(CommandTable& table) {
   table.add("finish_splash", [](CommandContext& ctx) -> CommandResult {
-    if (auto done = finish_splash(*ctx.app().windows); !done) return done.error();
+    if (auto done = ctx.app().windows->finish_splash(); !done) return done.error();
     return reply_null();
   });
 

@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "app/app.h"
 #include "commands/command_table.h"
+#include "state/app.h"
 #include "util/json_text.h"
 
 namespace qb {

@@ -7,7 +7,9 @@
 // that grows without end, or a huge one, never fills the memory). Nothing is
 // changed on a refusal: the file stays as it is for its owner to look at.
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "util/result.h"
@@ -21,6 +23,21 @@ inline constexpr uint64_t kMaxKeptFileBytes = 64ull << 20;
 // not a regular file", "{path} is larger than {max_bytes} bytes", or "cannot
 // read {path}: {system text}" (a missing file among them).
 Result<std::string> read_regular_file(const std::filesystem::path& path, uint64_t max_bytes);
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// A plain file opened as read_regular_file opens it, for a reader that goes
+// through it piece by piece (a model of gigabytes) and bounds its reads
+// itself. `size` is what the opened file said right after opening.
+struct RegularFileStream {
+  std::unique_ptr<std::FILE, FileCloser> file;
+  uint64_t size = 0;
+};
+
+// Errors as read_regular_file's, the size bound aside.
+Result<RegularFileStream> open_regular_file_stream(const std::filesystem::path& path);
 
 // The texts of the refusals above, for the implementations and their tests;
 // `shown` is the path as the system's texts show it.

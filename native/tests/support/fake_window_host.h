@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/window_host.h"
+#include "shell/window_host.h"
 
 namespace qb::test {
 

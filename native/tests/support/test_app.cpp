@@ -9,10 +9,10 @@ namespace qb::test {
 TestApp::TestApp(std::shared_ptr<Machine> machine, Output output) : app_(std::make_shared<App>()) {
   app_->data_dir = dir_ / "data";
   app_->resource_dir = dir_ / "resources";
-  app_->windows = make_headless_window_host();
   app_->console = std::make_shared<Console>(/*quiet_stdout=*/output == Output::quiet);
   SetupOptions options;
   options.start_background = false;
+  options.windows = windows_;
   options.open_machine = [machine](const std::filesystem::path&) -> Result<std::shared_ptr<Machine>> {
     return machine ? machine : std::make_shared<Machine>();
   };

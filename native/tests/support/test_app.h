@@ -6,10 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "app/app.h"
-#include "app/app_state.h"
 #include "commands/dispatcher.h"
 #include "platform/machine.h"
+#include "shell/window_host.h"
+#include "state/app.h"
+#include "state/app_state.h"
 #include "support/scratch_dir.h"
 
 namespace qb::test {
@@ -29,6 +30,8 @@ class TestApp {
   json ok(const std::string& command, json payload = json::object());
 
   const AppHandle& app() const { return app_; }
+  // The headless windows the commands act on.
+  WindowHost& windows() { return *windows_; }
   AppState& state() { return *app_->state; }
   const std::filesystem::path& data_dir() const { return app_->data_dir; }
   // The models folder the assistant searches in the data folder.
@@ -37,6 +40,7 @@ class TestApp {
  private:
   ScratchDir dir_;
   AppHandle app_;
+  std::shared_ptr<WindowHost> windows_ = make_headless_window_host();
   std::unique_ptr<Dispatcher> dispatcher_;
 };
 

@@ -6,25 +6,23 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/regular_file.h"
 #include "util/result.h"
 
 namespace qb {
 
 class ModelFile {
  public:
-  // The error text is the system's reason ("No such file or directory",
-  // "Is a directory", ...).
+  // The error names the file: "{path} is not a regular file" (a folder, a
+  // pipe, a device), "cannot read {path}: {system text}".
   static Result<ModelFile> open(const std::filesystem::path& path);
 
   std::FILE* get() const { return file_.get(); }
   uint64_t size() const { return size_; }
 
  private:
-  struct Closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
-  ModelFile(std::FILE* file, uint64_t size) : file_(file), size_(size) {}
-  std::unique_ptr<std::FILE, Closer> file_;
+  ModelFile(std::unique_ptr<std::FILE, FileCloser> file, uint64_t size) : file_(std::move(file)), size_(size) {}
+  std::unique_ptr<std::FILE, FileCloser> file_;
   uint64_t size_ = 0;
 };
 

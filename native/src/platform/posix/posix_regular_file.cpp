@@ -24,8 +24,11 @@ void UniqueFd::reset() {
   fd_ = -1;
 }
 
-Result<OpenedRegularFile> open_regular_file(const std::filesystem::path& path, uint64_t max_bytes) {
-  OpenedRegularFile out;
+namespace {
+
+// Opens `path` and checks what was opened; the descriptor is blocking again
+// on success.
+Result<void> open_checked(const std::filesystem::path& path, uint64_t max_bytes, OpenedRegularFile& out) {
   // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer
   // that never comes. O_NOCTTY: a terminal put in the file's place must not
   // become ours.
@@ -38,6 +41,14 @@ Result<OpenedRegularFile> open_regular_file(const std::filesystem::path& path, u
   if (static_cast<uint64_t>(out.info.st_size) > max_bytes) return Error(file_too_large_text(path.string(), max_bytes));
   const int flags = ::fcntl(out.fd.get(), F_GETFL);
   if (flags >= 0) ::fcntl(out.fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+  return Result<void>();
+}
+
+}  // namespace
+
+Result<OpenedRegularFile> open_regular_file(const std::filesystem::path& path, uint64_t max_bytes) {
+  OpenedRegularFile out;
+  if (auto opened = open_checked(path, max_bytes, out); !opened) return opened.error();
 
   // The size is only a hint (the file may grow while it is read): the read
   // goes on to the end but never past the bound.
@@ -59,6 +70,18 @@ Result<OpenedRegularFile> open_regular_file(const std::filesystem::path& path, u
   }
   if (done > max_bytes) return Error(file_too_large_text(path.string(), max_bytes));
   out.text.resize(done);
+  return out;
+}
+
+Result<RegularFileStream> open_regular_file_stream(const std::filesystem::path& path) {
+  OpenedRegularFile opened;
+  if (auto done = open_checked(path, UINT64_MAX, opened); !done) return done.error();
+  std::FILE* file = ::fdopen(opened.fd.get(), "rb");
+  if (!file) return Error(cannot_read(path, errno));
+  opened.fd.release();  // the stream owns it now
+  RegularFileStream out;
+  out.file.reset(file);
+  out.size = static_cast<uint64_t>(opened.info.st_size);
   return out;
 }
 

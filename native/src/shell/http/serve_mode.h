@@ -1,7 +1,7 @@
 #pragma once
 // `quillbright --serve`: the loopback host in place of the windows, until the
 // process is asked to end.
-#include "app/app.h"
+#include "state/app.h"
 
 namespace qb {
 

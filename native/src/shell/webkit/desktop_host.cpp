@@ -90,7 +90,7 @@ struct AfterFirstFrame {
 
 }  // namespace
 
-int run_desktop(const AppHandle& app, const AppContext& context, const SetupOptions& options) {
+int run_desktop(const AppHandle& app, const AppContext& context, const SetupStep& setup) {
   // The loop ends on SIGINT and SIGTERM through GLib's own handlers, which
   // only run while the signals are not blocked.
   sigset_t ending;
@@ -124,10 +124,8 @@ int run_desktop(const AppHandle& app, const AppContext& context, const SetupOpti
 
   auto ui = std::make_shared<GtkUiThread>();
   auto host = std::make_shared<GtkWindowHost>(ui);
-  app->windows = host;
   host->on_last_closed([] { gtk_main_quit(); });
 
-  if (app->data_dir.empty()) app->data_dir = resolve_data_dir(app->identifier);
   WebKitWebContext* web = make_web_context(app->data_dir);
   register_app_scheme(web, context);
   save_downloads_to_user_folder(web, trace);
@@ -157,15 +155,15 @@ int run_desktop(const AppHandle& app, const AppContext& context, const SetupOpti
     if (trace) trace(std::string("setup starting: ") + why);
     // Setup on a thread of its own keeps this loop drawing the splash
     // while the database opens and the first readings are taken.
-    setup_thread = std::thread([app, options, ui, gate, trace, &exit_code] {
-      auto done = setup_app(app, options);
+    setup_thread = std::thread([app, setup, host, ui, gate, trace, &exit_code] {
+      auto done = setup(host);
       ui->post([app, gate, trace, done, &exit_code] {
         if (done) {
           if (trace) trace("setup finished");
           gate->open();
           return;
         }
-        app->console->err(setup_failure_text(done.error_text()));
+        app->console->err(done.error_text());
         exit_code = 1;
         gtk_main_quit();
       });

@@ -4,9 +4,9 @@
 // event loop until the last window closes or the process is asked to end.
 #include <cstdlib>
 
-#include "app/app.h"
-#include "app/setup.h"
 #include "shell/app_context.h"
+#include "shell/setup_step.h"
+#include "state/app.h"
 
 namespace qb {
 
@@ -20,6 +20,7 @@ inline bool display_present() {
 // The process's exit code. With QB_TRACE_WINDOWS=1 in the environment each
 // window's life (shown, hidden, closed, page loaded, refusals) is printed on
 // standard output.
-int run_desktop(const AppHandle& app, const AppContext& context, const SetupOptions& options);
+// REQUIRES: app->data_dir is set.
+int run_desktop(const AppHandle& app, const AppContext& context, const SetupStep& setup);
 
 }  // namespace qb

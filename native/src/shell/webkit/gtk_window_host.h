@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/window_host.h"
 #include "shell/ui_thread_call.h"
 #include "shell/webkit/invoke_channel.h"
 #include "shell/webkit/web_window.h"
+#include "shell/window_host.h"
 
 namespace qb {
 

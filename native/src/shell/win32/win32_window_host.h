@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/window_host.h"
 #include "shell/ui_thread_call.h"
 #include "shell/win32/webview_window.h"
+#include "shell/window_host.h"
 
 namespace qb {
 

@@ -67,7 +67,7 @@ void attach_parent_console() {
   }
 }
 
-int run_windows_desktop(const AppHandle& app, const AppContext& context, const SetupOptions& options,
+int run_windows_desktop(const AppHandle& app, const AppContext& context, const SetupStep& setup,
                         const WindowsDesktopOptions& desktop) {
   const bool dialogs = !desktop.no_dialogs;
   // The engine's objects live in this thread's single-threaded apartment
@@ -104,10 +104,8 @@ int run_windows_desktop(const AppHandle& app, const AppContext& context, const S
     return 1;
   }
   auto host = std::make_shared<Win32WindowHost>(ui);
-  app->windows = host;
   host->on_last_closed([] { PostQuitMessage(0); });
 
-  if (app->data_dir.empty()) app->data_dir = resolve_data_dir(app->identifier);
   Dispatcher dispatcher(app, command_table());
 
   // The splash first, on screen at once in the design's colour; "main"
@@ -184,8 +182,8 @@ int run_windows_desktop(const AppHandle& app, const AppContext& context, const S
 
   // Setup runs on this thread before the loop dispatches anything, so no
   // page's message can arrive before the state is registered.
-  if (auto done = setup_app(app, options); !done) {
-    report_fatal(setup_failure_text(done.error_text()), dialogs);
+  if (auto done = setup(host); !done) {
+    report_fatal(done.error_text(), dialogs);
     return 1;
   }
 

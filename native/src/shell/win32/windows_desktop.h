@@ -4,9 +4,9 @@
 // the process is asked to end.
 #include <string>
 
-#include "app/app.h"
-#include "app/setup.h"
 #include "shell/app_context.h"
+#include "shell/setup_step.h"
+#include "state/app.h"
 
 namespace qb {
 
@@ -32,8 +32,8 @@ bool tracing_windows_requested();
 // console of its own, and handles a parent passed (pipes, files) are kept.
 void attach_parent_console();
 
-// The process's exit code.
-int run_windows_desktop(const AppHandle& app, const AppContext& context, const SetupOptions& options,
+// The process's exit code. REQUIRES: app->data_dir is set.
+int run_windows_desktop(const AppHandle& app, const AppContext& context, const SetupStep& setup,
                         const WindowsDesktopOptions& desktop);
 
 }  // namespace qb

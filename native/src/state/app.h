@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "app/window_host.h"
+#include "state/window_control.h"
 #include "util/console.h"
 
 namespace qb {
@@ -22,7 +22,8 @@ struct App {
   // folder): the executable's own folder unless set before setup; empty
   // when it cannot be found.
   std::filesystem::path resource_dir;
-  std::shared_ptr<WindowHost> windows;
+  // Installed by setup from the window host the program runs with.
+  std::shared_ptr<WindowControl> windows;
   std::shared_ptr<Console> console = std::make_shared<Console>();
   // Registered by setup_app; null before it ran.
   std::shared_ptr<AppState> state;

@@ -1,7 +1,7 @@
 #include <map>
 #include <mutex>
 
-#include "app/window_host.h"
+#include "shell/window_host.h"
 
 namespace qb {
 
