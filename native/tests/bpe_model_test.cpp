@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "ai/tokenizer/tokenizer.h"
 #include "support/reference_tokenizers.h"
 #include "support/tokenizer_descriptions.h"
 
@@ -222,4 +223,27 @@ TEST(TokenizerBpe, CuttingKeepsTheIdsOfARealVocabularyOnLongText) {
   const Ids cut = cut_and_uncut(*model, word, &uncut);
   EXPECT_EQ(cut, uncut);
   EXPECT_GT(cut.size(), text.size() / 8);
+
+  // The whole encode on the same text, with a special token inside it: each
+  // side of the token gets the word marker in front and is merged as one
+  // word, exactly as the plain merge does it.
+  auto tokenizer = qb::load_tokenizer_file(reference_tokenizer_file("llama2"));
+  ASSERT_TRUE(tokenizer) << tokenizer.error_text();
+  std::string plain = text;  // the fixtures name special tokens themselves
+  std::replace(plain.begin(), plain.end(), '<', '[');
+  const std::size_t middle = plain.find('\n', plain.size() / 2);
+  ASSERT_NE(middle, std::string::npos);
+  const std::string left = plain.substr(0, middle), right = plain.substr(middle);
+  auto as_word = [](const std::string& piece) {
+    std::string out = "\xe2\x96\x81";
+    for (const char c : piece) out += c == ' ' ? std::string("\xe2\x96\x81") : std::string(1, c);
+    return out;
+  };
+  Ids expected;
+  model->tokenize_uncut(as_word(left), expected);
+  expected.push_back(*tokenizer->token_to_id("</s>"));
+  model->tokenize_uncut(as_word(right), expected);
+  const auto encoded = tokenizer->encode(left + "</s>" + right, /*add_special_tokens=*/false);
+  ASSERT_TRUE(encoded) << encoded.error_text();
+  EXPECT_EQ(*encoded, expected);
 }

@@ -12,8 +12,8 @@
 //       one tree made, or one folder emptied (freed bytes printed): for
 //       counting the system calls of a cleanup from outside
 //   quillbright-work-bench tokenize TOKENIZER.JSON TEXT ROUNDS SIZE...
-//       encode throughput on the first SIZE bytes of TEXT (cut at a
-//       character), each size in turn within each round
+//       encode throughput on the whole of TEXT in calls of SIZE bytes each
+//       (cut at a character), each size in turn within each round
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -127,29 +127,38 @@ int cleanup(const fs::path& folder, size_t files, int rounds) {
   return 0;
 }
 
-// The first `size` bytes of `text`, not cutting a character in two.
-std::string prefix(const std::string& text, size_t size) {
-  size = std::min(size, text.size());
-  while (size > 0 && size < text.size() && (static_cast<unsigned char>(text[size]) & 0xC0) == 0x80) --size;
-  return text.substr(0, size);
+// `text` cut into pieces of about `size` bytes, never inside a character.
+std::vector<std::string> cut_text(const std::string& text, size_t size) {
+  std::vector<std::string> pieces;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = std::min(at + size, text.size());
+    while (end > at && end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    if (end == at) end = std::min(at + size, text.size());
+    pieces.push_back(text.substr(at, end - at));
+    at = end;
+  }
+  return pieces;
 }
 
-// Best rate in MB/s of `call` on `bytes` bytes, over calls for a quarter
-// second (two at least).
-template <typename Call>
-double best_rate(size_t bytes, Call&& call) {
+// Best rate in MB/s of `pass` over `bytes` bytes, passes for half a second
+// (`at_least` of them at least).
+template <typename Pass>
+double best_rate(size_t bytes, int at_least, Pass&& pass) {
   double best = 0;
   const auto start = Clock::now();
-  int calls = 0;
+  int passes = 0;
   do {
     const auto t0 = Clock::now();
-    call();
+    pass();
     best = std::max(best, bytes / seconds_since(t0) / 1e6);
-    ++calls;
-  } while (seconds_since(start) < 0.25 || calls < 2);
+    ++passes;
+  } while (seconds_since(start) < 0.5 || passes < at_least);
   return best;
 }
 
+// Every size encodes the same text, the whole of it, in calls of that size:
+// the figures differ only by how long a call's text is, not by what it
+// holds (the first few KiB of a mixed text are not like the rest).
 int tokenize(const std::string& tokenizer_file, const std::string& text_file, int rounds,
              const std::vector<size_t>& sizes) {
   auto tokenizer = qb::load_tokenizer_file(tokenizer_file);
@@ -175,42 +184,51 @@ int tokenize(const std::string& tokenizer_file, const std::string& text_file, in
   for (int round = 0; round < rounds; ++round) {
     qb::json figures = qb::json::object();
     for (const size_t size : sizes) {
-      const std::string piece = prefix(text, size);
+      const std::vector<std::string> pieces = cut_text(text, size);
       qb::json merge = nullptr;
       if (model) {
-        std::string word = "\xe2\x96\x81";
-        for (const char c : piece) word += c == ' ' ? std::string("\xe2\x96\x81") : std::string(1, c);
+        std::vector<std::string> words;
+        size_t word_bytes = 0;
+        for (const auto& piece : pieces) {
+          std::string word = "\xe2\x96\x81";
+          for (const char c : piece) word += c == ' ' ? std::string("\xe2\x96\x81") : std::string(1, c);
+          word_bytes += word.size();
+          words.push_back(std::move(word));
+        }
         std::vector<std::uint32_t> ids;
-        const double cut = best_rate(word.size(), [&] {
-          ids.clear();
-          model->tokenize(word, ids);
+        const double cut = best_rate(word_bytes, 3, [&] {
+          for (const auto& word : words) {
+            ids.clear();
+            model->tokenize(word, ids);
+          }
         });
-        const double whole = best_rate(word.size(), [&] {
-          ids.clear();
-          model->tokenize_uncut(word, ids);
+        // Slow on long words by nature (the queue grows with the word): one
+        // pass is enough to show it.
+        const double whole = best_rate(word_bytes, 1, [&] {
+          for (const auto& word : words) {
+            ids.clear();
+            model->tokenize_uncut(word, ids);
+          }
         });
         merge = {{"cut_mb_per_second", cut}, {"whole_mb_per_second", whole}};
       }
-      // Calls on the same piece until a quarter second has gone, so small
-      // sizes are timed over many calls; the best call's rate counts.
-      double best = 0;
       size_t tokens = 0;
-      const auto start = Clock::now();
-      int calls = 0;
-      do {
-        const auto t0 = Clock::now();
-        auto ids = tokenizer->encode(piece, false);
-        const double s = seconds_since(t0);
-        if (!ids) {
-          std::cerr << ids.error_text() << std::endl;
-          return 1;
+      bool failed = false;
+      const double rate = best_rate(text.size(), 3, [&] {
+        tokens = 0;
+        for (const auto& piece : pieces) {
+          auto ids = tokenizer->encode(piece, false);
+          if (!ids) {
+            std::cerr << ids.error_text() << std::endl;
+            failed = true;
+            return;
+          }
+          tokens += ids->size();
         }
-        tokens = ids->size();
-        best = std::max(best, piece.size() / s / 1e6);
-        ++calls;
-      } while (seconds_since(start) < 0.25 || calls < 2);
-      figures[std::to_string(size)] = {
-          {"bytes", piece.size()}, {"tokens", tokens}, {"mb_per_second", best}, {"merge", merge}};
+      });
+      if (failed) return 1;
+      figures[std::to_string(size)] = {{"bytes", text.size()},     {"calls", pieces.size()}, {"tokens", tokens},
+                                       {"mb_per_second", rate}, {"merge", merge}};
     }
     out.push_back(figures);
   }

@@ -35,9 +35,11 @@ Runtime& Runtime::instance() {
 
 Runtime::Runtime() {
   const size_t cores = std::max(4u, std::thread::hardware_concurrency());
-  // Beyond `cores`, workers are started only to stand in for tasks that
-  // wait for their blocking work (see BlockingWait).
-  workers_ = std::make_shared<ThreadPool>(ThreadPool::Options{cores, cores + 1024, std::chrono::milliseconds(10000), cores});
+  // Workers start as tasks come, so a command-line run that spawns none
+  // starts none, and leave after ten idle seconds. Beyond `cores` running,
+  // workers are started only to stand in for tasks that wait for their
+  // blocking work (see BlockingWait).
+  workers_ = std::make_shared<ThreadPool>(ThreadPool::Options{0, cores + 1024, std::chrono::milliseconds(10000), cores});
   blocking_ = std::make_shared<ThreadPool>(ThreadPool::Options{0, 512, std::chrono::milliseconds(10000)});
 }
 

@@ -181,6 +181,10 @@ void AddedVocabulary::split_one(const Trie& trie, TextPiece&& piece, std::vector
     kept_from = stop;
     pos = stop;
   }
+  if (kept_from == 0) {
+    if (!text.empty()) out.push_back(std::move(piece));  // no token in it: the text as it is
+    return;
+  }
   emit_text(kept_from, text.size());
 }
 

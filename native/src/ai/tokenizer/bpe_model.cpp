@@ -150,8 +150,11 @@ void BpeModel::tokenize(std::string_view word, std::vector<std::uint32_t>& out) 
       return;
     }
   }
-  const bool cacheable = word.size() < kCacheMaxWordBytes;
-  if (cacheable) {
+  if (word.size() >= kCacheMaxWordBytes) {
+    merge_word(word, /*cut=*/true, out);
+    return;
+  }
+  {
     std::lock_guard lock(cache_mutex_);
     if (const auto it = cache_.find(word); it != cache_.end()) {
       out.insert(out.end(), it->second.begin(), it->second.end());
@@ -161,10 +164,8 @@ void BpeModel::tokenize(std::string_view word, std::vector<std::uint32_t>& out) 
   std::vector<std::uint32_t> ids;
   merge_word(word, /*cut=*/true, ids);
   out.insert(out.end(), ids.begin(), ids.end());
-  if (cacheable) {
-    std::lock_guard lock(cache_mutex_);
-    if (cache_.size() < kCacheCapacity) cache_.emplace(std::string(word), std::move(ids));
-  }
+  std::lock_guard lock(cache_mutex_);
+  if (cache_.size() < kCacheCapacity) cache_.emplace(std::string(word), std::move(ids));
 }
 
 void BpeModel::tokenize_uncut(std::string_view word, std::vector<std::uint32_t>& out) const {
@@ -178,55 +179,11 @@ void BpeModel::tokenize_uncut(std::string_view word, std::vector<std::uint32_t>&
   merge_word(word, /*cut=*/false, out);
 }
 
-void BpeModel::merge_word(std::string_view word, bool cut, std::vector<std::uint32_t>& out) const {
-  // Spell the word with one symbol per character (or per byte when the
-  // character is unknown and byte tokens exist), then merge.
-  std::vector<std::uint32_t> symbols;
-  symbols.reserve(word.size());
-  std::optional<std::uint32_t> pending_unk;
-  auto flush_unk = [&] {
-    if (pending_unk) symbols.push_back(*pending_unk);
-    pending_unk.reset();
-  };
-  std::string piece;
-  for (std::size_t pos = 0; pos < word.size();) {
-    const std::size_t start = pos;
-    next_utf8_char(word, pos);
-    piece.clear();
-    if (start != 0 && continuing_subword_prefix_) piece += *continuing_subword_prefix_;
-    piece.append(word.substr(start, pos - start));
-    if (pos >= word.size() && end_of_word_suffix_) piece += *end_of_word_suffix_;
-
-    if (const auto it = vocab_.find(piece); it != vocab_.end()) {
-      flush_unk();
-      symbols.push_back(it->second);
-      continue;
-    }
-    if (byte_fallback_ &&
-        std::all_of(piece.begin(), piece.end(), [this](char c) { return has_byte_token_[static_cast<unsigned char>(c)]; })) {
-      flush_unk();
-      for (const char c : piece) symbols.push_back(byte_token_ids_[static_cast<unsigned char>(c)]);
-      continue;
-    }
-    if (!unk_token_) continue;  // no unknown token: the character is dropped
-    const auto unk = vocab_.find(*unk_token_);
-    if (unk == vocab_.end()) {
-      throw TokenizerError("the unknown token \"" + *unk_token_ + "\" is not in the vocabulary");
-    }
-    if (pending_unk && fuse_unk_) continue;
-    flush_unk();
-    pending_unk = unk->second;
-  }
-  flush_unk();
-  merge(symbols, cut);
-  out.insert(out.end(), symbols.begin(), symbols.end());
-}
-
 namespace {
 
 // Shorter words are merged whole: looking for breaks would cost more than it
 // saves, and their queue stays small anyway.
-constexpr std::size_t kCutFromSymbols = 64;
+constexpr std::size_t kCutFromBytes = 64;
 
 // Steps allowed for working out where words break; far above what real
 // vocabularies take (a few times their merges), so only a contrived one
@@ -249,7 +206,65 @@ struct BpeModel::MergeScratch {
   };
   std::vector<Symbol> symbols;
   std::vector<Candidate> heap;
+  std::vector<std::uint32_t> pending;  // the stretch being spelt
 };
+
+void BpeModel::merge_word(std::string_view word, bool cut, std::vector<std::uint32_t>& out) const {
+  // Spell the word with one symbol per character (or per byte when the
+  // character is unknown and byte tokens exist), merging each stretch as
+  // soon as a place where no merge joins ends it. The symbols in hand stay
+  // as few as a stretch is long, however long the word: a whole text given
+  // as one word would otherwise walk arrays many times the cache's size.
+  const BpeWordBreaks* breaks = cut && word.size() >= kCutFromBytes ? word_breaks() : nullptr;
+  MergeScratch scratch;
+  auto& pending = scratch.pending;
+  pending.reserve(breaks ? 256 : word.size());
+  auto emit = [&](std::uint32_t id) {
+    if (breaks && !pending.empty() && !breaks->joinable(pending.back(), id)) {
+      merge_stretch(pending.data(), pending.size(), out, scratch);
+      pending.clear();
+    }
+    pending.push_back(id);
+  };
+  std::optional<std::uint32_t> pending_unk;
+  auto flush_unk = [&] {
+    if (pending_unk) emit(*pending_unk);
+    pending_unk.reset();
+  };
+  std::string piece;
+  for (std::size_t pos = 0; pos < word.size();) {
+    const std::size_t start = pos;
+    next_utf8_char(word, pos);
+    piece.clear();
+    if (start != 0 && continuing_subword_prefix_) piece += *continuing_subword_prefix_;
+    piece.append(word.substr(start, pos - start));
+    if (pos >= word.size() && end_of_word_suffix_) piece += *end_of_word_suffix_;
+
+    if (const auto it = vocab_.find(piece); it != vocab_.end()) {
+      flush_unk();
+      emit(it->second);
+      continue;
+    }
+    if (byte_fallback_ &&
+        std::all_of(piece.begin(), piece.end(), [this](char c) { return has_byte_token_[static_cast<unsigned char>(c)]; })) {
+      flush_unk();
+      for (const char c : piece) emit(byte_token_ids_[static_cast<unsigned char>(c)]);
+      continue;
+    }
+    if (!unk_token_) continue;  // no unknown token: the character is dropped
+    const auto unk = vocab_.find(*unk_token_);
+    if (unk == vocab_.end()) {
+      throw TokenizerError("the unknown token \"" + *unk_token_ + "\" is not in the vocabulary");
+    }
+    if (pending_unk && fuse_unk_) continue;
+    flush_unk();
+    pending_unk = unk->second;
+  }
+  flush_unk();
+  if (!pending.empty()) merge_stretch(pending.data(), pending.size(), out, scratch);
+}
+
+
 
 std::vector<std::uint32_t> BpeModel::initial_ids() const {
   std::vector<std::uint32_t> ids;
@@ -293,22 +308,6 @@ const BpeWordBreaks* BpeModel::word_breaks() const {
     breaks_ = BpeWordBreaks::build(rules, initial_ids(), kBreaksWorkBudget);
   });
   return breaks_ ? &*breaks_ : nullptr;
-}
-
-void BpeModel::merge(std::vector<std::uint32_t>& ids, bool cut) const {
-  const std::size_t n = ids.size();
-  if (n < 2) return;
-  const BpeWordBreaks* breaks = cut && n >= kCutFromSymbols ? word_breaks() : nullptr;
-  MergeScratch scratch;
-  std::vector<std::uint32_t> out;
-  out.reserve(n);
-  std::size_t start = 0;
-  for (std::size_t i = 1; i <= n; ++i) {
-    if (i < n && (!breaks || breaks->joinable(ids[i - 1], ids[i]))) continue;
-    merge_stretch(ids.data() + start, i - start, out, scratch);
-    start = i;
-  }
-  ids = std::move(out);
 }
 
 void BpeModel::merge_stretch(const std::uint32_t* ids, std::size_t n, std::vector<std::uint32_t>& out,

@@ -69,7 +69,6 @@ class BpeModel {
   }
 
   void merge_word(std::string_view word, bool cut, std::vector<std::uint32_t>& out) const;
-  void merge(std::vector<std::uint32_t>& symbols, bool cut) const;
   void merge_stretch(const std::uint32_t* ids, std::size_t n, std::vector<std::uint32_t>& out,
                      MergeScratch& scratch) const;
   // Every id a word may be spelt with before merging.
