@@ -23,10 +23,12 @@ export const toneBg: Record<UsageTone, string> = {
   success: 'bg-kesta-success',
 };
 
-export const toneHex: Record<UsageTone, string> = {
-  error: '#E74C3C',
-  warning: '#F39C12',
-  success: '#2ECC71',
+// The same as CSS colours for inline styles and charts: the look's own
+// custom properties, so the light look gets its darker, readable shades.
+export const toneColor: Record<UsageTone, string> = {
+  error: 'var(--color-error)',
+  warning: 'var(--color-warning)',
+  success: 'var(--color-success)',
 };
 
 // The three live readings every view shows, from whatever snapshot is held:

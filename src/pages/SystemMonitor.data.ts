@@ -21,5 +21,5 @@ export const timeRanges: readonly { value: TimeRange; label: string }[] = [
   { value: '1h', label: '1 Hour' },
 ];
 
-// The colour rule of this page's cards, as hex for the charts.
-export const MUTED_HEX = '#6B6B6B';
+// A card with no reading to colour.
+export const MUTED_COLOR = 'var(--color-text-muted)';

@@ -22,10 +22,10 @@ import { gigabytes } from '../lib/format';
 import { clockLabel } from '../lib/history';
 import { percentOf } from '../lib/percent';
 import { measured, textOr } from '../lib/reading';
-import { cpuUsage, gpuUsage, ramUsage, storageUsage, toneBg, toneHex, usageTone } from '../lib/usage';
+import { cpuUsage, gpuUsage, ramUsage, storageUsage, toneBg, toneColor, usageTone } from '../lib/usage';
 import { refreshSystemInfo, useSnapshotPoller, useSnapshotStore } from '../store/snapshotStore';
 import { useUsageHistory, type UsagePoint } from '../store/usageHistory';
-import { CHART_POINTS, MUTED_HEX, REFRESH_MS, SECONDS_UP_TO_MS, rangeMs, timeRanges, type TimeRange } from './SystemMonitor.data';
+import { CHART_POINTS, MUTED_COLOR, REFRESH_MS, SECONDS_UP_TO_MS, rangeMs, timeRanges, type TimeRange } from './SystemMonitor.data';
 import { adapterKind, osName } from './Dashboard.logic';
 
 interface Point {
@@ -37,7 +37,7 @@ interface Point {
 
 type Series = 'cpu' | 'gpu' | 'ram';
 
-const colorOf = (percent: number) => toneHex[usageTone(percent)];
+const colorOf = (percent: number) => toneColor[usageTone(percent)];
 
 // The charts draw at most CHART_POINTS points: a long range is thinned
 // evenly, its newest point always kept. Time labels carry seconds where
@@ -95,7 +95,7 @@ function MetricCard({
             {value}
           </p>
         </div>
-        <span className="flex h-10 w-10 shrink-0 items-center justify-center rounded-xl" style={{ background: `${color}1A` }}>
+        <span className="flex h-10 w-10 shrink-0 items-center justify-center rounded-xl" style={{ background: `color-mix(in srgb, ${color} 10%, transparent)` }}>
           <Icon className="h-5 w-5" style={{ color }} aria-hidden />
         </span>
       </div>
@@ -154,7 +154,7 @@ export default function SystemMonitor() {
   const ramPct = ramUsage(info);
   const storagePct = storageUsage(info);
   const firstVolume = volumes[0];
-  const storageColor = firstVolume ? colorOf(storagePct) : MUTED_HEX;
+  const storageColor = firstVolume ? colorOf(storagePct) : MUTED_COLOR;
   const vram = gpu && measured(gpu.memoryTotal) ? `${gigabytes(gpu.memoryUsed)} / ${gigabytes(gpu.memoryTotal)} GB` : null;
   const adapter = network?.adapter ?? '';
 
