@@ -1,28 +1,19 @@
 // The assistant page against the native program: answers without a model and
 // proposals carried out only once confirmed.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
-import { launchBrowser, openPage, startApp } from './harness.mjs';
+import { describe, it } from 'node:test';
+import { appAndBrowser } from './harness.mjs';
 
-let app;
-let browser;
-
-before(async () => {
-  app = await startApp();
-  browser = await launchBrowser({ reducedMotion: true });
-});
-
-after(async () => {
-  await browser?.close();
-  await app?.stop();
-});
+const ctx = appAndBrowser({ browser: { reducedMotion: true } });
 
 describe('assistant', () => {
   it('answers without a model and carries out confirmed proposals', async () => {
-    const view = await openPage(app, browser.context, '/kesta-ai');
+    const view = await ctx.open('/kesta-ai');
     const { page } = view;
     const box = page.getByRole('textbox', { name: 'Message to Kesta AI' });
-    await page.getByTestId('ai-status-chip').filter({ hasText: 'Ready' }).waitFor();
+    // "Ready" comes with the start-up sequence, the model's absence with a
+    // later read: the chip is whole once both are in.
+    await page.getByTestId('ai-status-chip').filter({ hasText: 'Knowledge mode' }).waitFor();
     // No model in the data folder: the chip says the answers are the built-in ones.
     assert.equal(await page.getByTestId('ai-status-chip').textContent(), 'Ready• Knowledge mode');
     await view.screenshot('kesta-ai-welcome');
@@ -42,7 +33,7 @@ describe('assistant', () => {
     assert.ok((await answers.first().getByTestId('message-text').textContent()).length > 20);
     assert.equal(await answers.first().getByTestId('proposal-card').count(), 0);
 
-    assert.ok((await app.invoke('get_cleanup_estimates')).temp_files > 0);
+    assert.ok((await ctx.app.invoke('get_cleanup_estimates')).temp_files > 0);
     await box.fill('Clean up disk space');
     await box.press('Enter');
     const cards = answers.nth(1).getByTestId('proposal-card');
@@ -55,7 +46,7 @@ describe('assistant', () => {
     const [cleaned] = await view.notifications();
     assert.equal(cleaned.title, 'Cleanup Complete');
     assert.match(cleaned.message, /^Clean Temporary Files: .* freed$/);
-    assert.equal((await app.invoke('get_cleanup_estimates')).temp_files, 0);
+    assert.equal((await ctx.app.invoke('get_cleanup_estimates')).temp_files, 0);
 
     await box.fill('Lower my ping');
     await box.press('Enter');
@@ -65,13 +56,13 @@ describe('assistant', () => {
     await dns.getByRole('button', { name: 'Confirm & Apply' }).click();
     await page.waitForFunction(() => document.querySelector('[aria-label^="Notifications ("]')?.getAttribute('aria-label') === 'Notifications (2)');
     assert.deepEqual(view.sent('change_dns').map((c) => c.args), [{ primary: '1.1.1.1', secondary: '1.0.0.1' }]);
-    assert.deepEqual((await app.invoke('get_system_info')).network.dns, ['1.1.1.1', '1.0.0.1']);
+    assert.deepEqual((await ctx.app.invoke('get_system_info')).network.dns, ['1.1.1.1', '1.0.0.1']);
     await view.screenshot('kesta-ai');
     await view.close();
   });
 
   it('in error the suggestions are off too and the line names a step that exists', async () => {
-    const view = await openPage(app, browser.context, '/kesta-ai');
+    const view = await ctx.open('/kesta-ai');
     view.failCommand('init_ai', 'task 3 panicked');
     const { page } = view;
     await page.reload();

@@ -2,8 +2,8 @@
 // estimates and frees, and what its startup and service actions change on
 // the machine.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
-import { launchBrowser, openPage, screenshotFromTop, startApp } from './harness.mjs';
+import { describe, it } from 'node:test';
+import { answered, appAndBrowser, openPage, screenshotsAtEverySize, startApp } from './harness.mjs';
 
 // The page's size text, to compare with what the native side estimated.
 function sizeText(bytes) {
@@ -18,63 +18,25 @@ function sizeText(bytes) {
   return `${Number(n.toFixed(2))} ${units[unit]}`;
 }
 
-// Waits for the page's next question to have been answered, then gives
-// the page a moment to send whatever the answer leads to.
-async function answered(view, count) {
-  for (let i = 0; i < 200 && view.dialogs.length < count; i += 1) await new Promise((r) => setTimeout(r, 25));
-  assert.equal(view.dialogs.length, count, 'the page asked');
-  await view.page.evaluate(() => new Promise((r) => setTimeout(r, 150)));
-  return view.dialogs[count - 1];
-}
-
-// The page at each window size the layout targets: nothing wider than the
-// content area, and a screenshot of each.
-async function shootSizes(view, name) {
-  for (const [width, height] of [[1024, 768], [1400, 900], [1920, 1080]]) {
-    await view.page.setViewportSize({ width, height });
-    await view.page.waitForTimeout(500);
-    const overflow = await view.page.evaluate(() => {
-      const main = document.querySelector('main');
-      return main.scrollWidth - main.clientWidth;
-    });
-    assert.ok(overflow <= 0, `${name} at ${width}px overflows its area by ${overflow}px`);
-    await screenshotFromTop(view, `${name}-${width}`);
-  }
-  await view.page.setViewportSize({ width: 1400, height: 900 });
-}
-
 const service = (app, name) => app.readSim('services').services.find((s) => s.Name === name);
 
-let browser;
-before(async () => {
-  browser = await launchBrowser({ reducedMotion: true });
-});
-after(async () => {
-  await browser?.close();
-});
+// The machine most tests share: elevated, as seeded.
+const ctx = appAndBrowser({ browser: { reducedMotion: true } });
 
 describe('on an elevated PC', () => {
-  let app;
-  before(async () => {
-    app = await startApp();
-  });
-  after(async () => {
-    await app?.stop();
-  });
-
   it('Cancel keeps everything, OK frees what was estimated and counts the bin; then nothing is left to clean', async () => {
-    const binItems = app.readSim('cleanup').recycle_bin.length;
+    const binItems = ctx.app.readSim('cleanup').recycle_bin.length;
     assert.ok(binItems > 1);
-    const view = await openPage(app, browser.context, '/clean-pc');
+    const view = await ctx.open('/clean-pc');
     const { page } = view;
     const estimateOf = (id) => page.getByTestId(`estimate-${id}`);
     await page.waitForFunction(() => !document.querySelector('[data-testid="estimate-temp_files"]')?.textContent?.includes('Calculating'));
-    const estimates = await app.invoke('get_cleanup_estimates');
+    const estimates = await ctx.app.invoke('get_cleanup_estimates');
     const ticked = ['temp_files', 'recycle_bin', 'prefetch', 'thumbnails'];
     for (const id of ticked) assert.equal(await estimateOf(id).textContent(), sizeText(estimates[id]), id);
     const expected = ticked.reduce((sum, id) => sum + estimates[id], 0);
     assert.ok(expected > 0);
-    await shootSizes(view, 'clean-pc');
+    await screenshotsAtEverySize(view, 'clean-pc');
     // At the narrowest width the layout targets the five tabs stay on one
     // row, each in full view.
     await page.setViewportSize({ width: 1024, height: 768 });
@@ -92,7 +54,7 @@ describe('on an elevated PC', () => {
     assert.match(question.message, /Emptying the Recycle Bin cannot be undone/);
     assert.ok(question.message.includes(`(${sizeText(expected)})`), question.message);
     assert.equal(view.sent('run_cleanup').length, 0);
-    assert.deepEqual(await app.invoke('get_cleanup_estimates'), estimates);
+    assert.deepEqual(await ctx.app.invoke('get_cleanup_estimates'), estimates);
 
     view.answerDialogs(true);
     await page.getByRole('button', { name: 'Clean Selected' }).click();
@@ -100,22 +62,22 @@ describe('on an elevated PC', () => {
     assert.equal(await page.getByTestId('freed').textContent(), `Freed ${sizeText(expected)}`);
     const bin = page.getByTestId('cleaned-item').filter({ hasText: 'Recycle Bin' });
     assert.equal(await bin.locator('span').nth(1).textContent(), `${binItems} files, ${sizeText(estimates.recycle_bin)}`);
-    assert.deepEqual(app.readSim('cleanup').recycle_bin, []);
+    assert.deepEqual(ctx.app.readSim('cleanup').recycle_bin, []);
     await estimateOf('temp_files').filter({ hasText: /^0 B$/ }).waitFor();
-    const afterwards = await app.invoke('get_cleanup_estimates');
+    const afterwards = await ctx.app.invoke('get_cleanup_estimates');
     for (const id of ticked) assert.equal(afterwards[id], 0, id);
 
     // Every ticked category is empty now: nothing to clean, nothing sent.
     assert.equal(await page.getByTestId('selected-size').textContent(), '0 B');
     assert.equal(await page.getByRole('button', { name: 'Clean Selected' }).isDisabled(), true);
     // An empty bin frees nothing and counts no file.
-    const again = await app.invoke('run_cleanup', { categories: ['recycle_bin'] });
+    const again = await ctx.app.invoke('run_cleanup', { categories: ['recycle_bin'] });
     assert.deepEqual(again.cleanedItems, [{ category: 'Recycle Bin', count: 0, size: 0 }]);
     await view.close();
   });
 
   it('a startup entry and a service change for real; a system service asks with a warning first', async () => {
-    const view = await openPage(app, browser.context, '/clean-pc');
+    const view = await ctx.open('/clean-pc');
     const { page } = view;
     await page.getByRole('tab', { name: 'Startup Manager' }).click();
     await page.getByRole('button', { name: 'Disable Discord' }).click();
@@ -127,8 +89,8 @@ describe('on an elevated PC', () => {
     await page.getByRole('tab', { name: 'Startup Manager' }).click();
     const discord = page.locator('[data-testid="startup-row"][data-name="Discord"]');
     await discord.getByText('Disabled', { exact: true }).waitFor();
-    assert.equal((await app.invoke('get_startup_apps')).find((a) => a.name === 'Discord').enabled, false);
-    await shootSizes(view, 'clean-pc-startup');
+    assert.equal((await ctx.app.invoke('get_startup_apps')).find((a) => a.name === 'Discord').enabled, false);
+    await screenshotsAtEverySize(view, 'clean-pc-startup');
 
     await page.getByRole('tab', { name: 'Windows Services' }).click();
     const row = (name) => page.locator(`[data-testid="service-row"][data-name="${name}"]`);
@@ -138,26 +100,26 @@ describe('on an elevated PC', () => {
     await row('Spooler').getByRole('button', { name: 'Stop Spooler' }).click();
     await page.locator('[data-testid="service-row"][data-name="Spooler"][data-state="Stopped"]').waitFor();
     assert.deepEqual(view.dialogs.at(-1), { type: 'confirm', message: 'Stop service "Spooler"?' });
-    assert.equal(service(app, 'Spooler').State, 'Stopped');
+    assert.equal(service(ctx.app, 'Spooler').State, 'Stopped');
 
     // Auto is not offered to a service that already starts automatically.
     assert.equal(await row('Spooler').getByRole('button', { name: 'Auto Spooler' }).count(), 0);
     view.answerDialogs(true);
     await row('Spooler').getByRole('button', { name: 'Manual Spooler' }).click();
     await page.locator('[data-testid="service-row"][data-name="Spooler"][data-start-mode="Manual"]').waitFor();
-    assert.equal(service(app, 'Spooler').StartMode, 'Manual');
+    assert.equal(service(ctx.app, 'Spooler').StartMode, 'Manual');
     assert.equal(await row('Spooler').getByRole('button', { name: 'Manual Spooler' }).count(), 0);
     assert.equal(await row('Spooler').getByRole('button', { name: 'Auto Spooler' }).count(), 1);
 
     const dialogs = view.dialogs.length;
-    const rpc = service(app, 'RpcSs');
+    const rpc = service(ctx.app, 'RpcSs');
     view.answerDialogs(false);
     await row('RpcSs').getByRole('button', { name: 'Stop RpcSs' }).click();
     const warning = await answered(view, dialogs + 1);
     assert.match(warning.message, /^Stop service "RpcSs"\?\n\nWarning: Windows needs this service\./);
-    assert.deepEqual(service(app, 'RpcSs'), rpc);
+    assert.deepEqual(service(ctx.app, 'RpcSs'), rpc);
     assert.equal(view.sent('manage_service').length, 2);
-    await shootSizes(view, 'clean-pc-services');
+    await screenshotsAtEverySize(view, 'clean-pc-services');
     await view.close();
   });
 });
@@ -171,7 +133,7 @@ describe('on a PC where the program is not elevated', () => {
         (err) => err.message,
       );
       assert.ok(refusal && /Access is denied/.test(refusal), String(refusal));
-      const view = await openPage(app, browser.context, '/clean-pc');
+      const view = await openPage(app, ctx.browser.context, '/clean-pc');
       const { page } = view;
       await page.getByTestId('privilege-chip').filter({ hasText: 'Limited' }).waitFor();
       await page.getByRole('tab', { name: 'Windows Services' }).click();

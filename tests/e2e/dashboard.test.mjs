@@ -2,7 +2,7 @@
 // unlike the default one, at the window sizes the program allows.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { launchBrowser, openPage, screenshotFromTop, startApp } from './harness.mjs';
+import { WINDOW_SIZES, assertFits, launchBrowser, openPage, screenshotFromTop, startApp } from './harness.mjs';
 
 let browser;
 before(async () => {
@@ -148,11 +148,7 @@ describe('dashboard and hardware on the default PC', () => {
         ['system-scanner', 'text=No Scan Results'],
         ['kesta-ai', '[data-testid="ai-status-chip"]'],
       ];
-      for (const [width, height] of [
-        [1024, 768],
-        [1400, 900],
-        [1920, 1080],
-      ]) {
+      for (const [width, height] of WINDOW_SIZES) {
         await page.setViewportSize({ width, height });
         for (const [slug, ready] of pages) {
           await page.goto(app.routeUrl(`/${slug}`));
@@ -162,8 +158,7 @@ describe('dashboard and hardware on the default PC', () => {
             await page.getByTestId('scan-footer').waitFor({ timeout: 15_000 });
           }
           await page.waitForTimeout(300);
-          const wide = await page.evaluate(() => document.documentElement.scrollWidth);
-          assert.ok(wide <= width, `${slug} at ${width}px is ${wide}px wide`);
+          await assertFits(page, `${slug} at ${width}x${height}`);
           await screenshotFromTop(view, `${slug}-${width}x${height}`);
         }
         await view.navigate('Dashboard');

@@ -1,22 +1,14 @@
 // The Windows debloat page against the native program on one simulated PC: what the
 // page sends, and what changed in the simulated registry and database.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
-import { launchBrowser, openPage, startApp, screenshotFromTop } from './harness.mjs';
+import { describe, it } from 'node:test';
+import { appAndBrowser, screenshotFromTop } from './harness.mjs';
 
-let browser;
-let app;
-before(async () => {
-  [browser, app] = await Promise.all([launchBrowser(), startApp()]);
-});
-after(async () => {
-  await browser?.close();
-  await app?.stop();
-});
+const ctx = appAndBrowser();
 
 describe('debloat page', () => {
   it('debloat: "Select All Visible" ticks nothing unsafe; a removal the native side cannot do is not offered', async () => {
-    const view = await openPage(app, browser.context, '/windows-debloat');
+    const view = await ctx.open('/windows-debloat');
     const { page } = view;
     await page.getByLabel('Select Maps').check();
     await page.getByLabel('Risk').selectOption('high');
@@ -28,7 +20,7 @@ describe('debloat page', () => {
     await page.getByTestId('selection-summary').filter({ hasText: '5 selected • ~250 MB' }).waitFor();
     await page.getByLabel('Search apps').fill('');
 
-    const pointsBefore = (await app.invoke('export_database')).restore_points.length;
+    const pointsBefore = (await ctx.app.invoke('export_database')).restore_points.length;
     const remove = page.getByRole('button', { name: 'Remove Selected' });
     assert.equal(await remove.isDisabled(), true);
     await page.getByTestId('remove-why').getByText('Removal is not available: this version of Quillbright removes no app packages.').waitFor();
@@ -37,7 +29,7 @@ describe('debloat page', () => {
     const order = view.commands.map((c) => c.cmd).filter((c) => c === 'create_restore_point' || c === 'apply_tweak');
     assert.deepEqual(order, []);
     assert.equal(view.dialogs.length, 0);
-    assert.equal((await app.invoke('export_database')).restore_points.length, pointsBefore);
+    assert.equal((await ctx.app.invoke('export_database')).restore_points.length, pointsBefore);
     await screenshotFromTop(view, 'windows-debloat');
 
     // A preset ticks what its card counts and says so; still nothing is removed.
@@ -49,7 +41,7 @@ describe('debloat page', () => {
     assert.equal(await page.getByRole('button', { name: 'Remove Selected' }).isDisabled(), true);
     const notices = await view.notifications();
     assert.ok(notices.some((n) => n.title === 'Preset Selected' && n.message.startsWith(`Gaming Optimized: ${counted} apps selected`)), JSON.stringify(notices));
-    assert.equal((await app.invoke('export_database')).restore_points.length, pointsBefore);
+    assert.equal((await ctx.app.invoke('export_database')).restore_points.length, pointsBefore);
     await view.close();
   });
 

@@ -8,6 +8,7 @@ import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'nod
 import { request } from 'node:http';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
+import { after, before } from 'node:test';
 import { chromium } from 'playwright-core';
 
 export const root = resolve(import.meta.dirname, '../..');
@@ -271,16 +272,72 @@ export const WINDOW_SIZES = [
   [1920, 1080],
 ];
 
+// How many pixels the page is wider than it may be: the document against
+// the window, and the `main` column against its own box (a column that
+// clips or scrolls sideways hides its overflow from the document). Zero or
+// less where it fits.
+export function overflow(page) {
+  return page.evaluate(() => {
+    const main = document.querySelector('main');
+    return {
+      document: document.documentElement.scrollWidth - window.innerWidth,
+      main: main ? main.scrollWidth - main.clientWidth : 0,
+    };
+  });
+}
+
+export async function assertFits(page, where) {
+  const over = await overflow(page);
+  assert.ok(over.document <= 0, `${where}: the document is ${over.document} px wider than the window`);
+  assert.ok(over.main <= 0, `${where}: the main column overflows its area by ${over.main} px`);
+}
+
 // A screenshot of the page at each window size, named "{name}-{w}x{h}",
-// failing when anything makes the document wider than the window. The
-// window is left at the default size.
-export async function screenshotsAtEverySize(view, name) {
+// failing when the page does not fit (see `overflow`). `shoot(view, name)`
+// takes the picture. The window is left at the default size.
+export async function screenshotsAtEverySize(view, name, { shoot = screenshotFromTop } = {}) {
   for (const [width, height] of WINDOW_SIZES) {
     await view.page.setViewportSize({ width, height });
-    await view.page.waitForTimeout(150);
-    const overflow = await view.page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
-    assert.ok(overflow <= 0, `${name} at ${width}x${height} is ${overflow} px wider than the window`);
-    await screenshotFromTop(view, `${name}-${width}x${height}`);
+    // Layout that follows the size through a resize listener settles first.
+    await view.page.waitForTimeout(300);
+    await assertFits(view.page, `${name} at ${width}x${height}`);
+    await shoot(view, `${name}-${width}x${height}`);
   }
   await view.page.setViewportSize({ width: 1400, height: 900 });
+}
+
+// Waits for the page's `count`th question to have been answered, then
+// gives the page a moment to send whatever the answer leads to; answers
+// that question.
+export async function answered(view, count) {
+  for (let i = 0; i < 200 && view.dialogs.length < count; i += 1) await new Promise((r) => setTimeout(r, 25));
+  assert.equal(view.dialogs.length, count, 'the page asked');
+  await view.page.evaluate(() => new Promise((r) => setTimeout(r, 150)));
+  return view.dialogs[count - 1];
+}
+
+// One program and one browser for the tests of the enclosing file or
+// describe: started before them, stopped after them. `setup(app)` runs once
+// both are up. The returned object holds `app` and `browser` once started,
+// and `open(route, options)` opens a page of that app in that browser.
+export function appAndBrowser({ app: appOptions, browser: browserOptions, setup } = {}) {
+  const ctx = {
+    app: undefined,
+    browser: undefined,
+    open: (route, options) => openPage(ctx.app, ctx.browser.context, route, options),
+  };
+  before(async () => {
+    // Both start together; when one fails the other is still kept, so the
+    // after hook stops it rather than leaving a program or browser behind.
+    const [browser, app] = await Promise.allSettled([launchBrowser(browserOptions), startApp(appOptions)]);
+    ctx.browser = browser.value;
+    ctx.app = app.value;
+    for (const started of [browser, app]) if (started.status === 'rejected') throw started.reason;
+    if (setup) await setup(ctx.app);
+  });
+  after(async () => {
+    await ctx.browser?.close();
+    await ctx.app?.stop();
+  });
+  return ctx;
 }

@@ -2,30 +2,23 @@
 // every table, and the history the history page shows.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { after, before, describe, it } from 'node:test';
-import { launchBrowser, openPage, screenshotsAtEverySize, startApp } from './harness.mjs';
+import { describe, it } from 'node:test';
+import { appAndBrowser, openPage, screenshotsAtEverySize, startApp } from './harness.mjs';
 
-let app;
-let browser;
-
-before(async () => {
-  app = await startApp();
-  browser = await launchBrowser({ reducedMotion: true });
+const ctx = appAndBrowser({
+  browser: { reducedMotion: true },
   // Something to back up: a named restore point and three changes.
-  await app.invoke('create_restore_point', { name: 'Before gaming' });
-  for (const tweakId of ['menu-show-delay', 'game-dvr', 'advertising-id']) {
-    assert.equal((await app.invoke('apply_tweak', { tweakId })).success, true);
-  }
-});
-
-after(async () => {
-  await browser?.close();
-  await app?.stop();
+  async setup(app) {
+    await app.invoke('create_restore_point', { name: 'Before gaming' });
+    for (const tweakId of ['menu-show-delay', 'game-dvr', 'advertising-id']) {
+      assert.equal((await app.invoke('apply_tweak', { tweakId })).success, true);
+    }
+  },
 });
 
 describe('settings and history', () => {
   it('downloads a backup of every table, then clears the history the history page shows', async () => {
-    const view = await openPage(app, browser.context, '/settings');
+    const view = await ctx.open('/settings');
     const { page } = view;
     await page.getByTestId('db-count-optimisation_history').filter({ hasText: /^\d+History records$/ }).waitFor();
     await view.screenshot('settings');
@@ -39,7 +32,7 @@ describe('settings and history', () => {
     assert.ok(backup.optimisation_history.length >= 3);
     assert.equal(backup.restore_points[0].name, 'Before gaming');
 
-    const history = await openPage(app, browser.context, '/optimisation-history');
+    const history = await ctx.open('/optimisation-history');
     await history.page.getByTestId('history-row').first().waitFor();
     await history.screenshot('optimisation-history');
 
@@ -50,7 +43,7 @@ describe('settings and history', () => {
     assert.equal(view.sent('clear_optimisation_history').length, 0);
     await clear.click();
     await page.getByTestId('db-count-optimisation_history').filter({ hasText: /^0History records$/ }).waitFor();
-    assert.deepEqual(await app.invoke('get_optimisation_history'), []);
+    assert.deepEqual(await ctx.app.invoke('get_optimisation_history'), []);
 
     await history.page.getByRole('button', { name: 'Refresh' }).click();
     await history.page.getByText('No Records Found').waitFor();
@@ -68,7 +61,7 @@ describe('settings and history', () => {
       assert.deepEqual([failed.tweak_id, failed.success, failed.rolled_back], ['win32-priority-separation', 0, 0]);
       assert.match(failed.error_message, /os error 5/);
 
-      const view = await openPage(limited, browser.context, '/optimisation-history');
+      const view = await openPage(limited, ctx.browser.context, '/optimisation-history');
       const { page } = view;
       await page.getByTestId('history-row').nth(1).waitFor();
       const counter = async (label) => (await page.getByTestId(`counter-${label}`).textContent()).replace(label, '');

@@ -3,25 +3,14 @@
 import assert from 'node:assert/strict';
 import { readdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, describe, it } from 'node:test';
-import { launchBrowser, openPage, root, startApp } from './harness.mjs';
+import { describe, it } from 'node:test';
+import { appAndBrowser, launchBrowser, openPage, root } from './harness.mjs';
 
-let app;
-let browser;
-
-before(async () => {
-  app = await startApp();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await app?.stop();
-});
+const ctx = appAndBrowser();
 
 describe('loopback mode in a browser', () => {
   it('runs the start-up sequence once: administrator check, snapshot, assistant', async () => {
-    const view = await openPage(app, browser.context, '/dashboard');
+    const view = await ctx.open('/dashboard');
     await view.page.getByTestId('privilege-chip').filter({ hasText: 'Admin' }).waitFor();
     await view.page.waitForFunction(() => document.querySelector('[data-testid="sidebar-footer"]')?.textContent?.includes('Ready'));
     assert.deepEqual(
@@ -41,7 +30,7 @@ describe('loopback mode in a browser', () => {
   });
 
   it('styles components from the design system and honours reduced motion', async () => {
-    const view = await openPage(app, browser.context, '/dashboard');
+    const view = await ctx.open('/dashboard');
     const styles = await view.page.evaluate(() => {
       const probe = (cls, tag = 'button') => {
         const el = document.createElement(tag);
@@ -62,7 +51,7 @@ describe('loopback mode in a browser', () => {
 
     const reduced = await launchBrowser({ reducedMotion: true });
     try {
-      const calm = await openPage(app, reduced.context, '/dashboard');
+      const calm = await openPage(ctx.app, reduced.context, '/dashboard');
       const timing = await calm.page.evaluate(() => {
         const el = document.createElement('div');
         el.className = 'animate-spin kesta-progress-bar';
@@ -81,7 +70,7 @@ describe('loopback mode in a browser', () => {
     const scripts = readdirSync(join(root, 'dist/assets')).filter((f) => f.endsWith('.js'));
     assert.ok(scripts.length > 20, scripts.join(','));
     for (const name of scripts) {
-      const res = await fetch(`${app.origin}/assets/${name}`);
+      const res = await fetch(`${ctx.app.origin}/assets/${name}`);
       assert.equal(res.status, 200, name);
       const text = await res.text();
       assert.ok(!text.includes('[Preview]') && !text.includes('no backend in browser mode'), `${name} carries preview data`);
@@ -89,7 +78,7 @@ describe('loopback mode in a browser', () => {
   });
 
   it('refuses facility commands and reports unknown ones', async () => {
-    const view = await openPage(app, browser.context, '/dashboard');
+    const view = await ctx.open('/dashboard');
     const outcomes = await view.page.evaluate(async () => {
       const settle = (p) => p.then((v) => ({ ok: v }), (e) => ({ err: e }));
       return {
@@ -105,7 +94,7 @@ describe('loopback mode in a browser', () => {
   });
 
   it('blocks an inline script added to the page', async () => {
-    const view = await openPage(app, browser.context, '/dashboard');
+    const view = await ctx.open('/dashboard');
     const result = await view.page.evaluate(
       () =>
         new Promise((resolveResult) => {
@@ -128,15 +117,15 @@ describe('loopback mode in a browser', () => {
     // server's stack.
     const levels = 160000;
     const deep = `{"cmd":"get_system_info","args":{"value":${'['.repeat(levels)}${']'.repeat(levels)}}}`;
-    const refused = await app.post(deep);
+    const refused = await ctx.app.post(deep);
     assert.equal(refused.status, 400);
     assert.equal(refused.text, 'invalid args for command `get_system_info`: JSON nested deeper than 512 levels');
-    const info = await app.invoke('get_system_info');
+    const info = await ctx.app.invoke('get_system_info');
     assert.equal(typeof info, 'object');
   });
 
   it('refuses invokes without the token', async () => {
-    const view = await openPage(app, browser.context, '/dashboard');
+    const view = await ctx.open('/dashboard');
     const status = await view.page.evaluate(async () => {
       const res = await fetch('/invoke', {
         method: 'POST',

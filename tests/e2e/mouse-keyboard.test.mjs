@@ -1,8 +1,8 @@
 // The mouse and keyboard page against the native program on one simulated PC: what the
 // page sends, and what changed in the simulated registry and database.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
-import { launchBrowser, openPage, startApp, registryValue, screenshotFromTop, waitForNotice, HKCU } from './harness.mjs';
+import { describe, it } from 'node:test';
+import { appAndBrowser, HKCU, registryValue, screenshotFromTop, waitForNotice } from './harness.mjs';
 
 const mouseValue = (app, name) => registryValue(app, HKCU, 'Control Panel\\Mouse', name);
 
@@ -12,15 +12,7 @@ const PAGE_TWEAKS = [
   'keyboard-filter-keys', 'keyboard-sticky-keys', 'keyboard-toggle-keys', 'keyboard-numlock-startup',
 ];
 
-let browser;
-let app;
-before(async () => {
-  [browser, app] = await Promise.all([launchBrowser(), startApp()]);
-});
-after(async () => {
-  await browser?.close();
-  await app?.stop();
-});
+const ctx = appAndBrowser();
 
 const flags = (app, key) => registryValue(app, HKCU, `Control Panel\\Accessibility\\${key}`, 'Flags');
 const tweakCommands = (view) => view.commands.filter((c) => c.cmd === 'apply_tweak' || c.cmd === 'restore_tweak');
@@ -29,12 +21,12 @@ describe('mouse and keyboard page', () => {
   it('mouse and keyboard: controls start from the registry, untouched saves write nothing, reset restores every value of the page', async () => {
     // Buttons swapped, trails on and a faster double-click, set outside the page.
     for (const id of ['mouse-swap-buttons', 'mouse-pointer-trails', 'mouse-double-click-speed']) {
-      await app.invoke('apply_tweak', { tweakId: id });
+      await ctx.app.invoke('apply_tweak', { tweakId: id });
     }
-    const before = { swap: mouseValue(app, 'SwapMouseButtons'), trails: mouseValue(app, 'MouseTrails') };
+    const before = { swap: mouseValue(ctx.app, 'SwapMouseButtons'), trails: mouseValue(ctx.app, 'MouseTrails') };
     assert.deepEqual(before, { swap: '1', trails: '1' });
-    const historyBefore = (await app.invoke('get_optimisation_history')).length;
-    const view = await openPage(app, browser.context, '/mouse-keyboard');
+    const historyBefore = (await ctx.app.invoke('get_optimisation_history')).length;
+    const view = await ctx.open('/mouse-keyboard');
     const { page } = view;
     await page.getByRole('switch', { name: 'Swap Mouse Buttons', checked: true }).and(page.locator(':not([disabled])')).waitFor();
     assert.equal(await page.getByTestId('value-Double-Click Speed').textContent(), '300ms');
@@ -46,21 +38,21 @@ describe('mouse and keyboard page', () => {
     await page.getByRole('tab', { name: 'Keyboard' }).click();
     await page.getByRole('button', { name: 'Save Keyboard Settings' }).click();
     await waitForNotice(view, 'Keyboard Settings Saved');
-    assert.deepEqual({ swap: mouseValue(app, 'SwapMouseButtons'), trails: mouseValue(app, 'MouseTrails') }, before);
-    assert.equal(flags(app, 'StickyKeys'), '510');
+    assert.deepEqual({ swap: mouseValue(ctx.app, 'SwapMouseButtons'), trails: mouseValue(ctx.app, 'MouseTrails') }, before);
+    assert.equal(flags(ctx.app, 'StickyKeys'), '510');
     assert.deepEqual(tweakCommands(view).map((c) => c.args.tweakId), [], 'saving untouched controls wrote something');
-    assert.equal((await app.invoke('get_optimisation_history')).length, historyBefore, 'saving untouched controls added history rows');
+    assert.equal((await ctx.app.invoke('get_optimisation_history')).length, historyBefore, 'saving untouched controls added history rows');
 
     view.answerDialogs(true);
     await page.getByRole('button', { name: 'Reset to Defaults' }).click();
     await waitForNotice(view, 'Reset Complete');
     for (const id of PAGE_TWEAKS) {
-      const status = await app.invoke('get_tweak_status', { tweakId: id });
+      const status = await ctx.app.invoke('get_tweak_status', { tweakId: id });
       assert.equal(status.current, status.original, id);
     }
-    assert.deepEqual({ swap: mouseValue(app, 'SwapMouseButtons'), trails: mouseValue(app, 'MouseTrails') }, { swap: '0', trails: '0' });
+    assert.deepEqual({ swap: mouseValue(ctx.app, 'SwapMouseButtons'), trails: mouseValue(ctx.app, 'MouseTrails') }, { swap: '0', trails: '0' });
     // Windows' own defaults: the three accessibility features stay off.
-    assert.deepEqual([flags(app, 'Keyboard Response'), flags(app, 'StickyKeys'), flags(app, 'ToggleKeys')], ['126', '510', '62']);
+    assert.deepEqual([flags(ctx.app, 'Keyboard Response'), flags(ctx.app, 'StickyKeys'), flags(ctx.app, 'ToggleKeys')], ['126', '510', '62']);
     await page.getByRole('tab', { name: 'Mouse' }).click();
     await page.getByRole('switch', { name: 'Swap Mouse Buttons', checked: false }).waitFor();
     await screenshotFromTop(view, 'mouse-keyboard');
@@ -68,7 +60,7 @@ describe('mouse and keyboard page', () => {
   });
 
   it('mouse and keyboard: Filter, Sticky and Toggle Keys switched on and off again end with the feature off', async () => {
-    const view = await openPage(app, browser.context, '/mouse-keyboard');
+    const view = await ctx.open('/mouse-keyboard');
     const { page } = view;
     await page.getByRole('tab', { name: 'Keyboard' }).click();
     const cases = [
@@ -84,7 +76,7 @@ describe('mouse and keyboard page', () => {
         await page.getByRole('button', { name: 'Save Keyboard Settings' }).click();
         await page.getByRole('switch', { name: label, checked: on }).and(page.locator(':not([disabled])')).waitFor();
         await page.getByRole('button', { name: 'Save Keyboard Settings', disabled: false }).waitFor();
-        const value = flags(app, key);
+        const value = flags(ctx.app, key);
         assert.equal(Number(value) & 1, on ? 1 : 0, `${label} ${on ? 'on' : 'off'} wrote ${value}`);
         if (!on) assert.equal(value, windowsDefault, label);
       }

@@ -2,66 +2,37 @@
 // PC: its tweak switches, the system DNS it changes and gives back, and the
 // connection checks.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
-import { launchBrowser, openPage, screenshotFromTop, startApp } from './harness.mjs';
-
-// The page at each window size the layout targets: nothing wider than the
-// content area, and a screenshot of each.
-async function shootSizes(view, name) {
-  for (const [width, height] of [[1024, 768], [1400, 900], [1920, 1080]]) {
-    await view.page.setViewportSize({ width, height });
-    await view.page.waitForTimeout(500);
-    const overflow = await view.page.evaluate(() => {
-      const main = document.querySelector('main');
-      return main.scrollWidth - main.clientWidth;
-    });
-    assert.ok(overflow <= 0, `${name} at ${width}px overflows its area by ${overflow}px`);
-    await screenshotFromTop(view, `${name}-${width}`);
-  }
-  await view.page.setViewportSize({ width: 1400, height: 900 });
-}
+import { describe, it } from 'node:test';
+import { appAndBrowser, openPage, screenshotsAtEverySize, startApp } from './harness.mjs';
 
 const wired = (app) => app.readSim('network').adapters[0];
 const chips = (page) => page.getByTestId('dns-list').locator('span.truncate').allTextContents();
 
-let browser;
-before(async () => {
-  browser = await launchBrowser({ reducedMotion: true });
-});
-after(async () => {
-  await browser?.close();
-});
+// The machine most tests share: elevated, as seeded.
+const ctx = appAndBrowser({ browser: { reducedMotion: true } });
 
 describe('on an elevated PC', () => {
-  let app;
-  before(async () => {
-    app = await startApp();
-  });
-  after(async () => {
-    await app?.stop();
-  });
-
   it('a switch on then off leaves the registry as it was; a DNS preset changes the DNS shown and in the snapshot', async () => {
-    const view = await openPage(app, browser.context, '/network-optimiser');
+    const view = await ctx.open('/network-optimiser');
     const { page } = view;
-    const registryBefore = app.readSim('registry');
+    const registryBefore = ctx.app.readSim('registry');
     await page.getByTestId('tweaks-active').filter({ hasText: '0/1' }).waitFor();
     const autotuning = page.getByRole('switch', { name: 'TCP Auto-tuning' });
 
     await autotuning.click();
     await page.getByTestId('tweaks-active').filter({ hasText: '1/1' }).waitFor();
-    assert.equal((await app.invoke('get_tweak_status', { tweakId: 'tcp-autotuning' })).isApplied, true);
+    assert.equal((await ctx.app.invoke('get_tweak_status', { tweakId: 'tcp-autotuning' })).isApplied, true);
     await autotuning.click();
     await page.getByTestId('tweaks-active').filter({ hasText: '0/1' }).waitFor();
     assert.equal(await autotuning.getAttribute('aria-checked'), 'false');
-    assert.deepEqual(app.readSim('registry'), registryBefore);
+    assert.deepEqual(ctx.app.readSim('registry'), registryBefore);
     assert.deepEqual(
       view.commands.filter((c) => c.cmd === 'apply_tweak' || c.cmd === 'restore_tweak').map((c) => c.cmd),
       ['apply_tweak', 'restore_tweak'],
     );
-    await shootSizes(view, 'network');
+    await screenshotsAtEverySize(view, 'network');
 
-    const before = (await app.invoke('get_system_info')).network.dns;
+    const before = (await ctx.app.invoke('get_system_info')).network.dns;
     assert.notDeepEqual(before, ['1.1.1.1', '1.0.0.1']);
     await page.getByTestId('current-dns').getByText(before[0]).waitFor();
     await page.getByRole('tab', { name: 'DNS Settings' }).click();
@@ -77,19 +48,19 @@ describe('on an elevated PC', () => {
     await field.fill('2606:4700:4700::1111');
     await page.getByRole('button', { name: 'Add DNS server' }).click();
     assert.deepEqual(await chips(page), [...before, '2606:4700:4700::1111']);
-    await shootSizes(view, 'network-dns');
+    await screenshotsAtEverySize(view, 'network-dns');
 
     await page.getByRole('button', { name: 'Apply Cloudflare DNS' }).click();
     await page.getByRole('button', { name: 'Apply Cloudflare DNS' }).filter({ hasText: /^Apply$/ }).waitFor();
     // The card shows what Windows uses now, not the page's old list.
     await page.waitForFunction(() => document.querySelector('[data-testid="dns-list"]')?.textContent === '1.1.1.11.0.0.1');
-    assert.deepEqual(wired(app).static_dns, ['1.1.1.1', '1.0.0.1']);
-    assert.equal(wired(app).dns_source, 'static');
+    assert.deepEqual(wired(ctx.app).static_dns, ['1.1.1.1', '1.0.0.1']);
+    assert.equal(wired(ctx.app).dns_source, 'static');
     await page.getByRole('tab', { name: 'Overview' }).click();
     const card = page.getByTestId('current-dns');
     await card.getByText('1.0.0.1').waitFor();
     assert.deepEqual(await card.locator('li span.font-mono').allTextContents(), ['1.1.1.1', '1.0.0.1']);
-    assert.deepEqual((await app.invoke('get_system_info')).network.dns, ['1.1.1.1', '1.0.0.1']);
+    assert.deepEqual((await ctx.app.invoke('get_system_info')).network.dns, ['1.1.1.1', '1.0.0.1']);
 
     // Back to automatic: Cancel keeps the servers, OK hands them back to DHCP.
     await page.getByRole('tab', { name: 'DNS Settings' }).click();
@@ -98,20 +69,20 @@ describe('on an elevated PC', () => {
     await page.waitForTimeout(300);
     assert.equal(view.dialogs.at(-1).type, 'confirm');
     assert.equal(view.sent('restore_dns').length, 0);
-    assert.equal(wired(app).dns_source, 'static');
+    assert.equal(wired(ctx.app).dns_source, 'static');
     view.answerDialogs(true);
     await page.getByRole('button', { name: 'Use Automatic DNS' }).click();
     await page.waitForFunction(
       (dns) => document.querySelector('[data-testid="dns-list"]')?.textContent === dns.join(''),
       before,
     );
-    assert.equal(wired(app).dns_source, 'dhcp');
-    assert.deepEqual((await app.invoke('get_system_info')).network.dns, before);
+    assert.equal(wired(ctx.app).dns_source, 'dhcp');
+    assert.deepEqual((await ctx.app.invoke('get_system_info')).network.dns, before);
     await view.close();
   });
 
   it('the connection checks run once per click and show each check the command made', async () => {
-    const view = await openPage(app, browser.context, '/network-optimiser');
+    const view = await ctx.open('/network-optimiser');
     const { page } = view;
     await page.getByRole('button', { name: 'Run Connection Checks' }).click();
     const panel = page.getByTestId('result-checks');
@@ -122,7 +93,7 @@ describe('on an elevated PC', () => {
     await run.dblclick();
     await run.filter({ hasText: /^Run$/ }).waitFor();
     assert.equal(view.sent('run_network_diagnostics').length, 2);
-    await shootSizes(view, 'network-diagnostics');
+    await screenshotsAtEverySize(view, 'network-diagnostics');
     await view.close();
   });
 });
@@ -138,13 +109,13 @@ describe('on a PC whose adapter reports a very long DNS entry', () => {
         }),
     });
     try {
-      const view = await openPage(app, browser.context, '/network-optimiser');
+      const view = await openPage(app, ctx.browser.context, '/network-optimiser');
       const { page } = view;
       const entry = page.getByTestId('current-dns').getByTitle(long);
       await entry.waitFor();
       await page.getByRole('tab', { name: 'DNS Settings' }).click();
       await page.getByTestId('dns-list').getByTitle(long).waitFor();
-      await shootSizes(view, 'network-long-dns');
+      await screenshotsAtEverySize(view, 'network-long-dns');
       await view.close();
     } finally {
       await app.stop();

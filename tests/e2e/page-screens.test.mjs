@@ -1,20 +1,16 @@
 // Every page at the window sizes the program allows, in the dark look and
 // in the light one, against the native program: a screenshot of each, and
-// the cheap checks that hold for every page (the document never wider than
-// the window, the current page's sidebar entry in view, the top bar whole).
+// the cheap checks that hold for every page (neither the document nor the
+// main column wider than its room, the current page's sidebar entry in
+// view, the top bar whole).
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { launchBrowser, openPage, startApp } from './harness.mjs';
+import { WINDOW_SIZES, launchBrowser, openPage, overflow, startApp } from './harness.mjs';
 
 const routes = [
   'dashboard', 'system-monitor', 'hardware-info', 'pc-tweaks', 'gaming-optimisation', 'performance',
   'power-management', 'windows-debloat', 'privacy', 'advanced-tweaks', 'mouse-keyboard', 'network-optimiser',
   'clean-pc', 'kesta-ai', 'restore-centre', 'optimisation-history', 'profiles', 'settings', 'system-scanner',
-];
-const sizes = [
-  [1024, 768],
-  [1400, 900],
-  [1920, 1080],
 ];
 
 // Long words from the user: names without a space that once widened pages.
@@ -65,8 +61,6 @@ function measure() {
   const a = box(active);
   const c = box(chip);
   return {
-    docWidth: document.documentElement.scrollWidth,
-    window: window.innerWidth,
     activeInView: a === null ? null : a.top >= n.top - 1 && a.bottom <= n.bottom + 1,
     chipInside: c !== null && c.left >= 0 && c.right <= window.innerWidth,
     theme: document.documentElement.dataset.theme,
@@ -81,7 +75,9 @@ async function sweep(view, look, [width, height], problems) {
     const m = await page.evaluate(measure);
     const where = `${route} at ${width}x${height} (${look})`;
     if (m.theme !== look) problems.push(`${where}: drawn in the ${m.theme} look`);
-    if (m.docWidth > m.window) problems.push(`${where}: document ${m.docWidth} px wide`);
+    const over = await overflow(page);
+    if (over.document > 0) problems.push(`${where}: document ${over.document} px wider than the window`);
+    if (over.main > 0) problems.push(`${where}: main column ${over.main} px wider than its area`);
     if (m.activeInView === false) problems.push(`${where}: the active sidebar entry is out of view`);
     if (!m.chipInside) problems.push(`${where}: the privilege chip is cut off`);
     await view.screenshot(`screen-${route}-${width}-${look}`);
@@ -93,7 +89,7 @@ describe('every page at every window size', () => {
   it('fits the window and shows where it is, dark at three sizes and light at the default size', async () => {
     const view = await openPage(app, browser.context, '/dashboard');
     const problems = [];
-    for (const size of sizes) await sweep(view, 'dark', size, problems);
+    for (const size of WINDOW_SIZES) await sweep(view, 'dark', size, problems);
     // The top bar's switch, as a person would use it; the choice is then
     // read back from storage by every page loaded after it.
     await view.page.getByRole('button', { name: 'Switch to light mode' }).click();

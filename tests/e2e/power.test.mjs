@@ -2,57 +2,19 @@
 // PC: the machine's plans as listed, and what activating, creating and the
 // quick profiles change in its power schemes.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
-import { launchBrowser, openPage, screenshotFromTop, startApp } from './harness.mjs';
+import { describe, it } from 'node:test';
+import { answered, appAndBrowser, openPage, screenshotsAtEverySize, startApp } from './harness.mjs';
 
 const BALANCED = '381b4222-f694-41f0-9685-ff5bb260df2e';
 const HIGH = '8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c';
 const SAVER = 'a1841308-3541-4fab-bc81-f71556f20b4a';
 
-// Waits for the page's next question to have been answered, then gives
-// the page a moment to send whatever the answer leads to.
-async function answered(view, count) {
-  for (let i = 0; i < 200 && view.dialogs.length < count; i += 1) await new Promise((r) => setTimeout(r, 25));
-  assert.equal(view.dialogs.length, count, 'the page asked');
-  await view.page.evaluate(() => new Promise((r) => setTimeout(r, 150)));
-  return view.dialogs[count - 1];
-}
-
-// The page at each window size the layout targets: nothing wider than the
-// content area, and a screenshot of each.
-async function shootSizes(view, name) {
-  for (const [width, height] of [[1024, 768], [1400, 900], [1920, 1080]]) {
-    await view.page.setViewportSize({ width, height });
-    await view.page.waitForTimeout(500);
-    const overflow = await view.page.evaluate(() => {
-      const main = document.querySelector('main');
-      return main.scrollWidth - main.clientWidth;
-    });
-    assert.ok(overflow <= 0, `${name} at ${width}px overflows its area by ${overflow}px`);
-    await screenshotFromTop(view, `${name}-${width}`);
-  }
-  await view.page.setViewportSize({ width: 1400, height: 900 });
-}
-
-let browser;
-before(async () => {
-  browser = await launchBrowser({ reducedMotion: true });
-});
-after(async () => {
-  await browser?.close();
-});
+// The machine most tests share: elevated, as seeded.
+const ctx = appAndBrowser({ browser: { reducedMotion: true } });
 
 describe('on an elevated PC', () => {
-  let app;
-  before(async () => {
-    app = await startApp();
-  });
-  after(async () => {
-    await app?.stop();
-  });
-
   it('lists the plans, activates one, creates one through the prompt, and a cancelled reset changes nothing', async () => {
-    const view = await openPage(app, browser.context, '/power-management', { waitFor: '[data-testid="power-plan"]' });
+    const view = await ctx.open('/power-management', { waitFor: '[data-testid="power-plan"]' });
     const { page } = view;
     const plans = page.getByTestId('power-plan');
     const active = () => page.locator('[data-testid="power-plan"][data-active="true"]').getAttribute('data-guid');
@@ -61,7 +23,7 @@ describe('on an elevated PC', () => {
 
     await page.getByRole('button', { name: 'Activate High performance' }).click();
     await page.locator(`[data-testid="power-plan"][data-guid="${HIGH}"][data-active="true"]`).waitFor();
-    assert.equal(app.readSim('power').active, HIGH);
+    assert.equal(ctx.app.readSim('power').active, HIGH);
 
     // A name with brackets of its own comes back whole from the listing.
     view.answerDialogs('Quiet desk (copy)');
@@ -69,54 +31,54 @@ describe('on an elevated PC', () => {
     const created = page.locator('[data-testid="power-plan"][data-active="true"]').filter({ hasText: 'Quiet desk (copy)' });
     await created.waitFor();
     assert.equal(await plans.count(), 4);
-    const power = app.readSim('power');
+    const power = ctx.app.readSim('power');
     assert.equal(power.schemes.find((s) => s.guid === power.active)?.name, 'Quiet desk (copy)');
-    assert.ok((await app.invoke('get_power_plans')).some((p) => p.name === 'Quiet desk (copy)'));
+    assert.ok((await ctx.app.invoke('get_power_plans')).some((p) => p.name === 'Quiet desk (copy)'));
     assert.deepEqual(view.dialogs.at(-1), { type: 'prompt', message: 'Enter name for custom power plan:' });
-    await shootSizes(view, 'power');
+    await screenshotsAtEverySize(view, 'power');
 
     // A name of spaces is refused on the page, and by the native side.
     view.answerDialogs('   ');
     await page.getByRole('button', { name: 'Create Custom Plan' }).click();
     await answered(view, 2);
     assert.equal(view.sent('create_power_plan').length, 1);
-    await assert.rejects(app.invoke('create_power_plan', { name: '   ' }), /must not be blank/);
-    assert.equal(app.readSim('power').schemes.length, 4);
+    await assert.rejects(ctx.app.invoke('create_power_plan', { name: '   ' }), /must not be blank/);
+    assert.equal(ctx.app.readSim('power').schemes.length, 4);
 
     await page.getByRole('tab', { name: 'Battery Health' }).click();
     view.answerDialogs(false);
     await page.getByRole('button', { name: 'Reset Power Plans' }).click();
     assert.deepEqual(await answered(view, 3), { type: 'confirm', message: 'Reset all power plans to Windows defaults?' });
     assert.equal(view.sent('reset_power_plans').length, 0);
-    assert.deepEqual(app.readSim('power'), power);
+    assert.deepEqual(ctx.app.readSim('power'), power);
     assert.deepEqual((await view.notifications()).slice(0, 3), [
       { type: 'error', title: 'Failed to Create Plan', message: 'A plan name cannot be only spaces.' },
       { type: 'success', title: 'Custom Plan Created', message: '"Quiet desk (copy)" was created (based on High Performance) and activated.' },
       { type: 'success', title: 'Power Plan Changed', message: 'Switched to High performance power plan' },
     ]);
-    await shootSizes(view, 'power-battery');
+    await screenshotsAtEverySize(view, 'power-battery');
     await view.close();
   });
 
   it('quick profiles switch to the scheme they name; one this PC lacks is not offered', async () => {
-    const view = await openPage(app, browser.context, '/power-management', { waitFor: '[data-testid="power-plan"]' });
+    const view = await ctx.open('/power-management', { waitFor: '[data-testid="power-plan"]' });
     const { page } = view;
     await page.getByRole('tab', { name: 'Quick Profiles' }).click();
     assert.equal(await page.getByRole('button', { name: 'Apply Gaming/Maximum Performance' }).isDisabled(), true);
 
     await page.getByRole('button', { name: 'Apply Battery Saver (Laptop)' }).click();
     await page.getByTestId('profile-battery').getByText(/plan is active\.$/).waitFor();
-    assert.equal(app.readSim('power').active, SAVER);
+    assert.equal(ctx.app.readSim('power').active, SAVER);
 
     await page.getByRole('button', { name: 'Apply Server/Always On' }).click();
     await page.getByTestId('profile-server').getByText(/plan is active\.$/).waitFor();
-    assert.equal(app.readSim('power').active, HIGH);
+    assert.equal(ctx.app.readSim('power').active, HIGH);
     assert.equal(await page.getByRole('button', { name: 'Apply Productivity Balanced' }).isDisabled(), true);
     assert.deepEqual(
       view.sent('set_active_power_plan').map((c) => c.args.planGuid),
       [SAVER, HIGH],
     );
-    await shootSizes(view, 'power-profiles');
+    await screenshotsAtEverySize(view, 'power-profiles');
     await view.close();
   });
 });
@@ -125,7 +87,7 @@ describe('on a PC where the program is not elevated', () => {
   it('offers no plan change', async () => {
     const app = await startApp({ prepare: ({ editSim }) => editSim('machine', (m) => ({ ...m, elevated: false })) });
     try {
-      const view = await openPage(app, browser.context, '/power-management', { waitFor: '[data-testid="power-plan"]' });
+      const view = await openPage(app, ctx.browser.context, '/power-management', { waitFor: '[data-testid="power-plan"]' });
       const { page } = view;
       assert.equal(await page.getByRole('button', { name: 'Activate High performance' }).isDisabled(), true);
       await page.getByRole('tab', { name: 'Quick Profiles' }).click();

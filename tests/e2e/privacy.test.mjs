@@ -1,25 +1,17 @@
 // The privacy page against the native program on one simulated PC: what the
 // page sends, and what changed in the simulated registry and database.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
-import { launchBrowser, openPage, startApp, registryValue, screenshotFromTop, HKCU } from './harness.mjs';
+import { describe, it } from 'node:test';
+import { appAndBrowser, HKCU, registryValue, screenshotFromTop } from './harness.mjs';
 
-let browser;
-let app;
-before(async () => {
-  [browser, app] = await Promise.all([launchBrowser(), startApp()]);
-});
-after(async () => {
-  await browser?.close();
-  await app?.stop();
-});
+const ctx = appAndBrowser();
 
 describe('privacy page', () => {
   it('privacy: a switch shows the registry state; on writes the private value and off restores the default', async () => {
-    const advertising = () => registryValue(app, HKCU, 'Software\\Microsoft\\Windows\\CurrentVersion\\AdvertisingInfo', 'Enabled');
-    await app.invoke('apply_tweak', { tweakId: 'advertising-id' });
+    const advertising = () => registryValue(ctx.app, HKCU, 'Software\\Microsoft\\Windows\\CurrentVersion\\AdvertisingInfo', 'Enabled');
+    await ctx.app.invoke('apply_tweak', { tweakId: 'advertising-id' });
     assert.equal(advertising(), '0');
-    const view = await openPage(app, browser.context, '/privacy');
+    const view = await ctx.open('/privacy');
     const { page } = view;
     const row = page.getByTestId('tweak-row-advertising-id').first();
     const sw = row.getByRole('switch');

@@ -1,22 +1,14 @@
 // The profiles page against the native program on one simulated PC: what the
 // page sends, and what changed in the simulated registry and database.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
-import { launchBrowser, openPage, startApp, screenshotFromTop, screenshotsAtEverySize, waitForNotice } from './harness.mjs';
+import { describe, it } from 'node:test';
+import { appAndBrowser, screenshotFromTop, screenshotsAtEverySize, waitForNotice } from './harness.mjs';
 
-let browser;
-let app;
-before(async () => {
-  [browser, app] = await Promise.all([launchBrowser(), startApp()]);
-});
-after(async () => {
-  await browser?.close();
-  await app?.stop();
-});
+const ctx = appAndBrowser();
 
 describe('profiles page', () => {
   it('profiles: a created profile is stored, applies after OK with history rows, and "Export All" imports back', async () => {
-    const view = await openPage(app, browser.context, '/profiles');
+    const view = await ctx.open('/profiles');
     const { page } = view;
     await page.getByRole('tab', { name: 'Create New' }).click();
     await page.getByPlaceholder('My Custom Profile').fill('Evening Games');
@@ -32,13 +24,13 @@ describe('profiles page', () => {
     const card = page.getByRole('article', { name: 'Evening Games' });
     await card.waitFor();
 
-    const historyBefore = (await app.invoke('get_optimisation_history')).length;
+    const historyBefore = (await ctx.app.invoke('get_optimisation_history')).length;
     view.answerDialogs(true);
     await page.getByRole('button', { name: 'Apply Evening Games' }).click();
     await waitForNotice(view, 'Profile Applied');
-    const rows = (await app.invoke('get_optimisation_history')).slice(0, 2).map((r) => r.tweak_id).sort();
+    const rows = (await ctx.app.invoke('get_optimisation_history')).slice(0, 2).map((r) => r.tweak_id).sort();
     assert.deepEqual(rows, ['game-mode', 'network-throttling']);
-    assert.equal((await app.invoke('get_optimisation_history')).length, historyBefore + 2);
+    assert.equal((await ctx.app.invoke('get_optimisation_history')).length, historyBefore + 2);
     assert.equal(view.dialogs.at(-1).message, 'Apply "Evening Games" profile? This will enable 2 tweaks.');
 
     await page.getByRole('tab', { name: 'Import / Export' }).click();
@@ -51,13 +43,13 @@ describe('profiles page', () => {
     view.answerDialogs(true);
     await card.getByRole('button', { name: 'Delete' }).click();
     await card.waitFor({ state: 'detached' });
-    assert.equal((await app.invoke('get_optimisation_profiles')).filter((p) => p.is_custom === 1).length, 0);
+    assert.equal((await ctx.app.invoke('get_optimisation_profiles')).filter((p) => p.is_custom === 1).length, 0);
 
     await page.getByRole('tab', { name: 'Import / Export' }).click();
     await page.getByLabel('Profile JSON to import').fill(exported);
     await page.getByRole('button', { name: 'Import Profile' }).click();
     await waitForNotice(view, 'Profile Imported');
-    const stored = (await app.invoke('get_optimisation_profiles')).filter((p) => p.is_custom === 1);
+    const stored = (await ctx.app.invoke('get_optimisation_profiles')).filter((p) => p.is_custom === 1);
     assert.deepEqual(stored.map((p) => [p.name, p.tweak_ids]), [['Evening Games', '["game-mode","network-throttling"]']]);
     await page.getByRole('tab', { name: 'My Profiles' }).click();
     await page.getByRole('article', { name: 'Evening Games' }).waitFor();
@@ -66,11 +58,11 @@ describe('profiles page', () => {
   });
 
   it('profiles: copies take the next free name, a long profile exports and imports again, and never widens the page', async () => {
-    const custom = async () => (await app.invoke('get_optimisation_profiles')).filter((p) => p.is_custom === 1);
+    const custom = async () => (await ctx.app.invoke('get_optimisation_profiles')).filter((p) => p.is_custom === 1);
     const long = 'L'.repeat(150);
     const description = 'Long description. '.repeat(80);
-    await app.invoke('create_optimisation_profile', { name: long, description, tweakIds: ['game-mode', 'network-throttling'] });
-    const view = await openPage(app, browser.context, '/profiles');
+    await ctx.app.invoke('create_optimisation_profile', { name: long, description, tweakIds: ['game-mode', 'network-throttling'] });
+    const view = await ctx.open('/profiles');
     const { page } = view;
     const card = page.getByRole('article', { name: long, exact: true });
     await card.waitFor();
@@ -91,7 +83,7 @@ describe('profiles page', () => {
     const original = (await custom()).find((p) => p.name === long);
     await page.getByLabel('Export a single profile').selectOption(original.id);
     const exported = await page.getByLabel('Exported profile JSON').inputValue();
-    await app.invoke('delete_optimisation_profile', { profileId: original.id });
+    await ctx.app.invoke('delete_optimisation_profile', { profileId: original.id });
     await page.getByLabel('Profile JSON to import').fill(exported);
     await page.getByRole('button', { name: 'Import Profile' }).click();
     await waitForNotice(view, 'Profile Imported');

@@ -2,31 +2,21 @@
 // Restore switched off, so a restore point is a Quillbright snapshot only and
 // the page must say so.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
-import { launchBrowser, openPage, screenshotsAtEverySize, startApp } from './harness.mjs';
+import { describe, it } from 'node:test';
+import { appAndBrowser, screenshotsAtEverySize } from './harness.mjs';
 
-let app;
-let browser;
-
-before(async () => {
-  app = await startApp({
-    prepare: ({ editSim }) => editSim('system_restore', (doc) => ({ ...doc, enabled: false })),
-  });
-  browser = await launchBrowser({ reducedMotion: true });
+const ctx = appAndBrowser({
+  app: { prepare: ({ editSim }) => editSim('system_restore', (doc) => ({ ...doc, enabled: false })) },
+  browser: { reducedMotion: true },
 });
 
-after(async () => {
-  await browser?.close();
-  await app?.stop();
-});
-
-const status = (tweakId) => app.invoke('get_tweak_status', { tweakId });
+const status = (tweakId) => ctx.app.invoke('get_tweak_status', { tweakId });
 
 describe('restore centre', () => {
   it('lists a change made elsewhere and rolls it back only on OK', async () => {
-    const applied = await app.invoke('apply_tweak', { tweakId: 'menu-show-delay' });
+    const applied = await ctx.app.invoke('apply_tweak', { tweakId: 'menu-show-delay' });
     assert.equal(applied.success, true);
-    const view = await openPage(app, browser.context, '/restore-centre');
+    const view = await ctx.open('/restore-centre');
     const { page } = view;
     const rows = page.getByTestId('history-row');
     await rows.first().waitFor();
@@ -63,7 +53,7 @@ describe('restore centre', () => {
   });
 
   it('creates a snapshot-only point when Windows makes none, and restores from it', async () => {
-    const view = await openPage(app, browser.context, '/restore-centre');
+    const view = await ctx.open('/restore-centre');
     const { page } = view;
     await page.getByRole('tab', { name: 'Restore Points (0)' }).click();
     const create = page.getByRole('button', { name: 'Create Restore Point' }).first();
@@ -87,11 +77,11 @@ describe('restore centre', () => {
       title: 'Windows Restore Point Not Created',
       message: 'Snapshot saved (Windows System Restore unavailable or disabled)',
     });
-    assert.deepEqual(app.readSim('system_restore').checkpoints ?? [], []);
+    assert.deepEqual(ctx.app.readSim('system_restore').checkpoints ?? [], []);
     await view.screenshot('restore-centre-points');
 
     // A change after the point is undone by restoring it.
-    assert.equal((await app.invoke('apply_tweak', { tweakId: 'game-dvr' })).success, true);
+    assert.equal((await ctx.app.invoke('apply_tweak', { tweakId: 'game-dvr' })).success, true);
     assert.equal((await status('game-dvr')).isApplied, true);
     view.answerDialogs(true);
     await page.getByRole('button', { name: 'Restore Before gaming' }).click();
@@ -99,7 +89,7 @@ describe('restore centre', () => {
     assert.equal(view.sent('restore_from_point').length, 1);
     assert.equal((await status('game-dvr')).isApplied, false);
     // The value it put back is a row of the history, as every change is.
-    const rows = await app.invoke('get_optimisation_history');
+    const rows = await ctx.app.invoke('get_optimisation_history');
     const put = rows.find((r) => r.tweak_id === 'game-dvr' && r.rolled_back === 1);
     assert.ok(put, 'a row for the value the restore put back');
     assert.deepEqual([put.success, put.new_value], [1, (await status('game-dvr')).current]);

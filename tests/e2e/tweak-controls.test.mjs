@@ -3,20 +3,15 @@
 // only what the simulated registry then reads, and a double click sends one
 // command.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
-import { launchBrowser, openPage, startApp } from './harness.mjs';
+import { describe, it } from 'node:test';
+import { appAndBrowser } from './harness.mjs';
 
-let app;
-let browser;
 let catalogue;
-before(async () => {
-  app = await startApp();
-  browser = await launchBrowser({ reducedMotion: true });
-  catalogue = new Set((await app.invoke('get_available_tweaks')).map((t) => t.id));
-});
-after(async () => {
-  await browser?.close();
-  await app?.stop();
+const ctx = appAndBrowser({
+  browser: { reducedMotion: true },
+  async setup(app) {
+    catalogue = new Set((await app.invoke('get_available_tweaks')).map((t) => t.id));
+  },
 });
 
 const tweakCommands = (view) => view.commands.filter((c) => c.cmd === 'apply_tweak' || c.cmd === 'restore_tweak');
@@ -71,7 +66,7 @@ async function clickEveryRow(view, where) {
     await settled(view, before + 1);
     const sent = tweakCommands(view).slice(before);
     assert.equal(sent.length, 1, `${where}: a double click on ${id} sent ${sent.length} commands`);
-    const status = await app.invoke('get_tweak_status', { tweakId: sent[0].args.tweakId });
+    const status = await ctx.app.invoke('get_tweak_status', { tweakId: sent[0].args.tweakId });
     assert.equal(
       await row.getAttribute('data-applied'),
       String(status.isApplied),
@@ -94,7 +89,7 @@ async function runOnce(view, name, where) {
   const ids = sent.map((c) => c.args.tweakId);
   assert.equal(new Set(ids).size, ids.length, `${where}: "${name}" sent ${ids.join(', ')}: a double click ran it twice`);
   for (const c of sent) {
-    const status = await app.invoke('get_tweak_status', { tweakId: c.args.tweakId });
+    const status = await ctx.app.invoke('get_tweak_status', { tweakId: c.args.tweakId });
     if (c.cmd === 'apply_tweak') assert.equal(status.isApplied, true, `${where}: "${name}" claims ${c.args.tweakId} applied; registry reads ${status.current}`);
   }
   return sent.length;
@@ -111,7 +106,7 @@ async function waitForRows(view) {
 
 describe('every tweak control of every page', () => {
   it('PC tweaks', async () => {
-    const view = await openPage(app, browser.context, '/pc-tweaks', { waitFor: '[data-tweak-row]' });
+    const view = await ctx.open('/pc-tweaks', { waitFor: '[data-tweak-row]' });
     assert.ok((await clickEveryRow(view, 'PC tweaks')) > 20);
     await assertNoUnknownTweak(view);
     await view.screenshot('tweak-controls-pc-tweaks');
@@ -119,7 +114,7 @@ describe('every tweak control of every page', () => {
   });
 
   it('Gaming: the Game Mode switch, the tweak list, one-click and the profiles', async () => {
-    const view = await openPage(app, browser.context, '/gaming-optimisation', { waitFor: '[data-tweak-row]' });
+    const view = await ctx.open('/gaming-optimisation', { waitFor: '[data-tweak-row]' });
     await clickEveryRow(view, 'Gaming overview');
     await runOnce(view, 'One-Click Gaming Mode', 'Gaming');
     await openTab(view, 'Gaming Tweaks');
@@ -133,7 +128,7 @@ describe('every tweak control of every page', () => {
   });
 
   it('Performance: the profiles and the tweak list', async () => {
-    const view = await openPage(app, browser.context, '/performance');
+    const view = await ctx.open('/performance');
     await openTab(view, 'Profiles');
     for (const name of ['Maximum Performance', 'Balanced', 'Power Saver', 'Competitive Gaming']) {
       await runOnce(view, `Apply Profile ${name}`, 'Performance profiles');
@@ -147,7 +142,7 @@ describe('every tweak control of every page', () => {
   });
 
   it('Power: the advanced settings', async () => {
-    const view = await openPage(app, browser.context, '/power-management');
+    const view = await ctx.open('/power-management');
     await openTab(view, 'Advanced Settings');
     await waitForRows(view);
     await clickEveryRow(view, 'Power advanced');
@@ -157,7 +152,7 @@ describe('every tweak control of every page', () => {
   });
 
   it('Advanced tweaks, the risky ones included', async () => {
-    const view = await openPage(app, browser.context, '/advanced-tweaks', { waitFor: '[data-tweak-row]' });
+    const view = await ctx.open('/advanced-tweaks', { waitFor: '[data-tweak-row]' });
     await view.page.getByRole('checkbox', { name: 'Show high risk' }).check();
     const clicked = await clickEveryRow(view, 'Advanced');
     // The three entries that write a catalogue tweak's value work.
@@ -169,7 +164,7 @@ describe('every tweak control of every page', () => {
   });
 
   it('Privacy', async () => {
-    const view = await openPage(app, browser.context, '/privacy', { waitFor: '[data-tweak-row]' });
+    const view = await ctx.open('/privacy', { waitFor: '[data-tweak-row]' });
     assert.ok((await clickEveryRow(view, 'Privacy')) >= 3);
     await view.screenshot('tweak-controls-privacy');
     await assertNoUnknownTweak(view);
@@ -177,7 +172,7 @@ describe('every tweak control of every page', () => {
   });
 
   it('Privacy: the quick actions, each once', async () => {
-    const view = await openPage(app, browser.context, '/privacy', { waitFor: '[data-tweak-row]' });
+    const view = await ctx.open('/privacy', { waitFor: '[data-tweak-row]' });
     const labels = await view.page.locator('[data-quick-action]').evaluateAll((b) => b.map((x) => x.getAttribute('data-quick-action')));
     // Two rounds: an action done can make another one possible again.
     const acted = new Set();
@@ -198,7 +193,7 @@ describe('every tweak control of every page', () => {
         assert.ok(ids.length > 0, `Privacy: "${label}" was enabled and sent nothing`);
         assert.equal(new Set(ids).size, ids.length, `Privacy: "${label}" sent ${ids.join(', ')}: a double click ran it twice`);
         for (const c of sent) {
-          const status = await app.invoke('get_tweak_status', { tweakId: c.args.tweakId });
+          const status = await ctx.app.invoke('get_tweak_status', { tweakId: c.args.tweakId });
           assert.equal(status.isApplied, c.cmd === 'apply_tweak', `Privacy: "${label}" claims ${c.args.tweakId} changed; registry reads ${status.current}`);
         }
         acted.add(label);
@@ -210,7 +205,7 @@ describe('every tweak control of every page', () => {
   });
 
   it('Mouse & keyboard: the sliders\' tweak buttons and every switch through Save', async () => {
-    const view = await openPage(app, browser.context, '/mouse-keyboard', { waitFor: '[data-tweak-row]' });
+    const view = await ctx.open('/mouse-keyboard', { waitFor: '[data-tweak-row]' });
     await clickEveryRow(view, 'Mouse');
     await view.page.getByRole('tab', { name: 'Keyboard' }).click();
     await waitForRows(view);
@@ -234,7 +229,7 @@ describe('every tweak control of every page', () => {
         await view.page.getByRole('switch', { name, exact: true, checked: !was }).and(view.page.locator(':not([disabled])')).waitFor();
         const sent = tweakCommands(view).slice(before);
         assert.equal(sent.length, 1, `Mouse & keyboard: ${name} saved with ${sent.length} commands`);
-        const status = await app.invoke('get_tweak_status', { tweakId: sent[0].args.tweakId });
+        const status = await ctx.app.invoke('get_tweak_status', { tweakId: sent[0].args.tweakId });
         assert.equal(status.isApplied, sent[0].cmd === 'apply_tweak', `Mouse & keyboard: ${name} shows a change the registry (${status.current}) does not`);
       }
     }
@@ -244,7 +239,7 @@ describe('every tweak control of every page', () => {
   });
 
   it('Network: the tweak switches', async () => {
-    const view = await openPage(app, browser.context, '/network-optimiser');
+    const view = await ctx.open('/network-optimiser');
     await openTab(view, 'TCP/IP Tweaks');
     await waitForRows(view);
     assert.ok((await clickEveryRow(view, 'Network')) >= 1);
@@ -254,7 +249,7 @@ describe('every tweak control of every page', () => {
   });
 
   it('Profiles: every built-in profile, once each', async () => {
-    const view = await openPage(app, browser.context, '/profiles', { waitFor: '[aria-label="Profiles"]' });
+    const view = await ctx.open('/profiles', { waitFor: '[aria-label="Profiles"]' });
     for (const name of ['Competitive Gaming', 'Balanced Gaming', 'Quality / Visuals', 'Maximum Performance', 'Balanced Daily', 'Battery Saver']) {
       view.answerDialogs(true);
       await runOnce(view, `Apply ${name}`, 'Profiles');

@@ -3,7 +3,7 @@
 // simulated PC's registry.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { launchBrowser, openPage, startApp } from './harness.mjs';
+import { WINDOW_SIZES, assertFits, launchBrowser, openPage, startApp } from './harness.mjs';
 
 // Sets a DWORD in the simulated registry file before the program starts.
 function setDword(doc, hive, path, name, value) {
@@ -218,17 +218,12 @@ describe('tweak pages at the window sizes the program allows', () => {
     ['advanced-tweaks', '/advanced-tweaks'],
     ['windows-debloat', '/windows-debloat'],
   ];
-  const SIZES = [
-    [1024, 768],
-    [1400, 900],
-    [1920, 1080],
-  ];
 
   it('no page is wider than the window; a picture of each at each size', async () => {
     const app = await startApp();
     try {
       const view = await openPage(app, browser.context, '/pc-tweaks', { waitFor: '[data-tweak-row]' });
-      for (const [width, height] of SIZES) {
+      for (const [width, height] of WINDOW_SIZES) {
         await view.page.setViewportSize({ width, height });
         for (const [name, route] of PAGES) {
           await view.page.goto(app.routeUrl(route));
@@ -237,8 +232,7 @@ describe('tweak pages at the window sizes the program allows', () => {
           // The lists are read before the picture; the debloat list after its wait.
           await view.page.waitForFunction(() => !document.querySelector('[role="status"][aria-label^="Reading"], [role="status"][aria-label^="Loading"]'), undefined, { timeout: 20_000 });
           await view.page.waitForTimeout(name === 'windows-debloat' ? 2500 : 300);
-          const widths = await view.page.evaluate(() => ({ doc: document.documentElement.scrollWidth, win: window.innerWidth }));
-          assert.ok(widths.doc <= widths.win, `${name} at ${width}x${height} is ${widths.doc} px wide`);
+          await assertFits(view.page, `${name} at ${width}x${height}`);
           await screenshot(view, `${name}-${width}x${height}`);
         }
       }

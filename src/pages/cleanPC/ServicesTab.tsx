@@ -1,4 +1,3 @@
-import { RefreshCw } from 'lucide-react';
 import { useCallback, useEffect, useState } from 'react';
 import { api } from '../../api/client';
 import { useLatestRequest } from '../../api/latestRequest';
@@ -10,6 +9,7 @@ import { errorText } from '../../lib/bridge';
 import { askConfirm } from '../../lib/dialogs';
 import type { ServiceAction } from '../CleanPC.data';
 import { isSystemService, serviceActionsFor, serviceQuestion, text } from '../CleanPC.logic';
+import { ListHeading, ListTable, StateBadge } from './ListTable';
 
 const actionLabel: Record<ServiceAction, string> = { start: 'Start', stop: 'Stop', manual: 'Manual', auto: 'Auto' };
 
@@ -54,79 +54,57 @@ export default function ServicesTab() {
   if (loading) return <Spinner label="Reading services" />;
   return (
     <section className="kesta-card" aria-label="Windows Services">
-      <div className="mb-4 flex items-center justify-between gap-4">
-        <div>
-          <h2 className="text-heading-md font-semibold">Windows Services</h2>
-          <p className="text-body-sm text-kesta-text-muted">{services.length} services on this system</p>
-        </div>
-        <button type="button" className="kesta-btn-secondary kesta-btn-sm" onClick={() => void load()}>
-          <RefreshCw className="h-4 w-4" aria-hidden />
-          Refresh
-        </button>
-      </div>
-      <div className="max-h-[520px] overflow-auto">
-        <table className="kesta-table">
-          <thead>
-            <tr>
-              <th>Service</th>
-              <th>Display Name</th>
-              <th>Startup</th>
-              <th>State</th>
-              <th>Actions</th>
+      <ListHeading title="Windows Services" summary={`${services.length} services on this system`} onRefresh={() => void load()} />
+      <ListTable columns={['Service', 'Display Name', 'Startup', 'State', 'Actions']} count={services.length}>
+        {services.map((service, i) => {
+          const name = text(service?.Name);
+          const state = text(service?.State);
+          const startMode = text(service?.StartMode);
+          const rowBusy = busy.isBusy(name);
+          return (
+            <tr
+              key={`${name}-${i}`}
+              data-testid="service-row"
+              data-name={name}
+              data-state={state}
+              data-start-mode={startMode}
+            >
+              <td className="break-words font-mono !text-body-sm">
+                {name}
+                {isSystemService(name) && (
+                  <span
+                    className="kesta-badge-warning mt-1 block w-fit whitespace-nowrap font-sans"
+                    title="Windows needs this service"
+                  >
+                    System
+                  </span>
+                )}
+              </td>
+              <td className="!text-body-sm">{text(service?.DisplayName)}</td>
+              <td className="!text-body-sm">{startMode}</td>
+              <td>
+                <StateBadge good={state === 'Running'}>{state}</StateBadge>
+              </td>
+              <td>
+                <div className="flex flex-wrap gap-1">
+                {serviceActionsFor(state, startMode).map((action) => (
+                  <button
+                    key={action}
+                    type="button"
+                    className="kesta-btn-ghost kesta-btn-sm"
+                    disabled={rowBusy || name === ''}
+                    onClick={() => void runAction(name, action)}
+                    aria-label={`${actionLabel[action]} ${name}`}
+                  >
+                    {actionLabel[action]}
+                  </button>
+                ))}
+                </div>
+              </td>
             </tr>
-          </thead>
-          <tbody>
-            {services.map((service, i) => {
-              const name = text(service?.Name);
-              const state = text(service?.State);
-              const startMode = text(service?.StartMode);
-              const rowBusy = busy.isBusy(name);
-              return (
-                <tr
-                  key={`${name}-${i}`}
-                  data-testid="service-row"
-                  data-name={name}
-                  data-state={state}
-                  data-start-mode={startMode}
-                >
-                  <td className="break-words font-mono !text-body-sm">
-                    {name}
-                    {isSystemService(name) && (
-                      <span
-                        className="kesta-badge-warning mt-1 block w-fit whitespace-nowrap font-sans"
-                        title="Windows needs this service"
-                      >
-                        System
-                      </span>
-                    )}
-                  </td>
-                  <td className="!text-body-sm">{text(service?.DisplayName)}</td>
-                  <td className="!text-body-sm">{startMode}</td>
-                  <td>
-                    <span className={state === 'Running' ? 'kesta-badge-success' : 'kesta-badge-dim'}>{state}</span>
-                  </td>
-                  <td>
-                    <div className="flex flex-wrap gap-1">
-                    {serviceActionsFor(state, startMode).map((action) => (
-                      <button
-                        key={action}
-                        type="button"
-                        className="kesta-btn-ghost kesta-btn-sm"
-                        disabled={rowBusy || name === ''}
-                        onClick={() => void runAction(name, action)}
-                        aria-label={`${actionLabel[action]} ${name}`}
-                      >
-                        {actionLabel[action]}
-                      </button>
-                    ))}
-                    </div>
-                  </td>
-                </tr>
-              );
-            })}
-          </tbody>
-        </table>
-      </div>
+          );
+        })}
+      </ListTable>
     </section>
   );
 }

@@ -1,6 +1,6 @@
-import { AlertTriangle, Power } from 'lucide-react';
-import EmptyState from '../../components/ui/EmptyState';
+import { Power } from 'lucide-react';
 import Switch from '../../components/ui/Switch';
+import { ListTable, StateBadge } from './ListTable';
 import { startupKey, type CleanPCState } from './useCleanPC';
 
 export default function StartupTab({ page }: { page: CleanPCState }) {
@@ -11,67 +11,49 @@ export default function StartupTab({ page }: { page: CleanPCState }) {
       <p className="mb-4 text-body-sm text-kesta-text-muted">
         Manage applications that start with Windows (read from the registry)
       </p>
-      {startupError !== null ? (
-        <EmptyState icon={AlertTriangle} title="Startup entries could not be read" description={startupError} />
-      ) : startupApps.length === 0 ? (
-        <EmptyState
-          icon={Power}
-          title="No Startup Applications"
-          description="No applications are registered to launch with Windows."
-        />
-      ) : (
-        <div className="overflow-x-auto">
-          <table className="kesta-table">
-            <thead>
-              <tr>
-                <th>Application</th>
-                <th>Location</th>
-                <th>Status</th>
-                <th>Action</th>
-                <th aria-label="Change" />
-              </tr>
-            </thead>
-            <tbody>
-              {startupApps.map((app) => {
-                const busy = page.isStartupBusy(startupKey(app));
-                return (
-                  <tr key={startupKey(app)} data-testid="startup-row" data-name={app.name} data-enabled={app.enabled}>
-                    <td className="font-medium">{app.name}</td>
-                    {/* The table's own cell size would win over a plain utility. */}
-                    <td className="break-all font-mono !text-xs" data-testid="startup-location" title={app.location}>
-                      {app.location}
-                    </td>
-                    <td>
-                      <span className={app.enabled ? 'kesta-badge-success' : 'kesta-badge-dim'}>
-                        {app.enabled ? 'Enabled' : 'Disabled'}
-                      </span>
-                    </td>
-                    <td>
-                      <Switch
-                        checked={app.enabled}
-                        onChange={() => void page.toggleStartup(app)}
-                        label={`${app.name} starts with Windows`}
-                        busy={busy}
-                      />
-                    </td>
-                    <td>
-                      <button
-                        type="button"
-                        className="kesta-btn-ghost kesta-btn-sm"
-                        disabled={busy}
-                        onClick={() => void page.toggleStartup(app)}
-                        aria-label={`${app.enabled ? 'Disable' : 'Enable'} ${app.name}`}
-                      >
-                        {app.enabled ? 'Disable' : 'Enable'}
-                      </button>
-                    </td>
-                  </tr>
-                );
-              })}
-            </tbody>
-          </table>
-        </div>
-      )}
+      <ListTable
+        columns={['Application', 'Location', 'Status', 'Action', { label: 'Change', hidden: true }]}
+        count={startupApps.length}
+        error={startupError}
+        errorTitle="Startup entries could not be read"
+        empty={{ icon: Power, title: 'No Startup Applications', description: 'No applications are registered to launch with Windows.' }}
+        bounded={false}
+      >
+        {startupApps.map((app) => {
+          const busy = page.isStartupBusy(startupKey(app));
+          return (
+            <tr key={startupKey(app)} data-testid="startup-row" data-name={app.name} data-enabled={app.enabled}>
+              <td className="font-medium">{app.name}</td>
+              {/* The table's own cell size would win over a plain utility. */}
+              <td className="break-all font-mono !text-xs" data-testid="startup-location" title={app.location}>
+                {app.location}
+              </td>
+              <td>
+                <StateBadge good={app.enabled}>{app.enabled ? 'Enabled' : 'Disabled'}</StateBadge>
+              </td>
+              <td>
+                <Switch
+                  checked={app.enabled}
+                  onChange={() => void page.toggleStartup(app)}
+                  label={`${app.name} starts with Windows`}
+                  busy={busy}
+                />
+              </td>
+              <td>
+                <button
+                  type="button"
+                  className="kesta-btn-ghost kesta-btn-sm"
+                  disabled={busy}
+                  onClick={() => void page.toggleStartup(app)}
+                  aria-label={`${app.enabled ? 'Disable' : 'Enable'} ${app.name}`}
+                >
+                  {app.enabled ? 'Disable' : 'Enable'}
+                </button>
+              </td>
+            </tr>
+          );
+        })}
+      </ListTable>
     </section>
   );
 }
