@@ -8,7 +8,8 @@
 //
 // Usage: node scripts/bench-first-paint.mjs ROUNDS RELOADS NAME=URL NAME=URL
 // Prints one JSON object: for each name, the paint times in milliseconds by
-// round, and what one reload asked the server for (by the page's own
+// round, the page shell's answer time of each reload, and what one reload
+// asked the server for (by the page's own
 // resource timing: a copy taken from the cache transfers nothing).
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -81,6 +82,15 @@ function settle(page) {
   return page.waitForLoadState('networkidle');
 }
 
+// How long the server took over the page shell of this reload (a 304 when
+// warm), from the request going out to the answer's last byte.
+function pageAnswer(page) {
+  return page.evaluate(() => {
+    const nav = performance.getEntriesByType('navigation')[0];
+    return nav.responseEnd - nav.requestStart;
+  });
+}
+
 // What the reload just made asked of the server: the page itself and every
 // file that was not taken from the cache (a 304 transfers its head only).
 function requestsMade(page) {
@@ -101,7 +111,7 @@ const named = sides.map((s) => {
 });
 const opened = [];
 try {
-  for (const side of named) opened.push({ ...side, ...(await open(side.url)), rounds: [] });
+  for (const side of named) opened.push({ ...side, ...(await open(side.url)), rounds: [], pageAnswers: [] });
   for (let r = 0; r < Number(rounds); r += 1) {
     const order = r % 2 === 0 ? opened : [...opened].reverse();
     for (const side of opened) side.rounds.push([]);
@@ -109,12 +119,15 @@ try {
       for (const side of order) {
         await side.page.reload({ waitUntil: 'load' });
         side.rounds[r].push(await firstPaint(side.page));
+        side.pageAnswers.push(await pageAnswer(side.page));
         await settle(side.page);
       }
     }
   }
   const out = {};
-  for (const side of opened) out[side.name] = { rounds: side.rounds, requests: await requestsMade(side.page) };
+  for (const side of opened) {
+    out[side.name] = { rounds: side.rounds, pageAnswers: side.pageAnswers, requests: await requestsMade(side.page) };
+  }
   process.stdout.write(`${JSON.stringify(out)}\n`);
 } finally {
   for (const side of opened) await side.close();
