@@ -62,8 +62,13 @@ TEST_F(HttpHostTest, ServesThePageShellWithTheBridgeAndThePolicy) {
   EXPECT_EQ(res->status, 200);
   EXPECT_EQ(res->get_header_value("Content-Type"), "text/html");
   EXPECT_NE(res->get_header_value("Content-Security-Policy").find("'sha256-A'"), std::string::npos);
-  EXPECT_NE(res->body.find("<head><script src=\"/__quillbright/bridge.js\"></script><title>"), std::string::npos)
-      << res->body;
+  const std::string tag_start = "<head><script src=\"";
+  const size_t tag_at = res->body.find(tag_start);
+  ASSERT_NE(tag_at, std::string::npos) << res->body;
+  const size_t src_at = tag_at + tag_start.size();
+  const std::string src = res->body.substr(src_at, res->body.find('"', src_at) - src_at);
+  EXPECT_THAT(src, StartsWith("/__quillbright/bridge.js?v="));
+  EXPECT_NE(res->body.find(src + "\"></script><title>"), std::string::npos) << res->body;
 
   auto script = c.Get("/assets/index-abc.js");
   ASSERT_TRUE(script);
@@ -74,11 +79,21 @@ TEST_F(HttpHostTest, ServesThePageShellWithTheBridgeAndThePolicy) {
     EXPECT_EQ((*served)->get_header_value("X-Content-Type-Options"), "nosniff");
   }
 
-  auto bridge = c.Get("/__quillbright/bridge.js");
+  // Under the name the page carries, the bridge is kept for good, so a
+  // reload does not wait on it; any other name is never kept, so a page
+  // of an older program cannot run a bridge that is not this one's.
+  auto bridge = c.Get(src);
   ASSERT_TRUE(bridge);
   EXPECT_EQ(bridge->get_header_value("Content-Type"), "text/javascript");
+  EXPECT_EQ(bridge->get_header_value("Cache-Control"), "public, max-age=31536000, immutable");
   EXPECT_NE(bridge->body.find("\"transport\":\"http\""), std::string::npos);
   EXPECT_EQ(bridge->body.find(kToken), std::string::npos) << "the token never travels inside a served file";
+  for (const char* other : {"/__quillbright/bridge.js", "/__quillbright/bridge.js?v=0000000000000000"}) {
+    auto stale = c.Get(other);
+    ASSERT_TRUE(stale) << other;
+    EXPECT_EQ(stale->get_header_value("Cache-Control"), "no-store") << other;
+    EXPECT_EQ(stale->body, bridge->body) << other;
+  }
 }
 
 // One kept-alive connection, as a browser reloads: the script goes out as

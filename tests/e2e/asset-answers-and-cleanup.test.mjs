@@ -81,6 +81,23 @@ describe('embedded files from the real program', () => {
     }
   });
 
+  it('names the bridge script by its version, kept for good under that name only', async () => {
+    const shell = await get('/');
+    const src = /<script src="(\/__quillbright\/bridge\.js\?v=[0-9a-f]{16})"><\/script>/.exec(shell.body.toString())?.[1];
+    assert.ok(src, shell.body.toString());
+    const bridge = await get(src);
+    assert.equal(bridge.status, 200);
+    assert.equal(bridge.headers['cache-control'], 'public, max-age=31536000, immutable');
+    assert.ok(!bridge.body.toString().includes(app.token), 'the token never travels inside a served file');
+    for (const other of ['/__quillbright/bridge.js', '/__quillbright/bridge.js?v=0000000000000000', `${src}&v=1`]) {
+      const stale = await get(other);
+      assert.equal(stale.headers['cache-control'], 'no-store', other);
+      assert.ok(stale.body.equals(bridge.body), other);
+    }
+    // The same program names the same bridge on every page it serves.
+    assert.ok((await get('/settings')).body.toString().includes(src));
+  });
+
   it('answers 304 without a body for a copy that is still current, and only then', async () => {
     const shell = await get('/');
     const script = /src="(\/assets\/[^"]+\.js)"/.exec(shell.body.toString())[1];

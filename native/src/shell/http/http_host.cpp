@@ -1,6 +1,8 @@
 #include "shell/http/http_host.h"
 
 #include <cctype>
+#include <cstdint>
+#include <cstdio>
 
 #include "shell/asset_request.h"
 #include "shell/http/loopback_checks.h"
@@ -20,7 +22,23 @@ HttpResponse plain(int status, const std::string& text) {
 
 HttpResponse forbidden() { return plain(403, "Forbidden"); }
 
-std::string bridge_script_tag() { return "<script src=\"" + std::string(kBridgeScriptPath) + "\"></script>"; }
+std::string bridge_script_tag(const std::string& src) { return "<script src=\"" + src + "\"></script>"; }
+
+std::string fnv_hex(std::string_view text) {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (const unsigned char c : text) h = (h ^ c) * 0x100000001b3ull;
+  char out[17];
+  std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
+  return out;
+}
+
+PageBridgeValues bridge_values(const HttpHostOptions& options) {
+  PageBridgeValues values;
+  values.window_label = options.window_label;
+  values.os = options.os;
+  values.transport = BridgeTransport::http_fetch;
+  return values;
+}
 
 // Every value of a field that may come more than once, as one list.
 std::string joined_fields(const HttpRequestHead& head, std::string_view name) {
@@ -42,8 +60,7 @@ std::string joined_fields(const HttpRequestHead& head, std::string_view name) {
 // The page shell gets the bridge as an ordinary same-origin script ahead of
 // its own, so it runs first without needing an inline-script exception in
 // the security policy.
-std::string with_bridge_script(std::string html) {
-  const std::string tag = bridge_script_tag();
+std::string with_bridge_script(std::string html, const std::string& tag) {
   std::string lower = html;
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   size_t head = lower.find("<head");
@@ -60,7 +77,11 @@ bool ends_with_html(const std::string& key) {
 }  // namespace
 
 HttpHost::HttpHost(const AppContext& context, Dispatcher& dispatcher, HttpHostOptions options)
-    : context_(context), dispatcher_(dispatcher), options_(std::move(options)) {}
+    : context_(context),
+      dispatcher_(dispatcher),
+      options_(std::move(options)),
+      bridge_script_(page_bridge_script(bridge_values(options_))),
+      bridge_src_(std::string(kBridgeScriptPath) + "?v=" + fnv_hex(bridge_script_)) {}
 
 HttpHost::~HttpHost() { stop(); }
 
@@ -135,13 +156,12 @@ void HttpHost::handle(HttpRequest request, HttpReply reply) {
 HttpResponse HttpHost::serve_file(const HttpRequest& request) const {
   HttpResponse res;
   if (request.head.path() == kBridgeScriptPath) {
-    PageBridgeValues values;
-    values.window_label = options_.window_label;
-    values.os = options_.os;
-    values.transport = BridgeTransport::http_fetch;
     res.fields.emplace_back("Content-Type", "text/javascript");
-    res.fields.emplace_back("Cache-Control", "no-store");
-    res.body = page_bridge_script(values);
+    // Only the name the page carries may be kept: any other (an older
+    // page's, or none) is answered afresh every time.
+    const bool current = request.head.target == bridge_src_;
+    res.fields.emplace_back("Cache-Control", current ? "public, max-age=31536000, immutable" : "no-store");
+    res.body = bridge_script_;
     return res;
   }
   AssetRequest ask;
@@ -150,14 +170,14 @@ HttpResponse HttpHost::serve_file(const HttpRequest& request) const {
   ask.accepts_brotli = accepts_brotli(joined_fields(request.head, "Accept-Encoding"));
   ask.if_none_match = request.head.single("If-None-Match");
   ask.if_modified_since = request.head.single("If-Modified-Since");
-  const std::string bridge_tag = bridge_script_tag();
+  const std::string bridge_tag = bridge_script_tag(bridge_src_);
   ask.page_addition = bridge_tag;
   AssetResponse asset = handle_asset_request(context_, ask);
   res.status = asset.status;
   if (!asset.content_type.empty()) res.fields.emplace_back("Content-Type", asset.content_type);
   for (auto& field : asset.headers) res.fields.push_back(std::move(field));
   const bool page = asset.status == 200 && !asset.brotli && ends_with_html(asset.served_key);
-  res.body = page ? with_bridge_script(std::move(asset.body)) : std::move(asset.body);
+  res.body = page ? with_bridge_script(std::move(asset.body), bridge_tag) : std::move(asset.body);
   return res;
 }
 

@@ -60,6 +60,12 @@ class HttpHost {
   const AppContext& context_;
   Dispatcher& dispatcher_;
   HttpHostOptions options_;
+  // The bridge never changes while the host runs (its values are fixed at
+  // construction), so it is made once and the page names it by a version
+  // taken from its bytes: a reload then runs it from the browser's cache
+  // instead of waiting on one more round trip before anything can draw.
+  std::string bridge_script_;
+  std::string bridge_src_;
   std::unique_ptr<LoopbackServer> server_;
   std::unique_ptr<AnswerWorker> files_;
   int port_ = 0;
