@@ -213,6 +213,16 @@ export async function openPage(app, context, route, { waitFor } = {}) {
       await bell.click();
       return rows;
     },
+    // Empties the bell's list, which takes every toast with it: a toast
+    // lies over the page's bottom-right corner for its few seconds.
+    async clearNotices() {
+      const bell = page.getByRole('button', { name: /^Notifications/ });
+      await bell.click();
+      const clear = page.getByRole('button', { name: 'Clear all' });
+      if (await clear.count()) await clear.click();
+      else await bell.click();
+      await page.getByTestId('toast').first().waitFor({ state: 'detached' });
+    },
     async screenshot(name) {
       mkdirSync(artifacts, { recursive: true });
       await page.screenshot({ path: join(artifacts, `${name}.png`), fullPage: true });

@@ -39,6 +39,7 @@ describe('profiles page', () => {
     assert.equal(JSON.parse(exported)[0].name, 'Evening Games');
 
     await page.getByRole('tab', { name: 'My Profiles' }).click();
+    await view.clearNotices();
     await card.getByRole('button', { name: 'Expand Evening Games' }).click();
     view.answerDialogs(true);
     await card.getByRole('button', { name: 'Delete' }).click();
