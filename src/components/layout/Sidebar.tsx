@@ -22,9 +22,13 @@ export default function Sidebar() {
   const activeRef = useRef<HTMLAnchorElement>(null);
 
   // The list scrolls when the window is too short for every entry; the
-  // current page's entry is brought into view whenever it changes.
+  // current page's entry is brought into view whenever it changes, and
+  // again when the window is resized under it.
   useEffect(() => {
-    activeRef.current?.scrollIntoView?.({ block: 'nearest' });
+    const show = () => activeRef.current?.scrollIntoView?.({ block: 'nearest' });
+    show();
+    window.addEventListener('resize', show);
+    return () => window.removeEventListener('resize', show);
   }, [activeId, isOpen]);
 
   return (
