@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "util/text.h"
+
 namespace qb {
 
 namespace {
@@ -146,14 +148,6 @@ void civil_from_days(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) 
   d = doy - (153 * mp + 2) / 5 + 1;
   m = mp < 10 ? mp + 3 : mp - 9;
   y = static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2);
-}
-
-std::string fnv_hex(std::string_view text) {
-  std::uint64_t h = 0xcbf29ce484222325ull;
-  for (const unsigned char c : text) h = (h ^ c) * 0x100000001b3ull;
-  char out[17];
-  std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
-  return out;
 }
 
 }  // namespace
@@ -341,7 +335,7 @@ AssetResponse handle_asset_request(const AppContext& context, const AssetRequest
     // The brotli bytes and the plain ones are two forms of the file, and a
     // page with the host's addition is another again: each its own tag.
     std::string tag = "\"" + *assets.content_hash(candidate);
-    if (added_to) tag += "-" + fnv_hex(request.page_addition).substr(0, 8);
+    if (added_to) tag += "-" + fnv1a_hex(request.page_addition).substr(0, 8);
     if (encoded) tag += "-br";
     tag += "\"";
     response.headers.emplace_back("ETag", tag);

@@ -6,6 +6,8 @@
 #include <memory>
 #include <mutex>
 
+#include "util/text.h"
+
 namespace qb {
 
 namespace {
@@ -130,12 +132,7 @@ std::optional<std::string> AssetTable::content_hash(std::string_view key) const 
   if (!entry) return std::nullopt;
   Kept& kept = *entry->kept;
   std::call_once(kept.hash_once, [&] {
-    // FNV-1a: no secret to keep, only a change to notice.
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    for (const unsigned char c : entry->compressed) h = (h ^ c) * 0x100000001b3ull;
-    static const char kHex[] = "0123456789abcdef";
-    kept.hash.resize(16);
-    for (int i = 15; i >= 0; --i, h >>= 4) kept.hash[static_cast<std::size_t>(i)] = kHex[h & 15];
+    kept.hash = fnv1a_hex(entry->compressed);
   });
   return kept.hash;
 }

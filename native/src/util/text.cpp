@@ -50,4 +50,13 @@ bool iequals_ascii(std::string_view a, std::string_view b) {
 
 std::string decimal(uint64_t value) { return std::to_string(value); }
 
+std::string fnv1a_hex(std::string_view bytes) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (const unsigned char c : bytes) h = (h ^ c) * 0x100000001b3ull;
+  static const char kHex[] = "0123456789abcdef";
+  std::string out(16, '0');
+  for (int i = 15; i >= 0; --i, h >>= 4) out[static_cast<size_t>(i)] = kHex[h & 15];
+  return out;
+}
+
 }  // namespace qb

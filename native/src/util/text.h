@@ -19,4 +19,9 @@ bool iequals_ascii(std::string_view a, std::string_view b);
 // Decimal text of an unsigned number (for builders without std::format).
 std::string decimal(uint64_t value);
 
+// 64-bit FNV-1a of the bytes as 16 lower-case hex digits: a name that
+// changes with the content (cache validators, versioned addresses), not a
+// secret.
+std::string fnv1a_hex(std::string_view bytes);
+
 }  // namespace qb

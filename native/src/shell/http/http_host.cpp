@@ -1,12 +1,9 @@
 #include "shell/http/http_host.h"
 
-#include <cctype>
-#include <cstdint>
-#include <cstdio>
-
 #include "shell/asset_request.h"
 #include "shell/http/loopback_checks.h"
 #include "shell/page_invoke.h"
+#include "util/text.h"
 
 namespace qb {
 
@@ -24,14 +21,6 @@ HttpResponse forbidden() { return plain(403, "Forbidden"); }
 
 std::string bridge_script_tag(const std::string& src) { return "<script src=\"" + src + "\"></script>"; }
 
-std::string fnv_hex(std::string_view text) {
-  std::uint64_t h = 0xcbf29ce484222325ull;
-  for (const unsigned char c : text) h = (h ^ c) * 0x100000001b3ull;
-  char out[17];
-  std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
-  return out;
-}
-
 PageBridgeValues bridge_values(const HttpHostOptions& options) {
   PageBridgeValues values;
   values.window_label = options.window_label;
@@ -44,13 +33,7 @@ PageBridgeValues bridge_values(const HttpHostOptions& options) {
 std::string joined_fields(const HttpRequestHead& head, std::string_view name) {
   std::string joined;
   for (const auto& [field, value] : head.fields) {
-    if (field.size() != name.size()) continue;
-    bool same = true;
-    for (size_t i = 0; i < name.size(); ++i) {
-      same = same && std::tolower(static_cast<unsigned char>(field[i])) ==
-                         std::tolower(static_cast<unsigned char>(name[i]));
-    }
-    if (!same) continue;
+    if (!iequals_ascii(field, name)) continue;
     if (!joined.empty()) joined += ",";
     joined += value;
   }
@@ -61,8 +44,7 @@ std::string joined_fields(const HttpRequestHead& head, std::string_view name) {
 // its own, so it runs first without needing an inline-script exception in
 // the security policy.
 std::string with_bridge_script(std::string html, const std::string& tag) {
-  std::string lower = html;
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string lower = ascii_lower(html);
   size_t head = lower.find("<head");
   size_t at = head == std::string::npos ? std::string::npos : lower.find('>', head);
   if (at == std::string::npos) return tag + html;
@@ -81,7 +63,7 @@ HttpHost::HttpHost(const AppContext& context, Dispatcher& dispatcher, HttpHostOp
       dispatcher_(dispatcher),
       options_(std::move(options)),
       bridge_script_(page_bridge_script(bridge_values(options_))),
-      bridge_src_(std::string(kBridgeScriptPath) + "?v=" + fnv_hex(bridge_script_)) {}
+      bridge_src_(std::string(kBridgeScriptPath) + "?v=" + fnv1a_hex(bridge_script_)) {}
 
 HttpHost::~HttpHost() { stop(); }
 
