@@ -49,6 +49,15 @@ async function settle(page) {
   await page
     .waitForFunction(() => document.querySelectorAll('main .animate-spin').length === 0, null, { timeout: 2500 })
     .catch(() => undefined);
+  // Entrances fade in even with reduced motion (only movement is dropped):
+  // the shot is of the page once every fade has ended.
+  await page
+    .waitForFunction(
+      () => [...document.querySelectorAll('main [style*="opacity"]')].every((e) => !(Number(e.style.opacity) < 1)),
+      null,
+      { timeout: 3000 },
+    )
+    .catch(() => undefined);
 }
 
 // The layout facts of the page as drawn, for the checks below.

@@ -59,7 +59,6 @@ Result<void> ProgramSetup::run(const std::shared_ptr<WindowHost>& windows) {
   SetupOptions options = options_;
   options.windows = windows ? windows : make_headless_window_host();
   if (auto done = setup_app(app_, options); !done) return Error(setup_failure_text(done.error_text()));
-  std::lock_guard lock(mutex_);
   watch_ = std::make_unique<MainWindowWatch>(options.windows, kWatchdogDelay);
   return Result<void>();
 }

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 #include "shell/setup_step.h"
 #include "shell/window_handover.h"
@@ -60,7 +59,6 @@ class ProgramSetup {
  private:
   AppHandle app_;
   SetupOptions options_;
-  std::mutex mutex_;
   // Declared last: ended first, while what it checks is still there.
   std::unique_ptr<MainWindowWatch> watch_;
 };

@@ -17,15 +17,13 @@ size_t control_at(std::string_view text, size_t i) {
   return 0;
 }
 
-size_t count_characters(std::string_view text) {
+}  // namespace
+
+size_t character_count(std::string_view text) {
   size_t n = 0;
   for (char c : text) n += is_continuation(static_cast<unsigned char>(c)) ? 0 : 1;
   return n;
 }
-
-}  // namespace
-
-size_t character_count(std::string_view text) { return count_characters(text); }
 
 bool has_control_character(std::string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
@@ -35,10 +33,8 @@ bool has_control_character(std::string_view text) {
 }
 
 Result<void> check_name(std::string_view what, std::string_view name) {
-  for (size_t i = 0; i < name.size(); ++i) {
-    if (control_at(name, i) != 0) return Error(std::string(what) + " name must not contain control characters");
-  }
-  if (count_characters(name) > kMaxNameLength) {
+  if (has_control_character(name)) return Error(std::string(what) + " name must not contain control characters");
+  if (character_count(name) > kMaxNameLength) {
     return Error(std::string(what) + " name must be at most " + std::to_string(kMaxNameLength) +
                  " characters long");
   }

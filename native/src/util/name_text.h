@@ -22,7 +22,8 @@ inline constexpr size_t kMaxNameLength = 256;
 // it is longer.
 Result<void> check_name(std::string_view what, std::string_view name);
 
-// Characters (code points) of UTF-8 `text`.
+// Characters (code points) of UTF-8 `text`; bytes that are not UTF-8 count
+// as they come, so any text the page sends can be measured.
 size_t character_count(std::string_view text);
 
 // True when `text` holds NUL or another control character (as above).

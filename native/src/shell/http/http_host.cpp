@@ -63,7 +63,8 @@ HttpHost::HttpHost(const AppContext& context, Dispatcher& dispatcher, HttpHostOp
       dispatcher_(dispatcher),
       options_(std::move(options)),
       bridge_script_(page_bridge_script(bridge_values(options_))),
-      bridge_src_(std::string(kBridgeScriptPath) + "?v=" + fnv1a_hex(bridge_script_)) {}
+      bridge_src_(std::string(kBridgeScriptPath) + "?v=" + fnv1a_hex(bridge_script_)),
+      bridge_tag_(bridge_script_tag(bridge_src_)) {}
 
 HttpHost::~HttpHost() { stop(); }
 
@@ -152,14 +153,13 @@ HttpResponse HttpHost::serve_file(const HttpRequest& request) const {
   ask.accepts_brotli = accepts_brotli(joined_fields(request.head, "Accept-Encoding"));
   ask.if_none_match = request.head.single("If-None-Match");
   ask.if_modified_since = request.head.single("If-Modified-Since");
-  const std::string bridge_tag = bridge_script_tag(bridge_src_);
-  ask.page_addition = bridge_tag;
+  ask.page_addition = bridge_tag_;
   AssetResponse asset = handle_asset_request(context_, ask);
   res.status = asset.status;
   if (!asset.content_type.empty()) res.fields.emplace_back("Content-Type", asset.content_type);
   for (auto& field : asset.headers) res.fields.push_back(std::move(field));
   const bool page = asset.status == 200 && !asset.brotli && ends_with_html(asset.served_key);
-  res.body = page ? with_bridge_script(std::move(asset.body), bridge_tag) : std::move(asset.body);
+  res.body = page ? with_bridge_script(std::move(asset.body), bridge_tag_) : std::move(asset.body);
   return res;
 }
 

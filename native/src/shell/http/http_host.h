@@ -66,6 +66,8 @@ class HttpHost {
   // instead of waiting on one more round trip before anything can draw.
   std::string bridge_script_;
   std::string bridge_src_;
+  // The tag the page shell gets, naming `bridge_src_`.
+  std::string bridge_tag_;
   std::unique_ptr<LoopbackServer> server_;
   std::unique_ptr<AnswerWorker> files_;
   int port_ = 0;
