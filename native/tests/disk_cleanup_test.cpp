@@ -6,6 +6,7 @@
 
 #include "platform/sim/cleanup/sim_cleanup.h"
 #include "platform/sim/sim_basics.h"
+#include "platform/windows_error.h"
 #include "support/sandbox_files.h"
 #include "support/sim_test_machine.h"
 
@@ -237,7 +238,7 @@ TEST_F(DiskCleanupTest, AFailedRecycleBinRunIsListedInErrors) {
   // counted as freed.
   sim.add_tool("powershell", [](const SimContext&, const ProcessRequest& request) -> Result<ProcessOutput> {
     for (const auto& arg : request.args) {
-      if (arg.find("Measure-Object") != std::string::npos) return ProcessOutput{0, "5000\r\n", ""};
+      if (arg.find("Measure-Object") != std::string::npos) return ProcessOutput{0, "2\r\n5000\r\n", ""};
     }
     return ProcessOutput{1, "", "Clear-RecycleBin : The system cannot find the path specified.\r\n"};
   });
@@ -246,6 +247,27 @@ TEST_F(DiskCleanupTest, AFailedRecycleBinRunIsListedInErrors) {
   ASSERT_EQ(result["cleanedItems"].size(), 1u);
   EXPECT_EQ(result["cleanedItems"][0]["category"], "Prefetch");
   EXPECT_EQ(result["freedSpace"], result["cleanedItems"][0]["size"]);
+}
+
+TEST_F(DiskCleanupTest, ABinThatCannotBeMeasuredIsListedAndLeftAlone) {
+  // Emptying would succeed, but what it freed could not be said: the
+  // failure is listed instead of a bin that freed 0 bytes.
+  ASSERT_TRUE(sim.machine().state->update(kSimCleanupArea, [](json& doc) {
+    doc["recycle_bin"] = json::array({{{"name", "old.zip"}, {"size", 5000}}});
+  }).ok());
+  bool emptied = false;
+  sim.add_tool("powershell", [&](const SimContext&, const ProcessRequest& request) -> Result<ProcessOutput> {
+    for (const auto& arg : request.args) {
+      if (arg.find("Measure-Object") != std::string::npos) return windows_error(win_error::kAccessDenied);
+    }
+    emptied = true;
+    return ProcessOutput{0, "ok\r\n", ""};
+  });
+  EXPECT_EQ(estimate()["recycle_bin"], 0);
+  const ordered_json result = clean({"recycle_bin"});
+  EXPECT_EQ(result.dump(),
+            R"j({"freedSpace":0,"cleanedItems":[],"errors":["Access is denied. (os error 5)"]})j");
+  EXPECT_FALSE(emptied);
 }
 
 }  // namespace

@@ -105,7 +105,7 @@ TEST_F(HistoryTest, PoisonedLockRefusesTheRow) {
   EXPECT_EQ(recorded.error_text(), "poisoned lock: another task failed inside");
 }
 
-TEST_F(HistoryTest, FailedInsertIsReportedForAnApplyOnlyAndNeverFails) {
+TEST_F(HistoryTest, FailedInsertIsReportedForAnApplyAndARestoreAndNeverFails) {
   test::SimTestMachine sim;
   Console console;
   ASSERT_TRUE(database().execute_sql("DROP TABLE optimisation_history", {}).ok());
@@ -118,7 +118,7 @@ TEST_F(HistoryTest, FailedInsertIsReportedForAnApplyOnlyAndNeverFails) {
 
   ::testing::internal::CaptureStderr();
   EXPECT_TRUE(record_tweak_change(*db_, sim.machine(), console, game_mode_, kApplied, HistoryKind::RolledBack).ok());
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), applied_err);
 }
 
 }  // namespace

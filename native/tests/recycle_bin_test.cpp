@@ -40,36 +40,50 @@ TEST(RecycleBinSize, ParsesWhatPowerShellPrints) {
   for (const auto& c : cases) EXPECT_EQ(parse_recycle_bin_size(c.printed), c.bytes) << "'" << c.printed << "'";
 }
 
-TEST(RecycleBinSize, RunsTheSizeScriptAndReadsZeroWhenPowerShellCannotStart) {
+TEST(RecycleBinContents, RunsOneScriptForCountAndSize) {
   FakeProcessRunner runner;
-  runner.answer_next("powershell", ProcessOutput{1, "4096\r\n", "warning"});
-  EXPECT_EQ(recycle_bin_size(runner), 4096u);
-  runner.fail_next("powershell", windows_error(win_error::kFileNotFound));
-  EXPECT_EQ(recycle_bin_size(runner), 0u);
+  runner.answer_next("powershell", ProcessOutput{1, "2\r\n4096\r\n", "warning"});
+  auto contents = recycle_bin_contents(runner);
+  ASSERT_TRUE(contents.ok()) << contents.error_text();
+  EXPECT_EQ(contents->files, 2u);
+  EXPECT_EQ(contents->bytes, 4096u);
   const auto requests = runner.requests();
-  ASSERT_FALSE(requests.empty());
+  ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].args,
             (std::vector<std::string>{"-NoProfile", "-Command",
                                       "$items = (New-Object -ComObject Shell.Application).Namespace(0xA).Items(); "
-                                      "if ($items) { ($items | Measure-Object Size -Sum).Sum } else { 0 }"}));
+                                      "if ($items) { $m = $items | Measure-Object Size -Sum; $m.Count; $m.Sum } "
+                                      "else { 0; 0 }"}));
 }
 
-TEST(RecycleBinCount, RunsTheCountScriptAndReadsZeroWhenNothingUsableIsPrinted) {
+TEST(RecycleBinContents, ReadsZeroForWhatIsNotPrintedAsANumber) {
   const struct {
     const char* printed;
-    uint32_t count;
-  } cases[] = {{"3\r\n", 3}, {"0\r\n", 0}, {"", 0}, {"junk", 0}, {"99999999999", 4294967295u}};
+    uint32_t files;
+    uint64_t bytes;
+  } cases[] = {{"3\r\n1.5E+9\r\n", 3, 1500000000},
+               {"0\r\n0\r\n", 0, 0},
+               {"", 0, 0},
+               {"junk", 0, 0},
+               {"3\n", 3, 0},
+               {"junk\r\n4096\r\n", 0, 4096},
+               {"99999999999\r\n1e20\r\n", 4294967295u, std::numeric_limits<uint64_t>::max()}};
   for (const auto& c : cases) {
     FakeProcessRunner runner;
     runner.answer_next("powershell", ProcessOutput{0, c.printed, ""});
-    EXPECT_EQ(recycle_bin_count(runner), c.count) << "'" << c.printed << "'";
-    EXPECT_EQ(runner.requests()[0].args[2],
-              "$items = (New-Object -ComObject Shell.Application).Namespace(0xA).Items(); "
-              "if ($items) { ($items | Measure-Object).Count } else { 0 }");
+    auto contents = recycle_bin_contents(runner);
+    ASSERT_TRUE(contents.ok()) << "'" << c.printed << "'";
+    EXPECT_EQ(contents->files, c.files) << "'" << c.printed << "'";
+    EXPECT_EQ(contents->bytes, c.bytes) << "'" << c.printed << "'";
   }
+}
+
+TEST(RecycleBinContents, APowerShellThatCannotStartIsAnErrorNotAnEmptyBin) {
   FakeProcessRunner failing;
   failing.fail_next("powershell", windows_error(win_error::kFileNotFound));
-  EXPECT_EQ(recycle_bin_count(failing), 0u);
+  auto contents = recycle_bin_contents(failing);
+  ASSERT_FALSE(contents.ok());
+  EXPECT_EQ(contents.error_text(), "The system cannot find the file specified. (os error 2)");
 }
 
 TEST(EmptyRecycleBin, JudgesTheRunByItsExitCode) {

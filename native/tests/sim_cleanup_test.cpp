@@ -19,9 +19,9 @@ std::string powershell(Machine& m, const std::string& script) {
   return ran.ok() ? ran->stdout_bytes : "";
 }
 
-constexpr const char* kSizeScript =
-    "$items = (New-Object -ComObject Shell.Application).Namespace(0xA).Items(); if ($items) { ($items | "
-    "Measure-Object Size -Sum).Sum } else { 0 }";
+constexpr const char* kContentsScript =
+    "$items = (New-Object -ComObject Shell.Application).Namespace(0xA).Items(); if ($items) { $m = $items | "
+    "Measure-Object Size -Sum; $m.Count; $m.Sum } else { 0; 0 }";
 
 TEST(SimCleanup, AFreshMachineCarriesLeftoversOfRealisticSize) {
   SimTestMachine sim(seeded());
@@ -44,10 +44,10 @@ TEST(SimCleanup, ARestartDoesNotRefillCleanedFolders) {
 
 TEST(SimCleanup, TheRecycleBinScriptsMeasureAndEmptyIt) {
   SimTestMachine sim(seeded());
-  EXPECT_EQ(powershell(sim.machine(), kSizeScript), "4767232\r\n");
+  EXPECT_EQ(powershell(sim.machine(), kContentsScript), "3\r\n4767232\r\n");
   EXPECT_EQ(powershell(sim.machine(), "Clear-RecycleBin -Force -ErrorAction SilentlyContinue; Write-Output ok"),
             "ok\r\n");
-  EXPECT_EQ(powershell(sim.machine(), kSizeScript), "0\r\n");
+  EXPECT_EQ(powershell(sim.machine(), kContentsScript), "0\r\n0\r\n");
 }
 
 }  // namespace

@@ -37,13 +37,11 @@ inline constexpr const char* kFixedWindowsTemp = "C:\\Windows\\Temp";
 // the machine reports as its Windows folder.
 inline constexpr const char* kFixedWindowsFolder = "C:\\Windows";
 
-inline constexpr const char* kRecycleBinSizeScript =
-    "$items = (New-Object -ComObject Shell.Application).Namespace(0xA).Items(); if ($items) { ($items | "
-    "Measure-Object Size -Sum).Sum } else { 0 }";
-// How many items the bin holds, for the cleanup's file count.
-inline constexpr const char* kRecycleBinCountScript =
-    "$items = (New-Object -ComObject Shell.Application).Namespace(0xA).Items(); if ($items) { ($items | "
-    "Measure-Object).Count } else { 0 }";
+// One run measures both: the item count on the first line, the bytes they
+// hold on the second.
+inline constexpr const char* kRecycleBinContentsScript =
+    "$items = (New-Object -ComObject Shell.Application).Namespace(0xA).Items(); if ($items) { $m = $items | "
+    "Measure-Object Size -Sum; $m.Count; $m.Sum } else { 0; 0 }";
 inline constexpr const char* kRecycleBinEmptyScript = "Clear-RecycleBin -Force -ErrorAction SilentlyContinue; Write-Output ok";
 
 }  // namespace qb::cleanup_data

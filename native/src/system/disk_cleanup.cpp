@@ -120,7 +120,8 @@ json estimate_cleanup_sizes(const CleanupMachine& machine) {
   for (const auto& category : cleanup_data::kCleanupCategories) {
     uint64_t bytes = 0;
     if (category.place == CleanupPlace::RecycleBin) {
-      bytes = recycle_bin_size(machine.processes);
+      // An estimate has no errors list; a bin that cannot be measured shows 0.
+      if (auto contents = recycle_bin_contents(machine.processes)) bytes = contents->bytes;
     } else {
       for (const auto& folder : cleanable(machine.files, guard, category_folders(category, machine.environment))) {
         if (category.place == CleanupPlace::ThumbnailFiles) {
@@ -146,9 +147,15 @@ ordered_json clean_categories(const CleanupMachine& machine, const std::vector<s
     if (category->place == CleanupPlace::RecycleBin) {
       // Emptying prints nothing about what went, so the bin is measured
       // first: what it held is what was freed. An empty bin freed nothing
-      // and counts no file.
-      const uint32_t files = recycle_bin_count(machine.processes);
-      const uint64_t held = files == 0 ? 0 : recycle_bin_size(machine.processes);
+      // and counts no file. A bin that cannot be measured is left as it is,
+      // with the failure listed, rather than emptied and reported as 0 bytes.
+      auto contents = recycle_bin_contents(machine.processes);
+      if (!contents) {
+        errors.push_back(contents.error_text());
+        continue;
+      }
+      const uint32_t files = contents->files;
+      const uint64_t held = files == 0 ? 0 : contents->bytes;
       if (auto failure = empty_recycle_bin(machine.processes)) {
         errors.push_back(*failure);
       } else {

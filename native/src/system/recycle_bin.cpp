@@ -54,18 +54,19 @@ uint64_t parse_recycle_bin_size(std::string_view printed) {
   return static_cast<uint64_t>(value);
 }
 
-uint64_t recycle_bin_size(ProcessRunner& runner) {
-  auto ran = run_powershell(runner, cleanup_data::kRecycleBinSizeScript);
-  if (!ran) return 0;
-  return parse_recycle_bin_size(ran->output);
-}
-
-uint32_t recycle_bin_count(ProcessRunner& runner) {
-  auto ran = run_powershell(runner, cleanup_data::kRecycleBinCountScript);
-  if (!ran) return 0;
-  const uint64_t count = parse_recycle_bin_size(ran->output);
-  return count > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max()
-                                                      : static_cast<uint32_t>(count);
+Result<RecycleBinContents> recycle_bin_contents(ProcessRunner& runner) {
+  auto ran = run_powershell(runner, cleanup_data::kRecycleBinContentsScript);
+  if (!ran) return ran.error();
+  const std::string_view output = ran->output;
+  const size_t line_end = output.find('\n');
+  const std::string_view count_line = output.substr(0, line_end);
+  const std::string_view size_line = line_end == std::string_view::npos ? std::string_view() : output.substr(line_end + 1);
+  const uint64_t count = parse_recycle_bin_size(count_line);
+  RecycleBinContents contents;
+  contents.files = count > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max()
+                                                                 : static_cast<uint32_t>(count);
+  contents.bytes = parse_recycle_bin_size(size_line);
+  return contents;
 }
 
 std::optional<std::string> empty_recycle_bin(ProcessRunner& runner) {

@@ -7,14 +7,19 @@
 #include <string_view>
 
 #include "platform/process_runner.h"
+#include "util/result.h"
 
 namespace qb {
 
-// Bytes in the bin; 0 when PowerShell cannot start or prints no number.
-uint64_t recycle_bin_size(ProcessRunner& runner);
+struct RecycleBinContents {
+  uint32_t files = 0;
+  uint64_t bytes = 0;
+};
 
-// Items in the bin; 0 when PowerShell cannot start or prints no number.
-uint32_t recycle_bin_count(ProcessRunner& runner);
+// What the bin holds. An error when PowerShell cannot start; a count or size
+// that is not printed as a number reads 0 (a count beyond 32 bits reads the
+// largest).
+Result<RecycleBinContents> recycle_bin_contents(ProcessRunner& runner);
 
 // The byte count PowerShell printed: a decimal number, perhaps with a
 // fraction or an exponent ("1.5E+9"), truncated toward zero; negative and

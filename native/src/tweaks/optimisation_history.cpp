@@ -6,22 +6,12 @@
 namespace qb {
 namespace {
 
-constexpr const char* kInsertApplied =
-    "INSERT INTO optimisation_history (id, tweak_id, name, category, previous_value, new_value, "
-    "timestamp, success, rolled_back) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, 0)";
-
-constexpr const char* kInsertRolledBack =
-    "INSERT INTO optimisation_history (id, tweak_id, name, category, previous_value, new_value, "
-    "timestamp, success, rolled_back, rolled_back_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, 1, ?9)";
-
-constexpr const char* kInsertFailedApply =
-    "INSERT INTO optimisation_history (id, tweak_id, name, category, previous_value, new_value, "
-    "timestamp, success, rolled_back, error_message) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, 0, ?9)";
-
-constexpr const char* kInsertFailedRollBack =
+// A restore's time is also its rolled_back_at; a failure's message is its
+// error_message, and an empty one is stored as NULL like no message at all.
+constexpr const char* kInsertRow =
     "INSERT INTO optimisation_history (id, tweak_id, name, category, previous_value, new_value, "
     "timestamp, success, rolled_back, rolled_back_at, error_message) "
-    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, 1, ?9, ?10)";
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, CASE WHEN ?9 THEN ?7 END, NULLIF(?10, ''))";
 
 constexpr const char* kSelectNewest =
     "SELECT id, tweak_id, name, category, previous_value, new_value, timestamp, success, "
@@ -39,14 +29,10 @@ Result<void> insert_history_row(Database& db, const TweakDefinition& tweak, cons
                    outcome.previous_value,
                    outcome.new_value,
                    row.timestamp,
-                   outcome.success};
-  const bool rolled_back = row.kind == HistoryKind::RolledBack;
-  if (rolled_back) params.push_back(row.timestamp);
-  const bool failed = !row.error_message.empty();
-  if (failed) params.push_back(row.error_message);
-  const char* sql = rolled_back ? (failed ? kInsertFailedRollBack : kInsertRolledBack)
-                                : (failed ? kInsertFailedApply : kInsertApplied);
-  Result<uint64_t> inserted = db.execute_sql(sql, params);
+                   outcome.success,
+                   row.kind == HistoryKind::RolledBack,
+                   outcome.success ? std::string() : outcome.message};
+  Result<uint64_t> inserted = db.execute_sql(kInsertRow, params);
   if (!inserted) return inserted.error();
   return {};
 }
@@ -57,14 +43,11 @@ Result<uint64_t> clear_history(Database& db) {
   return db.execute_sql("DELETE FROM optimisation_history", {});
 }
 
-HistoryEntry failed_change_entry(Registry& registry, const TweakDefinition& tweak, HistoryKind kind,
-                                 const std::string& error_text) {
+HistoryEntry history_entry(Registry& registry, const TweakDefinition& tweak, const Result<TweakOutcome>& outcome,
+                           HistoryKind kind) {
+  if (outcome) return HistoryEntry{tweak, *outcome, kind};
   const std::string value = read_tweak_value(registry, tweak);
-  return HistoryEntry{tweak, TweakOutcome{value, value, error_text, false}, kind, error_text};
-}
-
-HistoryEntry outcome_entry(const TweakDefinition& tweak, const TweakOutcome& outcome, HistoryKind kind) {
-  return HistoryEntry{tweak, outcome, kind, outcome.success ? std::string() : outcome.message};
+  return HistoryEntry{tweak, TweakOutcome{value, value, outcome.error_text(), false}, kind};
 }
 
 Result<void> record_tweak_changes(PoisonMutex<Database>& db, Machine& machine, Console& console,
@@ -73,8 +56,7 @@ Result<void> record_tweak_changes(PoisonMutex<Database>& db, Machine& machine, C
   auto guard = db.lock();
   if (!guard) return guard.error();
   for (const HistoryEntry& entry : entries) {
-    const HistoryRow row{machine.uuids->new_uuid_v4(), unix_seconds_now(*machine.clock), entry.kind,
-                         entry.error_message};
+    const HistoryRow row{machine.uuids->new_uuid_v4(), unix_seconds_now(*machine.clock), entry.kind};
     Result<void> inserted = insert_history_row(**guard, entry.tweak, entry.outcome, row);
     if (!inserted) console.err("Failed to record history: " + inserted.error_text());
   }
@@ -82,16 +64,8 @@ Result<void> record_tweak_changes(PoisonMutex<Database>& db, Machine& machine, C
 }
 
 Result<void> record_tweak_change(PoisonMutex<Database>& db, Machine& machine, Console& console,
-                                 const TweakDefinition& tweak, const TweakOutcome& outcome,
-                                 HistoryKind kind, const std::string& error_message) {
-  auto guard = db.lock();
-  if (!guard) return guard.error();
-  const HistoryRow row{machine.uuids->new_uuid_v4(), unix_seconds_now(*machine.clock), kind, error_message};
-  Result<void> inserted = insert_history_row(**guard, tweak, outcome, row);
-  if (!inserted && kind == HistoryKind::Applied) {
-    console.err("Failed to record history: " + inserted.error_text());
-  }
-  return {};
+                                 const TweakDefinition& tweak, const TweakOutcome& outcome, HistoryKind kind) {
+  return record_tweak_changes(db, machine, console, {HistoryEntry{tweak, outcome, kind}});
 }
 
 }  // namespace qb

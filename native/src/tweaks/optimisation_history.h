@@ -23,26 +23,22 @@ struct HistoryRow {
   std::string id;  // new random UUID
   int64_t timestamp = 0;  // Unix seconds; also rolled_back_at for a restore
   HistoryKind kind = HistoryKind::Applied;
-  // Why the change failed; empty (stored as NULL) when it did not.
-  std::string error_message;
 };
 
 // One change to record: what was tried on which tweak and how it ended.
+// A failed outcome's message is the row's error_message; a successful
+// one, or a failure without a message, stores NULL there.
 struct HistoryEntry {
   TweakDefinition tweak;
   TweakOutcome outcome;
   HistoryKind kind = HistoryKind::Applied;
-  std::string error_message;
 };
 
-// The entry for a change whose registry work itself failed: the value
-// stands as it was read before and after, and the failure is the reason.
-HistoryEntry failed_change_entry(Registry& registry, const TweakDefinition& tweak, HistoryKind kind,
-                                 const std::string& error_text);
-
-// The entry for a change that produced an outcome; a read-back that
-// disagreed keeps the outcome's message as its reason.
-HistoryEntry outcome_entry(const TweakDefinition& tweak, const TweakOutcome& outcome, HistoryKind kind);
+// The entry for a change that produced an outcome, or whose registry work
+// itself failed: then the value stands as it was read before and after,
+// and the failure is the reason.
+HistoryEntry history_entry(Registry& registry, const TweakDefinition& tweak, const Result<TweakOutcome>& outcome,
+                           HistoryKind kind);
 
 Result<void> insert_history_row(Database& db, const TweakDefinition& tweak, const TweakOutcome& outcome,
                                 const HistoryRow& row);
@@ -55,11 +51,9 @@ Result<uint64_t> clear_history(Database& db);
 
 // Records the outcome of a single apply or restore once its registry work
 // is over. Fails only on a poisoned lock; the change itself stays made. A
-// failed insert never fails the command: an apply reports it on standard
-// error, a restore drops it.
+// failed insert never fails the command; it is reported on standard error.
 Result<void> record_tweak_change(PoisonMutex<Database>& db, Machine& machine, Console& console,
-                                 const TweakDefinition& tweak, const TweakOutcome& outcome,
-                                 HistoryKind kind, const std::string& error_message = {});
+                                 const TweakDefinition& tweak, const TweakOutcome& outcome, HistoryKind kind);
 
 // The same for the changes of one batch (a profile, a restore point), all
 // under one lock. A failed insert is reported on standard error and the

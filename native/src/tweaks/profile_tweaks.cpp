@@ -40,8 +40,7 @@ ProfileApplyCounts apply_tweak_ids(Registry& registry, const std::vector<std::st
       ++counts.failed;
     }
     if (changes) {
-      changes->push_back(outcome ? outcome_entry(*tweak, *outcome, HistoryKind::Applied)
-                                 : failed_change_entry(registry, *tweak, HistoryKind::Applied, outcome.error_text()));
+      changes->push_back(history_entry(registry, *tweak, outcome, HistoryKind::Applied));
     }
   }
   return counts;

@@ -20,19 +20,10 @@ Result<TweakOutcome> change_tweak_recorded(const TweakWorkplace& place, std::str
   Result<TweakOutcome> outcome = change == TweakChange::Apply ? apply_registry_tweak(*place.machine.registry, *tweak)
                                                               : restore_tweak_value(*place.machine.registry, *tweak);
   const HistoryKind kind = change == TweakChange::Apply ? HistoryKind::Applied : HistoryKind::RolledBack;
-  if (!outcome) {
-    // A refused write is a change that was tried: it gets its failed row,
-    // and the command still fails with the registry's text.
-    const HistoryEntry failed = failed_change_entry(*place.machine.registry, *tweak, kind, outcome.error_text());
-    if (auto recorded = record_tweak_change(place.db, place.machine, place.console, *tweak, failed.outcome, kind,
-                                            failed.error_message);
-        !recorded)
-      return recorded.error();
-    return outcome.error();
-  }
-  const HistoryEntry entry = outcome_entry(*tweak, *outcome, kind);
-  if (auto recorded = record_tweak_change(place.db, place.machine, place.console, *tweak, *outcome, kind,
-                                          entry.error_message);
+  // A refused write is a change that was tried: it gets its failed row,
+  // and the command still fails with the registry's text.
+  const HistoryEntry entry = history_entry(*place.machine.registry, *tweak, outcome, kind);
+  if (auto recorded = record_tweak_change(place.db, place.machine, place.console, *tweak, entry.outcome, kind);
       !recorded)
     return recorded.error();
   return outcome;

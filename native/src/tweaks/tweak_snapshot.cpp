@@ -19,20 +19,22 @@ std::string string_member_or(const json& element, const char* key, std::string_v
   return std::string(fallback);
 }
 
-// The outcome of putting one recorded value back, read before and after.
-HistoryEntry restore_item(Registry& registry, const TweakDefinition& tweak, const std::string& value) {
-  const auto tweak_lock = lock_tweak(tweak.id);
-  if (value == kNotSet) {
-    Result<TweakOutcome> outcome = restore_tweak_value(registry, tweak);
-    if (!outcome) return failed_change_entry(registry, tweak, HistoryKind::RolledBack, outcome.error_text());
-    return outcome_entry(tweak, *outcome, HistoryKind::RolledBack);
-  }
+// Writes one recorded value back, read before and after.
+Result<TweakOutcome> put_back_value(Registry& registry, const TweakDefinition& tweak, const std::string& value) {
   const std::string before = read_tweak_value(registry, tweak);
   Result<void> written =
       write_registry_value(registry, tweak.registry_path, tweak.registry_value_name, tweak.registry_type, value);
-  if (!written) return failed_change_entry(registry, tweak, HistoryKind::RolledBack, written.error_text());
+  if (!written) return written.error();
   const std::string after = read_tweak_value(registry, tweak);
-  return HistoryEntry{tweak, TweakOutcome{before, after, "", true}, HistoryKind::RolledBack, ""};
+  return TweakOutcome{before, after, "", true};
+}
+
+// The outcome of putting one recorded value back.
+HistoryEntry restore_item(Registry& registry, const TweakDefinition& tweak, const std::string& value) {
+  const auto tweak_lock = lock_tweak(tweak.id);
+  const Result<TweakOutcome> outcome =
+      value == kNotSet ? restore_tweak_value(registry, tweak) : put_back_value(registry, tweak, value);
+  return history_entry(registry, tweak, outcome, HistoryKind::RolledBack);
 }
 
 }  // namespace

@@ -68,23 +68,13 @@ Result<void> install_sim_cleanup(SimSetup& setup) {
     if (auto r = seed_sim_cleanup_files(*setup.machine.files, *profile); !r) return r;
   }
   setup.tools->add_powershell_handler(PowerShellHandler{
-      "recycle bin size",
+      "recycle bin contents",
       [](const std::string& script) {
         return script.find("Namespace(0xA)") != std::string::npos &&
                script.find("Measure-Object Size -Sum") != std::string::npos;
       },
       [](const SimContext& machine, const std::string&) -> Result<ProcessOutput> {
-        return sim_recycle_bin_size(machine);
-      },
-  });
-  setup.tools->add_powershell_handler(PowerShellHandler{
-      "recycle bin count",
-      [](const std::string& script) {
-        return script.find("Namespace(0xA)") != std::string::npos &&
-               script.find("Measure-Object).Count") != std::string::npos;
-      },
-      [](const SimContext& machine, const std::string&) -> Result<ProcessOutput> {
-        return sim_recycle_bin_count(machine);
+        return sim_recycle_bin_contents(machine);
       },
   });
   setup.tools->add_powershell_handler(PowerShellHandler{
@@ -97,19 +87,15 @@ Result<void> install_sim_cleanup(SimSetup& setup) {
   return {};
 }
 
-ProcessOutput sim_recycle_bin_size(const SimContext& machine) {
-  uint64_t total = 0;
-  machine.state->view(kSimCleanupArea, [&](const json& doc) { total = bin_total(doc); });
-  return sim_stdout(decimal(total) + "\r\n");
-}
-
-ProcessOutput sim_recycle_bin_count(const SimContext& machine) {
+ProcessOutput sim_recycle_bin_contents(const SimContext& machine) {
   size_t count = 0;
+  uint64_t total = 0;
   machine.state->view(kSimCleanupArea, [&](const json& doc) {
     auto bin = doc.find("recycle_bin");
     if (bin != doc.end() && bin->is_array()) count = bin->size();
+    total = bin_total(doc);
   });
-  return sim_stdout(decimal(count) + "\r\n");
+  return sim_stdout(decimal(count) + "\r\n" + decimal(total) + "\r\n");
 }
 
 ProcessOutput sim_clear_recycle_bin(const SimContext& machine) {

@@ -23,10 +23,9 @@ class FileSystem;
 // paths go below `profile` ("C:\Users\User").
 Result<void> seed_sim_cleanup_files(FileSystem& files, const std::string& profile);
 
-// The recycle-bin scripts: the bin's total size, its item count, and
-// emptying it.
-ProcessOutput sim_recycle_bin_size(const SimContext& machine);
-ProcessOutput sim_recycle_bin_count(const SimContext& machine);
+// The recycle-bin scripts: the bin's item count and total size (a line
+// each), and emptying it.
+ProcessOutput sim_recycle_bin_contents(const SimContext& machine);
 ProcessOutput sim_clear_recycle_bin(const SimContext& machine);
 
 }  // namespace qb
