@@ -29,10 +29,10 @@ import Spinner from '../components/ui/Spinner';
 import Tabs, { type TabItem } from '../components/ui/Tabs';
 import TextFilter from '../components/ui/TextFilter';
 import RiskBadge from '../components/ui/RiskBadge';
+import { api } from '../api/client';
 import { errorText } from '../lib/bridge';
 import { askConfirm } from '../lib/dialogs';
 import { useAppStore } from '../store/appStore';
-import { useQuillbright } from '../store/QuillbrightContext';
 import {
   DEBLOAT_PRESETS,
   REMOVAL_NOT_AVAILABLE,
@@ -73,7 +73,6 @@ const riskTone: Record<string, string> = {
 
 
 export default function WindowsDebloat() {
-  const { createRestorePoint } = useQuillbright();
   const tweaks = useTweaks();
   const { isBusy, run } = useBusyIds();
   const isAdmin = useAppStore((s) => s.isAdmin);
@@ -137,7 +136,7 @@ export default function WindowsDebloat() {
     try {
       // The question promised a restore point: without one, nothing is sent.
       try {
-        const point = await createRestorePoint(`Before removing ${count} apps`);
+        const point = await api.createRestorePoint(`Before removing ${count} apps`);
         if (!point || point.success !== true) {
           notify('error', 'Removal Failed', `No restore point was made: ${point?.message || 'the restore point was refused'}`);
           return;
