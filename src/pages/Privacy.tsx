@@ -26,7 +26,7 @@ import { notify } from '../components/kit/notify';
 import { useBusyIds } from '../components/kit/useBusyIds';
 import TweakRow, { NEEDS_ADMIN } from '../features/tweaks/TweakRow';
 import RefreshButton from '../components/kit/RefreshButton';
-import { isApplied, NOT_AVAILABLE, tweakFor } from '../features/tweaks/tweakRules';
+import { adminBlocked, isApplied, NOT_AVAILABLE, tweakFor } from '../features/tweaks/tweakRules';
 import { runTweaks, useTweakStore } from '../features/tweaks/tweakStore';
 import { useTweaks } from '../features/tweaks/useTweaks';
 import PageHeader from '../components/ui/PageHeader';
@@ -96,7 +96,7 @@ export default function Privacy() {
   const known = PRIVACY_SETTINGS.filter(available);
   // What this user can change: a setting that needs administrator rights
   // is left out of every batch without them.
-  const changeable = (s: PrivacySetting) => isAdmin || !(s.requiresAdmin || tweakFor(catalogue, s.id)?.requires_admin === true);
+  const changeable = (s: PrivacySetting) => !adminBlocked(isAdmin, s.requiresAdmin, tweakFor(catalogue, s.id));
 
   // Several settings at once, one after another; a refusal is counted and
   // the run goes on. One notice for the run.
