@@ -41,10 +41,6 @@ export function currentWindowLabel(): string | null {
   return bridge()?.windowLabel ?? null;
 }
 
-export function osValues(): OsValues | null {
-  return bridge()?.os ?? null;
-}
-
 export function invoke<T = unknown>(cmd: string, args?: Record<string, unknown>): Promise<T> {
   const b = bridge();
   if (!b) return Promise.reject(BRIDGE_UNAVAILABLE);

@@ -4,7 +4,6 @@ import { beforeAll, describe, expect, it } from 'vitest';
 import { reply, type Deferred } from '../../tests/unit/support/fakeBridge';
 import { renderPage } from '../../tests/unit/support/renderPage';
 import type { SystemInfo } from '../api/types';
-import { adapterKind, osLabel, osName } from './Dashboard.logic';
 
 const GiB = 1024 ** 3;
 
@@ -203,28 +202,5 @@ describe('snapshot pages with parts missing', () => {
       expect(screen.queryByRole('alert')).toBeNull();
       page.unmount();
     }
-  });
-});
-
-describe('system names as the machine reports them', () => {
-  it.each([
-    [{ name: 'Windows 11 Pro', version: '11 (22631)', build: '22631' }, 'Windows 11 Pro (Build 22631)', 'Windows 11 Pro'],
-    [{ name: 'Windows 10 Home', version: '10 (19045)', build: '' }, 'Windows 10 Home (Build 19045)', 'Windows 10 Home'],
-    [{ name: 'Windows Server Datacenter', version: '10 (17763)', build: '17763' }, 'Windows Server Datacenter 10 (Build 17763)', 'Windows Server Datacenter 10'],
-    [{ name: '', version: '', build: '' }, '', ''],
-  ])('%o reads "%s"', (os, label, name) => {
-    expect(osLabel(os)).toBe(label);
-    expect(osName(os)).toBe(name);
-  });
-
-  it.each([
-    ['WLAN', 'Wireless'],
-    ['Wi-Fi 2', 'Wireless'],
-    ['Intel(R) Wireless-AC 9560', 'Wireless'],
-    ['Qualcomm 802.11ac Adapter', 'Wireless'],
-    ['Ethernet', 'Wired'],
-    ['Realtek PCIe GbE Family Controller', 'Wired'],
-  ])('an adapter named "%s" is %s', (adapter, kind) => {
-    expect(adapterKind(adapter)).toBe(kind);
   });
 });

@@ -28,7 +28,7 @@ import { cpuUsage, gpuUsage, ramUsage, storageUsage, toneBg, toneText, usageTone
 import { refreshSystemInfo, useSnapshotPoller, useSnapshotStore } from '../store/snapshotStore';
 import { useUsageHistory } from '../store/usageHistory';
 import { CHART_STEP_MS, HEALTH_LIMITS, HISTORY_SPAN_MS, REFRESH_MS, linkCards, quickActions } from './Dashboard.data';
-import { osLabel } from './Dashboard.logic';
+import { osLabel } from '../lib/osLabel';
 
 const DashboardChart = lazy(() => import('./DashboardChart'));
 

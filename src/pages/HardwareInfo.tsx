@@ -29,7 +29,7 @@ import { percentOf } from '../lib/percent';
 import { measured, textOr } from '../lib/reading';
 import { toneBg, usageTone } from '../lib/usage';
 import { refreshSystemInfo, useSnapshotStore } from '../store/snapshotStore';
-import { adapterKind, osName } from './Dashboard.logic';
+import { adapterKind, osName } from '../lib/osLabel';
 
 type CardStatus = 'ok' | 'warning';
 

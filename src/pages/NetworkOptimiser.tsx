@@ -14,8 +14,6 @@ import DnsTab from './network/DnsTab';
 import OverviewTab from './network/OverviewTab';
 import TweaksTab from './network/TweaksTab';
 
-export { diagnosticsText } from './NetworkOptimiser.logic';
-
 type TabId = 'overview' | 'adapters' | 'tweaks' | 'dns' | 'diagnostics';
 
 const tabs: TabItem<TabId>[] = [

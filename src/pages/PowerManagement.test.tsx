@@ -4,7 +4,7 @@ import { describe, expect, it } from 'vitest';
 import { reply, type FakeBridge } from '../../tests/unit/support/fakeBridge';
 import { renderPage } from '../../tests/unit/support/renderPage';
 import type { PowerPlanInfo } from '../api/types';
-import { describePlan, settingRows } from './PowerManagement';
+import { describePlan, settingRows } from './PowerManagement.logic';
 import { knownSchemes } from './PowerManagement.data';
 
 const BALANCED = '381b4222-f694-41f0-9685-ff5bb260df2e';

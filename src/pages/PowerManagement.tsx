@@ -10,8 +10,6 @@ import PlansTab from './power/PlansTab';
 import ProfilesTab from './power/ProfilesTab';
 import { usePowerPlans } from './power/usePowerPlans';
 
-export { describePlan, settingRows } from './PowerManagement.logic';
-
 type TabId = 'plans' | 'profiles' | 'advanced' | 'battery';
 
 const tabs: TabItem<TabId>[] = [

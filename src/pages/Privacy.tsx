@@ -26,7 +26,7 @@ import { notify } from '../components/kit/notify';
 import { useBusyIds } from '../components/kit/useBusyIds';
 import TweakRow, { NEEDS_ADMIN } from '../features/tweaks/TweakRow';
 import RefreshButton from '../components/kit/RefreshButton';
-import { isApplied, NOT_AVAILABLE, tweakFor } from '../features/tweaks/tweakRules';
+import { adminBlocked, isApplied, NOT_AVAILABLE, tweakFor } from '../features/tweaks/tweakRules';
 import { runTweaks, useTweakStore } from '../features/tweaks/tweakStore';
 import { useTweaks } from '../features/tweaks/useTweaks';
 import PageHeader from '../components/ui/PageHeader';
@@ -96,7 +96,7 @@ export default function Privacy() {
   const known = PRIVACY_SETTINGS.filter(available);
   // What this user can change: a setting that needs administrator rights
   // is left out of every batch without them.
-  const changeable = (s: PrivacySetting) => isAdmin || !(s.requiresAdmin || tweakFor(catalogue, s.id)?.requires_admin === true);
+  const changeable = (s: PrivacySetting) => !adminBlocked(isAdmin, s.requiresAdmin, tweakFor(catalogue, s.id));
 
   // Several settings at once, one after another; a refusal is counted and
   // the run goes on. One notice for the run.
@@ -138,6 +138,8 @@ export default function Privacy() {
     if (picked.some((s) => isOn(s.id) !== action.turnOn)) return NEEDS_ADMIN;
     return action.turnOn ? 'Already applied' : 'Already at Windows defaults';
   };
+  const quickActions = QUICK_ACTIONS.map((action) => ({ action, blocked: quickBlocked(action) }));
+  const quickWhy = quickActions.filter((q) => q.blocked !== null);
   const quickAction = (action: QuickAction) => runBatch(action.label, quickTargets(action), action.turnOn);
 
   // The search narrows the lists of the tab shown; the counts and the score
@@ -214,30 +216,27 @@ export default function Privacy() {
               <section className="kesta-card space-y-3" aria-label="Quick Actions">
                 <h2 className="text-heading-md font-semibold">Quick Actions</h2>
                 <div className="flex flex-wrap gap-2">
-                  {QUICK_ACTIONS.map((a) => {
-                    const blocked = quickBlocked(a);
-                    return (
-                      <button
-                        key={a.label}
-                        type="button"
-                        className={a.ghost ? 'kesta-btn-ghost' : 'kesta-btn-secondary'}
-                        disabled={blocked !== null || isBusy(a.label)}
-                        aria-busy={isBusy(a.label) || undefined}
-                        aria-description={blocked ?? undefined}
-                        title={blocked ?? undefined}
-                        data-quick-action={a.label}
-                        onClick={() => void quickAction(a)}
-                      >
-                        {a.label}
-                      </button>
-                    );
-                  })}
+                  {quickActions.map(({ action: a, blocked }) => (
+                    <button
+                      key={a.label}
+                      type="button"
+                      className={a.ghost ? 'kesta-btn-ghost' : 'kesta-btn-secondary'}
+                      disabled={blocked !== null || isBusy(a.label)}
+                      aria-busy={isBusy(a.label) || undefined}
+                      aria-description={blocked ?? undefined}
+                      title={blocked ?? undefined}
+                      data-quick-action={a.label}
+                      onClick={() => void quickAction(a)}
+                    >
+                      {a.label}
+                    </button>
+                  ))}
                 </div>
-                {QUICK_ACTIONS.some((a) => quickBlocked(a) !== null) && (
+                {quickWhy.length > 0 && (
                   <ul className="space-y-0.5 text-body-xs text-kesta-text-muted" data-testid="quick-why">
-                    {QUICK_ACTIONS.filter((a) => quickBlocked(a) !== null).map((a) => (
+                    {quickWhy.map(({ action: a, blocked }) => (
                       <li key={a.label}>
-                        {a.label}: {quickBlocked(a)}
+                        {a.label}: {blocked}
                       </li>
                     ))}
                   </ul>

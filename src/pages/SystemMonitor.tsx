@@ -26,7 +26,7 @@ import { cpuUsage, gpuUsage, ramUsage, storageUsage, toneBg, toneColor, usageTon
 import { refreshSystemInfo, useSnapshotPoller, useSnapshotStore } from '../store/snapshotStore';
 import { useUsageHistory, type UsagePoint } from '../store/usageHistory';
 import { CHART_POINTS, MUTED_COLOR, REFRESH_MS, SECONDS_UP_TO_MS, rangeMs, timeRanges, type TimeRange } from './SystemMonitor.data';
-import { adapterKind, osName } from './Dashboard.logic';
+import { adapterKind, osName } from '../lib/osLabel';
 
 interface Point {
   time: string;

@@ -1,5 +1,6 @@
 import type { PowerPlanInfo, ScanIssue, ScanResult, SystemInfo, TweakRecord } from '../api/types';
 import { PERFORMANCE_PLAN_WORDS, PUBLIC_DNS, type Check, type Severity } from './SystemScanner.data';
+import { adminBlocked } from '../features/tweaks/tweakRules';
 
 // "checklist": advice only, not read from this PC, so never a result.
 export type RowStatus = 'pass' | 'warning' | 'fail' | 'info' | 'checklist';
@@ -144,7 +145,7 @@ export function findingRows(health: Outcome<ScanResult>, catalogue: Outcome<Twea
 // The tweaks of a row's Fix that this user may apply: a standard user
 // changes only what needs no administrator rights.
 export function usableFixes(row: ScanRow, isAdmin: boolean): FixTweak[] {
-  return (row.fixTweaks ?? []).filter((f) => isAdmin || !f.requiresAdmin);
+  return (row.fixTweaks ?? []).filter((f) => !adminBlocked(isAdmin, f.requiresAdmin));
 }
 
 export interface StatusCounts {

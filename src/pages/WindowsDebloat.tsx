@@ -29,10 +29,10 @@ import Spinner from '../components/ui/Spinner';
 import Tabs, { type TabItem } from '../components/ui/Tabs';
 import TextFilter from '../components/ui/TextFilter';
 import RiskBadge from '../components/ui/RiskBadge';
+import { api } from '../api/client';
 import { errorText } from '../lib/bridge';
 import { askConfirm } from '../lib/dialogs';
 import { useAppStore } from '../store/appStore';
-import { useQuillbright } from '../store/QuillbrightContext';
 import {
   DEBLOAT_PRESETS,
   REMOVAL_NOT_AVAILABLE,
@@ -73,7 +73,6 @@ const riskTone: Record<string, string> = {
 
 
 export default function WindowsDebloat() {
-  const { createRestorePoint } = useQuillbright();
   const tweaks = useTweaks();
   const { isBusy, run } = useBusyIds();
   const isAdmin = useAppStore((s) => s.isAdmin);
@@ -137,7 +136,7 @@ export default function WindowsDebloat() {
     try {
       // The question promised a restore point: without one, nothing is sent.
       try {
-        const point = await createRestorePoint(`Before removing ${count} apps`);
+        const point = await api.createRestorePoint(`Before removing ${count} apps`);
         if (!point || point.success !== true) {
           notify('error', 'Removal Failed', `No restore point was made: ${point?.message || 'the restore point was refused'}`);
           return;
@@ -162,8 +161,9 @@ export default function WindowsDebloat() {
   // of what was ticked and what can be done with it.
   const usePreset = (preset: DebloatPreset) => {
     const base = items.length > 0 ? items : bloatwareList();
-    const picked = presetSelection(base, preset);
-    setItems(applyPreset(base, preset));
+    const next = applyPreset(base, preset);
+    const picked = next.filter((a) => a.selected);
+    setItems(next);
     setLoading(false);
     setActiveTab('scan');
     notify(
@@ -327,6 +327,7 @@ export default function WindowsDebloat() {
         <div className="kesta-grid-2">
           {DEBLOAT_PRESETS.map((preset, index) => {
             const Icon = PRESET_ICONS[preset.icon];
+            const picked = presetSelection(presetBase, preset);
             return (
               <motion.section
                 key={preset.id}
@@ -346,21 +347,21 @@ export default function WindowsDebloat() {
                       {preset.recommended && <span className="kesta-badge-accent">Recommended</span>}
                     </div>
                     <p className="text-xs text-kesta-text-muted" data-testid={`preset-count-${preset.id}`}>
-                      {presetSelection(presetBase, preset).length} apps selected
+                      {picked.length} apps selected
                     </p>
                   </div>
                 </div>
                 <p className="text-body-sm text-kesta-text-muted">{preset.description}</p>
                 <div className="flex flex-wrap gap-1.5">
-                  {presetSelection(presetBase, preset)
+                  {picked
                     .slice(0, 5)
                     .map((a) => (
                       <span key={a.id} className="kesta-badge-info">
                         {a.name}
                       </span>
                     ))}
-                  {presetSelection(presetBase, preset).length > 5 && (
-                    <span className="kesta-badge-dim">+{presetSelection(presetBase, preset).length - 5} more</span>
+                  {picked.length > 5 && (
+                    <span className="kesta-badge-dim">+{picked.length - 5} more</span>
                   )}
                 </div>
                 <button type="button" className="kesta-btn-primary w-full" disabled={!isAdmin || loading} onClick={() => usePreset(preset)}>

@@ -4,19 +4,16 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { fakeBridge, reply } from '../../tests/unit/support/fakeBridge';
 import type { SystemInfo } from '../api/types';
 import { resetAppStore, useAppStore } from './appStore';
-import { resetSnapshotStore } from './snapshotStore';
-import { LIVE_READ_FAILED, QuillbrightProvider, useQuillbright, type QuillbrightContextValue } from './QuillbrightContext';
+import { api } from '../api/client';
+import { refreshSystemInfo, resetSnapshotStore, useSnapshotStore } from './snapshotStore';
+import { applyTweak, LIVE_READ_FAILED, QuillbrightProvider, restoreTweak } from './QuillbrightContext';
 
-let ctx: QuillbrightContextValue;
-function Probe() {
-  ctx = useQuillbright();
-  return null;
-}
+const snap = () => useSnapshotStore.getState();
 
 async function mount() {
   render(
     <QuillbrightProvider>
-      <Probe />
+      <div />
     </QuillbrightProvider>,
   );
   await waitFor(() => expect(useAppStore.getState().aiStatus).not.toBe('initializing'));
@@ -46,8 +43,8 @@ describe('start-up sequence', () => {
     expect(fakeBridge.calls.every((c) => Object.keys(c.args).length === 0)).toBe(true);
     expect(useAppStore.getState().isAdmin).toBe(true);
     expect(useAppStore.getState().aiStatus).toBe('ready');
-    expect(ctx.isLoading).toBe(false);
-    expect(ctx.systemInfo?.os.name).toBe(reply<SystemInfo>('get_system_info').os.name);
+    expect(snap().isLoading).toBe(false);
+    expect(snap().systemInfo?.os.name).toBe(reply<SystemInfo>('get_system_info').os.name);
   });
 
   it.each([
@@ -63,33 +60,33 @@ describe('start-up sequence', () => {
     expect(fakeBridge.commands()).toEqual(['check_admin', 'get_system_info', 'init_ai']);
     expect(useAppStore.getState().isAdmin).toBe(admin);
     expect(useAppStore.getState().aiStatus).toBe(status);
-    expect(ctx.error).toBe(error);
-    expect(ctx.isLoading).toBe(false);
+    expect(snap().error).toBe(error);
+    expect(snap().isLoading).toBe(false);
   });
 });
 
 describe('wrappers', () => {
   it.each([
-    ['applyTweak without a value', (c: QuillbrightContextValue) => c.applyTweak('game-mode'), 'apply_tweak', { tweakId: 'game-mode' }],
-    ['applyTweak with a value', (c: QuillbrightContextValue) => c.applyTweak('game-mode', true), 'apply_tweak', { tweakId: 'game-mode', value: true }],
-    ['restoreTweak', (c: QuillbrightContextValue) => c.restoreTweak('game-mode'), 'restore_tweak', { tweakId: 'game-mode' }],
-    ['getTweakStatus', (c: QuillbrightContextValue) => c.getTweakStatus('game-mode'), 'get_tweak_status', { tweakId: 'game-mode' }],
-    ['scanSystem', (c: QuillbrightContextValue) => c.scanSystem(), 'scan_system', {}],
-    ['runCleanup', (c: QuillbrightContextValue) => c.runCleanup(['temp_files']), 'run_cleanup', { categories: ['temp_files'] }],
-    ['getOptimisationHistory', (c: QuillbrightContextValue) => c.getOptimisationHistory(), 'get_optimisation_history', {}],
-    ['createRestorePoint', (c: QuillbrightContextValue) => c.createRestorePoint('Before'), 'create_restore_point', { name: 'Before' }],
-    ['restoreFromPoint', (c: QuillbrightContextValue) => c.restoreFromPoint('p1'), 'restore_from_point', { pointId: 'p1' }],
-    ['askAI without context', (c: QuillbrightContextValue) => c.askAI('hi'), 'ask_ai', { question: 'hi' }],
-    ['askAI with context', (c: QuillbrightContextValue) => c.askAI('hi', { cpu: 'x' }), 'ask_ai', { question: 'hi', context: { cpu: 'x' } }],
-    ['getAIRecommendations', (c: QuillbrightContextValue) => c.getAIRecommendations(), 'get_ai_recommendations', {}],
-    ['getAvailableTweaks', (c: QuillbrightContextValue) => c.getAvailableTweaks(), 'get_available_tweaks', {}],
-    ['getTweakCategories', (c: QuillbrightContextValue) => c.getTweakCategories(), 'get_tweak_categories', {}],
+    ['applyTweak without a value', () => applyTweak('game-mode'), 'apply_tweak', { tweakId: 'game-mode' }],
+    ['applyTweak with a value', () => applyTweak('game-mode', true), 'apply_tweak', { tweakId: 'game-mode', value: true }],
+    ['restoreTweak', () => restoreTweak('game-mode'), 'restore_tweak', { tweakId: 'game-mode' }],
+    ['getTweakStatus', () => api.getTweakStatus('game-mode'), 'get_tweak_status', { tweakId: 'game-mode' }],
+    ['scanSystem', () => api.scanSystem(), 'scan_system', {}],
+    ['runCleanup', () => api.runCleanup(['temp_files']), 'run_cleanup', { categories: ['temp_files'] }],
+    ['getOptimisationHistory', () => api.getOptimisationHistory(), 'get_optimisation_history', {}],
+    ['createRestorePoint', () => api.createRestorePoint('Before'), 'create_restore_point', { name: 'Before' }],
+    ['restoreFromPoint', () => api.restoreFromPoint('p1'), 'restore_from_point', { pointId: 'p1' }],
+    ['askAI without context', () => api.askAi('hi'), 'ask_ai', { question: 'hi' }],
+    ['askAI with context', () => api.askAi('hi', { cpu: 'x' }), 'ask_ai', { question: 'hi', context: { cpu: 'x' } }],
+    ['getAIRecommendations', () => api.getAiRecommendations(), 'get_ai_recommendations', {}],
+    ['getAvailableTweaks', () => api.getAvailableTweaks(), 'get_available_tweaks', {}],
+    ['getTweakCategories', () => api.getTweakCategories(), 'get_tweak_categories', {}],
   ])('%s sends exactly its argument keys', async (_name, call, cmd, args) => {
     fakeBridge.answer(cmd, cmd === 'apply_tweak' || cmd === 'restore_tweak' ? { success: true, message: 'ok' } : []);
     await mount();
     fakeBridge.calls.length = 0;
     await act(async () => {
-      await call(ctx);
+      await call();
     });
     expect(fakeBridge.calls[0]).toEqual({ cmd, args });
   });
@@ -97,12 +94,12 @@ describe('wrappers', () => {
   it('a successful apply refreshes the snapshot before it answers; a failed one answers its text and does not', async () => {
     await mount();
     fakeBridge.calls.length = 0;
-    const applied = await act(() => ctx.applyTweak('menu-show-delay'));
+    const applied = await act(() => applyTweak('menu-show-delay'));
     expect(applied.success).toBe(true);
     expect(fakeBridge.commands()).toEqual(['apply_tweak', 'get_system_info']);
 
     fakeBridge.calls.length = 0;
-    const refused = await act(() => ctx.applyTweak('nope'));
+    const refused = await act(() => applyTweak('nope'));
     expect(refused).toEqual({ success: false, message: 'Unknown tweak: nope' });
     expect(fakeBridge.commands()).toEqual(['apply_tweak']);
   });
@@ -111,13 +108,8 @@ describe('wrappers', () => {
     fakeBridge.reject('create_restore_point', 'database is locked');
     await mount();
     // One error form whichever road failed: the command's own text as the message.
-    await expect(ctx.getTweakStatus('nope')).rejects.toMatchObject({ message: 'Unknown tweak: nope', command: 'get_tweak_status' });
-    await expect(ctx.createRestorePoint('x')).rejects.toMatchObject({ message: 'database is locked', command: 'create_restore_point' });
-  });
-
-  it('useQuillbright outside the provider says so', () => {
-    vi.spyOn(console, 'error').mockImplementation(() => undefined);
-    expect(() => render(<Probe />)).toThrow('useQuillbright must be used within a QuillbrightProvider');
+    await expect(api.getTweakStatus('nope')).rejects.toMatchObject({ message: 'Unknown tweak: nope', command: 'get_tweak_status' });
+    await expect(api.createRestorePoint('x')).rejects.toMatchObject({ message: 'database is locked', command: 'create_restore_point' });
   });
 });
 
@@ -125,38 +117,38 @@ describe('snapshot refreshes', () => {
   it('a slow older answer never overwrites a newer one', async () => {
     await mount();
     const older = fakeBridge.defer('get_system_info');
-    const first = ctx.refreshSystemInfo();
+    const first = refreshSystemInfo();
     await older.invoked;
     fakeBridge.answer('get_system_info', snapshot(55));
-    await act(() => ctx.refreshSystemInfo());
-    expect(ctx.systemInfo?.cpu.usage).toBe(55);
+    await act(() => refreshSystemInfo());
+    expect(snap().systemInfo?.cpu.usage).toBe(55);
     older.resolve(snapshot(11));
     await act(() => first);
-    expect(ctx.systemInfo?.cpu.usage).toBe(55);
+    expect(snap().systemInfo?.cpu.usage).toBe(55);
   });
 
   it('an older failure arriving late leaves the newer success and no error', async () => {
     await mount();
     const older = fakeBridge.defer('get_system_info');
-    const first = ctx.refreshSystemInfo();
+    const first = refreshSystemInfo();
     await older.invoked;
     fakeBridge.answer('get_system_info', snapshot(60));
-    await act(() => ctx.refreshSystemInfo());
+    await act(() => refreshSystemInfo());
     older.reject('timed out');
     await act(() => first);
-    expect(ctx.error).toBeNull();
-    expect(ctx.systemInfo?.cpu.usage).toBe(60);
+    expect(snap().error).toBeNull();
+    expect(snap().systemInfo?.cpu.usage).toBe(60);
   });
 
   it('a failure keeps the snapshot held and sets the error; the next success clears it', async () => {
     await mount();
-    const held = ctx.systemInfo;
+    const held = snap().systemInfo;
     fakeBridge.reject('get_system_info', 'poisoned lock: another task failed inside');
-    await act(() => ctx.refreshSystemInfo());
-    expect(ctx.systemInfo).toBe(held);
-    expect(ctx.error).toBe(LIVE_READ_FAILED);
+    await act(() => refreshSystemInfo());
+    expect(snap().systemInfo).toBe(held);
+    expect(snap().error).toBe(LIVE_READ_FAILED);
     fakeBridge.answer('get_system_info', snapshot(5));
-    await act(() => ctx.refreshSystemInfo());
-    expect(ctx.error).toBeNull();
+    await act(() => refreshSystemInfo());
+    expect(snap().error).toBeNull();
   });
 });

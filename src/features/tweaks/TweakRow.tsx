@@ -7,7 +7,7 @@ import RiskBadge from '../../components/ui/RiskBadge';
 import Switch from '../../components/ui/Switch';
 import { useAppStore } from '../../store/appStore';
 import { controlState, switchTweak, type SwitchOutcome } from './tweakStore';
-import { AT_WINDOWS_DEFAULT, NOT_AVAILABLE, type Catalogue } from './tweakRules';
+import { adminBlocked, AT_WINDOWS_DEFAULT, NOT_AVAILABLE, type Catalogue } from './tweakRules';
 
 // A page's entry for a tweak: its own texts; what it changes is the
 // catalogue tweak of the same id (or the one it is an alias of).
@@ -96,9 +96,9 @@ export default function TweakRow({
   const title = { ...DEFAULT_TITLES, ...titles };
   const state = controlState(catalogue, entry.id);
   const applied = state.kind === 'restore' || state.kind === 'at-default';
-  const adminBlocked = !isAdmin && (entry.requiresAdmin === true || (state.kind !== 'unavailable' && state.tweak.requires_admin));
+  const blocked = adminBlocked(isAdmin, entry.requiresAdmin, state.kind !== 'unavailable' ? state.tweak : null);
   const why =
-    state.kind === 'unavailable' ? state.reason : state.kind === 'at-default' ? AT_WINDOWS_DEFAULT : adminBlocked ? NEEDS_ADMIN : null;
+    state.kind === 'unavailable' ? state.reason : state.kind === 'at-default' ? AT_WINDOWS_DEFAULT : blocked ? NEEDS_ADMIN : null;
 
   const change = (on: boolean) =>
     run(async () => {
@@ -129,7 +129,7 @@ export default function TweakRow({
         checked={applied}
         onChange={(next) => void change(next)}
         label={entry.name}
-        disabled={adminBlocked || state.kind === 'at-default'}
+        disabled={blocked || state.kind === 'at-default'}
         busy={busy}
       />
     );
@@ -144,9 +144,9 @@ export default function TweakRow({
       <button
         type="button"
         className={clsx(applied ? 'kesta-btn-secondary' : 'kesta-btn-primary', compact && 'kesta-btn-sm')}
-        disabled={(adminBlocked && !applied) || busy}
+        disabled={(blocked && !applied) || busy}
         aria-busy={busy || undefined}
-        title={adminBlocked && !applied ? NEEDS_ADMIN : undefined}
+        title={blocked && !applied ? NEEDS_ADMIN : undefined}
         onClick={() => void change(!applied)}
         aria-label={`${applied ? restoreLabel : applyLabel} ${entry.name}`}
       >

@@ -46,6 +46,16 @@ export function defaultIsRecommended(tweak: Pick<TweakRecord, 'original_value' |
   return tweak.original_value === tweak.recommended_value;
 }
 
+// A change this user may not make: the page entry or the catalogue says it
+// needs administrator rights, and the window runs without them.
+export function adminBlocked(
+  isAdmin: boolean,
+  declared: boolean | undefined,
+  tweak?: Pick<TweakRecord, 'requires_admin'> | null,
+): boolean {
+  return !isAdmin && (declared === true || tweak?.requires_admin === true);
+}
+
 // The page entries that can be sent, as catalogue ids, in the order given
 // and each once; entries the catalogue lacks are left out.
 export function runnableIds(catalogue: Catalogue, pageIds: readonly string[]): string[] {

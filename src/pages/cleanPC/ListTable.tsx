@@ -1,6 +1,7 @@
 import clsx from 'clsx';
-import { AlertTriangle, RefreshCw, type LucideIcon } from 'lucide-react';
+import { AlertTriangle, type LucideIcon } from 'lucide-react';
 import type { ReactNode } from 'react';
+import RefreshButton from '../../components/kit/RefreshButton';
 import EmptyState from '../../components/ui/EmptyState';
 
 // A column heading; a hidden one names its column for screen readers only.
@@ -55,17 +56,14 @@ export function StateBadge({ good, children }: { good: boolean; children: ReactN
 }
 
 // A list tab's title, how many entries it holds, and a reload.
-export function ListHeading({ title, summary, onRefresh }: { title: string; summary: string; onRefresh: () => void }) {
+export function ListHeading({ title, summary, onRefresh }: { title: string; summary: string; onRefresh: () => Promise<unknown> }) {
   return (
     <div className="mb-4 flex items-center justify-between gap-4">
       <div>
         <h2 className="text-heading-md font-semibold">{title}</h2>
         <p className="text-body-sm text-kesta-text-muted">{summary}</p>
       </div>
-      <button type="button" className="kesta-btn-secondary kesta-btn-sm" onClick={onRefresh}>
-        <RefreshCw className="h-4 w-4" aria-hidden />
-        Refresh
-      </button>
+      <RefreshButton onRefresh={onRefresh} />
     </div>
   );
 }

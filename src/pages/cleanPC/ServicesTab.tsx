@@ -54,7 +54,7 @@ export default function ServicesTab() {
   if (loading) return <Spinner label="Reading services" />;
   return (
     <section className="kesta-card" aria-label="Windows Services">
-      <ListHeading title="Windows Services" summary={`${services.length} services on this system`} onRefresh={() => void load()} />
+      <ListHeading title="Windows Services" summary={`${services.length} services on this system`} onRefresh={load} />
       <ListTable columns={['Service', 'Display Name', 'Startup', 'State', 'Actions']} count={services.length}>
         {services.map((service, i) => {
           const name = text(service?.Name);

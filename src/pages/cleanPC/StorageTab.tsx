@@ -4,6 +4,7 @@ import type { StorageInfo } from '../../api/types';
 import EmptyState from '../../components/ui/EmptyState';
 import { percentOf } from '../../lib/percent';
 import { sizeText } from '../../lib/sizeText';
+import { toneBg, usageTone } from '../../lib/usage';
 import { useSnapshotStore, type SnapshotState } from '../../store/snapshotStore';
 
 const noDrives: StorageInfo[] = [];
@@ -26,7 +27,6 @@ export default function StorageTab() {
         <div className="space-y-4">
           {drives.map((drive, i) => {
             const p = Math.round(percentOf(drive.used, drive.total));
-            const tone = p > 90 ? 'bg-kesta-error' : p > 70 ? 'bg-kesta-warning' : 'bg-kesta-accent';
             return (
               <div key={`${drive.name}-${i}`} className="rounded-xl border bg-kesta-bg/40 p-4" data-testid="drive">
                 <div className="mb-2 flex flex-wrap items-center gap-3">
@@ -38,7 +38,7 @@ export default function StorageTab() {
                   </span>
                 </div>
                 <div className="kesta-progress" role="progressbar" aria-label={`${drive.name} usage`} aria-valuenow={p}>
-                  <div className={clsx('h-full rounded-full', tone)} style={{ width: `${Math.min(p, 100)}%` }} />
+                  <div className={clsx('h-full rounded-full', toneBg[usageTone(p)])} style={{ width: `${Math.min(p, 100)}%` }} />
                 </div>
                 <div className="mt-1 flex justify-between text-xs text-kesta-text-muted">
                   <span>{p}% used</span>

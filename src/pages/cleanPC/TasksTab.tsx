@@ -37,7 +37,7 @@ export default function TasksTab() {
   if (loading) return <Spinner label="Reading scheduled tasks" />;
   return (
     <section className="kesta-card" aria-label="Scheduled Tasks">
-      <ListHeading title="Scheduled Tasks" summary={`${tasks.length} non-Microsoft scheduled tasks`} onRefresh={() => void load()} />
+      <ListHeading title="Scheduled Tasks" summary={`${tasks.length} non-Microsoft scheduled tasks`} onRefresh={load} />
       <ListTable
         columns={['Task', 'Path', 'State', 'Author']}
         count={tasks.length}

@@ -6,7 +6,7 @@ import { errorText } from '../../lib/bridge';
 import { failedChecks } from '../../lib/diagnostics';
 import { formatBytes } from '../../lib/format';
 import type { CleanupResult } from '../../api/types';
-import { useQuillbright } from '../../store/QuillbrightContext';
+import { applyTweak } from '../../store/QuillbrightContext';
 import { api } from '../../api/client';
 import { CLEANUP_ERRORS_SHOWN, CLOUDFLARE_DNS, GOOGLE_DNS } from '../KestaAI.data';
 
@@ -23,7 +23,6 @@ function namedErrors(errors: string[]): string {
 // Carries out one confirmed proposal and says how it went. Every path ends
 // in at most one notice; a failure shows the command's own text.
 export function useProposalAction() {
-  const { applyTweak, runCleanup } = useQuillbright();
   const navigate = useNavigate();
   const notify = useNotify();
 
@@ -46,7 +45,7 @@ export function useProposalAction() {
         }
         case 'run_cleanup': {
           if (!p.cleanupCategory) throw new Error('No cleanup category provided');
-          const result: CleanupResult = await runCleanup([p.cleanupCategory]);
+          const result: CleanupResult = await api.runCleanup([p.cleanupCategory]);
           const freed = `${formatBytes(result?.freedSpace)} freed`;
           const errors = cleanupErrors(result?.errors);
           if (errors.length === 0) notify.success('Cleanup Complete', `${p.title}: ${freed}`);
@@ -79,7 +78,7 @@ export function useProposalAction() {
           notify.info('Action', `${p.title} - Opening relevant page`);
       }
     },
-    [applyTweak, runCleanup, navigate, notify],
+    [navigate, notify],
   );
 
   return useCallback(

@@ -4,7 +4,8 @@ import { Zap } from 'lucide-react';
 import type { NetworkInfo } from '../../api/types';
 import Spinner from '../../components/ui/Spinner';
 import { networkTweaks, quickProfiles } from '../NetworkOptimiser.data';
-import { CurrentDnsCard, Stat, TweakSwitch, type Catalogue } from './parts';
+import type { Catalogue } from '../../features/tweaks/tweakRules';
+import { CurrentDnsCard, Stat, TweakSwitch } from './parts';
 
 interface OverviewTabProps {
   network: NetworkInfo | null;

@@ -4,7 +4,8 @@ import RiskBadge from '../../components/ui/RiskBadge';
 import Spinner from '../../components/ui/Spinner';
 import { capitalised } from '../../lib/format';
 import { networkTweaks } from '../NetworkOptimiser.data';
-import { TweakSwitch, type Catalogue } from './parts';
+import type { Catalogue } from '../../features/tweaks/tweakRules';
+import { TweakSwitch } from './parts';
 
 const categories = [...new Set(networkTweaks.map((t) => t.category))].sort();
 

@@ -1,10 +1,8 @@
 import clsx from 'clsx';
 import type { NetworkInfo } from '../../api/types';
 import TweakRow from '../../features/tweaks/TweakRow';
-import type { useTweaks } from '../../features/tweaks/useTweaks';
+import type { Catalogue } from '../../features/tweaks/tweakRules';
 import type { NetworkTweak } from '../NetworkOptimiser.data';
-
-export type Catalogue = ReturnType<typeof useTweaks>['catalogue'];
 
 export function TweakSwitch({ tweak, catalogue }: { tweak: NetworkTweak; catalogue: Catalogue }) {
   return (

@@ -2,12 +2,12 @@ import { Cpu } from 'lucide-react';
 import { useNavigate } from 'react-router-dom';
 import { useSnapshotStore } from '../../store/snapshotStore';
 import { ABOUT_FACTS, APP_VERSION, CREDITS, DEFAULT_OS_TEXT } from '../SettingsPage.data';
-import { osText } from '../SettingsPage.logic';
+import { osLabel } from '../../lib/osLabel';
 
 export default function AboutTab() {
   const navigate = useNavigate();
   // The system the snapshot describes; the plain default until one arrives.
-  const system = useSnapshotStore((s) => (s.systemInfo ? osText(s.systemInfo.os) : DEFAULT_OS_TEXT));
+  const system = useSnapshotStore((s) => (s.systemInfo ? osLabel(s.systemInfo.os, { capitalised: false, fallback: DEFAULT_OS_TEXT }) : DEFAULT_OS_TEXT));
   return (
     <div className="space-y-6">
       <div className="kesta-card flex items-center gap-4">
