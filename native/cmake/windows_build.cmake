@@ -62,14 +62,13 @@ foreach(left_out
     "/src/main\\.cpp$" "/src/shell/webkit/" "/src/shell/win32/"
     "/src/platform/posix/" "/src/platform/sim/"
     # --- The assistant's lines: its inference adapter is a library of its
-    # own (windows_assistant.cmake); the ICU table filled by linking ICU,
-    # which platform/win32 fills from icu.dll instead, and the Unicode rules
+    # own (windows_assistant.cmake), and the Unicode rules
     # that platform/win32 answers with a fallback where Windows has no
     # icu.dll.
     "/src/ai/inference/"
-    "/src/util/icu_functions_linked\\.cpp$" "/src/util/unicode_icu\\.cpp$"
+    "/src/util/unicode_icu\\.cpp$"
     # --- end of the assistant's lines
-    # ICU's C++ API: the simulated registry's name comparison.
+    # The simulated registry's name comparison.
     "/src/platform/registry_names\\.cpp$")
   list(FILTER QB_CORE_SOURCES EXCLUDE REGEX "${left_out}")
 endforeach()

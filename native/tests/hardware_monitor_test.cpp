@@ -77,11 +77,13 @@ class HardwareMonitorTest : public ::testing::Test {
 
 TEST_F(HardwareMonitorTest, SamplesProcessorsOverTheWindowOnTheInjectedClock) {
   monitor();
-  EXPECT_EQ(reader_->processor_refreshes, 2);
+  EXPECT_EQ(reader_->processor_refreshes, 0);  // nothing read until a snapshot is asked for
   const SystemInfo info = snapshot();
 
   EXPECT_EQ(clock_->sleeps(), std::vector<std::chrono::milliseconds>{500ms});
-  EXPECT_EQ(reader_->processor_refreshes, 4);
+  EXPECT_EQ(reader_->processor_refreshes, 4);  // the collector's first two, then the sample window's two
+  snapshot();
+  EXPECT_EQ(reader_->processor_refreshes, 6);
   EXPECT_EQ(info.cpu, (CpuInfo{"AMD Ryzen 7 7800X3D 8-Core Processor", 8, 16, 20.0f, 27.9f, 4.2f}));
   EXPECT_EQ(info.memory, (MemoryInfo{32ULL << 30, 12ULL << 30, 20ULL << 30}));
   EXPECT_EQ(info.os, (OsInfo{"Windows 11 Pro", "11 (22631)", "22631", "x86_64"}));

@@ -30,22 +30,24 @@ CpuInfo processor_figures(const std::vector<ProcessorReading>& processors) {
 }  // namespace
 
 HardwareMonitor::HardwareMonitor(std::shared_ptr<Machine> machine, HardwareMonitorOptions options)
-    : machine_(std::move(machine)), options_(options), network_(std::make_shared<NetworkReading>(machine_)) {
-  if (machine_ && machine_->sysinfo) {
-    // Twice, as a freshly created collector is read once more before use:
-    // the second refresh leaves a baseline for the first sample.
-    for (int i = 0; i < 2; ++i) {
-      machine_->sysinfo->refresh_processors();
-      machine_->sysinfo->refresh_memory();
-    }
-  }
-}
+    : machine_(std::move(machine)), options_(options), network_(std::make_shared<NetworkReading>(machine_)) {}
 
 SystemInfo HardwareMonitor::collect_hardware_snapshot() {
   std::lock_guard collector(collector_mutex_);
   Machine& m = *machine_;
   SystemInfoReader& reader = *m.sysinfo;
 
+  if (!collector_primed_) {
+    // A fresh collector's first readings, taken when it is first used (most
+    // runs of the program never ask for a snapshot): twice, as a freshly
+    // created collector is read once more before use, the second refresh
+    // leaving a baseline for the first sample.
+    for (int i = 0; i < 2; ++i) {
+      reader.refresh_processors();
+      reader.refresh_memory();
+    }
+    collector_primed_ = true;
+  }
   reader.refresh_processors();
   m.clock->sleep_for(kCpuSampleWindow);
   reader.refresh_processors();

@@ -41,10 +41,9 @@ struct HardwareMonitorOptions {
 
 class HardwareMonitor {
  public:
-  // Takes the collector's first readings, so the first snapshot measures
-  // processor usage against a recent refresh. A machine without a
-  // system-information reader (bare test bundles) is accepted; collecting on
-  // it is not.
+  // Reads nothing yet: the collector's first readings are taken by the
+  // first snapshot. A machine without a system-information reader (bare
+  // test bundles) is accepted; collecting on it is not.
   explicit HardwareMonitor(std::shared_ptr<Machine> machine, HardwareMonitorOptions options = {});
 
   // A fresh snapshot. Never fails: every query that fails falls back to its
@@ -73,6 +72,7 @@ class HardwareMonitor {
   std::mutex cpu_temperature_mutex_;
   std::optional<std::pair<TimePoint, std::optional<float>>> cpu_temperature_;
   std::mutex collector_mutex_;
+  bool collector_primed_ = false;  // guarded by collector_mutex_
   OnceCell<MotherboardInfo> board_info_;
   OnceCell<CpuCounts> cpu_counts_;
   std::mutex gpu_live_mutex_;

@@ -1,8 +1,6 @@
 #include "platform/registry_names.h"
 
-#include <unicode/uchar.h>
-#include <unicode/ustring.h>
-
+#include "util/icu_functions.h"
 #include "util/text.h"
 #include "util/unicode_text.h"
 
@@ -21,9 +19,11 @@ int folded_compare(std::string_view a, std::string_view b) {
     const std::string la = ascii_lower(a), lb = ascii_lower(b);
     return la.compare(lb);
   }
+  const IcuFunctions* icu = system_icu().functions;
+  if (icu == nullptr) return std::string_view(a).compare(b);
   const std::u16string ua = utf8_to_utf16(a), ub = utf8_to_utf16(b);
   UErrorCode status = U_ZERO_ERROR;
-  const int r = u_strCaseCompare(reinterpret_cast<const UChar*>(ua.data()), static_cast<int32_t>(ua.size()),
+  const int r = icu->str_case_compare(reinterpret_cast<const UChar*>(ua.data()), static_cast<int32_t>(ua.size()),
                                  reinterpret_cast<const UChar*>(ub.data()), static_cast<int32_t>(ub.size()),
                                  U_FOLD_CASE_DEFAULT, &status);
   if (U_FAILURE(status)) return std::string_view(a).compare(b);

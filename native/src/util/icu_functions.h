@@ -1,9 +1,9 @@
 #pragma once
-// ICU's C API, as far as the tokenizer and the assistant's text rules use
-// it, behind one table of functions. On Linux the table holds the functions
-// of the ICU the program links (Debian's); on Windows those of the system's
-// own icu.dll (Windows 10 version 1903 and later), loaded from System32 on
-// first use. Only the C API: it is what icu.dll exports, and its functions
+// ICU's C API, as far as the tokenizer, the assistant's text rules and the
+// simulated registry use it, behind one table of functions loaded on first
+// use: on Linux from the system's ICU (Debian's libicuuc), on Windows from
+// the system's own icu.dll (Windows 10 version 1903 and later, from
+// System32). Only the C API: it is what icu.dll exports, and its functions
 // keep their names, types and constants from one ICU version to the next.
 #include <unicode/uchar.h>
 #include <unicode/unorm2.h>
@@ -20,6 +20,8 @@ struct IcuFunctions {
   int8_t (*char_type)(UChar32 c);
   int32_t (*str_to_lower)(UChar* dest, int32_t capacity, const UChar* src, int32_t length, const char* locale,
                           UErrorCode* status);
+  int32_t (*str_case_compare)(const UChar* s1, int32_t length1, const UChar* s2, int32_t length2, uint32_t options,
+                              UErrorCode* status);
   const UNormalizer2* (*nfc_instance)(UErrorCode* status);
   const UNormalizer2* (*nfd_instance)(UErrorCode* status);
   const UNormalizer2* (*nfkc_instance)(UErrorCode* status);

@@ -32,6 +32,7 @@ IcuLibrary load_system_icu() {
   const bool complete = bind(library, "u_hasBinaryProperty", functions.has_binary_property, out.problem) &&
                         bind(library, "u_charType", functions.char_type, out.problem) &&
                         bind(library, "u_strToLower", functions.str_to_lower, out.problem) &&
+                        bind(library, "u_strCaseCompare", functions.str_case_compare, out.problem) &&
                         bind(library, "unorm2_getNFCInstance", functions.nfc_instance, out.problem) &&
                         bind(library, "unorm2_getNFDInstance", functions.nfd_instance, out.problem) &&
                         bind(library, "unorm2_getNFKCInstance", functions.nfkc_instance, out.problem) &&
