@@ -135,7 +135,9 @@ TEST_F(StartupAppsTest, ANameLongerThanWindowsTakesIsRefusedAndWritesNothing) {
     const bool key_made =
         fresh.machine().registry->open_key(RegistryHive::CurrentUser, kStartupApprovalKey, RegistryAccess::Read).ok();
     EXPECT_EQ(key_made, c.taken) << c.name.size() << " bytes";
-    if (!c.taken) EXPECT_EQ(done.error_text(), "The parameter is incorrect. (os error 87)");
+    if (!c.taken) {
+      EXPECT_EQ(done.error_text(), "The parameter is incorrect. (os error 87)");
+    }
   }
   // The simulated registry refuses such a name from any caller, as Windows does.
   auto key = registry().create_key(RegistryHive::CurrentUser, "Software\\Test", RegistryAccess::AllAccess);
