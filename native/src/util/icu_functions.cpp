@@ -25,7 +25,32 @@ bool fill_utf16(std::u16string& out, std::size_t first_guess, Call&& call, UErro
   return false;
 }
 
+template <class Function>
+bool bind_one(const std::function<void*(const char*)>& find, const char* name, Function& slot, std::string& missing) {
+  void* found = find(name);
+  if (found == nullptr) {
+    missing = name;
+    return false;
+  }
+  slot = reinterpret_cast<Function>(found);
+  return true;
+}
+
 }  // namespace
+
+bool bind_icu_functions(IcuFunctions& functions, const std::function<void*(const char* name)>& find,
+                        std::string& missing) {
+  return bind_one(find, "u_hasBinaryProperty", functions.has_binary_property, missing) &&
+         bind_one(find, "u_charType", functions.char_type, missing) &&
+         bind_one(find, "u_strToLower", functions.str_to_lower, missing) &&
+         bind_one(find, "u_strCaseCompare", functions.str_case_compare, missing) &&
+         bind_one(find, "unorm2_getNFCInstance", functions.nfc_instance, missing) &&
+         bind_one(find, "unorm2_getNFDInstance", functions.nfd_instance, missing) &&
+         bind_one(find, "unorm2_getNFKCInstance", functions.nfkc_instance, missing) &&
+         bind_one(find, "unorm2_getNFKDInstance", functions.nfkd_instance, missing) &&
+         bind_one(find, "unorm2_normalize", functions.normalize, missing) &&
+         bind_one(find, "u_errorName", functions.error_name, missing);
+}
 
 bool icu_is_alphanumeric(const IcuFunctions& icu, char32_t c) {
   const auto cp = static_cast<UChar32>(c);

@@ -9,6 +9,7 @@
 #include <unicode/unorm2.h>
 #include <unicode/ustring.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,12 @@ struct IcuLibrary {
 // The system's ICU, looked up once (thread-safe) and kept for the life of
 // the program.
 const IcuLibrary& system_icu();
+
+// Fills `functions` from a loaded ICU library: `find` gives the address of
+// an entry point by its plain ICU name (u_charType), or null. False, with
+// `missing` set to the first name not found, when one is missing.
+bool bind_icu_functions(IcuFunctions& functions, const std::function<void*(const char* name)>& find,
+                        std::string& missing);
 
 // --- What the table answers, for any table -----------------------------------
 

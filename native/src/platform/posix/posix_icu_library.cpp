@@ -9,27 +9,16 @@
 
 #include "util/icu_functions.h"
 
-// ICU's headers rename every entry point to carry the major version
-// (u_charType -> u_charType_72); spelling a name through these macros gives
-// the symbol the library exports.
 #define QB_ICU_TEXT(x) #x
-#define QB_ICU_SYMBOL(x) QB_ICU_TEXT(x)
+#define QB_ICU_NUMBER(x) QB_ICU_TEXT(x)
 
 namespace qb {
 namespace {
 
-constexpr const char* kIcuLibrary = "libicuuc.so." QB_ICU_SYMBOL(U_ICU_VERSION_MAJOR_NUM);
-
-template <class Function>
-bool bind(void* library, const char* name, Function& slot, std::string& problem) {
-  void* found = ::dlsym(library, name);
-  if (found == nullptr) {
-    problem = std::string("the system's ICU library (") + kIcuLibrary + ") has no function " + name;
-    return false;
-  }
-  slot = reinterpret_cast<Function>(found);
-  return true;
-}
+constexpr const char* kIcuLibrary = "libicuuc.so." QB_ICU_NUMBER(U_ICU_VERSION_MAJOR_NUM);
+// Debian's ICU exports every entry point with the major version appended
+// (u_charType_72).
+constexpr const char* kEntryPointSuffix = "_" QB_ICU_NUMBER(U_ICU_VERSION_MAJOR_NUM);
 
 IcuLibrary load_system_icu() {
   IcuLibrary out;
@@ -41,18 +30,10 @@ IcuLibrary load_system_icu() {
     return out;
   }
   static IcuFunctions functions{};
-  const bool complete =
-      bind(library, QB_ICU_SYMBOL(u_hasBinaryProperty), functions.has_binary_property, out.problem) &&
-      bind(library, QB_ICU_SYMBOL(u_charType), functions.char_type, out.problem) &&
-      bind(library, QB_ICU_SYMBOL(u_strToLower), functions.str_to_lower, out.problem) &&
-      bind(library, QB_ICU_SYMBOL(u_strCaseCompare), functions.str_case_compare, out.problem) &&
-      bind(library, QB_ICU_SYMBOL(unorm2_getNFCInstance), functions.nfc_instance, out.problem) &&
-      bind(library, QB_ICU_SYMBOL(unorm2_getNFDInstance), functions.nfd_instance, out.problem) &&
-      bind(library, QB_ICU_SYMBOL(unorm2_getNFKCInstance), functions.nfkc_instance, out.problem) &&
-      bind(library, QB_ICU_SYMBOL(unorm2_getNFKDInstance), functions.nfkd_instance, out.problem) &&
-      bind(library, QB_ICU_SYMBOL(unorm2_normalize), functions.normalize, out.problem) &&
-      bind(library, QB_ICU_SYMBOL(u_errorName), functions.error_name, out.problem);
-  if (!complete) {
+  std::string missing;
+  const auto find = [library](const char* name) { return ::dlsym(library, (name + std::string(kEntryPointSuffix)).c_str()); };
+  if (!bind_icu_functions(functions, find, missing)) {
+    out.problem = std::string("the system's ICU library (") + kIcuLibrary + ") has no function " + missing;
     ::dlclose(library);
     return out;
   }

@@ -9,17 +9,6 @@
 namespace qb {
 namespace {
 
-template <class Function>
-bool bind(HMODULE library, const char* name, Function& slot, std::string& problem) {
-  const FARPROC found = ::GetProcAddress(library, name);
-  if (found == nullptr) {
-    problem = std::string("the system's ICU library (icu.dll) has no function ") + name;
-    return false;
-  }
-  slot = reinterpret_cast<Function>(reinterpret_cast<void*>(found));
-  return true;
-}
-
 IcuLibrary load_system_icu() {
   IcuLibrary out;
   const HMODULE library = ::LoadLibraryExW(L"icu.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
@@ -29,17 +18,10 @@ IcuLibrary load_system_icu() {
     return out;
   }
   static IcuFunctions functions{};
-  const bool complete = bind(library, "u_hasBinaryProperty", functions.has_binary_property, out.problem) &&
-                        bind(library, "u_charType", functions.char_type, out.problem) &&
-                        bind(library, "u_strToLower", functions.str_to_lower, out.problem) &&
-                        bind(library, "u_strCaseCompare", functions.str_case_compare, out.problem) &&
-                        bind(library, "unorm2_getNFCInstance", functions.nfc_instance, out.problem) &&
-                        bind(library, "unorm2_getNFDInstance", functions.nfd_instance, out.problem) &&
-                        bind(library, "unorm2_getNFKCInstance", functions.nfkc_instance, out.problem) &&
-                        bind(library, "unorm2_getNFKDInstance", functions.nfkd_instance, out.problem) &&
-                        bind(library, "unorm2_normalize", functions.normalize, out.problem) &&
-                        bind(library, "u_errorName", functions.error_name, out.problem);
-  if (!complete) {
+  std::string missing;
+  const auto find = [library](const char* name) { return reinterpret_cast<void*>(::GetProcAddress(library, name)); };
+  if (!bind_icu_functions(functions, find, missing)) {
+    out.problem = "the system's ICU library (icu.dll) has no function " + missing;
     ::FreeLibrary(library);
     return out;
   }
