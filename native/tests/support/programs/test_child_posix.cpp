@@ -14,7 +14,9 @@ std::vector<std::string> utf8_arguments(int argc, char** argv) { return {argv + 
 uint64_t start_sleeping_copy(const char* self) {
   char* argv[] = {const_cast<char*>(self), const_cast<char*>("sleep"), nullptr};
   pid_t pid = 0;
-  if (::posix_spawn(&pid, self, nullptr, nullptr, argv, environ) != 0) return 0;
+  // The program's own file, not `self`: the runner passes the bare name as
+  // argv[0], which would be looked up in the current folder.
+  if (::posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, environ) != 0) return 0;
   return static_cast<uint64_t>(pid);
 }
 
