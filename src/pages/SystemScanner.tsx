@@ -274,7 +274,7 @@ export default function SystemScanner() {
         >
           <div className="space-y-3">
             {(row.currentValue !== undefined || row.recommendedValue !== undefined) && (
-              <div className="grid grid-cols-1 gap-3 md:grid-cols-2">
+              <div className="kesta-grid-2 gap-3">
                 {row.currentValue !== undefined && <ValueBox label="Current Value" value={row.currentValue} />}
                 {row.recommendedValue !== undefined && <ValueBox label="Recommended Value" value={row.recommendedValue} accent />}
               </div>
