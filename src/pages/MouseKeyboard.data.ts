@@ -62,8 +62,6 @@ export interface SliderBinding extends BindingBase {
   unit: string;
   // The slider position a registry text stands for (null: none does).
   fromText: (text: string) => number | null;
-  // The registry text a slider position stands for (null: none).
-  toText: (value: number) => string | null;
 }
 
 export interface SwitchBinding extends BindingBase {
@@ -85,7 +83,6 @@ function direct(min: number, max: number) {
       const n = whole(text);
       return n !== null && n >= min && n <= max ? n : null;
     },
-    toText: (value: number) => String(value),
   };
 }
 
@@ -95,7 +92,6 @@ const repeatDelay = {
     const n = whole(text);
     return n !== null && n >= 0 && n <= 3 ? (n + 1) * 250 : null;
   },
-  toText: (ms: number) => (ms % 250 === 0 && ms >= 250 && ms <= 1000 ? String(ms / 250 - 1) : null),
 };
 
 const notSet = (text: string) => text === 'NotSet';

@@ -22,9 +22,11 @@ export function controlFromStatus(b: TweakBinding, s: TweakStatus): ReadControl 
   return { value: fallback, guessed: true, current: s.current };
 }
 
-// The registry text a control's shown value stands for, null when none.
+// The registry text a control's shown value stands for, null when none. A
+// slider is read-only and written only through its own row's button, so a
+// save never writes it.
 export function textFor(b: TweakBinding, value: number | boolean, s: TweakStatus): string | null {
-  if (b.kind === 'slider') return typeof value === 'number' ? b.toText(value) : null;
+  if (b.kind === 'slider') return null;
   if (value === b.recommendedState) return s.recommended;
   // With one value for both states, the other state has nothing to write.
   return s.original !== s.recommended ? s.original : null;

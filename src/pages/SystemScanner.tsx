@@ -22,12 +22,13 @@ import ProgressBar from '../components/ui/ProgressBar';
 import ValueBox from '../components/ui/ValueBox';
 import { errorText } from '../lib/bridge';
 import { copyText } from '../lib/copy';
-import type { ScanResult } from '../api/types';
+import type { ScanResult, TweakRecord } from '../api/types';
 import { useAppStore } from '../store/appStore';
-import { applyTweak } from '../store/QuillbrightContext';
-import { refreshSystemInfo, useSnapshotStore } from '../store/snapshotStore';
+import { useSnapshotStore } from '../store/snapshotStore';
 import { askConfirm } from '../lib/dialogs';
 import { api } from '../api/client';
+import { NOT_AVAILABLE_REASON } from '../features/tweaks/tweakRules';
+import { loadTweaks, runTweaks, useTweakStore } from '../features/tweaks/tweakStore';
 import { CATEGORY_STEP_MS, FINAL_STEP_MS, SCAN_CATEGORIES, checks } from './SystemScanner.data';
 import {
   countStatuses,
@@ -80,6 +81,14 @@ function settle<T>(work: Promise<T>): Promise<Outcome<T>> {
     (value) => ({ ok: true as const, value }),
     (err) => ({ ok: false as const, error: errorText(err) }),
   );
+}
+
+// The catalogue is read through the shared tweak store: a Fix then runs
+// against the catalogue its row was built from.
+async function readCatalogue(): Promise<Outcome<TweakRecord[]>> {
+  await loadTweaks();
+  const { catalogue, error } = useTweakStore.getState();
+  return error === null ? { ok: true, value: [...catalogue.values()] } : { ok: false, error };
 }
 
 function Counter({ label, value, tone }: { label: string; value: number; tone: string }) {
@@ -142,7 +151,7 @@ export default function SystemScanner() {
 
     // Everything a row can be read from, asked once at the start.
     const facts: Promise<Facts> = Promise.all([
-      settle(api.getAvailableTweaks()),
+      readCatalogue(),
       settle(api.getPowerPlans()),
       settle(api.scanSystem()),
     ]).then(([catalogue, powerPlans, scan]) => ({
@@ -183,24 +192,14 @@ export default function SystemScanner() {
     if (tweaks.length > 1 && !(await askConfirm(`Apply ${tweaks.length} tweaks to fix "${row.name}"?`))) return;
     const request = fixes.begin();
     setFixing(row.id);
-    let applied = 0;
-    let firstError: string | null = null;
-    let lastMessage = '';
-    for (const tweak of tweaks) {
-      const reply = await applyTweak(tweak.id, true, { refresh: false });
-      if (reply.success === true) {
-        applied += 1;
-        lastMessage = reply.message;
-      } else if (firstError === null) {
-        firstError = reply.message;
-      }
-    }
-    if (applied > 0) await refreshSystemInfo();
+    const outcome = await runTweaks(tweaks.map((t) => t.id), true, { stopOnFailure: false, value: true });
+    // A tweak the catalogue no longer holds was not sent: it did not apply.
+    const firstError = outcome.firstError ?? (outcome.skipped > 0 ? NOT_AVAILABLE_REASON : null);
     // The machine may have changed, so the answer is told even when the
     // page is gone; only the rescan belongs to the page.
-    if (firstError === null) notify.success('Fix Applied', tweaks.length === 1 ? lastMessage : `${applied} tweaks applied`);
+    if (firstError === null) notify.success('Fix Applied', tweaks.length === 1 ? (outcome.lastMessage ?? '') : `${outcome.applied} tweaks applied`);
     else if (tweaks.length === 1) notify.error('Fix Failed', firstError);
-    else notify.error('Fix Failed', `${applied} of ${tweaks.length} tweaks applied; ${firstError}`);
+    else notify.error('Fix Failed', `${outcome.applied} of ${tweaks.length} tweaks applied; ${firstError}`);
     if (!request.isCurrent()) return;
     setFixing(null);
     void runScan();
@@ -275,7 +274,7 @@ export default function SystemScanner() {
         >
           <div className="space-y-3">
             {(row.currentValue !== undefined || row.recommendedValue !== undefined) && (
-              <div className="grid grid-cols-1 gap-3 md:grid-cols-2">
+              <div className="kesta-grid-2 gap-3">
                 {row.currentValue !== undefined && <ValueBox label="Current Value" value={row.currentValue} />}
                 {row.recommendedValue !== undefined && <ValueBox label="Recommended Value" value={row.recommendedValue} accent />}
               </div>

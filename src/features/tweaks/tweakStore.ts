@@ -69,10 +69,16 @@ export interface SwitchOutcome {
 
 // Applies (on) or restores (off) the catalogue tweak behind a page entry.
 // An entry the catalogue lacks is refused here and nothing is sent.
-export async function switchTweak(pageId: string, on: boolean, { refresh = true } = {}): Promise<SwitchOutcome> {
+// `value` rides along with an apply; the command always writes the
+// recommended data whatever it holds.
+export async function switchTweak(
+  pageId: string,
+  on: boolean,
+  { refresh = true, value }: { refresh?: boolean; value?: unknown } = {},
+): Promise<SwitchOutcome> {
   const tweak = tweakFor(useTweakStore.getState().catalogue, pageId);
   if (!tweak) return { ok: false, message: NOT_AVAILABLE_REASON, applied: false, tweakId: null };
-  const reply: TweakOutcome = on ? await applyTweak(tweak.id, undefined, { refresh }) : await restoreTweak(tweak.id, { refresh });
+  const reply: TweakOutcome = on ? await applyTweak(tweak.id, value, { refresh }) : await restoreTweak(tweak.id, { refresh });
   if (reply.success !== true) {
     // A refused check still says what the registry holds now.
     noteValue(tweak.id, reply.newValue);
@@ -92,6 +98,8 @@ export interface RunOutcome {
   // The first refusal's text and tweak id, null when nothing failed.
   firstError: string | null;
   firstFailedId: string | null;
+  // The last accepted change's own text, null when nothing was accepted.
+  lastMessage: string | null;
   // True when the run ended at its first refusal before the end of the list.
   stopped: boolean;
 }
@@ -104,10 +112,10 @@ export async function runTweaks(
   pageIds: readonly string[],
   // Apply (true) or restore (false), for the whole run or per entry.
   on: boolean | ((pageId: string) => boolean),
-  { stopOnFailure }: { stopOnFailure: boolean },
+  { stopOnFailure, value }: { stopOnFailure: boolean; value?: unknown },
 ): Promise<RunOutcome> {
   const { catalogue } = useTweakStore.getState();
-  const outcome: RunOutcome = { applied: 0, failed: 0, skipped: 0, firstError: null, firstFailedId: null, stopped: false };
+  const outcome: RunOutcome = { applied: 0, failed: 0, skipped: 0, firstError: null, firstFailedId: null, lastMessage: null, stopped: false };
   const ids: string[] = [];
   const direction = new Map<string, boolean>();
   for (const pageId of pageIds) {
@@ -122,12 +130,13 @@ export async function runTweaks(
   for (let i = 0; i < ids.length; i += 1) {
     let result: SwitchOutcome;
     try {
-      result = await switchTweak(ids[i], direction.get(ids[i]) ?? true, { refresh: false });
+      result = await switchTweak(ids[i], direction.get(ids[i]) ?? true, { refresh: false, value });
     } catch (err) {
       result = { ok: false, message: errorText(err), applied: false, tweakId: ids[i] };
     }
     if (result.ok) {
       outcome.applied += 1;
+      outcome.lastMessage = result.message;
       changed = true;
       continue;
     }

@@ -55,7 +55,7 @@ describe('runs of several tweaks', () => {
         ? { success: false, message: "Tweak 'Game DVR' written but verification read a different value" }
         : args.tweakId === 'menu-show-delay'
           ? Promise.reject('Access is denied.')
-          : { success: true, message: 'ok', newValue: '1' },
+          : { success: true, message: `${args.tweakId} ok`, newValue: '1' },
     );
     const out = await run(['game-mode', 'hag', 'game-dvr', 'menu-show-delay', 'large-system-cache'], false);
     expect(out).toEqual({
@@ -64,6 +64,7 @@ describe('runs of several tweaks', () => {
       skipped: 1,
       firstError: "Tweak 'Game DVR' written but verification read a different value",
       firstFailedId: 'game-dvr',
+      lastMessage: 'large-system-cache ok',
       stopped: false,
     });
     expect(fakeBridge.callsOf('apply_tweak').map((a) => a.tweakId)).toEqual(['game-mode', 'game-dvr', 'menu-show-delay', 'large-system-cache']);

@@ -1,38 +1,18 @@
 import { Sparkles } from 'lucide-react';
-import { useCallback, useEffect, useState } from 'react';
 import { api } from '../../api/client';
-import { useLatestRequest } from '../../api/latestRequest';
+import { useLatestRead } from '../../api/useLatestRead';
 import type { ScheduledTaskRecord } from '../../api/types';
 import Spinner from '../../components/ui/Spinner';
-import { errorText } from '../../lib/bridge';
 import { taskState, text } from '../CleanPC.logic';
 import { ListHeading, ListTable, StateBadge } from './ListTable';
 
 export default function TasksTab() {
-  const reads = useLatestRequest();
-  const [tasks, setTasks] = useState<ScheduledTaskRecord[]>([]);
-  const [error, setError] = useState<string | null>(null);
-  const [loading, setLoading] = useState(true);
-
-  const load = useCallback(async () => {
-    const request = reads.begin();
-    setLoading(true);
-    try {
-      const list = await api.getScheduledTasks();
-      if (!request.isCurrent()) return;
-      setTasks(Array.isArray(list) ? list : []);
-      setError(null);
-    } catch (err) {
-      if (!request.isCurrent()) return;
-      setTasks([]);
-      setError(errorText(err));
-    }
-    setLoading(false);
-  }, [reads]);
-
-  useEffect(() => {
-    void load();
-  }, [load]);
+  const { value, error, loading, reload: load } = useLatestRead(async (): Promise<ScheduledTaskRecord[]> => {
+    const list = await api.getScheduledTasks();
+    return Array.isArray(list) ? list : [];
+  }, []);
+  // A list that could not be read counts nothing.
+  const tasks = error === null ? value : [];
 
   if (loading) return <Spinner label="Reading scheduled tasks" />;
   return (

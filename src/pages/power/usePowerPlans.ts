@@ -1,6 +1,5 @@
-import { useCallback, useEffect, useState } from 'react';
 import { api } from '../../api/client';
-import { useLatestRequest } from '../../api/latestRequest';
+import { useLatestRead } from '../../api/useLatestRead';
 import { useNotify } from '../../components/kit/notify';
 import { useBusyIds } from '../../components/kit/useBusyIds';
 import { errorText } from '../../lib/bridge';
@@ -14,31 +13,10 @@ export function usePowerPlans() {
   const isAdmin = useAppStore((s) => s.isAdmin);
   const notify = useNotify();
   const busy = useBusyIds();
-  const [plans, setPlans] = useState<PlanCard[]>([]);
-  const [loading, setLoading] = useState(true);
-  const [loadError, setLoadError] = useState<string | null>(null);
-  // Only the newest read of the list may write it.
-  const reads = useLatestRequest();
-
-  const load = useCallback(async () => {
-    const request = reads.begin();
-    setLoading(true);
-    try {
-      const list = await api.getPowerPlans();
-      if (!request.isCurrent()) return;
-      setPlans(Array.isArray(list) ? list.map(describePlan) : []);
-      setLoadError(null);
-    } catch (err) {
-      if (!request.isCurrent()) return;
-      console.error('Failed to load power plans:', err);
-      setLoadError(errorText(err));
-    }
-    setLoading(false);
-  }, [reads]);
-
-  useEffect(() => {
-    void load();
-  }, [load]);
+  const { value: plans, loading, error: loadError, reload: load } = useLatestRead(async (): Promise<PlanCard[]> => {
+    const list = await api.getPowerPlans();
+    return Array.isArray(list) ? list.map(describePlan) : [];
+  }, []);
 
   const activate = (plan: PlanCard) =>
     busy.run(plan.guid, async () => {

@@ -1,6 +1,5 @@
-import { useCallback, useEffect, useState } from 'react';
 import { api } from '../../api/client';
-import { useLatestRequest } from '../../api/latestRequest';
+import { useLatestRead } from '../../api/useLatestRead';
 import { notify } from '../../components/kit/notify';
 import { useBusy, useBusyIds } from '../../components/kit/useBusyIds';
 import { runnableIds } from '../../features/tweaks/tweakRules';
@@ -21,36 +20,25 @@ function createStored(p: ImportedProfile): Promise<unknown> {
   return api.createOptimisationProfile(p.name, p.description, p.tweaks);
 }
 
+interface StoredProfiles {
+  custom: Profile[];
+  // Every stored name, custom or not: a copy's name must be free of them all.
+  taken: ReadonlySet<string>;
+}
+
+const NONE_STORED: StoredProfiles = { custom: [], taken: new Set() };
+
 // The user's stored profiles and every action on them. The stored list is
 // the truth: each change is followed by a fresh read.
 export function useProfiles() {
   const { isBusy, run } = useBusyIds();
   const working = useBusy();
-  const [custom, setCustom] = useState<Profile[]>([]);
-  const [taken, setTaken] = useState<ReadonlySet<string>>(() => new Set());
-  const [reading, setReading] = useState(true);
-  const [readError, setReadError] = useState<string | null>(null);
-  const reads = useLatestRequest();
-
-  const reload = useCallback(async () => {
-    const request = reads.begin();
-    setReading(true);
-    try {
-      const rows = await api.getOptimisationProfiles();
-      if (!request.isCurrent()) return;
-      setCustom(customProfiles(rows));
-      setTaken(storedNames(rows));
-      setReadError(null);
-    } catch (err) {
-      if (request.isCurrent()) setReadError(errorText(err));
-    } finally {
-      if (request.isCurrent()) setReading(false);
-    }
-  }, [reads]);
-
-  useEffect(() => {
-    void reload();
-  }, [reload]);
+  const stored = useLatestRead(async (): Promise<StoredProfiles> => {
+    const rows = await api.getOptimisationProfiles();
+    return { custom: customProfiles(rows), taken: storedNames(rows) };
+  }, NONE_STORED);
+  const { custom, taken } = stored.value;
+  const { loading: reading, error: readError, reload } = stored;
 
   // Only the tweaks the catalogue has are counted, asked about and run.
   const apply = (p: Profile) =>

@@ -149,7 +149,7 @@ function HistoryRowCard({ row, undone, expanded, onToggle, busy, onRollback }: R
         ) : null
       }
     >
-      <div className="grid grid-cols-1 gap-2 md:grid-cols-2">
+      <div className="kesta-grid-2 gap-2">
         <ValueBox label="Previous Value" value={row.previous_value || 'N/A'} />
         <ValueBox label="New Value" value={row.new_value || 'N/A'} />
         <ValueBox label="Timestamp" value={localDateTime(row.timestamp)} />
