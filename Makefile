@@ -14,14 +14,17 @@ export CCACHE_NOHASHDIR := 1
 # headers still count).
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 
-.PHONY: run test bootstrap build build-program build-asan native-test fuzz-test fuzz check-layers windows windows-test package-windows frontend bench clean
+.PHONY: run test bootstrap configure-release build build-program build-asan native-test fuzz-test fuzz check-layers windows windows-test package-windows frontend bench clean
 
 bootstrap:
 	@scripts/bootstrap
 
-# Release-style build used by `make run` and the developer tools.
-build: bootstrap frontend
+# The release tree's one configure, for `build` and `build-program` alike.
+configure-release: bootstrap frontend
 	@cmake -S native -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+# Release-style build used by `make run` and the developer tools.
+build: configure-release
 	@cmake --build build/release -j $(JOBS)
 
 # The native tests and the fuzz targets share one build: clang with
@@ -58,8 +61,7 @@ check-layers:
 
 # The optimised program alone: the browser tests measure its memory, which
 # the sanitizer's allocator would blur.
-build-program: bootstrap frontend
-	@cmake -S native -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+build-program: configure-release
 	@cmake --build build/release -j $(JOBS) --target quillbright
 
 test: check-layers native-test fuzz-test windows-test build-program

@@ -47,6 +47,34 @@ TEST(NameText, RefusesControlCharactersAndOverlongNames) {
   }
 }
 
+// Spaces as the page's trim() sees them: Unicode White_Space and the BOM.
+TEST(NameText, BlankNamesAreRefusedOnlyWhenAsked) {
+  struct Case {
+    std::string name;
+    const char* error;  // null: accepted
+  };
+  const Case cases[] = {
+      {"", "Plan name must not be blank"},
+      {"   ", "Plan name must not be blank"},
+      {"\xE3\x80\x80\xC2\xA0\xE2\x80\x8A\xEF\xBB\xBF", "Plan name must not be blank"},
+      {" x ", nullptr},
+      {" \xE2\x80\x8B ", nullptr},  // a zero-width space is no White_Space
+      {" \xE3\x80", nullptr},        // a cut character is not a space
+      {"\t", "Plan name must not contain control characters"},
+      {std::string(257, ' '), "Plan name must be at most 256 characters long"},
+  };
+  for (const auto& c : cases) {
+    const Result<void> r = check_name("Plan", c.name, BlankName::Refused);
+    if (c.error) {
+      ASSERT_FALSE(r.ok()) << c.name;
+      EXPECT_EQ(r.error_text(), c.error);
+    } else {
+      EXPECT_TRUE(r.ok()) << c.name << ": " << r.error_text();
+    }
+  }
+  EXPECT_TRUE(check_name("Plan", "   ").ok()) << "blank names pass unless refused";
+}
+
 TEST(NameText, EchoIsBoundedAndShowsControlCharacters) {
   EXPECT_EQ(echoed_name("Game-Mode"), "Game-Mode");
   EXPECT_EQ(echoed_name("a\0b\n\x7f\xC2\x85z"s), "a\\u0000b\\u000a\\u007f\\u0085z");
@@ -75,6 +103,7 @@ TEST(NameText, CommandsRefuseNamesBeforeDoingAnything) {
   const Case cases[] = {
       {"create_power_plan", {{"name", "Fast\0 /delete"s}}, "Power plan name must not contain control characters"},
       {"create_power_plan", {{"name", overlong}}, "Power plan name must be at most 256 characters long"},
+      {"create_power_plan", {{"name", "\xEF\xBB\xBF "}}, "Power plan name must not be blank"},
       {"create_restore_point", {{"name", "Before\r\nGet-Process"}}, "Restore point name must not contain control characters"},
       {"create_restore_point", {{"name", overlong}}, "Restore point name must be at most 256 characters long"},
       {"create_optimisation_profile",

@@ -79,6 +79,22 @@ TEST(TweakSnapshot, RestoreWritesRecordedValuesAndDefaultsForNotSet) {
   EXPECT_EQ(read_tweak_value(registry, *find_tweak("win32-priority-separation")), "2");
 }
 
+// The recorded text is written as it stands; what the registry makes of it
+// shows in the history row, while a write that took counts as restored.
+TEST(TweakSnapshot, AWriteThatTookCountsAsRestoredWhateverItReadsBackAs) {
+  test::SimTestMachine sim;
+  std::vector<HistoryEntry> changes;
+  const SnapshotRestoreCounts counts =
+      restore_tweak_snapshot(*sim.machine().registry, {{"win32-priority-separation", "038"}}, &changes);
+  EXPECT_EQ(counts.restored, 1u);
+  EXPECT_EQ(counts.failed, 0u);
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0].outcome.new_value, "38");
+  EXPECT_TRUE(changes[0].outcome.success);
+  EXPECT_EQ(changes[0].outcome.message, "");
+  EXPECT_EQ(changes[0].kind, HistoryKind::RolledBack);
+}
+
 TEST(TweakSnapshot, MachineValuesFailWithoutElevationAndTheRestGoOn) {
   test::SimTestMachine sim;
   sim.set_elevated(false);

@@ -9,7 +9,6 @@ inline constexpr const char* kSchemeLinePrefix = "Power Scheme GUID:";
 inline constexpr const char* kHighPerformanceGuid = "8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c";
 inline constexpr const char* kCreatedPlanDescription = "Created by Quillbright";
 inline constexpr const char* kNewGuidNotFound = "could not parse new power plan GUID from powercfg output";
-inline constexpr const char* kBlankName = "Power plan name must not be blank";
 inline constexpr const char* kInvalidGuidPrefix = "Invalid power plan GUID: ";
 
 }  // namespace qb::power_texts

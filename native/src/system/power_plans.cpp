@@ -3,7 +3,6 @@
 #include "system/power_plan_parsing.h"
 #include "system/power_plan_texts.h"
 #include "util/name_text.h"
-#include "util/unicode_text.h"
 #include "windows_tools/tool_runner.h"
 
 namespace qb {
@@ -33,9 +32,8 @@ Result<void> set_active_power_plan(ProcessRunner& runner, const std::string& pla
 }
 
 Result<PowerPlanInfo> create_power_plan(ProcessRunner& runner, const std::string& name) {
-  if (auto checked = check_name("Power plan", name); !checked) return checked.error();
   // A blank name would list as an empty card that cannot be told apart.
-  if (trim_white_space(name).empty()) return Error(kBlankName);
+  if (auto checked = check_name("Power plan", name, BlankName::Refused); !checked) return checked.error();
   auto duplicated = run_action_tool(runner, kPowercfg, {"/duplicatescheme", kHighPerformanceGuid});
   if (!duplicated) return duplicated.error();
   auto guid = parse_duplicated_scheme_guid(*duplicated);

@@ -1,42 +1,11 @@
 #include "tweaks/optimisation_profiles.h"
 
-#include <string_view>
-
 #include "platform/uuid_generator.h"
 #include "tweaks/profile_tweaks.h"
 #include "tweaks/row_stamp.h"
 #include "util/name_text.h"
 
 namespace qb {
-namespace {
-
-// Spaces alone, as the page's trim() sees them: ASCII space and the
-// Unicode space separators (control characters are refused before).
-bool is_blank(std::string_view text) {
-  static constexpr std::string_view kSpaces[] = {
-      " ",            "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF",
-      "\xE2\x81\x9F", "\xE3\x80\x80", "\xEF\xBB\xBF"};
-  while (!text.empty()) {
-    bool matched = false;
-    for (std::string_view space : kSpaces) {
-      if (text.starts_with(space)) {
-        text.remove_prefix(space.size());
-        matched = true;
-        break;
-      }
-    }
-    // U+2000 to U+200A
-    if (!matched && text.size() >= 3 && text.substr(0, 2) == "\xE2\x80" &&
-        static_cast<unsigned char>(text[2]) >= 0x80 && static_cast<unsigned char>(text[2]) <= 0x8A) {
-      text.remove_prefix(3);
-      matched = true;
-    }
-    if (!matched) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 Result<std::vector<json>> list_profiles(Database& db) {
   return db.query_rows(
@@ -47,8 +16,7 @@ Result<std::vector<json>> list_profiles(Database& db) {
 
 Result<void> check_new_profile(const std::string& name, const std::string& description,
                                const std::vector<std::string>& tweak_ids) {
-  if (auto checked = check_name("Profile", name); !checked) return checked.error();
-  if (is_blank(name)) return Error("Profile name must not be blank");
+  if (auto checked = check_name("Profile", name, BlankName::Refused); !checked) return checked.error();
   if (character_count(description) > kMaxProfileDescription) {
     return Error("Profile description must be at most " + std::to_string(kMaxProfileDescription) +
                  " characters long");

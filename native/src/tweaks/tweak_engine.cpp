@@ -9,6 +9,22 @@ std::string named(const char* before, std::string_view name, const char* after) 
   return std::string(before) + std::string(name) + after;
 }
 
+// Reads the value, writes `target` (or deletes the value when `remove`) and
+// reads it back.
+Result<TweakOutcome> change_value(Registry& registry, const TweakDefinition& tweak, std::string_view target,
+                                  bool remove) {
+  TweakOutcome outcome;
+  outcome.previous_value = read_tweak_value(registry, tweak);
+  Result<void> changed =
+      remove ? delete_registry_value(registry, tweak.registry_path, tweak.registry_value_name)
+             : write_registry_value(registry, tweak.registry_path, tweak.registry_value_name, tweak.registry_type,
+                                    target);
+  if (!changed) return changed.error();
+  outcome.new_value = read_tweak_value(registry, tweak);
+  outcome.success = outcome.new_value == target;
+  return outcome;
+}
+
 }  // namespace
 
 json tweak_outcome_json(const TweakOutcome& outcome) {
@@ -28,34 +44,26 @@ bool is_tweak_applied(Registry& registry, const TweakDefinition& tweak) {
   return read_tweak_value(registry, tweak) == tweak.recommended_value;
 }
 
+Result<TweakOutcome> write_tweak_value(Registry& registry, const TweakDefinition& tweak, std::string_view value) {
+  return change_value(registry, tweak, value, false);
+}
+
 Result<TweakOutcome> apply_registry_tweak(Registry& registry, const TweakDefinition& tweak) {
-  TweakOutcome outcome;
-  outcome.previous_value = read_tweak_value(registry, tweak);
-  Result<void> written = write_registry_value(registry, tweak.registry_path, tweak.registry_value_name,
-                                              tweak.registry_type, tweak.recommended_value);
-  if (!written) return written.error();
-  outcome.new_value = read_tweak_value(registry, tweak);
-  outcome.success = outcome.new_value == tweak.recommended_value;
-  outcome.message = outcome.success
-                        ? named("Tweak '", tweak.name, "' applied")
-                        : named("Tweak '", tweak.name, "' written but verification read a different value");
+  Result<TweakOutcome> outcome = write_tweak_value(registry, tweak, tweak.recommended_value);
+  if (!outcome) return outcome;
+  outcome->message = outcome->success
+                         ? named("Tweak '", tweak.name, "' applied")
+                         : named("Tweak '", tweak.name, "' written but verification read a different value");
   return outcome;
 }
 
 Result<TweakOutcome> restore_tweak_value(Registry& registry, const TweakDefinition& tweak) {
-  TweakOutcome outcome;
-  outcome.previous_value = read_tweak_value(registry, tweak);
-  Result<void> changed =
-      tweak.original_value == kNotSet
-          ? delete_registry_value(registry, tweak.registry_path, tweak.registry_value_name)
-          : write_registry_value(registry, tweak.registry_path, tweak.registry_value_name,
-                                 tweak.registry_type, tweak.original_value);
-  if (!changed) return changed.error();
-  outcome.new_value = read_tweak_value(registry, tweak);
-  outcome.success = outcome.new_value == tweak.original_value;
-  outcome.message = outcome.success
-                        ? named("Tweak '", tweak.name, "' restored to Windows default")
-                        : named("Tweak '", tweak.name, "' restore completed with mismatch");
+  Result<TweakOutcome> outcome =
+      change_value(registry, tweak, tweak.original_value, tweak.original_value == kNotSet);
+  if (!outcome) return outcome;
+  outcome->message = outcome->success
+                         ? named("Tweak '", tweak.name, "' restored to Windows default")
+                         : named("Tweak '", tweak.name, "' restore completed with mismatch");
   return outcome;
 }
 

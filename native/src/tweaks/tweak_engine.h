@@ -1,6 +1,7 @@
 #pragma once
 // Applying and restoring one catalogue tweak with a read-back check.
 #include <string>
+#include <string_view>
 
 #include "platform/registry.h"
 #include "tweaks/tweak_definition.h"
@@ -26,6 +27,11 @@ std::string read_tweak_value(Registry& registry, const TweakDefinition& tweak);
 // True when the value read equals recommended_value byte for byte ("38" and
 // "038" differ); any failure to read counts as not applied.
 bool is_tweak_applied(Registry& registry, const TweakDefinition& tweak);
+
+// Writes `value` as the tweak's registry type, read before and after: the
+// outcome's success tells whether the value read back is `value`, and it
+// carries no message. Fails only when the write fails.
+Result<TweakOutcome> write_tweak_value(Registry& registry, const TweakDefinition& tweak, std::string_view value);
 
 // Writes recommended_value and reads it back. Fails only when the write
 // fails; a change that does not hold is an outcome with success false.

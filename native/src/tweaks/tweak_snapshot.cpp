@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "tweaks/registry_access.h"
 #include "tweaks/tweak_catalog.h"
 #include "tweaks/tweak_engine.h"
 #include "tweaks/tweak_locks.h"
@@ -19,14 +18,12 @@ std::string string_member_or(const json& element, const char* key, std::string_v
   return std::string(fallback);
 }
 
-// Writes one recorded value back, read before and after.
+// Writes one recorded value back, read before and after. A write that took
+// counts as restored: what is read back only shows in the history row.
 Result<TweakOutcome> put_back_value(Registry& registry, const TweakDefinition& tweak, const std::string& value) {
-  const std::string before = read_tweak_value(registry, tweak);
-  Result<void> written =
-      write_registry_value(registry, tweak.registry_path, tweak.registry_value_name, tweak.registry_type, value);
-  if (!written) return written.error();
-  const std::string after = read_tweak_value(registry, tweak);
-  return TweakOutcome{before, after, "", true};
+  Result<TweakOutcome> outcome = write_tweak_value(registry, tweak, value);
+  if (outcome) outcome->success = true;
+  return outcome;
 }
 
 // The outcome of putting one recorded value back.

@@ -1,5 +1,7 @@
 #include "util/name_text.h"
 
+#include "util/unicode_text.h"
+
 namespace qb {
 namespace {
 
@@ -17,6 +19,17 @@ size_t control_at(std::string_view text, size_t i) {
   return 0;
 }
 
+bool is_blank(std::string_view text) {
+  for (size_t at = 0; at < text.size();) {
+    const DecodedChar d = decode_utf8_at(text, at);
+    if (d.code < 0) return false;
+    const auto c = static_cast<char32_t>(d.code);
+    if (!is_white_space(c) && c != 0xFEFF) return false;
+    at += d.size;
+  }
+  return true;
+}
+
 }  // namespace
 
 size_t character_count(std::string_view text) {
@@ -32,12 +45,13 @@ bool has_control_character(std::string_view text) {
   return false;
 }
 
-Result<void> check_name(std::string_view what, std::string_view name) {
+Result<void> check_name(std::string_view what, std::string_view name, BlankName blank) {
   if (has_control_character(name)) return Error(std::string(what) + " name must not contain control characters");
   if (character_count(name) > kMaxNameLength) {
     return Error(std::string(what) + " name must be at most " + std::to_string(kMaxNameLength) +
                  " characters long");
   }
+  if (blank == BlankName::Refused && is_blank(name)) return Error(std::string(what) + " name must not be blank");
   return {};
 }
 

@@ -16,11 +16,18 @@ namespace qb {
 // Characters (code points), not bytes.
 inline constexpr size_t kMaxNameLength = 256;
 
+// Whether a name of spaces alone (or the empty name) is taken. Such a name
+// shows as nothing where the page lists it, so a name that is listed for
+// the user to tell apart refuses it.
+enum class BlankName { Allowed, Refused };
+
 // Fails with "{what} name must not contain control characters" when `name`
 // holds NUL or another control character (U+0000 to U+001F, U+007F to
-// U+009F), and with "{what} name must be at most 256 characters long" when
-// it is longer.
-Result<void> check_name(std::string_view what, std::string_view name);
+// U+009F), with "{what} name must be at most 256 characters long" when it is
+// longer, and, when blank names are refused, with "{what} name must not be
+// blank" when it is spaces alone as the page's trim() sees them (White_Space
+// and U+FEFF), the empty name among them.
+Result<void> check_name(std::string_view what, std::string_view name, BlankName blank = BlankName::Allowed);
 
 // Characters (code points) of UTF-8 `text`; bytes that are not UTF-8 count
 // as they come, so any text the page sends can be measured.

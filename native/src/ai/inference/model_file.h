@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
+#include <utility>
 
 #include "platform/regular_file.h"
 #include "util/result.h"
@@ -17,13 +17,12 @@ class ModelFile {
   // pipe, a device), "cannot read {path}: {system text}".
   static Result<ModelFile> open(const std::filesystem::path& path);
 
-  std::FILE* get() const { return file_.get(); }
-  uint64_t size() const { return size_; }
+  std::FILE* get() const { return stream_.file.get(); }
+  uint64_t size() const { return stream_.size; }
 
  private:
-  ModelFile(std::unique_ptr<std::FILE, FileCloser> file, uint64_t size) : file_(std::move(file)), size_(size) {}
-  std::unique_ptr<std::FILE, FileCloser> file_;
-  uint64_t size_ = 0;
+  explicit ModelFile(RegularFileStream stream) : stream_(std::move(stream)) {}
+  RegularFileStream stream_;
 };
 
 }  // namespace qb
