@@ -4,7 +4,7 @@
 // see what earlier ones did, e.g. init_ai then ask_ai), and prints each
 // reply on standard output or its error text on standard error. Exit 0 when
 // every command answered, 1 otherwise.
-#include <iostream>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
@@ -16,9 +16,21 @@
 #include "state/app.h"
 #include "util/json_reader.h"
 
+namespace {
+
+// The C streams, not <iostream>: a run is one command, and building the C++
+// stream objects and their locale would be a good share of it.
+void print_line(std::FILE* stream, const std::string& line) {
+  std::fwrite(line.data(), 1, line.size(), stream);
+  std::fputc('\n', stream);
+  std::fflush(stream);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::cerr << "usage: quillbright-invoke COMMAND [JSON-ARGS] [COMMAND [JSON-ARGS]]..." << std::endl;
+    print_line(stderr, "usage: quillbright-invoke COMMAND [JSON-ARGS] [COMMAND [JSON-ARGS]]...");
     return 2;
   }
   // An argument that opens a JSON object belongs to the command before it.
@@ -27,12 +39,12 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (!arg.empty() && arg.front() == '{') {
       if (calls.empty() || !calls.back().second.empty()) {
-        std::cerr << "JSON-ARGS must follow a COMMAND" << std::endl;
+        print_line(stderr, "JSON-ARGS must follow a COMMAND");
         return 2;
       }
       auto parsed = qb::parse_json(arg);
       if (!parsed) {
-        std::cerr << "JSON-ARGS is not valid JSON: " << parsed.error_text() << std::endl;
+        print_line(stderr, "JSON-ARGS is not valid JSON: " + parsed.error_text());
         return 2;
       }
       calls.back().second = std::move(*parsed);
@@ -47,7 +59,7 @@ int main(int argc, char** argv) {
   options.start_background = false;
   options.open_machine = qb::open_default_machine;
   if (auto done = qb::setup_app(app, options); !done) {
-    std::cerr << qb::setup_failure_text(done.error_text()) << std::endl;
+    print_line(stderr, qb::setup_failure_text(done.error_text()));
     return 1;
   }
 
@@ -56,9 +68,9 @@ int main(int argc, char** argv) {
   for (const auto& [command, payload] : calls) {
     const auto outcome = qb::invoke_and_wait(dispatcher, command, payload);
     if (outcome.ok) {
-      std::cout << outcome.text << std::endl;
+      print_line(stdout, outcome.text);
     } else {
-      std::cerr << outcome.text << std::endl;
+      print_line(stderr, outcome.text);
       status = 1;
     }
   }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <iostream>
+#include <cstdio>
 #include <thread>
 
 #include "util/json_text.h"
@@ -51,7 +51,9 @@ void Runtime::spawn(std::function<void()> task) {
     try {
       task();
     } catch (...) {
-      std::cerr << panic_text(id, std::current_exception()) << std::endl;
+      const std::string text = panic_text(id, std::current_exception()) + "\n";
+      std::fwrite(text.data(), 1, text.size(), stderr);
+      std::fflush(stderr);
     }
   });
 }
