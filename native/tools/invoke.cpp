@@ -14,23 +14,12 @@
 #include "commands/dispatcher.h"
 #include "platform/default_machine.h"
 #include "state/app.h"
+#include "util/console.h"
 #include "util/json_reader.h"
-
-namespace {
-
-// The C streams, not <iostream>: a run is one command, and building the C++
-// stream objects and their locale would be a good share of it.
-void print_line(std::FILE* stream, const std::string& line) {
-  std::fwrite(line.data(), 1, line.size(), stream);
-  std::fputc('\n', stream);
-  std::fflush(stream);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    print_line(stderr, "usage: quillbright-invoke COMMAND [JSON-ARGS] [COMMAND [JSON-ARGS]]...");
+    qb::write_line(stderr, "usage: quillbright-invoke COMMAND [JSON-ARGS] [COMMAND [JSON-ARGS]]...");
     return 2;
   }
   // An argument that opens a JSON object belongs to the command before it.
@@ -39,12 +28,12 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (!arg.empty() && arg.front() == '{') {
       if (calls.empty() || !calls.back().second.empty()) {
-        print_line(stderr, "JSON-ARGS must follow a COMMAND");
+        qb::write_line(stderr, "JSON-ARGS must follow a COMMAND");
         return 2;
       }
       auto parsed = qb::parse_json(arg);
       if (!parsed) {
-        print_line(stderr, "JSON-ARGS is not valid JSON: " + parsed.error_text());
+        qb::write_line(stderr, "JSON-ARGS is not valid JSON: " + parsed.error_text());
         return 2;
       }
       calls.back().second = std::move(*parsed);
@@ -59,7 +48,7 @@ int main(int argc, char** argv) {
   options.start_background = false;
   options.open_machine = qb::open_default_machine;
   if (auto done = qb::setup_app(app, options); !done) {
-    print_line(stderr, qb::setup_failure_text(done.error_text()));
+    qb::write_line(stderr, qb::setup_failure_text(done.error_text()));
     return 1;
   }
 
@@ -68,9 +57,9 @@ int main(int argc, char** argv) {
   for (const auto& [command, payload] : calls) {
     const auto outcome = qb::invoke_and_wait(dispatcher, command, payload);
     if (outcome.ok) {
-      print_line(stdout, outcome.text);
+      qb::write_line(stdout, outcome.text);
     } else {
-      print_line(stderr, outcome.text);
+      qb::write_line(stderr, outcome.text);
       status = 1;
     }
   }

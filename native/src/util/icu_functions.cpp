@@ -38,18 +38,27 @@ bool bind_one(const std::function<void*(const char*)>& find, const char* name, F
 
 }  // namespace
 
-bool bind_icu_functions(IcuFunctions& functions, const std::function<void*(const char* name)>& find,
-                        std::string& missing) {
-  return bind_one(find, "u_hasBinaryProperty", functions.has_binary_property, missing) &&
-         bind_one(find, "u_charType", functions.char_type, missing) &&
-         bind_one(find, "u_strToLower", functions.str_to_lower, missing) &&
-         bind_one(find, "u_strCaseCompare", functions.str_case_compare, missing) &&
-         bind_one(find, "unorm2_getNFCInstance", functions.nfc_instance, missing) &&
-         bind_one(find, "unorm2_getNFDInstance", functions.nfd_instance, missing) &&
-         bind_one(find, "unorm2_getNFKCInstance", functions.nfkc_instance, missing) &&
-         bind_one(find, "unorm2_getNFKDInstance", functions.nfkd_instance, missing) &&
-         bind_one(find, "unorm2_normalize", functions.normalize, missing) &&
-         bind_one(find, "u_errorName", functions.error_name, missing);
+IcuLibrary bind_icu_functions(const std::string& library_name, const std::function<void*(const char* name)>& find) {
+  static IcuFunctions functions{};
+  std::string missing;
+  const bool complete =
+      bind_one(find, "u_hasBinaryProperty", functions.has_binary_property, missing) &&
+      bind_one(find, "u_charType", functions.char_type, missing) &&
+      bind_one(find, "u_strToLower", functions.str_to_lower, missing) &&
+      bind_one(find, "u_strCaseCompare", functions.str_case_compare, missing) &&
+      bind_one(find, "unorm2_getNFCInstance", functions.nfc_instance, missing) &&
+      bind_one(find, "unorm2_getNFDInstance", functions.nfd_instance, missing) &&
+      bind_one(find, "unorm2_getNFKCInstance", functions.nfkc_instance, missing) &&
+      bind_one(find, "unorm2_getNFKDInstance", functions.nfkd_instance, missing) &&
+      bind_one(find, "unorm2_normalize", functions.normalize, missing) &&
+      bind_one(find, "u_errorName", functions.error_name, missing);
+  IcuLibrary out;
+  if (complete) {
+    out.functions = &functions;
+  } else {
+    out.problem = "the system's ICU library (" + library_name + ") has no function " + missing;
+  }
+  return out;
 }
 
 bool icu_is_alphanumeric(const IcuFunctions& icu, char32_t c) {

@@ -43,11 +43,12 @@ struct IcuLibrary {
 // the program.
 const IcuLibrary& system_icu();
 
-// Fills `functions` from a loaded ICU library: `find` gives the address of
-// an entry point by its plain ICU name (u_charType), or null. False, with
-// `missing` set to the first name not found, when one is missing.
-bool bind_icu_functions(IcuFunctions& functions, const std::function<void*(const char* name)>& find,
-                        std::string& missing);
+// The table of a loaded ICU library, `library_name` as a status line names
+// it: `find` gives the address of an entry point by its plain ICU name
+// (u_charType), or null. With one missing, no table and a problem naming
+// it; the caller then lets its library go. Called once per program: the
+// table it fills is its own.
+IcuLibrary bind_icu_functions(const std::string& library_name, const std::function<void*(const char* name)>& find);
 
 // --- What the table answers, for any table -----------------------------------
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <thread>
 
+#include "util/console.h"
 #include "util/json_text.h"
 #include "util/thread_pool.h"
 
@@ -51,9 +51,7 @@ void Runtime::spawn(std::function<void()> task) {
     try {
       task();
     } catch (...) {
-      const std::string text = panic_text(id, std::current_exception()) + "\n";
-      std::fwrite(text.data(), 1, text.size(), stderr);
-      std::fflush(stderr);
+      write_line(stderr, panic_text(id, std::current_exception()));
     }
   });
 }

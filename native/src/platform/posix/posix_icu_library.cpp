@@ -29,16 +29,12 @@ IcuLibrary load_system_icu() {
                   (why ? std::string(": ") + why : std::string());
     return out;
   }
-  static IcuFunctions functions{};
-  std::string missing;
-  const auto find = [library](const char* name) { return ::dlsym(library, (name + std::string(kEntryPointSuffix)).c_str()); };
-  if (!bind_icu_functions(functions, find, missing)) {
-    out.problem = std::string("the system's ICU library (") + kIcuLibrary + ") has no function " + missing;
-    ::dlclose(library);
-    return out;
-  }
-  out.functions = &functions;
-  return out;
+  const auto find = [library](const char* name) {
+    return ::dlsym(library, (name + std::string(kEntryPointSuffix)).c_str());
+  };
+  IcuLibrary bound = bind_icu_functions(kIcuLibrary, find);
+  if (!bound.functions) ::dlclose(library);
+  return bound;
 }
 
 }  // namespace

@@ -17,16 +17,10 @@ IcuLibrary load_system_icu() {
                   win32::error_text(::GetLastError());
     return out;
   }
-  static IcuFunctions functions{};
-  std::string missing;
   const auto find = [library](const char* name) { return reinterpret_cast<void*>(::GetProcAddress(library, name)); };
-  if (!bind_icu_functions(functions, find, missing)) {
-    out.problem = "the system's ICU library (icu.dll) has no function " + missing;
-    ::FreeLibrary(library);
-    return out;
-  }
-  out.functions = &functions;
-  return out;
+  IcuLibrary bound = bind_icu_functions("icu.dll", find);
+  if (!bound.functions) ::FreeLibrary(library);
+  return bound;
 }
 
 }  // namespace
