@@ -38,6 +38,11 @@ bool bind_one(const std::function<void*(const char*)>& find, const char* name, F
 
 }  // namespace
 
+const IcuLibrary& system_icu() {
+  static const IcuLibrary library = load_system_icu();
+  return library;
+}
+
 IcuLibrary bind_icu_functions(const std::string& library_name, const std::function<void*(const char* name)>& find) {
   static IcuFunctions functions{};
   std::string missing;

@@ -43,6 +43,10 @@ struct IcuLibrary {
 // the program.
 const IcuLibrary& system_icu();
 
+// Opens the system's ICU library and binds its table; each platform has its
+// own (platform/posix, platform/win32). Called once, by system_icu().
+IcuLibrary load_system_icu();
+
 // The table of a loaded ICU library, `library_name` as a status line names
 // it: `find` gives the address of an entry point by its plain ICU name
 // (u_charType), or null. With one missing, no table and a problem naming

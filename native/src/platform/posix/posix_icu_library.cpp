@@ -20,6 +20,8 @@ constexpr const char* kIcuLibrary = "libicuuc.so." QB_ICU_NUMBER(U_ICU_VERSION_M
 // (u_charType_72).
 constexpr const char* kEntryPointSuffix = "_" QB_ICU_NUMBER(U_ICU_VERSION_MAJOR_NUM);
 
+}  // namespace
+
 IcuLibrary load_system_icu() {
   IcuLibrary out;
   void* library = ::dlopen(kIcuLibrary, RTLD_NOW | RTLD_LOCAL);
@@ -35,13 +37,6 @@ IcuLibrary load_system_icu() {
   IcuLibrary bound = bind_icu_functions(kIcuLibrary, find);
   if (!bound.functions) ::dlclose(library);
   return bound;
-}
-
-}  // namespace
-
-const IcuLibrary& system_icu() {
-  static const IcuLibrary library = load_system_icu();
-  return library;
 }
 
 }  // namespace qb

@@ -7,7 +7,6 @@
 #include "util/icu_functions.h"
 
 namespace qb {
-namespace {
 
 IcuLibrary load_system_icu() {
   IcuLibrary out;
@@ -21,13 +20,6 @@ IcuLibrary load_system_icu() {
   IcuLibrary bound = bind_icu_functions("icu.dll", find);
   if (!bound.functions) ::FreeLibrary(library);
   return bound;
-}
-
-}  // namespace
-
-const IcuLibrary& system_icu() {
-  static const IcuLibrary library = load_system_icu();
-  return library;
 }
 
 }  // namespace qb
