@@ -7,6 +7,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/free_memory.h"
+
 namespace qb {
 
 // Answers travel from the threads that produce them to the server thread
@@ -53,6 +55,9 @@ constexpr size_t kReadChunk = 64 * 1024;
 // couple of the largest files, so the server is never idle for want of one
 // while answers its clients do not take stay within its own bound.
 constexpr size_t kMailboxRoom = size_t{4} << 20;
+// Unsent answers of this much, once gone, make the server hand its free
+// memory back to the system.
+constexpr size_t kReleaseAfterUnsentBytes = size_t{8} << 20;
 // What one connection may have read in one turn of the loop, so that a fast
 // sender cannot keep the loop from the others.
 constexpr size_t kReadPerTurn = 16 * kReadChunk;
@@ -173,6 +178,15 @@ struct LoopbackServer::Loop {
       expire(now);
       if (table_size < options.max_connections && now >= table_size_restored_at) {
         table_size = options.max_connections;
+      }
+
+      // Once the answers of a burst are all written or dropped, the memory
+      // they took goes back to the system instead of staying with the
+      // allocator.
+      most_unsent = std::max(most_unsent, unsent);
+      if (unsent == 0 && most_unsent >= kReleaseAfterUnsentBytes) {
+        release_free_memory();
+        most_unsent = 0;
       }
 
       waits.clear();
@@ -627,8 +641,10 @@ struct LoopbackServer::Loop {
   std::shared_ptr<ReplyMailbox> mailbox = std::make_shared<ReplyMailbox>();
   std::map<uint64_t, Connection> connections;
   uint64_t next_id = 1;
-  // Bytes of answers not yet written, over every connection.
+  // Bytes of answers not yet written, over every connection, and the most
+  // seen at the top of the loop since memory was last handed back.
   size_t unsent = 0;
+  size_t most_unsent = 0;
   // How many connections are served at once: the option, or fewer for a
   // while after the process ran out of descriptors.
   size_t table_size;
