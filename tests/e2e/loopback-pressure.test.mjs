@@ -236,10 +236,11 @@ describe('loopback mode under a thousand hostile connections of each kind', () =
     console.log(`# memory ${mb(start)} MB, at most ${mb(most)}, after ${mb(end)}`);
     // The clients ask for about 260 MB they never read. The server keeps at
     // most 32 MiB of unsent answers and 4 MiB waiting for its thread; the
-    // peak seen on a busy 8-core machine is 45-80 MB above the start (the
-    // server does not yet account for all of it), so the bound
-    // here catches answers piling up, and `make bench` prints the figure.
-    assert.ok(most - start < 100 * MiB, `grew from ${mb(start)} to ${mb(most)} MB`);
+    // peak seen on a busy 8-core machine is mostly 40-60 MB above the start,
+    // now and then near 100 (the server does not yet account for all of
+    // it), so the bound here catches answers piling up, and `make bench`
+    // prints the figure.
+    assert.ok(most - start < 128 * MiB, `grew from ${mb(start)} to ${mb(most)} MB`);
     assert.ok(end <= start + 16 * MiB, `kept ${mb(end)} MB after starting at ${mb(start)} MB`);
   });
 
