@@ -11,39 +11,20 @@
 // round, the page shell's answer time of each reload, and what one reload
 // asked the server for (by the page's own
 // resource timing: a copy taken from the cache transfers nothing).
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { chromium } from 'playwright-core';
+import { launchChromium } from '../tests/e2e/chromium.mjs';
 
 const [rounds, reloads, ...sides] = process.argv.slice(2);
-const chromiumPath = process.env.QB_CHROMIUM ?? '/usr/bin/chromium';
 
 async function open(url) {
-  const profile = mkdtempSync(join(tmpdir(), 'qb-bench-paint-'));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: chromiumPath,
-    headless: true,
-    viewport: { width: 1400, height: 900 },
-    args: [
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-      '--no-first-run',
-    ],
-  });
+  const browser = await launchChromium('qb-bench-paint-');
+  const { context } = browser;
   const page = context.pages()[0] ?? (await context.newPage());
   await page.goto(url, { waitUntil: 'load' });
   await firstPaint(page);
   await settle(page);
   return {
     page,
-    async close() {
-      await context.close();
-      rmSync(profile, { recursive: true, force: true });
-    },
+    close: browser.close,
   };
 }
 

@@ -9,12 +9,11 @@ import { request } from 'node:http';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { after, before } from 'node:test';
-import { chromium } from 'playwright-core';
+import { launchChromium } from './chromium.mjs';
 
 export const root = resolve(import.meta.dirname, '../..');
 const binary = resolve(root, process.env.QB_BINARY ?? 'build/asan/quillbright');
 const invokeTool = resolve(dirname(binary), 'quillbright-invoke');
-const chromiumPath = process.env.QB_CHROMIUM ?? '/usr/bin/chromium';
 export const artifacts = resolve(root, 'build/test-artifacts/pages');
 const childEnv = { ASAN_OPTIONS: 'detect_leaks=0' };
 
@@ -129,30 +128,11 @@ function postInvoke(app, body) {
   });
 }
 
-export async function launchBrowser({ reducedMotion } = {}) {
-  const profile = mkdtempSync(join(tmpdir(), 'qb-e2e-profile-'));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: chromiumPath,
-    headless: true,
-    viewport: { width: 1400, height: 900 },
+export function launchBrowser({ reducedMotion } = {}) {
+  return launchChromium('qb-e2e-profile-', {
     reducedMotion: reducedMotion ? 'reduce' : 'no-preference',
     acceptDownloads: true,
-    args: [
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-      '--no-first-run',
-    ],
   });
-  return {
-    context,
-    async close() {
-      await context.close();
-      rmSync(profile, { recursive: true, force: true });
-    },
-  };
 }
 
 // Opens `route` of `app` in a new tab and watches it: every command it
