@@ -33,7 +33,15 @@ class HttpHostTest : public ::testing::Test {
   }
   void TearDown() override { host_->stop(); }
 
-  httplib::Client client() { return httplib::Client("127.0.0.1", port_); }
+  // The sanitizer build on a loaded machine can take longer than the
+  // client's 5 s default to read a large body; the test is about what is
+  // answered, not how fast.
+  httplib::Client client() {
+    httplib::Client c("127.0.0.1", port_);
+    c.set_read_timeout(60, 0);
+    c.set_write_timeout(60, 0);
+    return c;
+  }
 
   httplib::Result post_invoke(const httplib::Headers& headers, const std::string& body) {
     auto c = client();
