@@ -3,6 +3,7 @@
 #include "platform/uuid_generator.h"
 #include "tweaks/row_stamp.h"
 #include "tweaks/system_restore_checkpoint.h"
+#include "tweaks/tweak_locks.h"
 #include "tweaks/tweak_snapshot.h"
 #include "util/name_text.h"
 
@@ -48,10 +49,17 @@ Result<json> restore_from_point(PoisonMutex<Database>& db, Machine& machine, Con
     return restore_point_snapshot_text(**guard, point_id);
   }();
   if (!snapshot) return snapshot.error();
-  std::vector<HistoryEntry> changes;
-  const SnapshotRestoreCounts counts =
-      restore_tweak_snapshot(*machine.registry, parse_tweak_snapshot(*snapshot), &changes);
-  if (auto recorded = record_tweak_changes(db, machine, console, changes); !recorded) return recorded.error();
+  const std::vector<TweakSnapshotItem> items = parse_tweak_snapshot(*snapshot);
+  std::vector<std::string> ids;
+  for (const auto& item : items) ids.push_back(item.id);
+  const auto tweak_locks = lock_tweaks(ids);
+  SnapshotRestoreCounts counts;
+  Result<void> recorded = change_with_history(db, machine, console, [&] {
+    std::vector<HistoryEntry> changes;
+    counts = restore_tweak_snapshot(*machine.registry, items, &changes);
+    return changes;
+  });
+  if (!recorded) return recorded.error();
   return snapshot_restore_json(counts);
 }
 
