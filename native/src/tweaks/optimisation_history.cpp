@@ -4,6 +4,7 @@
 
 #include "platform/uuid_generator.h"
 #include "tweaks/row_stamp.h"
+#include "tweaks/tweak_locks.h"
 
 namespace qb {
 namespace {
@@ -74,6 +75,17 @@ Result<void> change_with_history(PoisonMutex<Database>& db, Machine& machine, Co
   }
   if (failure) return Error("The change was made, but its history could not be written: " + failure->text);
   return {};
+}
+
+Result<void> change_tweaks_with_history(PoisonMutex<Database>& db, Machine& machine, Console& console,
+                                        const std::vector<std::string>& tweak_ids,
+                                        const std::function<void(std::vector<HistoryEntry>&)>& change) {
+  const auto tweak_locks = lock_tweaks(tweak_ids);
+  return change_with_history(db, machine, console, [&] {
+    std::vector<HistoryEntry> entries;
+    change(entries);
+    return entries;
+  });
 }
 
 }  // namespace qb

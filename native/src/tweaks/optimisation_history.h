@@ -70,4 +70,12 @@ inline constexpr const char* kHistoryUnavailable = "Nothing was changed: the opt
 Result<void> change_with_history(PoisonMutex<Database>& db, Machine& machine, Console& console,
                                  const std::function<std::vector<HistoryEntry>()>& change);
 
+// A batch of changes (a profile's tweaks, a restore point's values) made
+// the same way: the locks of the tweaks among `tweak_ids` are taken first
+// (lock_tweaks), then `change` runs inside change_with_history and adds the
+// entry of every tweak it tried.
+Result<void> change_tweaks_with_history(PoisonMutex<Database>& db, Machine& machine, Console& console,
+                                        const std::vector<std::string>& tweak_ids,
+                                        const std::function<void(std::vector<HistoryEntry>&)>& change);
+
 }  // namespace qb

@@ -5,7 +5,6 @@
 #include "platform/uuid_generator.h"
 #include "tweaks/profile_tweaks.h"
 #include "tweaks/row_stamp.h"
-#include "tweaks/tweak_locks.h"
 #include "util/name_text.h"
 
 namespace qb {
@@ -141,13 +140,11 @@ Result<json> apply_optimisation_profile(PoisonMutex<Database>& db, Machine& mach
   }();
   if (!ids_text) return ids_text.error();
   const std::vector<std::string> ids = parse_tweak_ids(*ids_text);
-  const auto tweak_locks = lock_tweaks(ids);
   ProfileApplyCounts counts;
-  Result<void> recorded = change_with_history(db, machine, console, [&] {
-    std::vector<HistoryEntry> changes;
-    counts = apply_tweak_ids(*machine.registry, ids, &changes);
-    return changes;
-  });
+  Result<void> recorded =
+      change_tweaks_with_history(db, machine, console, ids, [&](std::vector<HistoryEntry>& changes) {
+        counts = apply_tweak_ids(*machine.registry, ids, &changes);
+      });
   if (!recorded) return recorded.error();
   return profile_apply_json(counts);
 }

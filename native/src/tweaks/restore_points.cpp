@@ -3,7 +3,6 @@
 #include "platform/uuid_generator.h"
 #include "tweaks/row_stamp.h"
 #include "tweaks/system_restore_checkpoint.h"
-#include "tweaks/tweak_locks.h"
 #include "tweaks/tweak_snapshot.h"
 #include "util/name_text.h"
 
@@ -52,13 +51,11 @@ Result<json> restore_from_point(PoisonMutex<Database>& db, Machine& machine, Con
   const std::vector<TweakSnapshotItem> items = parse_tweak_snapshot(*snapshot);
   std::vector<std::string> ids;
   for (const auto& item : items) ids.push_back(item.id);
-  const auto tweak_locks = lock_tweaks(ids);
   SnapshotRestoreCounts counts;
-  Result<void> recorded = change_with_history(db, machine, console, [&] {
-    std::vector<HistoryEntry> changes;
-    counts = restore_tweak_snapshot(*machine.registry, items, &changes);
-    return changes;
-  });
+  Result<void> recorded =
+      change_tweaks_with_history(db, machine, console, ids, [&](std::vector<HistoryEntry>& changes) {
+        counts = restore_tweak_snapshot(*machine.registry, items, &changes);
+      });
   if (!recorded) return recorded.error();
   return snapshot_restore_json(counts);
 }
