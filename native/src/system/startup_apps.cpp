@@ -88,13 +88,11 @@ bool is_disabled_approval(const RegistryValue& value) {
 
 Result<void> set_startup_app_enabled(Registry& registry, Clock& clock, const std::string& name, bool enable,
                                      RegistryHive hive) {
-  // Refused before the key is made: a name Windows would not store leaves
-  // no trace behind. The empty name would be the key's default value, and
-  // the system cuts a name at a NUL, so "Victim\0Else" would switch the
-  // entry "Victim".
-  // The length is the registry's own bound, not check_name's: a Run value
-  // may carry any name Windows stores, and each listed entry must stay
-  // switchable.
+  // Refused before the key is made, so nothing is left behind. The empty
+  // name would be the key's default value, and the system cuts a name at a
+  // NUL, so "Victim\0Else" would switch the entry "Victim". The length is
+  // the registry's own bound, not check_name's: a Run value may carry any
+  // name Windows stores, and each listed entry must stay switchable.
   if (name.empty()) return Error("Startup entry name must not be empty");
   if (has_control_character(name)) return Error("Startup entry name must not contain control characters");
   if (!registry_value_name_fits(name)) return windows_error(win_error::kInvalidParameter);
