@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "database/migrations.h"
+#include "database/write_transaction.h"
 
 #include "support/migrated_database.h"
 #include "support/platform_fakes.h"
@@ -173,7 +174,7 @@ class SharedHistoryFile : public ::testing::Test {
 };
 
 TEST_F(SharedHistoryFile, WhileAnotherConnectionHoldsTheWriteLockNothingIsChanged) {
-  (*db_->lock())->set_busy_wait(std::chrono::milliseconds(100));
+  ASSERT_TRUE(set_busy_wait(**db_->lock(), std::chrono::milliseconds(100)).ok());
   ASSERT_TRUE(execute_batch(other_.get(), "BEGIN IMMEDIATE").ok());
   CountedChange change;
   Result<void> recorded = change_with_history(*db_, sim_.machine(), console_, std::ref(change));

@@ -5,7 +5,7 @@
 #include <set>
 #include <utility>
 
-#include "database/database.h"
+#include "database/write_transaction.h"
 
 #include "support/migrated_database.h"
 #include "support/sim_command_app.h"
@@ -233,7 +233,7 @@ TEST(TweakCommands, WhileAnotherProcessHoldsTheDatabaseNoRecordedChangeIsMade) {
   const auto before = values();
 
   // A short busy wait keeps the test quick; the program waits 5 s.
-  (*h.db().lock())->set_busy_wait(std::chrono::milliseconds(100));
+  ASSERT_TRUE(set_busy_wait(**h.db().lock(), std::chrono::milliseconds(100)).ok());
   auto other = open_connection(h.data_dir() / "quillbright.db");
   ASSERT_TRUE(other.ok()) << other.error_text();
   ASSERT_TRUE(execute_batch(other->get(), "BEGIN IMMEDIATE").ok());

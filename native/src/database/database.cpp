@@ -158,31 +158,4 @@ Result<uint64_t> Database::execute_sql(const std::string& sql, const SqlParams& 
   return static_cast<uint64_t>(sqlite3_changes64(db));
 }
 
-void Database::set_busy_wait(std::chrono::milliseconds wait) {
-  std::lock_guard lock(mutex_);
-  sqlite3_busy_timeout(connection_.get(), static_cast<int>(wait.count()));
-}
-
-Result<WriteTransaction> WriteTransaction::begin(Database& db) {
-  std::lock_guard lock(db.mutex_);
-  if (auto begun = execute_batch(db.connection_.get(), "BEGIN IMMEDIATE"); !begun) return begun.error();
-  return WriteTransaction(&db);
-}
-
-Result<void> WriteTransaction::commit() {
-  if (!db_) return Error("the transaction has ended");
-  std::lock_guard lock(db_->mutex_);
-  if (auto done = execute_batch(db_->connection_.get(), "COMMIT"); !done) return done;
-  db_ = nullptr;
-  return {};
-}
-
-WriteTransaction::~WriteTransaction() {
-  if (!db_) return;
-  std::lock_guard lock(db_->mutex_);
-  // A failed COMMIT may already have ended the transaction; then there is
-  // nothing left to undo.
-  if (!sqlite3_get_autocommit(db_->connection_.get())) (void)execute_batch(db_->connection_.get(), "ROLLBACK");
-}
-
 }  // namespace qb

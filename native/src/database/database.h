@@ -1,13 +1,11 @@
 #pragma once
 // The program's one SQLite connection. Statements are always fixed texts
 // with numbered parameters (?1, ?2, ...) bound in order.
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <utility>
 #include <variant>
 #include <vector>
 
@@ -49,39 +47,9 @@ class Database {
   // Number of rows changed. A statement that yields a row is an error.
   Result<uint64_t> execute_sql(const std::string& sql, const SqlParams& params);
 
-  // How long a statement waits for another connection's lock before it
-  // fails with "database is locked" (5000 ms from open_connection).
-  void set_busy_wait(std::chrono::milliseconds wait);
-
  private:
-  friend class WriteTransaction;
   std::mutex mutex_;
   SqliteConnection connection_;
-};
-
-// The database's write lock held from the start (BEGIN IMMEDIATE, waiting
-// as long as the busy wait allows), so that work done while it is held can
-// be recorded for certain: no other connection can take the lock in
-// between. Statements run through the Database as usual; whoever holds the
-// Database (its PoisonMutex) for the transaction's lifetime keeps other
-// tasks out of it. Rolled back when destroyed uncommitted.
-class WriteTransaction {
- public:
-  // Fails with SQLite's text (for example "database is locked") when the
-  // lock cannot be had.
-  static Result<WriteTransaction> begin(Database& db);
-
-  WriteTransaction(WriteTransaction&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
-  WriteTransaction(const WriteTransaction&) = delete;
-  WriteTransaction& operator=(const WriteTransaction&) = delete;
-  WriteTransaction& operator=(WriteTransaction&&) = delete;
-  ~WriteTransaction();
-
-  Result<void> commit();
-
- private:
-  explicit WriteTransaction(Database* db) : db_(db) {}
-  Database* db_;
 };
 
 }  // namespace qb

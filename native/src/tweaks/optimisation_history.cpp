@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "database/write_transaction.h"
 #include "platform/uuid_generator.h"
 #include "tweaks/row_stamp.h"
 #include "tweaks/tweak_locks.h"
