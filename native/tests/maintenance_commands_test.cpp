@@ -114,6 +114,11 @@ TEST(MaintenanceCommands, CleanupFreesWhatTheEstimatesShowed) {
   }
   EXPECT_EQ(before["temp_files"], 744957 + 240265);  // the two seeded temp folders, each once
 
+  // A list naming an unknown category is refused whole: nothing is deleted.
+  EXPECT_EQ(app.error("run_cleanup", {{"categories", {"temp_files", "browser_cache"}}}),
+            "Unknown cleanup category: browser_cache");
+  EXPECT_EQ(app.ok("get_cleanup_estimates"), before);
+
   const json result = app.ok("run_cleanup", {{"categories", ids}});
   EXPECT_EQ(result["freedSpace"], total);
   EXPECT_EQ(result["cleanedItems"].size(), 8u);
