@@ -54,41 +54,56 @@ TEST(TrustedEnvironmentFolder, OnlyTheUsersOwnTemporaryPlaces) {
   known.program_files = {"C:\\Program Files", "C:\\Program Files (x86)"};
   struct Case {
     const char* folder;
-    bool trusted;
+    bool temporary;  // trusted as TEMP or TMP
+    bool cache;      // trusted as a folder below LOCALAPPDATA
   };
   const Case cases[] = {
-      {"C:\\Users\\Ann\\AppData\\Local\\Temp", true},
-      {"c:/users/ann/appdata/local/d3dscache/", true},
-      {"C:\\Users\\Ann\\Documents\\x", true},
-      {"C:\\Users\\Ann\\AppData\\LocalLow", true},
-      {"C:\\Users\\Ann", false},
-      {"C:\\Users\\Ann\\AppData", false},
-      {"C:\\Users\\Ann\\AppData\\Local\\", false},
-      {"C:\\Users\\Ann\\appdata\\ROAMING", false},
-      {"C:\\Users\\Ann\\AppData\\Local\\Temp\\..", false},
-      {"C:\\Users\\Bob\\AppData\\Local\\Temp", false},
-      {"C:\\Users\\Ann2\\Temp", false},  // another user's
-      {"C:\\Users\\Temp", false},
-      {"C:\\Windows\\Temp", true},
-      {"C:\\Windows\\System32", false},
-      {"C:\\Windows\\System32\\Temp", false},
-      {"C:\\Program Files (x86)\\Tool\\tmp", false},
-      {"D:\\Temp", true},
-      {"D:\\TMP\\", true},
-      {"\\\\server\\share\\Temp", true},
-      {"D:\\Temporary", false},
-      {"D:\\", false},
-      {"\\Temp", false},
-      {"Temp", false},
-      {".", false},
-      {"D3DSCache", false},
+      {"C:\\Users\\Ann\\AppData\\Local\\Temp", true, true},
+      {"c:/users/ann/appdata/local/temp/2/", true, true},
+      {"C:\\Users\\Ann\\AppData\\Local\\Packages\\App_8wekyb\\AC\\Temp", true, true},
+      {"C:\\Users\\Ann\\AppData\\Local\\Tmp", true, true},
+      {"c:/users/ann/appdata/local/d3dscache/", false, true},
+      {"C:\\Users\\Ann\\AppData\\Local\\Browser\\User Data", false, true},
+      {"C:\\Users\\Ann\\AppData\\Local\\Temporary", false, true},
+      {"C:\\Users\\Ann\\AppData\\Local\\Temp\\..", false, false},
+      {"C:\\Users\\Ann\\AppData\\Local\\Temp\\..\\..\\..\\Documents", false, false},
+      {"C:\\Users\\Ann\\AppData\\LocalLow\\Temp", false, false},
+      {"C:\\Users\\Ann\\AppData\\Roaming\\Temp", false, false},
+      {"C:\\Users\\Ann\\Documents", false, false},
+      {"C:\\Users\\Ann\\Documents\\Temp", false, false},
+      {"C:\\Users\\Ann\\Desktop", false, false},
+      {"C:\\Users\\Ann\\Downloads\\", false, false},
+      {"C:\\Users\\Ann\\OneDrive\\Temp", false, false},
+      {"C:\\Users\\Ann\\Temp", false, false},
+      {"C:\\Users\\Ann", false, false},
+      {"C:\\Users\\Ann\\AppData", false, false},
+      {"C:\\Users\\Ann\\AppData\\Local\\", false, false},
+      {"C:\\Users\\Bob\\AppData\\Local\\Temp", false, false},
+      {"C:\\Users\\Temp", false, false},
+      {"C:\\Windows\\Temp", true, false},
+      {"C:\\WINDOWS\\TEMP\\svc", true, false},
+      {"C:\\Windows", false, false},
+      {"C:\\Windows\\System32\\Temp", false, false},
+      {"C:\\Program Files (x86)\\Tool\\tmp", false, false},
+      {"D:\\Temp", false, false},
+      {"\\\\server\\share\\Temp", false, false},
+      {"D:\\", false, false},
+      {"\\Windows\\Temp", false, false},
+      {"Temp", false, false},
+      {".", false, false},
   };
-  for (const auto& c : cases) EXPECT_EQ(is_trusted_environment_folder(c.folder, known), c.trusted) << c.folder;
+  for (const auto& c : cases) {
+    EXPECT_EQ(is_trusted_environment_folder(c.folder, known, EnvironmentFolderUse::Temporary), c.temporary)
+        << c.folder;
+    EXPECT_EQ(is_trusted_environment_folder(c.folder, known, EnvironmentFolderUse::LocalCache), c.cache)
+        << c.folder;
+  }
 
-  // Without a profile the system can report, only the temp places remain.
+  // Without a profile the system can report, only the Windows temp folder remains.
   known.profile.reset();
-  EXPECT_FALSE(is_trusted_environment_folder("C:\\Users\\Ann\\AppData\\Local\\Temp\\x", known));
-  EXPECT_TRUE(is_trusted_environment_folder("C:\\Users\\Ann\\AppData\\Local\\Temp", known));
+  EXPECT_FALSE(is_trusted_environment_folder("C:\\Users\\Ann\\AppData\\Local\\Temp", known,
+                                             EnvironmentFolderUse::Temporary));
+  EXPECT_TRUE(is_trusted_environment_folder("C:\\Windows\\Temp", known, EnvironmentFolderUse::Temporary));
 }
 
 TEST(InsideFolder, StrictlyBelowOnly) {

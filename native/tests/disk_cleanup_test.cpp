@@ -40,7 +40,11 @@ class DiskCleanupTest : public ::testing::Test {
     return CleanupMachine{*sim.machine().files, *sim.machine().environment, *sim.machine().processes};
   }
   json estimate() { return estimate_cleanup_sizes(machine()); }
-  ordered_json clean(const std::vector<std::string>& ids) { return clean_categories(machine(), ids); }
+  ordered_json clean(const std::vector<std::string>& ids) {
+    Result<ordered_json> result = clean_categories(machine(), ids);
+    EXPECT_TRUE(result.ok()) << result.error_text();
+    return result ? *result : ordered_json();
+  }
 
   SimTestMachine sim;
 };
@@ -70,7 +74,7 @@ TEST_F(DiskCleanupTest, CleaningFreesWhatTheEstimateShowed) {
   write_file(fs(), std::string(kTemp) + "\\a.tmp", 1000);
   write_file(fs(), "C:\\Windows\\Temp\\b.log", 300);
   write_file(fs(), "C:\\Windows\\Logs\\CBS\\CBS.log", 4000);
-  const ordered_json result = clean({"temp_files", "logs", "junk", "logs", "LOGS", "prefetch", "thumbnails"});
+  const ordered_json result = clean({"temp_files", "logs", "logs", "prefetch", "thumbnails"});
   EXPECT_EQ(result.dump(),
             ordered_json::parse(R"({"freedSpace":5300,"cleanedItems":[
                 {"category":"Temporary Files","count":2,"size":1300},
@@ -82,6 +86,26 @@ TEST_F(DiskCleanupTest, CleaningFreesWhatTheEstimateShowed) {
   EXPECT_EQ(estimate()["temp_files"], 0);
   EXPECT_TRUE(exists(fs(), kTemp));
   EXPECT_EQ(clean({}).dump(), R"({"freedSpace":0,"cleanedItems":[],"errors":[]})");
+}
+
+// A list with a name the cleanup does not know is a page out of step with
+// the program: none of it runs, not even the known names before it.
+TEST_F(DiskCleanupTest, AListWithAnUnknownCategoryIsRefusedBeforeAnythingIsDeleted) {
+  write_file(fs(), std::string(kTemp) + "\\a.tmp", 1000);
+  const struct {
+    std::vector<std::string> ids;
+    const char* error;
+  } cases[] = {
+      {{"temp_files", "junk"}, "Unknown cleanup category: junk"},
+      {{"temp_files", "LOGS", "logs", ""}, "Unknown cleanup categories: LOGS, "},
+      {{"temp_files", "bad\nname"}, "Unknown cleanup category: bad\\u000aname"},
+  };
+  for (const auto& c : cases) {
+    Result<ordered_json> result = clean_categories(machine(), c.ids);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error_text(), c.error);
+    EXPECT_TRUE(exists(fs(), std::string(kTemp) + "\\a.tmp")) << c.error;
+  }
 }
 
 TEST_F(DiskCleanupTest, GuardedFoldersAreNeitherMeasuredNorEmptied) {
@@ -106,14 +130,18 @@ TEST_F(DiskCleanupTest, GuardedFoldersAreNeitherMeasuredNorEmptied) {
     const ordered_json result = clean({"temp_files"});
     EXPECT_EQ(result["cleanedItems"][0]["count"], 0) << c.temp;
     EXPECT_TRUE(exists(fs(), c.kept)) << c.temp;
+    ASSERT_FALSE(result["errors"].empty()) << c.temp;
+    EXPECT_TRUE(result["errors"][0].get<std::string>().ends_with(
+        " was not cleaned: TEMP or TMP names it, and it is not a temporary folder"))
+        << result["errors"];
   }
 }
 
 TEST_F(DiskCleanupTest, AFolderThatIsItselfALinkIsPassedOver) {
   write_file(fs(), "C:\\Users\\User\\Documents\\thesis.docx", 900);
-  sim.set_variable("TEMP", "C:\\Users\\User\\AppData\\Local\\Temp2");
-  sim.set_variable("TMP", "C:\\Users\\User\\AppData\\Local\\Temp2");
-  make_link(fs(), "C:\\Users\\User\\AppData\\Local\\Temp2", "C:\\Users\\User\\Documents");
+  sim.set_variable("TEMP", "C:\\Users\\User\\AppData\\Local\\Temp\\Docs");
+  sim.set_variable("TMP", "C:\\Users\\User\\AppData\\Local\\Temp\\Docs");
+  make_link(fs(), "C:\\Users\\User\\AppData\\Local\\Temp\\Docs", "C:\\Users\\User\\Documents");
   EXPECT_EQ(estimate()["temp_files"], 0);
   clean({"temp_files"});
   EXPECT_TRUE(exists(fs(), "C:\\Users\\User\\Documents\\thesis.docx"));
@@ -136,15 +164,27 @@ TEST_F(DiskCleanupTest, WithoutLocalAppDataTheCachesAreLeftAlone) {
 }
 
 // A user can point TEMP at any folder; the cleanup runs with administrator
-// rights, so a folder named by a variable is emptied only where a user's own
-// temporary or cache files can be.
-TEST_F(DiskCleanupTest, FoldersNamedByTheEnvironmentMustBeTheUsersOwn) {
+// rights and the page promises that personal files are never touched, so a
+// folder named by a variable is emptied only where temporary files live,
+// and one left alone is named in the run's errors.
+TEST_F(DiskCleanupTest, OnlyTemporaryFoldersNamedByTheEnvironmentAreEmptied) {
   struct Case {
     const char* temp;
     const char* file;  // a file in that folder
     bool cleaned;
   };
   const Case cases[] = {
+      {"C:\\Users\\User\\Documents", "C:\\Users\\User\\Documents\\letter.txt", false},
+      {"C:\\Users\\User\\AppData\\Local\\Temp\\..\\..\\..\\Documents",
+       "C:\\Users\\User\\Documents\\thesis.docx", false},
+      {"C:\\Users\\User\\Documents\\scratch", "C:\\Users\\User\\Documents\\scratch\\a.tmp", false},
+      {"C:\\Users\\User\\Desktop\\", "C:\\Users\\User\\Desktop\\todo.txt", false},
+      {"c:/users/user/downloads", "C:\\Users\\User\\Downloads\\setup.exe", false},
+      {"C:\\Users\\User\\Pictures", "C:\\Users\\User\\Pictures\\cat.jpg", false},
+      {"C:\\Users\\User\\Music", "C:\\Users\\User\\Music\\song.mp3", false},
+      {"C:\\Users\\User\\Videos", "C:\\Users\\User\\Videos\\clip.mp4", false},
+      {"C:\\Users\\User\\OneDrive\\Temp", "C:\\Users\\User\\OneDrive\\Temp\\shared.xlsx", false},
+      {"C:\\Users\\User\\AppData\\Local\\Browser", "C:\\Users\\User\\AppData\\Local\\Browser\\Cookies", false},
       {"C:\\Windows\\System32", "C:\\Windows\\System32\\kernel32.dll", false},
       {"C:\\Users\\User\\AppData", "C:\\Users\\User\\AppData\\Roaming\\app\\settings.ini", false},
       {"C:\\Users\\User\\AppData\\Local", "C:\\Users\\User\\AppData\\Local\\app\\data.db", false},
@@ -152,37 +192,56 @@ TEST_F(DiskCleanupTest, FoldersNamedByTheEnvironmentMustBeTheUsersOwn) {
       {"C:\\Program Files\\App\\Temp", "C:\\Program Files\\App\\Temp\\plugin.dll", false},
       {"C:\\Windows\\System32\\Tmp", "C:\\Windows\\System32\\Tmp\\driver.sys", false},
       {"D:\\Games", "D:\\Games\\save.dat", false},
+      {"D:\\Temp", "D:\\Temp\\d.tmp", false},
       {"\\Temp", "C:\\Temp\\x.tmp", false},  // on whichever drive is current
-      {"C:\\Users\\User\\Documents\\scratch", "C:\\Users\\User\\Documents\\scratch\\a.tmp", true},
       {"C:\\Users\\User\\AppData\\Local\\Temp\\", "C:\\Users\\User\\AppData\\Local\\Temp\\b.tmp", true},
+      {"C:\\Users\\User\\AppData\\Local\\Temp\\2", "C:\\Users\\User\\AppData\\Local\\Temp\\2\\s.tmp", true},
       {"C:\\WINDOWS\\TEMP", "C:\\Windows\\Temp\\c.log", true},
-      {"D:\\Temp", "D:\\Temp\\d.tmp", true},
-      {"C:\\Tmp", "C:\\Tmp\\e.tmp", true},
   };
   for (const auto& c : cases) {
     sim.set_variable("TEMP", c.temp);
     sim.set_variable("TMP", c.temp);
-    write_file(fs(), c.file, 100);
-    EXPECT_EQ(estimate()["temp_files"], c.cleaned ? 100 : 0) << c.temp;
+    write_file(fs(), c.file, 19);
+    EXPECT_EQ(estimate()["temp_files"], c.cleaned ? 19 : 0) << c.temp;
     const ordered_json result = clean({"temp_files"});
     EXPECT_EQ(result["cleanedItems"][0]["count"], c.cleaned ? 1 : 0) << c.temp;
+    EXPECT_EQ(result["freedSpace"], c.cleaned ? 19 : 0) << c.temp;
     EXPECT_EQ(exists(fs(), c.file), !c.cleaned) << c.temp;
+    if (c.cleaned) {
+      EXPECT_EQ(result["errors"], ordered_json::array()) << c.temp;
+    } else {
+      // The system temporary folder and TEMP are one folder: named once.
+      EXPECT_EQ(result["errors"],
+                ordered_json::array({std::string(c.temp) + (std::string(c.temp).ends_with("\\") ? "" : "\\") +
+                                     " was not cleaned: TEMP or TMP names it, and it is not a temporary folder"}))
+          << c.temp;
+    }
   }
 
-  sim.set_variable("LOCALAPPDATA", "C:\\Windows\\System32");
-  write_file(fs(), "C:\\Windows\\System32\\D3DSCache\\shader.bin", 10);
-  EXPECT_EQ(estimate()["directx_shader"], 0);
-  clean({"directx_shader"});
-  EXPECT_TRUE(exists(fs(), "C:\\Windows\\System32\\D3DSCache\\shader.bin"));
+  // A cache folder found through LOCALAPPDATA must lie below the profile's
+  // AppData\Local as well.
+  for (const char* local : {"C:\\Windows\\System32", "C:\\Users\\User\\Documents"}) {
+    sim.set_variable("TEMP", kTemp);
+    sim.set_variable("TMP", kTemp);
+    sim.set_variable("LOCALAPPDATA", local);
+    const std::string shader = std::string(local) + "\\D3DSCache\\shader.bin";
+    write_file(fs(), shader, 10);
+    EXPECT_EQ(estimate()["directx_shader"], 0) << local;
+    const ordered_json result = clean({"directx_shader"});
+    EXPECT_TRUE(exists(fs(), shader)) << local;
+    EXPECT_EQ(result["errors"], ordered_json::array({std::string(local) +
+                                                     "\\D3DSCache was not cleaned: LOCALAPPDATA places it outside "
+                                                     "the profile's AppData\\Local folder"}));
+  }
 }
 
 // A link anywhere on the way to the folder, not only the folder itself,
 // would lead the deletion into the link's target.
 TEST_F(DiskCleanupTest, ALinkEarlierOnTheFolderPathIsNotFollowed) {
   write_file(fs(), "C:\\Keep\\inner\\precious.doc", 900);
-  make_link(fs(), "C:\\Users\\User\\Documents\\lnk", "C:\\Keep");
-  sim.set_variable("TEMP", "C:\\Users\\User\\Documents\\lnk\\inner");
-  sim.set_variable("TMP", "C:\\Users\\User\\Documents\\lnk\\inner");
+  make_link(fs(), "C:\\Users\\User\\AppData\\Local\\Temp\\lnk", "C:\\Keep");
+  sim.set_variable("TEMP", "C:\\Users\\User\\AppData\\Local\\Temp\\lnk\\inner");
+  sim.set_variable("TMP", "C:\\Users\\User\\AppData\\Local\\Temp\\lnk\\inner");
   EXPECT_EQ(estimate()["temp_files"], 0);
   const ordered_json result = clean({"temp_files"});
   EXPECT_EQ(result["cleanedItems"][0]["count"], 0);

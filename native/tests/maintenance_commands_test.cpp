@@ -64,6 +64,43 @@ TEST(MaintenanceCommands, ADisabledStartupEntryListsAsDisabled) {
   app.error("manage_startup_app", {{"name", "OneDrive"}, {"enable", "no"}});
 }
 
+// The command names the entry's location as listed; a name that would reach
+// another value than it says is refused before any write.
+TEST(MaintenanceCommands, StartupSwitchesGoToTheEntrysOwnHiveUnderItsExactName) {
+  SimCommandApp app(seeded());
+  const std::string hklm = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+  app.sim().set_value(RegistryHive::LocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", "Vendor",
+                      reg_sz("vendor.exe"));
+  auto approval = [&](RegistryHive hive, const std::string& name) {
+    auto key = app.sim().machine().registry->open_key(
+        hive, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run", RegistryAccess::Read);
+    return key && (*key)->query_value(name).ok();
+  };
+  EXPECT_TRUE(app.ok("manage_startup_app", {{"name", "Vendor"}, {"enable", false}, {"location", hklm}}).is_null());
+  EXPECT_TRUE(approval(RegistryHive::LocalMachine, "Vendor"));
+  EXPECT_FALSE(approval(RegistryHive::CurrentUser, "Vendor"));
+  json vendor;
+  for (const auto& e : app.ok("get_startup_apps")) {
+    if (e["name"] == "Vendor") vendor = e;
+  }
+  EXPECT_EQ(vendor["location"], hklm);
+  EXPECT_FALSE(vendor["enabled"].get<bool>());
+
+  app.sim().set_elevated(false);
+  EXPECT_EQ(app.error("manage_startup_app", {{"name", "Vendor"}, {"enable", true}, {"location", hklm}}),
+            "Access is denied. (os error 5)");
+  EXPECT_EQ(app.error("manage_startup_app", {{"name", "Vendor"}, {"enable", true}, {"location", "HKLM"}}),
+            "Unknown startup location: HKLM");
+
+  const bool steam_disabled = !find_by(app.ok("get_startup_apps"), "name", "Steam")["enabled"].get<bool>();
+  ASSERT_TRUE(steam_disabled);
+  EXPECT_EQ(app.error("manage_startup_app", {{"name", std::string("Steam\0Else", 10)}, {"enable", true}}),
+            "Startup entry name must not contain control characters");
+  EXPECT_EQ(app.error("manage_startup_app", {{"name", ""}, {"enable", true}}), "Startup entry name must not be empty");
+  EXPECT_FALSE(find_by(app.ok("get_startup_apps"), "name", "Steam")["enabled"].get<bool>());
+  EXPECT_FALSE(approval(RegistryHive::CurrentUser, ""));
+}
+
 TEST(MaintenanceCommands, CleanupFreesWhatTheEstimatesShowed) {
   SimCommandApp app(seeded());
   const json before = app.ok("get_cleanup_estimates");
@@ -76,6 +113,11 @@ TEST(MaintenanceCommands, CleanupFreesWhatTheEstimatesShowed) {
     ids.push_back(it.key());
   }
   EXPECT_EQ(before["temp_files"], 744957 + 240265);  // the two seeded temp folders, each once
+
+  // A list naming an unknown category is refused whole: nothing is deleted.
+  EXPECT_EQ(app.error("run_cleanup", {{"categories", {"temp_files", "browser_cache"}}}),
+            "Unknown cleanup category: browser_cache");
+  EXPECT_EQ(app.ok("get_cleanup_estimates"), before);
 
   const json result = app.ok("run_cleanup", {{"categories", ids}});
   EXPECT_EQ(result["freedSpace"], total);

@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <thread>
+
+#include "database/migrations.h"
+#include "database/write_transaction.h"
+
 #include "support/migrated_database.h"
 #include "support/platform_fakes.h"
+#include "support/scratch_dir.h"
 #include "support/sim_test_machine.h"
 #include "tweaks/optimisation_history.h"
 #include "tweaks/tweak_catalog.h"
@@ -74,15 +81,27 @@ TEST_F(HistoryTest, ClearAnswersHowManyRowsWentAway) {
   EXPECT_TRUE(rows().empty());
 }
 
+// A change whose row is one entry of game_mode_, counted when it runs.
+struct CountedChange {
+  int runs = 0;
+  HistoryKind kind = HistoryKind::Applied;
+  std::vector<HistoryEntry> operator()() {
+    ++runs;
+    return {HistoryEntry{*find_tweak("game-mode"), kApplied, kind}};
+  }
+};
+
 TEST_F(HistoryTest, RecordingTakesAFreshIdAndTheCurrentTime) {
   test::SimTestMachine sim;
   auto clock = std::make_shared<test::FakeClock>();
   sim.machine().clock = clock;
   sim.machine().uuids = std::make_shared<test::SequentialUuidGenerator>();
   Console console;
-  ASSERT_TRUE(record_tweak_change(*db_, sim.machine(), console, game_mode_, kApplied, HistoryKind::Applied).ok());
+  CountedChange apply;
+  ASSERT_TRUE(change_with_history(*db_, sim.machine(), console, std::ref(apply)).ok());
   clock->advance(std::chrono::seconds(5));
-  ASSERT_TRUE(record_tweak_change(*db_, sim.machine(), console, game_mode_, kApplied, HistoryKind::RolledBack).ok());
+  CountedChange restore{0, HistoryKind::RolledBack};
+  ASSERT_TRUE(change_with_history(*db_, sim.machine(), console, std::ref(restore)).ok());
 
   const auto listed = rows();
   ASSERT_EQ(listed.size(), 2u);
@@ -96,29 +115,94 @@ TEST_F(HistoryTest, RecordingTakesAFreshIdAndTheCurrentTime) {
   EXPECT_TRUE(listed[1]["rolled_back_at"].is_null());
 }
 
-TEST_F(HistoryTest, PoisonedLockRefusesTheRow) {
+TEST_F(HistoryTest, APoisonedLockRefusesTheChangeItself) {
   test::SimTestMachine sim;
   Console console;
   test::poison(*db_);
-  Result<void> recorded = record_tweak_change(*db_, sim.machine(), console, game_mode_, kApplied, HistoryKind::Applied);
+  CountedChange change;
+  Result<void> recorded = change_with_history(*db_, sim.machine(), console, std::ref(change));
   ASSERT_FALSE(recorded.ok());
   EXPECT_EQ(recorded.error_text(), "poisoned lock: another task failed inside");
+  EXPECT_EQ(change.runs, 0);
 }
 
-TEST_F(HistoryTest, FailedInsertIsReportedForAnApplyAndARestoreAndNeverFails) {
+// The change was made and cannot be taken back here: the call says so
+// rather than answering a change the history lacks.
+TEST_F(HistoryTest, ARowThatCannotBeWrittenAfterTheChangeFailsTheCall) {
   test::SimTestMachine sim;
   Console console;
   ASSERT_TRUE(database().execute_sql("DROP TABLE optimisation_history", {}).ok());
   release();
 
   ::testing::internal::CaptureStderr();
-  EXPECT_TRUE(record_tweak_change(*db_, sim.machine(), console, game_mode_, kApplied, HistoryKind::Applied).ok());
-  const std::string applied_err = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(applied_err, "Failed to record history: no such table: optimisation_history\n");
+  CountedChange change;
+  Result<void> recorded = change_with_history(*db_, sim.machine(), console, std::ref(change));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Failed to record history: no such table: optimisation_history\n");
+  ASSERT_FALSE(recorded.ok());
+  EXPECT_EQ(recorded.error_text(),
+            "The change was made, but its history could not be written: no such table: optimisation_history");
+  EXPECT_EQ(change.runs, 1);
+}
 
-  ::testing::internal::CaptureStderr();
-  EXPECT_TRUE(record_tweak_change(*db_, sim.machine(), console, game_mode_, kApplied, HistoryKind::RolledBack).ok());
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), applied_err);
+// The program's own database file, and a second connection to it as
+// another process would hold it.
+class SharedHistoryFile : public ::testing::Test {
+ protected:
+  SharedHistoryFile() {
+    auto connection = open_connection(dir_ / "quillbright.db");
+    EXPECT_TRUE(connection.ok());
+    EXPECT_TRUE(execute_batch(connection->get(), "PRAGMA journal_mode = WAL; PRAGMA foreign_keys = ON;").ok());
+    EXPECT_TRUE(run_migrations(connection->get()).ok());
+    db_ = std::make_shared<PoisonMutex<Database>>(std::move(*connection));
+    auto other = open_connection(dir_ / "quillbright.db");
+    EXPECT_TRUE(other.ok());
+    other_ = std::move(*other);
+  }
+  size_t row_count() {
+    auto guard = db_->lock();
+    auto result = newest_history_rows(**guard);
+    EXPECT_TRUE(result.ok()) << result.error_text();
+    return result ? result->size() : 0;
+  }
+
+  test::ScratchDir dir_;
+  std::shared_ptr<PoisonMutex<Database>> db_;
+  SqliteConnection other_;
+  test::SimTestMachine sim_;
+  Console console_{/*quiet_stdout=*/true};
+};
+
+TEST_F(SharedHistoryFile, WhileAnotherConnectionHoldsTheWriteLockNothingIsChanged) {
+  ASSERT_TRUE(set_busy_wait(**db_->lock(), std::chrono::milliseconds(100)).ok());
+  ASSERT_TRUE(execute_batch(other_.get(), "BEGIN IMMEDIATE").ok());
+  CountedChange change;
+  Result<void> recorded = change_with_history(*db_, sim_.machine(), console_, std::ref(change));
+  ASSERT_FALSE(recorded.ok());
+  EXPECT_EQ(recorded.error_text(),
+            "Nothing was changed: the optimisation history cannot be written (database is locked)");
+  EXPECT_EQ(change.runs, 0);
+  ASSERT_TRUE(execute_batch(other_.get(), "COMMIT").ok());
+  EXPECT_EQ(row_count(), 0u);
+
+  // Once the lock is free again the same call goes through with its row.
+  ASSERT_TRUE(change_with_history(*db_, sim_.machine(), console_, std::ref(change)).ok());
+  EXPECT_EQ(change.runs, 1);
+  EXPECT_EQ(row_count(), 1u);
+}
+
+TEST_F(SharedHistoryFile, ALockHeldForLessThanTheBusyWaitIsWaitedFor) {
+  ASSERT_TRUE(execute_batch(other_.get(), "BEGIN IMMEDIATE").ok());
+  std::thread holder([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(execute_batch(other_.get(), "COMMIT").ok());
+  });
+  CountedChange change;
+  Result<void> recorded = change_with_history(*db_, sim_.machine(), console_, std::ref(change));
+  holder.join();
+  ASSERT_TRUE(recorded.ok()) << recorded.error_text();
+  EXPECT_EQ(change.runs, 1);
+  EXPECT_EQ(row_count(), 1u);
 }
 
 }  // namespace

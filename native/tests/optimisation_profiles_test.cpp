@@ -62,11 +62,34 @@ TEST_F(ProfilesTest, DuplicateNameIsRefusedAndTheFirstStays) {
   Result<void> again = create_optimisation_profile(*db_, sim_.machine(), "Twice", "second", {});
   ASSERT_FALSE(again.ok());
   EXPECT_EQ(again.error_text(), "A profile named \"Twice\" already exists");
-  // A seeded name is taken too.
-  EXPECT_FALSE(create_optimisation_profile(*db_, sim_.machine(), "Gaming", "", {}).ok());
+  // The page does not list the seeded profiles, so their names are refused
+  // with a sentence of their own.
+  for (const char* seeded : {"Gaming", "Balanced", "Performance"}) {
+    EXPECT_EQ(create_optimisation_profile(*db_, sim_.machine(), seeded, "", {}).error_text(),
+              std::string("\"") + seeded + "\" is the name of a built-in profile; choose another name");
+  }
   const auto listed = profiles();
   ASSERT_EQ(listed.size(), 4u);
   EXPECT_EQ(listed[3]["description"], "first");
+}
+
+// Another process may store the same name between the question and the
+// insert: the constraint's refusal reads as the question's would. The
+// trigger stands in for that process, storing the name just before.
+TEST_F(ProfilesTest, ANameStoredByAnotherProcessMeanwhileGetsTheSameSentence) {
+  {
+    auto guard = db_->lock();
+    ASSERT_TRUE((*guard)
+                    ->execute_sql("CREATE TEMP TRIGGER meanwhile BEFORE INSERT ON optimisation_profiles "
+                                  "WHEN NEW.id <> 'other' BEGIN "
+                                  "INSERT INTO optimisation_profiles (id, name, is_default, is_custom, tweak_ids) "
+                                  "VALUES ('other', NEW.name, 0, 1, '[]'); END",
+                                  {})
+                    .ok());
+  }
+  Result<void> created = create_optimisation_profile(*db_, sim_.machine(), "Race", "", {});
+  ASSERT_FALSE(created.ok());
+  EXPECT_EQ(created.error_text(), "A profile named \"Race\" already exists");
 }
 
 // The page has no limits of its own: what is refused here is refused on
@@ -168,11 +191,19 @@ TEST_F(ProfilesTest, UnknownOrDeletedProfileIsNotFound) {
   ASSERT_TRUE(create_optimisation_profile(*db_, sim_.machine(), "Short-lived", "", {"game-dvr"}).ok());
   const std::string id = id_of("Short-lived");
   ASSERT_TRUE(delete_optimisation_profile(*db_, id).ok());
-  ASSERT_TRUE(delete_optimisation_profile(*db_, id).ok());  // gone already: still fine
+  EXPECT_EQ(delete_optimisation_profile(*db_, id).error_text(), "Profile not found");  // gone already
+  EXPECT_EQ(delete_optimisation_profile(*db_, "nope").error_text(), "Profile not found");
   auto deleted = apply_optimisation_profile(*db_, sim_.machine(), console_, id);
   ASSERT_FALSE(deleted.ok());
   EXPECT_EQ(deleted.error_text(), "Profile not found");
   EXPECT_EQ(read_tweak_value(*sim_.machine().registry, *find_tweak("game-dvr")), "NotSet");
+}
+
+TEST_F(ProfilesTest, SeededProfilesAreNotDeleted) {
+  for (const char* seeded : {"balanced", "gaming", "performance"}) {
+    EXPECT_EQ(delete_optimisation_profile(*db_, seeded).error_text(), "Built-in profiles cannot be deleted");
+  }
+  EXPECT_EQ(profiles().size(), 3u);
 }
 
 TEST_F(ProfilesTest, PoisonedLockFailsEveryCommand) {

@@ -65,12 +65,14 @@ TEST_F(RecordedTweakChange, AnUnknownIdLeavesNoRowARefusedWriteAFailedOne) {
   EXPECT_EQ(listed[0]["error_message"], refused.error_text());
 }
 
-TEST_F(RecordedTweakChange, ABrokenHistoryLockFailsTheCallAfterTheChangeWasMade) {
+// The history is taken before the registry: a change it could not record
+// is not made.
+TEST_F(RecordedTweakChange, ABrokenHistoryLockFailsTheCallBeforeAnyChange) {
   test::poison(*db_);
   auto refused = change_tweak_recorded(place(), "startup-delay", TweakChange::Apply);
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error_text(), "poisoned lock: another task failed inside");
-  EXPECT_TRUE(is_tweak_applied(*sim_.machine().registry, *find_tweak("startup-delay")));
+  EXPECT_FALSE(is_tweak_applied(*sim_.machine().registry, *find_tweak("startup-delay")));
 }
 
 // Every key opened takes a moment, as a busy registry would: two changes of

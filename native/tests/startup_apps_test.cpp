@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "platform/windows_error.h"
 #include "support/platform_fakes.h"
 #include "support/sim_test_machine.h"
@@ -65,11 +67,15 @@ TEST_F(StartupAppsTest, ListsUserEntriesThenMachineEntriesWithTheirApproval) {
   run_value(RegistryHive::CurrentUser, "Odd", RegistryValue{20, {1}});  // not a standard type: skipped
   run_value(RegistryHive::LocalMachine, "SecurityHealth", reg_expand_sz("%windir%\\system32\\SecurityHealthSystray.exe"));
   run_value(RegistryHive::LocalMachine, "Steam", reg_sz("steam.exe"));
+  run_value(RegistryHive::LocalMachine, "Vendor", reg_sz("vendor.exe"));
   approval("Steam", reg_binary({3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
   approval("Discord", reg_dword(3));
+  // Each hive's entries answer to the approval beside them only.
+  sim.set_value(RegistryHive::LocalMachine, kStartupApprovalKey, "Vendor", reg_binary({3, 0, 0, 0}));
+  approval("Vendor", reg_binary({2, 0, 0, 0}));
 
   const auto apps = list_startup_apps(registry());
-  ASSERT_EQ(apps.size(), 4u);
+  ASSERT_EQ(apps.size(), 5u);
   const std::string hkcu = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
   const std::string hklm = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
   EXPECT_EQ(to_json(apps[0]), (json{{"name", "Discord"}, {"command", "Update.exe --processStart Discord.exe"},
@@ -80,7 +86,70 @@ TEST_F(StartupAppsTest, ListsUserEntriesThenMachineEntriesWithTheirApproval) {
   EXPECT_EQ(apps[2].location, hklm);
   EXPECT_EQ(apps[3].name, "Steam");
   EXPECT_EQ(apps[3].location, hklm);
-  EXPECT_FALSE(apps[3].enabled);
+  EXPECT_TRUE(apps[3].enabled);  // the user's approval does not reach it
+  EXPECT_EQ(apps[4].name, "Vendor");
+  EXPECT_FALSE(apps[4].enabled);
+
+  for (const std::string& location : {hkcu, hklm}) {
+    auto hive = startup_location_hive(location);
+    ASSERT_TRUE(hive.ok()) << location;
+    EXPECT_EQ(*hive, location == hklm ? RegistryHive::LocalMachine : RegistryHive::CurrentUser);
+  }
+  EXPECT_EQ(startup_location_hive("HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce").error_text(),
+            "Unknown startup location: HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce");
+}
+
+// An entry of the whole machine starts for every user until the approval
+// under HKLM says otherwise: the user's own approval does not stop it.
+TEST_F(StartupAppsTest, AMachineEntryIsSwitchedUnderHklmWithAdministratorRightsOnly) {
+  run_value(RegistryHive::LocalMachine, "Vendor", reg_sz("vendor.exe"));
+  FakeClock clock;
+  auto value_in = [&](RegistryHive hive) -> std::optional<RegistryValue> {
+    auto key = registry().open_key(hive, kStartupApprovalKey, RegistryAccess::Read);
+    if (!key) return std::nullopt;
+    auto v = (*key)->query_value("Vendor");
+    return v ? std::optional(*v) : std::nullopt;
+  };
+
+  sim.set_elevated(false);
+  auto refused = set_startup_app_enabled(registry(), clock, "Vendor", false, RegistryHive::LocalMachine);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error_text(), "Access is denied. (os error 5)");
+  EXPECT_FALSE(value_in(RegistryHive::LocalMachine));
+  EXPECT_TRUE(list_startup_apps(registry())[0].enabled);
+
+  sim.set_elevated(true);
+  ASSERT_TRUE(set_startup_app_enabled(registry(), clock, "Vendor", false, RegistryHive::LocalMachine).ok());
+  EXPECT_EQ(value_in(RegistryHive::LocalMachine), reg_binary({3, 0, 0, 0, 0x00, 0xc0, 0x89, 0x76, 0x45, 0x3c, 0xda, 0x01}));
+  EXPECT_FALSE(value_in(RegistryHive::CurrentUser));
+  EXPECT_FALSE(list_startup_apps(registry())[0].enabled);
+}
+
+// The system cuts a value name at its first NUL, and the empty name is the
+// key's default value: either would switch something other than was asked.
+TEST_F(StartupAppsTest, EmptyNamesAndNamesWithControlCharactersWriteNothing) {
+  run_value(RegistryHive::CurrentUser, "Victim", reg_sz("victim.exe"));
+  FakeClock clock;
+  const struct {
+    std::string name;
+    const char* error;
+  } cases[] = {
+      {"", "Startup entry name must not be empty"},
+      {std::string("Victim\0Else", 11), "Startup entry name must not contain control characters"},
+      {"Victim\r\n", "Startup entry name must not contain control characters"},
+      {"Vic\ttim", "Startup entry name must not contain control characters"},
+      {"Victim\x7f", "Startup entry name must not contain control characters"},
+      {"Victim\xC2\x85", "Startup entry name must not contain control characters"},
+  };
+  for (const auto& c : cases) {
+    auto done = set_startup_app_enabled(registry(), clock, c.name, false);
+    ASSERT_FALSE(done.ok()) << c.error;
+    EXPECT_EQ(done.error_text(), c.error);
+  }
+  EXPECT_FALSE(registry().open_key(RegistryHive::CurrentUser, kStartupApprovalKey, RegistryAccess::Read).ok());
+  EXPECT_TRUE(list_startup_apps(registry())[0].enabled);
+  // Spaces and other printable text are names like any other.
+  EXPECT_TRUE(set_startup_app_enabled(registry(), clock, " ", false).ok());
 }
 
 TEST_F(StartupAppsTest, SwitchingCreatesTheApprovalKeyAndWritesTheValue) {

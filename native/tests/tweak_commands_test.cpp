@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <set>
+#include <utility>
+
+#include "database/write_transaction.h"
 
 #include "support/migrated_database.h"
 #include "support/sim_command_app.h"
@@ -199,12 +203,58 @@ TEST(TweakCommands, FailedRestoreFromAPointRecordsTheFailure) {
   EXPECT_EQ(by_id["game-dvr"]["new_value"], "1");
 }
 
-TEST(TweakCommands, PoisonedDatabaseFailsAfterTheChangeWasMade) {
+TEST(TweakCommands, PoisonedDatabaseFailsBeforeAnyChange) {
   test::SimCommandApp h;
+  const json before = h.ok("get_tweak_status", {{"tweakId", "game-dvr"}})["current"];
   test::poison(h.db());
   EXPECT_EQ(h.error("apply_tweak", {{"tweakId", "game-dvr"}}), "poisoned lock: another task failed inside");
-  EXPECT_EQ(h.ok("get_tweak_status", {{"tweakId", "game-dvr"}})["current"], "0");
+  EXPECT_EQ(h.ok("get_tweak_status", {{"tweakId", "game-dvr"}})["current"], before);
   EXPECT_EQ(h.error("get_optimisation_history"), "poisoned lock: another task failed inside");
+}
+
+// Another process holding the database's write lock (a second copy of the
+// program, a database tool) means no history row could be written: every
+// command that records its changes then changes nothing and says why.
+TEST(TweakCommands, WhileAnotherProcessHoldsTheDatabaseNoRecordedChangeIsMade) {
+  test::SimCommandApp h;
+  h.ok("create_optimisation_profile", {{"name", "P"}, {"description", ""}, {"tweakIds", {"game-dvr", "menu-show-delay"}}});
+  std::string profile_id;
+  for (const json& p : h.ok("get_optimisation_profiles")) {
+    if (p["name"] == "P") profile_id = p["id"];
+  }
+  const json point = h.ok("create_restore_point", {{"name", "Before"}});
+  ASSERT_TRUE(h.ok("apply_tweak", {{"tweakId", "mouse-acceleration"}})["success"]);
+  const size_t rows_before = h.ok("get_optimisation_history").size();
+  const auto values = [&h] {
+    std::map<std::string, json> now;
+    for (const json& t : h.ok("get_available_tweaks")) now[t["id"]] = t["current_value"];
+    return now;
+  };
+  const auto before = values();
+
+  // A short busy wait keeps the test quick; the program waits 5 s.
+  ASSERT_TRUE(set_busy_wait(**h.db().lock(), std::chrono::milliseconds(100)).ok());
+  auto other = open_connection(h.data_dir() / "quillbright.db");
+  ASSERT_TRUE(other.ok()) << other.error_text();
+  ASSERT_TRUE(execute_batch(other->get(), "BEGIN IMMEDIATE").ok());
+  const std::pair<const char*, json> calls[] = {
+      {"apply_tweak", {{"tweakId", "game-dvr"}}},
+      {"restore_tweak", {{"tweakId", "mouse-acceleration"}}},
+      {"apply_optimisation_profile", {{"profileId", profile_id}}},
+      {"restore_from_point", {{"pointId", point["id"]}}},
+  };
+  for (const auto& [command, args] : calls) {
+    EXPECT_EQ(h.error(command, args),
+              "Nothing was changed: the optimisation history cannot be written (database is locked)")
+        << command;
+  }
+  EXPECT_EQ(values(), before);
+  ASSERT_TRUE(execute_batch(other->get(), "COMMIT").ok());
+  EXPECT_EQ(h.ok("get_optimisation_history").size(), rows_before);
+
+  // With the lock free, each change comes with its row.
+  ASSERT_TRUE(h.ok("restore_tweak", {{"tweakId", "mouse-acceleration"}})["success"]);
+  EXPECT_EQ(h.ok("get_optimisation_history").size(), rows_before + 1);
 }
 
 TEST(TweakCommands, StatusAndFullscreenSwitch) {

@@ -24,8 +24,14 @@ TEST(TweakSetCommands, CreatedProfileAppliesItsTweaks) {
             "A profile named \"Mine\" already exists");
   EXPECT_FALSE(h.succeeds("create_optimisation_profile", {{"name", "N"}, {"description", ""}, {"tweakIds", {1}}}));
 
+  EXPECT_EQ(h.error("create_optimisation_profile", {{"name", "Balanced"}, {"description", ""}, {"tweakIds", json::array()}}),
+            "\"Balanced\" is the name of a built-in profile; choose another name");
+
   EXPECT_EQ(h.ok("delete_optimisation_profile", {{"profileId", profiles[3]["id"]}}), nullptr);
   EXPECT_EQ(h.error("apply_optimisation_profile", {{"profileId", profiles[3]["id"]}}), "Profile not found");
+  EXPECT_EQ(h.error("delete_optimisation_profile", {{"profileId", profiles[3]["id"]}}), "Profile not found");
+  EXPECT_EQ(h.error("delete_optimisation_profile", {{"profileId", "balanced"}}), "Built-in profiles cannot be deleted");
+  EXPECT_EQ(h.ok("get_optimisation_profiles").size(), 3u);
 }
 
 TEST(TweakSetCommands, RestorePointRoundTrip) {

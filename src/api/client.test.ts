@@ -40,7 +40,12 @@ const calls: [keyof Api, (a: Api) => Promise<unknown>, string, Record<string, un
   ['getScheduledTasks', (a) => a.getScheduledTasks(), 'get_scheduled_tasks', {}],
   ['manageService', (a) => a.manageService('DiagTrack', 'stop'), 'manage_service', { name: 'DiagTrack', action: 'stop' }],
   ['getStartupApps', (a) => a.getStartupApps(), 'get_startup_apps', {}],
-  ['manageStartupApp', (a) => a.manageStartupApp('Updater', false), 'manage_startup_app', { name: 'Updater', enable: false }],
+  [
+    'manageStartupApp',
+    (a) => a.manageStartupApp('Updater', false, 'HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Run'),
+    'manage_startup_app',
+    { name: 'Updater', enable: false, location: 'HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Run' },
+  ],
   ['getCleanupEstimates', (a) => a.getCleanupEstimates(), 'get_cleanup_estimates', {}],
   ['runCleanup', (a) => a.runCleanup(['temp_files']), 'run_cleanup', { categories: ['temp_files'] }],
   ['getPowerPlans', (a) => a.getPowerPlans(), 'get_power_plans', {}],

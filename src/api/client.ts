@@ -116,7 +116,9 @@ export const api = {
   getScheduledTasks: () => send<ScheduledTaskRecord[]>('get_scheduled_tasks'),
   manageService: (name: string, action: string) => send<null>('manage_service', { name, action }),
   getStartupApps: () => send<StartupApp[]>('get_startup_apps'),
-  manageStartupApp: (name: string, enable: boolean) => send<null>('manage_startup_app', { name, enable }),
+  // `location` as get_startup_apps lists it: the approval is written in that hive.
+  manageStartupApp: (name: string, enable: boolean, location: string) =>
+    send<null>('manage_startup_app', { name, enable, location }),
   getCleanupEstimates: () => send<CleanupEstimates>('get_cleanup_estimates'),
   runCleanup: (categories: readonly string[]) =>
     send<CleanupResult>('run_cleanup', { categories }, (p) => p.previewCleanup([...categories])),

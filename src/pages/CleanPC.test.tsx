@@ -146,37 +146,65 @@ describe('system cleaner', () => {
 });
 
 describe('startup manager', () => {
-  // Approval values are kept per name, as the registry keeps them.
-  function startupMachine(bridge: FakeBridge) {
+  const HKCU = 'HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run';
+  const HKLM = 'HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Run';
+  // Approval values are kept per hive and name, as the registry keeps them;
+  // OneDrive is registered in both hives.
+  function startupMachine(bridge: FakeBridge, admin = true) {
     const apps = reply<StartupApp[]>('get_startup_apps');
-    apps.push({ ...apps[0], location: 'HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Run' });
-    const approved = new Map(apps.map((a) => [a.name, a.enabled]));
-    bridge.answer('get_startup_apps', () => apps.map((a) => ({ ...a, enabled: approved.get(a.name) })));
-    bridge.answer('manage_startup_app', ({ name, enable }: Record<string, unknown>) => {
-      approved.set(String(name), enable === true);
+    apps.push({ ...apps[0], location: HKLM });
+    const key = (name: unknown, location: unknown) => `${String(location)}|${String(name)}`;
+    const approved = new Map(apps.map((a) => [key(a.name, a.location), a.enabled]));
+    bridge.answer('check_admin', admin);
+    bridge.answer('get_startup_apps', () => apps.map((a) => ({ ...a, enabled: approved.get(key(a.name, a.location)) })));
+    bridge.answer('manage_startup_app', ({ name, enable, location }: Record<string, unknown>) => {
+      approved.set(key(name, location), enable === true);
       return null;
     });
   }
 
-  const rows = () => screen.getAllByTestId('startup-row').map((r) => `${r.dataset.name}:${r.dataset.enabled}`);
+  const rows = () =>
+    screen.getAllByTestId('startup-row').map((r) => `${r.dataset.name}:${within(r).getByTestId('startup-location').textContent?.slice(0, 4)}:${r.dataset.enabled}`);
 
-  it('switching one entry reads the list again, so entries sharing its name follow', async () => {
-    const page = await renderPage('/clean-pc', { bridge: startupMachine });
+  it('switching one entry writes its own hive and reads the list again', async () => {
+    const page = await renderPage('/clean-pc', { bridge: (b) => startupMachine(b) });
     fireEvent.click(screen.getByRole('tab', { name: 'Startup Manager' }));
     await screen.findAllByTestId('startup-row');
-    const [first] = screen.getAllByRole('switch', { name: 'OneDrive starts with Windows' });
+    const [first, second] = screen.getAllByRole('switch', { name: 'OneDrive starts with Windows' });
     fireEvent.click(first);
-    await waitFor(() => expect(rows().filter((r) => r.startsWith('OneDrive:'))).toEqual(['OneDrive:false', 'OneDrive:false']));
-    expect(page.bridge.callsOf('manage_startup_app')).toEqual([{ name: 'OneDrive', enable: false }]);
+    await waitFor(() => expect(rows().filter((r) => r.startsWith('OneDrive:'))).toEqual(['OneDrive:HKCU:false', 'OneDrive:HKLM:true']));
+    expect(page.bridge.callsOf('manage_startup_app')).toEqual([{ name: 'OneDrive', enable: false, location: HKCU }]);
     expect(page.bridge.callsOf('get_startup_apps')).toHaveLength(2);
     expect(page.notifications()[0]).toMatchObject({
       title: 'Startup App Disabled',
       message: 'OneDrive will no longer start with Windows.',
     });
 
+    fireEvent.click(second);
+    await waitFor(() => expect(rows().filter((r) => r.startsWith('OneDrive:'))).toEqual(['OneDrive:HKCU:false', 'OneDrive:HKLM:false']));
+    expect(page.bridge.callsOf('manage_startup_app')[1]).toEqual({ name: 'OneDrive', enable: false, location: HKLM });
+
     fireEvent.click(screen.getByRole('button', { name: 'Enable Steam' }));
-    await waitFor(() => expect(page.notifications()).toHaveLength(2));
-    expect(page.notifications()[1]).toMatchObject({ title: 'Startup App Enabled', message: 'Steam will start with Windows.' });
+    await waitFor(() => expect(page.notifications()).toHaveLength(3));
+    expect(page.notifications()[2]).toMatchObject({ title: 'Startup App Enabled', message: 'Steam will start with Windows.' });
+  });
+
+  it("without administrator rights a machine entry's controls are off and say why", async () => {
+    const page = await renderPage('/clean-pc', { bridge: (b) => startupMachine(b, false) });
+    fireEvent.click(screen.getByRole('tab', { name: 'Startup Manager' }));
+    await screen.findAllByTestId('startup-row');
+    const [user, machine] = screen.getAllByRole('switch', { name: 'OneDrive starts with Windows' }) as HTMLButtonElement[];
+    expect(user.disabled).toBe(false);
+    expect(machine.disabled).toBe(true);
+    const machineRow = machine.closest('tr') as HTMLElement;
+    expect(within(machineRow).getByTestId('startup-needs-admin').textContent).toBe(
+      'Needs administrator rights: restart Quillbright as administrator.',
+    );
+    expect((within(machineRow).getByRole('button', { name: 'Disable OneDrive' }) as HTMLButtonElement).disabled).toBe(true);
+    expect(within(user.closest('tr') as HTMLElement).queryByTestId('startup-needs-admin')).toBeNull();
+    fireEvent.click(machine);
+    await page.flush();
+    expect(page.bridge.callsOf('manage_startup_app')).toEqual([]);
   });
 
   it('a refused change goes back and shows the system text', async () => {
@@ -192,7 +220,7 @@ describe('startup manager', () => {
       title: 'Startup App Change Failed',
       message: 'Access is denied. (os error 5)',
     });
-    expect(rows()).toContain('Discord:true');
+    expect(rows()).toContain('Discord:HKCU:true');
   });
 
   it('a list that cannot be read says why instead of claiming there is none', async () => {

@@ -20,6 +20,20 @@ function sizeText(bytes) {
 
 const service = (app, name) => app.readSim('services').services.find((s) => s.Name === name);
 
+// The approval value Explorer keeps for a startup entry in one hive, as hex
+// (null when there is none), read from the simulated registry's own file.
+const APPROVAL_KEY = ['Software', 'Microsoft', 'Windows', 'CurrentVersion', 'Explorer', 'StartupApproved', 'Run'];
+function approvalHex(app, hive, name) {
+  let node = app.readSim('registry')[hive];
+  for (const part of APPROVAL_KEY) {
+    const keys = node?.keys ?? {};
+    node = keys[Object.keys(keys).find((k) => k.toLowerCase() === part.toLowerCase())];
+  }
+  return node?.values?.find((v) => v.name === name)?.hex ?? null;
+}
+const HKLM = 'HKEY_LOCAL_MACHINE';
+const HKCU = 'HKEY_CURRENT_USER';
+
 // The machine most tests share: elevated, as seeded.
 const ctx = appAndBrowser({ browser: { reducedMotion: true } });
 
@@ -121,6 +135,57 @@ describe('on an elevated PC', () => {
     assert.equal(view.sent('manage_service').length, 2);
     await screenshotsAtEverySize(view, 'clean-pc-services');
     await view.close();
+  });
+});
+
+describe('a startup entry of the whole machine', () => {
+  it('is switched in its own hive, where Windows looks', async () => {
+    const view = await ctx.open('/clean-pc');
+    const { page } = view;
+    await page.getByRole('tab', { name: 'Startup Manager' }).click();
+    const row = page.locator('[data-testid="startup-row"][data-name="RtkAudUService"]');
+    assert.match(await row.getByTestId('startup-location').textContent(), /^HKLM\\/);
+    assert.equal(await row.getByTestId('startup-needs-admin').count(), 0);
+    await row.getByRole('button', { name: 'Disable RtkAudUService' }).click();
+    await row.getByRole('button', { name: 'Enable RtkAudUService' }).waitFor();
+    assert.match(approvalHex(ctx.app, HKLM, 'RtkAudUService'), /^03000000/);
+    assert.equal(approvalHex(ctx.app, HKCU, 'RtkAudUService'), null);
+    const listed = (await ctx.app.invoke('get_startup_apps')).find((a) => a.name === 'RtkAudUService');
+    assert.equal(listed.enabled, false);
+    await row.getByRole('switch', { name: 'RtkAudUService starts with Windows' }).click();
+    await row.getByRole('button', { name: 'Disable RtkAudUService' }).waitFor();
+    assert.equal(approvalHex(ctx.app, HKLM, 'RtkAudUService'), '020000000000000000000000');
+    await view.close();
+  });
+
+  it('cannot be switched without administrator rights, and the page says so', async () => {
+    const app = await startApp({ prepare: ({ editSim }) => editSim('machine', (m) => ({ ...m, elevated: false })) });
+    try {
+      const view = await openPage(app, ctx.browser.context, '/clean-pc');
+      const { page } = view;
+      await page.getByTestId('privilege-chip').filter({ hasText: 'Limited' }).waitFor();
+      await page.getByRole('tab', { name: 'Startup Manager' }).click();
+      const machineRow = page.locator('[data-testid="startup-row"][data-name="RtkAudUService"]');
+      await machineRow.waitFor();
+      assert.equal(await machineRow.getByRole('switch').isDisabled(), true);
+      assert.equal(await machineRow.getByRole('button', { name: 'Disable RtkAudUService' }).isDisabled(), true);
+      assert.equal(
+        await machineRow.getByTestId('startup-needs-admin').textContent(),
+        'Needs administrator rights: restart Quillbright as administrator.',
+      );
+      // The user's own entries still switch.
+      const userRow = page.locator('[data-testid="startup-row"][data-name="Discord"]');
+      assert.equal(await userRow.getByTestId('startup-needs-admin').count(), 0);
+      await userRow.getByRole('button', { name: 'Disable Discord' }).click();
+      await userRow.getByRole('button', { name: 'Enable Discord' }).waitFor();
+      assert.match(approvalHex(app, HKCU, 'Discord'), /^03000000/);
+      assert.equal(approvalHex(app, HKLM, 'RtkAudUService'), '020000000000000000000000');
+      assert.equal(view.sent('manage_startup_app').length, 1);
+      await view.screenshot('clean-pc-startup-limited');
+      await view.close();
+    } finally {
+      await app.stop();
+    }
   });
 });
 

@@ -42,7 +42,15 @@ void register_maintenance_commands(CommandTable& table) {
   table.add("manage_startup_app", [](CommandContext& ctx) -> CommandResult {
     const std::string name = ctx.text("name");
     const bool enable = ctx.boolean("enable");
-    if (auto done = set_startup_app_enabled(*ctx.machine().registry, *ctx.machine().clock, name, enable); !done) {
+    // The entry's location as listed; without one, the user's own entry.
+    RegistryHive hive = RegistryHive::CurrentUser;
+    if (auto location = ctx.optional_text("location")) {
+      auto found = startup_location_hive(*location);
+      if (!found) return found.error();
+      hive = *found;
+    }
+    if (auto done = set_startup_app_enabled(*ctx.machine().registry, *ctx.machine().clock, name, enable, hive);
+        !done) {
       return done.error();
     }
     return reply_null();
@@ -64,7 +72,8 @@ void register_maintenance_commands(CommandTable& table) {
       return clean_categories(CleanupMachine{*files, *env, *procs}, categories);
     });
     if (!result) return result.error();
-    return reply(*result);
+    if (!*result) return result->error();
+    return reply(**result);
   });
 }
 

@@ -106,38 +106,28 @@ FolderKey child_key(FolderKey key, std::initializer_list<const char*> names) {
 
 }  // namespace
 
-bool is_trusted_environment_folder(const std::string& folder, const KnownCleanupFolders& known) {
+bool is_trusted_environment_folder(const std::string& folder, const KnownCleanupFolders& known,
+                                   EnvironmentFolderUse use) {
   const FolderKey key = folder_key(folder);
   // A path without its drive ("\Temp") may name a folder on any drive.
   if (!key.absolute || key.root.empty() || key.names.empty()) return false;
-  if (known.profile) {
-    const FolderKey profile = folder_key(*known.profile);
-    if (profile.absolute && is_strictly_inside(key, profile)) {
-      // Emptying these would take every application's data with it.
-      const bool app_data_root = same_folder(key, child_key(profile, {"appdata"})) ||
-                                 same_folder(key, child_key(profile, {"appdata", "local"})) ||
-                                 same_folder(key, child_key(profile, {"appdata", "roaming"}));
-      if (!app_data_root) return true;
+  if (use == EnvironmentFolderUse::Temporary) {
+    for (const auto& windows : known.windows) {
+      const FolderKey windows_temp = child_key(folder_key(windows), {"temp"});
+      if (same_folder(key, windows_temp) || is_strictly_inside(key, windows_temp)) return true;
     }
   }
-  for (const auto& windows : known.windows) {
-    if (same_folder(key, child_key(folder_key(windows), {"temp"}))) return true;
+  if (!known.profile) return false;
+  const FolderKey local = child_key(folder_key(*known.profile), {"appdata", "local"});
+  if (!local.absolute || !is_strictly_inside(key, local)) return false;
+  if (use == EnvironmentFolderUse::LocalCache) return true;
+  // Below AppData\Local live every application's own data (a browser's
+  // profile among them): only a Temp or Tmp folder there, or one inside
+  // such a folder (a session's "Temp\2"), holds temporary files.
+  for (size_t i = local.names.size(); i < key.names.size(); ++i) {
+    if (key.names[i] == "temp" || key.names[i] == "tmp") return true;
   }
-  if (key.names.back() != "temp" && key.names.back() != "tmp") return false;
-  for (const auto& system_folders : {&known.windows, &known.program_files}) {
-    for (const auto& system_folder : *system_folders) {
-      if (is_same_or_ancestor(folder_key(system_folder), key)) return false;
-    }
-  }
-  // Nor another user's temp folder: the profiles' own folder ("C:\Users").
-  if (known.profile) {
-    FolderKey profiles = folder_key(*known.profile);
-    if (profiles.absolute && !profiles.names.empty()) {
-      profiles.names.pop_back();
-      if (is_strictly_inside(key, profiles)) return false;
-    }
-  }
-  return true;
+  return false;
 }
 
 bool is_inside_folder(const std::string& inner, const std::string& outer) {

@@ -31,14 +31,24 @@ struct KnownCleanupFolders {
   std::vector<std::string> program_files;
 };
 
-// Whether a folder taken from an environment variable (TEMP, TMP,
-// LOCALAPPDATA, or what stands in for one that is unset) may be emptied. Any
+// What a folder named by an environment variable is taken for.
+enum class EnvironmentFolderUse {
+  Temporary,   // TEMP, TMP, or the system temporary folder worked out from them
+  LocalCache,  // a cache folder below LOCALAPPDATA
+};
+
+// Whether a folder taken from an environment variable may be emptied. Any
 // process of the user can set those, and the cleanup deletes with
-// administrator rights, so only these qualify: a folder inside the profile
-// other than AppData, AppData\Local and AppData\Roaming themselves; the
-// Windows temp folder; a folder named Temp or Tmp (a user's own temp drive)
-// outside the Windows, program-files and users' profile folders.
-bool is_trusted_environment_folder(const std::string& folder, const KnownCleanupFolders& known);
+// administrator rights, so only the places where temporary and cache files
+// live qualify: for a temporary folder, the Windows temp folder (or a folder
+// inside it) or a folder named Temp or Tmp at or below the profile's
+// AppData\Local ("AppData\Local\Temp", "AppData\Local\Temp\2"); for a
+// cache folder, any folder below the profile's AppData\Local. So the
+// profile itself, the user's own folders (Desktop, Documents, Downloads,
+// Pictures, Music, Videos, OneDrive), a drive root, the Windows and program
+// folders are never emptied through a variable.
+bool is_trusted_environment_folder(const std::string& folder, const KnownCleanupFolders& known,
+                                   EnvironmentFolderUse use);
 
 // Whether `inner` lies strictly inside `outer`.
 bool is_inside_folder(const std::string& inner, const std::string& outer);

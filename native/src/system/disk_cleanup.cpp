@@ -1,11 +1,13 @@
 #include "system/disk_cleanup.h"
 
+#include <optional>
 #include <set>
 
 #include "system/cleanup_categories_data.h"
 #include "system/cleanup_paths.h"
 #include "system/directory_cleaner.h"
 #include "system/recycle_bin.h"
+#include "util/name_text.h"
 #include "util/saturating.h"
 
 namespace qb {
@@ -37,23 +39,41 @@ struct GuardedFolders {
   }
 };
 
-// A folder a category works on, and whether an environment variable named it.
+// A folder a category works on, and, when an environment variable named
+// it, what the variable is for.
 struct CleanupFolder {
   std::string path;
-  bool from_environment = false;
+  std::optional<EnvironmentFolderUse> from_environment;
 };
+
+// Why a folder named by a variable was left alone, for the run's errors:
+// the user set the variable and should hear that nothing was deleted there.
+std::string refused_folder_text(const CleanupFolder& folder) {
+  const std::string shown = echoed_name(folder.path);
+  if (folder.from_environment == EnvironmentFolderUse::Temporary) {
+    return shown + " was not cleaned: TEMP or TMP names it, and it is not a temporary folder";
+  }
+  return shown + " was not cleaned: LOCALAPPDATA places it outside the profile's AppData\\Local folder";
+}
 
 // The folders of `folders` that may be emptied, each once: a folder that
 // lies inside another one of them is left to that one, so every file is
-// counted (and deleted) once.
+// counted (and deleted) once. A folder named by a variable that is refused
+// adds its reason to `refused` when that is given.
 std::vector<std::string> cleanable(FileSystem& fs, const GuardedFolders& guard,
-                                   const std::vector<CleanupFolder>& folders) {
+                                   const std::vector<CleanupFolder>& folders,
+                                   std::vector<std::string>* refused = nullptr) {
   std::vector<std::string> kept;
   std::set<std::string> seen;
   for (const auto& folder : folders) {
     if (!seen.insert(folder_identity(folder.path)).second) continue;
-    if (is_guarded_cleanup_folder(folder.path, guard.protected_folders, guard.profiles)) continue;
-    if (folder.from_environment && !is_trusted_environment_folder(folder.path, guard.known)) continue;
+    const bool guarded = is_guarded_cleanup_folder(folder.path, guard.protected_folders, guard.profiles);
+    if (folder.from_environment &&
+        (guarded || !is_trusted_environment_folder(folder.path, guard.known, *folder.from_environment))) {
+      if (refused) refused->push_back(refused_folder_text(folder));
+      continue;
+    }
+    if (guarded) continue;
     // A folder swapped for a link would have the cleanup empty the link's
     // target with administrator rights. (A link further up the path is
     // refused by the file system's walk itself.)
@@ -78,15 +98,17 @@ std::vector<CleanupFolder> category_folders(const CleanupCategory& category, Env
       std::vector<CleanupFolder> folders;
       for (auto& path : temp_directories(env)) {
         const bool fixed = path == cleanup_data::kFixedWindowsTemp;
-        folders.push_back(CleanupFolder{std::move(path), !fixed});
+        folders.push_back(CleanupFolder{
+            std::move(path), fixed ? std::nullopt : std::optional(EnvironmentFolderUse::Temporary)});
       }
       return folders;
     }
     case CleanupPlace::FixedFolder:
-      return {CleanupFolder{category.folder, false}};
+      return {CleanupFolder{category.folder, std::nullopt}};
     case CleanupPlace::LocalAppData:
     case CleanupPlace::ThumbnailFiles:
-      return {CleanupFolder{join_windows_path(local_app_data_dir(env), category.folder), true}};
+      return {CleanupFolder{join_windows_path(local_app_data_dir(env), category.folder),
+                            EnvironmentFolderUse::LocalCache}};
     case CleanupPlace::RecycleBin:
       break;
   }
@@ -136,14 +158,25 @@ json estimate_cleanup_sizes(const CleanupMachine& machine) {
   return estimates;
 }
 
-ordered_json clean_categories(const CleanupMachine& machine, const std::vector<std::string>& categories) {
+Result<void> check_cleanup_categories(const std::vector<std::string>& categories) {
+  std::vector<std::string> unknown;
+  for (const auto& id : categories) {
+    if (!find_category(id)) unknown.push_back(echoed_name(id));
+  }
+  if (unknown.empty()) return {};
+  std::string text = unknown.size() == 1 ? "Unknown cleanup category: " : "Unknown cleanup categories: ";
+  for (size_t i = 0; i < unknown.size(); ++i) text += (i ? ", " : "") + unknown[i];
+  return Error(text);
+}
+
+Result<ordered_json> clean_categories(const CleanupMachine& machine, const std::vector<std::string>& categories) {
+  if (auto known = check_cleanup_categories(categories); !known) return known.error();
   const GuardedFolders guard(machine.environment);
   ordered_json items = ordered_json::array();
   ordered_json errors = ordered_json::array();
   uint64_t freed = 0;
   for (const auto& id : categories) {
     const CleanupCategory* category = find_category(id);
-    if (!category) continue;
     if (category->place == CleanupPlace::RecycleBin) {
       // Emptying prints nothing about what went, so the bin is measured
       // first: what it held is what was freed. An empty bin freed nothing
@@ -164,7 +197,10 @@ ordered_json clean_categories(const CleanupMachine& machine, const std::vector<s
       }
       continue;
     }
-    const auto folders = cleanable(machine.files, guard, category_folders(*category, machine.environment));
+    std::vector<std::string> refused;
+    const auto folders =
+        cleanable(machine.files, guard, category_folders(*category, machine.environment), &refused);
+    for (auto& reason : refused) errors.push_back(std::move(reason));
     CleanedCount done;
     if (category->place == CleanupPlace::ThumbnailFiles) {
       for (const auto& folder : folders) {

@@ -7,7 +7,8 @@
 // Windows folder, a profile folder or an ancestor of one, that is a link or
 // lies behind one, or that a variable names where none of the user's own
 // temporary or cache folders can be (is_trusted_environment_folder), is
-// passed over: it measures 0 and cleaning it removes nothing.
+// passed over: it measures 0 and cleaning it removes nothing (and says so
+// in the run's errors when a variable named it).
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/file_system.h"
 #include "platform/process_runner.h"
 #include "util/json_text.h"
+#include "util/result.h"
 
 namespace qb {
 
@@ -35,9 +37,15 @@ std::string local_app_data_dir(Environment& environment);
 // is what cleaning would free.
 json estimate_cleanup_sizes(const CleanupMachine& machine);
 
+// Fails with "Unknown cleanup category: {id}" (or "...categories: {a}, {b}")
+// when any text of `categories` is none of the eight ids.
+Result<void> check_cleanup_categories(const std::vector<std::string>& categories);
+
 // {"freedSpace", "cleanedItems": [{"category", "count", "size"}], "errors"}:
-// one item per known id of `categories`, in order (repeats too; unknown ids
-// are skipped). Only a failed recycle-bin run adds to "errors".
-ordered_json clean_categories(const CleanupMachine& machine, const std::vector<std::string>& categories);
+// one item per id of `categories`, in order (repeats too). A list holding
+// an unknown id is refused whole, before anything is deleted. "errors"
+// lists a failed recycle-bin run and every folder named by a variable that
+// was left alone (is_trusted_environment_folder).
+Result<ordered_json> clean_categories(const CleanupMachine& machine, const std::vector<std::string>& categories);
 
 }  // namespace qb

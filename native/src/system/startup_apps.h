@@ -1,8 +1,8 @@
 #pragma once
 // Programs started at sign-in: the values of the two Run keys, and the
-// per-user approval values Explorer keeps beside them. Switching an entry
-// writes only its approval value; the Run keys are never touched, so a
-// disabled entry can always be switched back on.
+// approval values Explorer keeps beside them, in the same hive. Switching
+// an entry writes only its approval value; the Run keys are never touched,
+// so a disabled entry can always be switched back on.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -28,15 +28,23 @@ struct StartupApp {
 
 json to_json(const StartupApp& app);
 
-// The HKCU entries, then the HKLM ones, each in enumeration order. A key that
-// cannot be opened or enumerated contributes nothing; never fails.
+// The HKCU entries, then the HKLM ones, each in enumeration order, each
+// enabled or not by the approval value of its own hive. A key that cannot
+// be opened or enumerated contributes nothing; never fails.
 std::vector<StartupApp> list_startup_apps(Registry& registry);
 
-// Writes the approval value for `name` under HKCU, creating the approval key
-// when it cannot be opened. Any name Windows takes is accepted, also one no
-// Run key holds; a longer one (kMaxRegistryValueNameLength) fails with error
-// 87 and writes nothing.
-Result<void> set_startup_app_enabled(Registry& registry, Clock& clock, const std::string& name, bool enable);
+// The hive of a `location` as list_startup_apps gives it; any other text
+// fails with "Unknown startup location: {location}".
+Result<RegistryHive> startup_location_hive(const std::string& location);
+
+// Writes the approval value for `name` under `hive` (HKLM needs
+// administrator rights), creating the approval key when it cannot be
+// opened. The empty name and a name with NUL or another control character
+// (has_control_character) fail before anything is written; so does a name
+// longer than Windows takes (kMaxRegistryValueNameLength, error 87). A
+// name no Run key holds is accepted.
+Result<void> set_startup_app_enabled(Registry& registry, Clock& clock, const std::string& name, bool enable,
+                                     RegistryHive hive = RegistryHive::CurrentUser);
 
 // The 12 bytes Explorer stores: state 2 (enabled) or 3 (disabled),
 // little-endian, then for a disabled entry the FILETIME `now` rounded down

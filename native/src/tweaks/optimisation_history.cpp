@@ -1,7 +1,11 @@
 #include "tweaks/optimisation_history.h"
 
+#include <optional>
+
+#include "database/write_transaction.h"
 #include "platform/uuid_generator.h"
 #include "tweaks/row_stamp.h"
+#include "tweaks/tweak_locks.h"
 
 namespace qb {
 namespace {
@@ -50,22 +54,39 @@ HistoryEntry history_entry(Registry& registry, const TweakDefinition& tweak, con
   return HistoryEntry{tweak, TweakOutcome{value, value, outcome.error_text(), false}, kind};
 }
 
-Result<void> record_tweak_changes(PoisonMutex<Database>& db, Machine& machine, Console& console,
-                                  const std::vector<HistoryEntry>& entries) {
-  if (entries.empty()) return {};
+Result<void> change_with_history(PoisonMutex<Database>& db, Machine& machine, Console& console,
+                                 const std::function<std::vector<HistoryEntry>()>& change) {
   auto guard = db.lock();
   if (!guard) return guard.error();
+  auto transaction = WriteTransaction::begin(**guard);
+  if (!transaction) return Error(std::string(kHistoryUnavailable) + " (" + transaction.error_text() + ")");
+  const std::vector<HistoryEntry> entries = change();
+  std::optional<Error> failure;
   for (const HistoryEntry& entry : entries) {
     const HistoryRow row{machine.uuids->new_uuid_v4(), unix_seconds_now(*machine.clock), entry.kind};
     Result<void> inserted = insert_history_row(**guard, entry.tweak, entry.outcome, row);
-    if (!inserted) console.err("Failed to record history: " + inserted.error_text());
+    if (!inserted) {
+      console.err("Failed to record history: " + inserted.error_text());
+      if (!failure) failure = inserted.error();
+    }
   }
+  if (auto committed = transaction->commit(); !committed) {
+    console.err("Failed to record history: " + committed.error_text());
+    if (!failure) failure = committed.error();
+  }
+  if (failure) return Error("The change was made, but its history could not be written: " + failure->text);
   return {};
 }
 
-Result<void> record_tweak_change(PoisonMutex<Database>& db, Machine& machine, Console& console,
-                                 const TweakDefinition& tweak, const TweakOutcome& outcome, HistoryKind kind) {
-  return record_tweak_changes(db, machine, console, {HistoryEntry{tweak, outcome, kind}});
+Result<void> change_tweaks_with_history(PoisonMutex<Database>& db, Machine& machine, Console& console,
+                                        const std::vector<std::string>& tweak_ids,
+                                        const std::function<void(std::vector<HistoryEntry>&)>& change) {
+  const auto tweak_locks = lock_tweaks(tweak_ids);
+  return change_with_history(db, machine, console, [&] {
+    std::vector<HistoryEntry> entries;
+    change(entries);
+    return entries;
+  });
 }
 
 }  // namespace qb

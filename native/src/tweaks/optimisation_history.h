@@ -4,6 +4,7 @@
 // and one per such change that was tried and failed. Rows are never
 // updated; a restore adds its own row.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,16 +50,32 @@ Result<std::vector<json>> newest_history_rows(Database& db);
 // Number of rows removed.
 Result<uint64_t> clear_history(Database& db);
 
-// Records the outcome of a single apply or restore once its registry work
-// is over. Fails only on a poisoned lock; the change itself stays made. A
-// failed insert never fails the command; it is reported on standard error.
-Result<void> record_tweak_change(PoisonMutex<Database>& db, Machine& machine, Console& console,
-                                 const TweakDefinition& tweak, const TweakOutcome& outcome, HistoryKind kind);
+// The start of the failure text when the history cannot take a row now.
+inline constexpr const char* kHistoryUnavailable = "Nothing was changed: the optimisation history cannot be written";
 
-// The same for the changes of one batch (a profile, a restore point), all
-// under one lock. A failed insert is reported on standard error and the
-// others are still written.
-Result<void> record_tweak_changes(PoisonMutex<Database>& db, Machine& machine, Console& console,
-                                  const std::vector<HistoryEntry>& entries);
+// Makes a change of tweaks and writes its history rows as one step, so that
+// no change answered as made lacks its row. The database's write lock is
+// taken first (an immediate transaction, with the connection's busy wait);
+// when it cannot be had, or `db` is poisoned, `change` never runs and the
+// call fails (kHistoryUnavailable, then SQLite's reason in brackets).
+// Otherwise `change` does the registry work and returns one entry per tweak
+// it tried, and their rows are written and committed in that transaction.
+// A row that cannot be written after the change was made fails the call
+// with "The change was made, but its history could not be written: ..."
+// (and "Failed to record history: ..." on standard error); the rows that
+// could be written are kept.
+//
+// Lock order: the caller takes the tweaks' locks (tweak_locks.h) before
+// this takes `db`; `change` must not take any.
+Result<void> change_with_history(PoisonMutex<Database>& db, Machine& machine, Console& console,
+                                 const std::function<std::vector<HistoryEntry>()>& change);
+
+// A batch of changes (a profile's tweaks, a restore point's values) made
+// the same way: the locks of the tweaks among `tweak_ids` are taken first
+// (lock_tweaks), then `change` runs inside change_with_history and adds the
+// entry of every tweak it tried.
+Result<void> change_tweaks_with_history(PoisonMutex<Database>& db, Machine& machine, Console& console,
+                                        const std::vector<std::string>& tweak_ids,
+                                        const std::function<void(std::vector<HistoryEntry>&)>& change);
 
 }  // namespace qb

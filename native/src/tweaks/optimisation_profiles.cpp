@@ -1,5 +1,7 @@
 #include "tweaks/optimisation_profiles.h"
 
+#include <optional>
+
 #include "platform/uuid_generator.h"
 #include "tweaks/profile_tweaks.h"
 #include "tweaks/row_stamp.h"
@@ -33,18 +35,40 @@ Result<void> check_new_profile(const std::string& name, const std::string& descr
   return {};
 }
 
-Result<void> insert_profile(Database& db, const NewProfile& profile) {
-  // Asked first so the page hears a sentence, not the constraint's text;
-  // the UNIQUE constraint stays the last word.
-  Result<std::vector<json>> taken =
-      db.query_rows("SELECT (SELECT COUNT(*) FROM optimisation_profiles WHERE name = ?1) AS same, "
-                    "(SELECT COUNT(*) FROM optimisation_profiles WHERE is_custom = 1) AS custom",
-                    {profile.name});
-  if (!taken) return taken.error();
-  if (taken->front()["same"].get<int64_t>() > 0) {
-    return Error("A profile named \"" + echoed_name(profile.name) + "\" already exists");
+namespace {
+
+constexpr const char* kNameTakenConstraint = "UNIQUE constraint failed: optimisation_profiles.name";
+
+// The sentence for a name already stored: the seeded profiles are not
+// listed by the page, so their names need saying apart.
+Error name_taken_error(const std::string& name, bool built_in) {
+  if (built_in) {
+    return Error("\"" + echoed_name(name) + "\" is the name of a built-in profile; choose another name");
   }
-  if (taken->front()["custom"].get<int64_t>() >= kMaxCustomProfiles) {
+  return Error("A profile named \"" + echoed_name(name) + "\" already exists");
+}
+
+// Whether the profile named `name` is a seeded one; none when no profile
+// has that name.
+Result<std::optional<bool>> stored_name_is_built_in(Database& db, const std::string& name) {
+  Result<std::vector<json>> rows =
+      db.query_rows("SELECT is_default FROM optimisation_profiles WHERE name = ?1", {name});
+  if (!rows) return rows.error();
+  if (rows->empty()) return std::optional<bool>();
+  return std::optional<bool>(rows->front()["is_default"] == 1);
+}
+
+}  // namespace
+
+Result<void> insert_profile(Database& db, const NewProfile& profile) {
+  // Asked first so the page hears a sentence, not the constraint's text.
+  Result<std::optional<bool>> taken = stored_name_is_built_in(db, profile.name);
+  if (!taken) return taken.error();
+  if (*taken) return name_taken_error(profile.name, **taken);
+  Result<std::vector<json>> custom =
+      db.query_rows("SELECT COUNT(*) AS custom FROM optimisation_profiles WHERE is_custom = 1", {});
+  if (!custom) return custom.error();
+  if (custom->front()["custom"].get<int64_t>() >= kMaxCustomProfiles) {
     return Error("At most " + std::to_string(kMaxCustomProfiles) + " profiles can be kept");
   }
   Result<uint64_t> inserted = db.execute_sql(
@@ -52,13 +76,27 @@ Result<void> insert_profile(Database& db, const NewProfile& profile) {
       "created_at, updated_at, created_by) VALUES (?1, ?2, ?3, 0, 1, ?4, ?5, ?6, 'user')",
       {profile.id, profile.name, profile.description, tweak_ids_text(profile.tweak_ids), profile.now,
        profile.now});
-  if (!inserted) return inserted.error();
+  if (!inserted) {
+    // Another process may have stored the name since it was asked for: the
+    // constraint then speaks, and says the same as the question above.
+    if (inserted.error_text().starts_with(kNameTakenConstraint)) {
+      Result<std::optional<bool>> now = stored_name_is_built_in(db, profile.name);
+      return name_taken_error(profile.name, now && *now && **now);
+    }
+    return inserted.error();
+  }
   return {};
 }
 
 Result<void> delete_profile(Database& db, const std::string& profile_id) {
+  Result<std::vector<json>> rows =
+      db.query_rows("SELECT is_default FROM optimisation_profiles WHERE id = ?1", {profile_id});
+  if (!rows) return rows.error();
+  if (rows->empty()) return Error(kProfileNotFound);
+  if (rows->front()["is_default"] == 1) return Error(kBuiltInProfileKept);
   Result<uint64_t> deleted = db.execute_sql("DELETE FROM optimisation_profiles WHERE id = ?1", {profile_id});
   if (!deleted) return deleted.error();
+  if (*deleted == 0) return Error(kProfileNotFound);
   return {};
 }
 
@@ -101,9 +139,13 @@ Result<json> apply_optimisation_profile(PoisonMutex<Database>& db, Machine& mach
     return profile_tweak_ids_text(**guard, profile_id);
   }();
   if (!ids_text) return ids_text.error();
-  std::vector<HistoryEntry> changes;
-  const ProfileApplyCounts counts = apply_tweak_ids(*machine.registry, parse_tweak_ids(*ids_text), &changes);
-  if (auto recorded = record_tweak_changes(db, machine, console, changes); !recorded) return recorded.error();
+  const std::vector<std::string> ids = parse_tweak_ids(*ids_text);
+  ProfileApplyCounts counts;
+  Result<void> recorded =
+      change_tweaks_with_history(db, machine, console, ids, [&](std::vector<HistoryEntry>& changes) {
+        counts = apply_tweak_ids(*machine.registry, ids, &changes);
+      });
+  if (!recorded) return recorded.error();
   return profile_apply_json(counts);
 }
 

@@ -14,6 +14,7 @@
 namespace qb {
 
 inline constexpr const char* kProfileNotFound = "Profile not found";
+inline constexpr const char* kBuiltInProfileKept = "Built-in profiles cannot be deleted";
 
 // What a stored profile may hold. The page creates, imports and exports
 // through these checks alone, so whatever was stored once can be exported
@@ -33,7 +34,7 @@ Result<std::vector<json>> list_profiles(Database& db);
 
 struct NewProfile {
   std::string id;
-  std::string name;  // must be unused: insert_profile refuses a repeat by name
+  std::string name;  // must be unused: insert_profile refuses a repeat by name, with a sentence
   std::string description;
   std::vector<std::string> tweak_ids;
   int64_t now = 0;  // created_at and updated_at alike
@@ -41,7 +42,8 @@ struct NewProfile {
 
 Result<void> insert_profile(Database& db, const NewProfile& profile);
 
-// Deleting an id that does not exist, or a seeded profile, succeeds alike.
+// Fails with kProfileNotFound for an id no profile has, and with
+// kBuiltInProfileKept for a seeded profile, which stays.
 Result<void> delete_profile(Database& db, const std::string& profile_id);
 
 // The stored tweak_ids text; kProfileNotFound when there is no such profile.

@@ -4,7 +4,6 @@
 
 #include "tweaks/tweak_catalog.h"
 #include "tweaks/tweak_engine.h"
-#include "tweaks/tweak_locks.h"
 #include "util/json_reader.h"
 
 namespace qb {
@@ -32,7 +31,6 @@ ProfileApplyCounts apply_tweak_ids(Registry& registry, const std::vector<std::st
   for (const std::string& id : ids) {
     std::optional<TweakDefinition> tweak = find_tweak(id);
     if (!tweak) continue;
-    const auto tweak_lock = lock_tweak(tweak->id);
     Result<TweakOutcome> outcome = apply_registry_tweak(registry, *tweak);
     if (outcome && outcome->success) {
       ++counts.applied;

@@ -27,7 +27,8 @@ struct ProfileApplyCounts {
 // Applies each id in order with a read-back. Ids outside the catalogue are
 // skipped and counted nowhere; a repeated id is applied and counted again.
 // When `changes` is given it receives one history entry per tweak tried,
-// as a single apply would record it.
+// as a single apply would record it. The caller holds the tweaks' locks
+// (lock_tweaks).
 ProfileApplyCounts apply_tweak_ids(Registry& registry, const std::vector<std::string>& ids,
                                    std::vector<HistoryEntry>* changes = nullptr);
 

@@ -17,16 +17,18 @@ Result<TweakOutcome> change_tweak_recorded(const TweakWorkplace& place, std::str
   if (!tweak) return unknown_tweak_error(id);
   // Held until the row is written: the change and its row are one step.
   const auto tweak_lock = lock_tweak(tweak->id);
-  Result<TweakOutcome> outcome = change == TweakChange::Apply ? apply_registry_tweak(*place.machine.registry, *tweak)
-                                                              : restore_tweak_value(*place.machine.registry, *tweak);
   const HistoryKind kind = change == TweakChange::Apply ? HistoryKind::Applied : HistoryKind::RolledBack;
-  // A refused write is a change that was tried: it gets its failed row,
-  // and the command still fails with the registry's text.
-  const HistoryEntry entry = history_entry(*place.machine.registry, *tweak, outcome, kind);
-  if (auto recorded = record_tweak_change(place.db, place.machine, place.console, *tweak, entry.outcome, kind);
-      !recorded)
-    return recorded.error();
-  return outcome;
+  std::optional<Result<TweakOutcome>> outcome;
+  Result<void> recorded = change_with_history(place.db, place.machine, place.console, [&] {
+    Registry& registry = *place.machine.registry;
+    outcome = change == TweakChange::Apply ? apply_registry_tweak(registry, *tweak)
+                                           : restore_tweak_value(registry, *tweak);
+    // A refused write is a change that was tried: it gets its failed row,
+    // and the command still fails with the registry's text.
+    return std::vector<HistoryEntry>{history_entry(registry, *tweak, *outcome, kind)};
+  });
+  if (!recorded) return recorded.error();
+  return std::move(*outcome);
 }
 
 }  // namespace qb

@@ -25,11 +25,12 @@ struct TweakWorkplace {
 Error unknown_tweak_error(std::string_view id);
 
 // Applies (writes the recommended value) or restores (brings back the
-// Windows default) the tweak `id`, reads it back, then records the outcome
-// in the history, all under the tweak's lock (tweak_locks.h). The database
-// lock is taken only once the registry work is over. Fails when the id is unknown, the registry write fails, or the
-// database lock is broken; a failed history insert leaves the change made
-// and the outcome answered (see record_tweak_change).
+// Windows default) the tweak `id`, reads it back, and records the outcome
+// in the history, all under the tweak's lock (tweak_locks.h) and the
+// database's write lock (change_with_history): when the history cannot be
+// written, nothing is changed. Fails when the id is unknown, the history
+// cannot be written, or the registry write fails (the failed try keeps its
+// row).
 Result<TweakOutcome> change_tweak_recorded(const TweakWorkplace& place, std::string_view id, TweakChange change);
 
 }  // namespace qb

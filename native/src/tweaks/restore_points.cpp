@@ -48,10 +48,15 @@ Result<json> restore_from_point(PoisonMutex<Database>& db, Machine& machine, Con
     return restore_point_snapshot_text(**guard, point_id);
   }();
   if (!snapshot) return snapshot.error();
-  std::vector<HistoryEntry> changes;
-  const SnapshotRestoreCounts counts =
-      restore_tweak_snapshot(*machine.registry, parse_tweak_snapshot(*snapshot), &changes);
-  if (auto recorded = record_tweak_changes(db, machine, console, changes); !recorded) return recorded.error();
+  const std::vector<TweakSnapshotItem> items = parse_tweak_snapshot(*snapshot);
+  std::vector<std::string> ids;
+  for (const auto& item : items) ids.push_back(item.id);
+  SnapshotRestoreCounts counts;
+  Result<void> recorded =
+      change_tweaks_with_history(db, machine, console, ids, [&](std::vector<HistoryEntry>& changes) {
+        counts = restore_tweak_snapshot(*machine.registry, items, &changes);
+      });
+  if (!recorded) return recorded.error();
   return snapshot_restore_json(counts);
 }
 

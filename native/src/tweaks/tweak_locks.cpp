@@ -2,7 +2,10 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+
+#include "tweaks/tweak_catalog.h"
 
 namespace qb {
 
@@ -20,6 +23,16 @@ std::unique_lock<std::mutex> lock_tweak(std::string_view tweak_id) {
     lock = it->second.get();
   }
   return std::unique_lock<std::mutex>(*lock);
+}
+
+std::vector<std::unique_lock<std::mutex>> lock_tweaks(const std::vector<std::string>& ids) {
+  std::set<std::string> known;
+  for (const auto& id : ids) {
+    if (auto tweak = find_tweak(id)) known.insert(std::string(tweak->id));
+  }
+  std::vector<std::unique_lock<std::mutex>> locks;
+  for (const auto& id : known) locks.push_back(lock_tweak(id));
+  return locks;
 }
 
 }  // namespace qb

@@ -7,10 +7,17 @@
 //
 // Order: a tweak's lock is taken before the `db` lock, never while holding it.
 #include <mutex>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace qb {
 
 std::unique_lock<std::mutex> lock_tweak(std::string_view tweak_id);
+
+// The locks of every catalogue tweak among `ids` (others are skipped, a
+// repeat is locked once), taken in one fixed order so that two batches
+// never wait on each other crosswise. A batch takes them all before `db`.
+std::vector<std::unique_lock<std::mutex>> lock_tweaks(const std::vector<std::string>& ids);
 
 }  // namespace qb

@@ -4,7 +4,6 @@
 
 #include "tweaks/tweak_catalog.h"
 #include "tweaks/tweak_engine.h"
-#include "tweaks/tweak_locks.h"
 #include "util/json_reader.h"
 
 namespace qb {
@@ -28,7 +27,6 @@ Result<TweakOutcome> put_back_value(Registry& registry, const TweakDefinition& t
 
 // The outcome of putting one recorded value back.
 HistoryEntry restore_item(Registry& registry, const TweakDefinition& tweak, const std::string& value) {
-  const auto tweak_lock = lock_tweak(tweak.id);
   const Result<TweakOutcome> outcome =
       value == kNotSet ? restore_tweak_value(registry, tweak) : put_back_value(registry, tweak, value);
   return history_entry(registry, tweak, outcome, HistoryKind::RolledBack);

@@ -38,7 +38,8 @@ struct SnapshotRestoreCounts {
 // read-back); any other value is written as recorded. When `changes` is
 // given, it receives a history entry for every tweak whose value changed
 // and for every one that failed; a tweak that already held its value is
-// left out, as nothing was changed.
+// left out, as nothing was changed. The caller holds the tweaks' locks
+// (lock_tweaks).
 SnapshotRestoreCounts restore_tweak_snapshot(Registry& registry,
                                              const std::vector<TweakSnapshotItem>& items,
                                              std::vector<HistoryEntry>* changes = nullptr);

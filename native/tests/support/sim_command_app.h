@@ -33,6 +33,8 @@ class SimCommandApp {
   }
   SimTestMachine& sim() { return sim_; }
   PoisonMutex<Database>& db() { return *app_.state().db; }
+  // The folder holding the program's database file.
+  const std::filesystem::path& data_dir() const { return app_.data_dir(); }
 
  private:
   SimTestMachine sim_;

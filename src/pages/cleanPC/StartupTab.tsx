@@ -1,10 +1,13 @@
 import { Power } from 'lucide-react';
 import Switch from '../../components/ui/Switch';
+import { NEEDS_ADMIN } from '../../features/tweaks/TweakRow';
+import { useAppStore } from '../../store/appStore';
 import { ListTable, StateBadge } from './ListTable';
-import { startupKey, type CleanPCState } from './useCleanPC';
+import { needsAdminToSwitch, startupKey, type CleanPCState } from './useCleanPC';
 
 export default function StartupTab({ page }: { page: CleanPCState }) {
   const { startupApps, startupError } = page;
+  const isAdmin = useAppStore((s) => s.isAdmin);
   return (
     <section className="kesta-card" aria-label="Startup Applications">
       <h2 className="text-heading-md font-semibold">Startup Applications</h2>
@@ -21,6 +24,7 @@ export default function StartupTab({ page }: { page: CleanPCState }) {
       >
         {startupApps.map((app) => {
           const busy = page.isStartupBusy(startupKey(app));
+          const blocked = !isAdmin && needsAdminToSwitch(app);
           return (
             <tr key={startupKey(app)} data-testid="startup-row" data-name={app.name} data-enabled={app.enabled}>
               <td className="font-medium">{app.name}</td>
@@ -37,18 +41,25 @@ export default function StartupTab({ page }: { page: CleanPCState }) {
                   onChange={() => void page.toggleStartup(app)}
                   label={`${app.name} starts with Windows`}
                   busy={busy}
+                  disabled={blocked}
                 />
               </td>
               <td>
                 <button
                   type="button"
                   className="kesta-btn-ghost kesta-btn-sm"
-                  disabled={busy}
+                  disabled={busy || blocked}
                   onClick={() => void page.toggleStartup(app)}
                   aria-label={`${app.enabled ? 'Disable' : 'Enable'} ${app.name}`}
+                  title={blocked ? NEEDS_ADMIN : undefined}
                 >
                   {app.enabled ? 'Disable' : 'Enable'}
                 </button>
+                {blocked && (
+                  <p className="mt-1 text-body-xs text-kesta-text-muted" data-testid="startup-needs-admin">
+                    {NEEDS_ADMIN}
+                  </p>
+                )}
               </td>
             </tr>
           );

@@ -12,6 +12,10 @@ import { bytesOf, canClean, cleanQuestion, text, type Estimates } from '../Clean
 
 export const startupKey = (app: StartupApp) => `${app.name}\u0000${app.location}`;
 
+// An entry of the whole machine is switched under HKLM, which takes
+// administrator rights; the user's own entries need none.
+export const needsAdminToSwitch = (app: StartupApp) => app.location.startsWith('HKLM\\');
+
 // What lasts for the page's lifetime, across its tabs: the ticks and
 // estimates, the last cleanup and the startup list.
 export function useCleanPC() {
@@ -100,7 +104,7 @@ export function useCleanPC() {
       const same = (a: StartupApp) => startupKey(a) === startupKey(app);
       setStartupApps((list) => list.map((a) => (same(a) ? { ...a, enabled: enable } : a)));
       try {
-        await api.manageStartupApp(app.name, enable);
+        await api.manageStartupApp(app.name, enable, app.location);
         notify.success(
           enable ? 'Startup App Enabled' : 'Startup App Disabled',
           `${app.name} will ${enable ? '' : 'no longer '}start with Windows.`,
@@ -109,8 +113,7 @@ export function useCleanPC() {
         setStartupApps((list) => list.map((a) => (same(a) ? { ...a, enabled: app.enabled } : a)));
         notify.error('Startup App Change Failed', errorText(err));
       }
-      // Entries of the same name in other locations share one approval
-      // value, so the whole list may have changed.
+      // What the registry holds now, whether the change went through or not.
       await loadStartup();
     });
 
