@@ -97,7 +97,7 @@ export function useProfiles() {
   const importProfiles = (text: string) =>
     working.run(async () => {
       if (text.trim() === '') return false;
-      const checked = checkImport(text);
+      const checked = checkImport(text, custom.length);
       if (!checked.ok) {
         notify('error', 'Import Failed', checked.error);
         return false;
