@@ -108,8 +108,8 @@ TEST(JsonReader, AFaultSaysWhyAndAtWhichByte) {
     std::string reason;
   };
   const Case cases[] = {
-      {R"({"plans": [1, 2)", 16, "unexpected end of input"},
-      {"{\"a\": \"x\xFFy\"}", 8, "ill-formed UTF-8 byte"},
+      {R"({"plans": [1, 2)", 15, "unexpected end of input"},
+      {"{\"a\": \"x\xFFy\"}", 9, "ill-formed UTF-8 byte"},
   };
   for (const auto& c : cases) {
     const JsonReading reading = read_json(c.text);

@@ -107,8 +107,8 @@ TEST(SimState, AFileThatIsNotJsonSaysWhyAndWhereAndStaysAsItWas) {
     std::string error;
   };
   const Case cases[] = {
-      {R"({"plans": [{"name": "Bal)", " is not valid JSON at byte 25: "},
-      {"{\"plans\": [{\"name\": \"B\xC3(\"}]}"s, " is not valid JSON at byte 23: "},
+      {R"({"plans": [{"name": "Bal)", " is not valid JSON at byte 24: "},
+      {"{\"plans\": [{\"name\": \"B\xC3(\"}]}"s, " is not valid JSON at byte 24: "},
       {"{\"plans\": []}\0garbage"s, " is not valid JSON at byte 14: "},
       {"[]"s, " is not a JSON object"},
   };

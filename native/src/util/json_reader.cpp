@@ -1,5 +1,6 @@
 #include "util/json_reader.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace qb {
@@ -123,7 +124,10 @@ JsonReading read_json(std::string_view text, size_t max_depth) {
                      ": syntax error while parsing value - unexpected NUL byte; expected end of input",
                  nul + 1);
   }
-  return builder.finish(parsed);
+  JsonReading out = builder.finish(parsed);
+  // The reader counts the end of the text as one more byte read.
+  out.error_byte = std::min(out.error_byte, text.size());
+  return out;
 }
 
 std::string json_too_deep_text(size_t max_depth) {

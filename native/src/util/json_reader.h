@@ -25,7 +25,8 @@ struct JsonReading {
   // The JSON reader's description of why the text is not JSON; empty when it is.
   std::string error;
   // Where the reader stopped on a text that is not JSON: bytes read, counting
-  // the one it could not take. 0 when the text is JSON.
+  // the one it could not take (the text's length when it ended too soon).
+  // 0 when the text is JSON.
   size_t error_byte = 0;
   // An array or object sat deeper than the limit. It was not built: it reads
   // as null in `value`, so a caller must not use `value` as it stands.
