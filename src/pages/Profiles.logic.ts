@@ -141,12 +141,11 @@ export function largestImportBytes(): number {
   return largest;
 }
 
-// Refused before it is parsed: a text longer than any export of ours.
-export function importTooLarge(text: string): string | null {
-  const bytes = utf8Bytes(text);
+// Refused before it is read: a text or file longer than any export of ours.
+export function importSizeRefusal(what: 'text' | 'file', bytes: number): string | null {
   const limit = largestImportBytes();
   if (bytes <= limit) return null;
-  return `The text is ${formatBytes(bytes)}; an export of profiles within the rules (${PROFILE_RULES.profiles} profiles of ${PROFILE_RULES.tweaks} tweaks) is at most ${formatBytes(limit)}`;
+  return `The ${what} is ${formatBytes(bytes)}; an export of profiles within the rules (${PROFILE_RULES.profiles} profiles of ${PROFILE_RULES.tweaks} tweaks) is at most ${formatBytes(limit)}`;
 }
 
 function checkOne(value: unknown): ImportedProfile | string {
@@ -173,7 +172,7 @@ function checkOne(value: unknown): ImportedProfile | string {
 // element is checked before anything is imported: one bad element refuses
 // the whole text. `kept` is how many profiles of the user's are stored now.
 export function checkImport(text: string, kept = 0): ImportCheck {
-  const tooLarge = importTooLarge(text);
+  const tooLarge = importSizeRefusal('text', utf8Bytes(text));
   if (tooLarge) return { ok: false, error: tooLarge };
   let value: unknown;
   try {

@@ -2,6 +2,9 @@
 // the database, and a text longer than any export refused by the page before
 // anything is sent.
 import assert from 'node:assert/strict';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { describe, it } from 'node:test';
 import { appAndBrowser, screenshotFromTop } from './harness.mjs';
 
@@ -39,25 +42,29 @@ async function noticeTitled(view, title, limitMs) {
 const customRows = async () => (await ctx.app.invoke('get_optimisation_profiles')).filter((p) => p.is_custom === 1);
 
 describe('profile import', () => {
-  it('profile import: a text longer than any export is refused by its size; the largest export within the rules is stored whole', async (t) => {
+  it('profile import: a file longer than any export is refused by its size; the largest export within the rules is stored whole', async (t) => {
     const { list, text } = largestExport();
+    const folder = mkdtempSync(join(tmpdir(), 'qb-profile-import-'));
+    t.after(() => rmSync(folder, { recursive: true, force: true }));
+    const largest = join(folder, 'largest.json');
+    writeFileSync(largest, text);
+    const oversized = join(folder, 'oversized.json');
+    writeFileSync(oversized, `${text}${' '.repeat(2 << 20)}`);
+
     const view = await ctx.open('/profiles');
     const { page } = view;
     await page.getByRole('tab', { name: 'Import / Export' }).click();
-    const field = page.getByLabel('Profile JSON to import');
+    const file = page.getByLabel('Profile file to import');
 
-    const oversized = `${text}${' '.repeat(2 << 20)}`;
-    await field.fill(oversized);
-    await page.getByRole('button', { name: 'Import Profile' }).click();
+    await file.setInputFiles(oversized);
     const refused = await noticeTitled(view, 'Import Failed', 20_000);
-    assert.match(refused.message, /^The text is 2\d\.\d MB; an export of profiles within the rules \(500 profiles of 100 tweaks\) is at most 2\d\.\d MB$/);
-    assert.deepEqual(view.sent('create_optimisation_profile'), [], 'an oversized text reached the native side');
+    assert.match(refused.message, /^The file is 2\d\.\d MB; an export of profiles within the rules \(500 profiles of 100 tweaks\) is at most 2\d\.\d MB$/);
+    assert.deepEqual(view.sent('create_optimisation_profile'), [], 'an oversized file reached the native side');
     assert.equal((await customRows()).length, 0);
     await view.clearNotices();
 
-    await field.fill(text);
     const started = Date.now();
-    await page.getByRole('button', { name: 'Import Profile' }).click();
+    await file.setInputFiles(largest);
     const done = await noticeTitled(view, 'Profiles Imported', 300_000);
     t.diagnostic(`imported ${Buffer.byteLength(text)} bytes (500 profiles) in ${Date.now() - started} ms`);
     assert.equal(done.message, '500 profiles imported');
