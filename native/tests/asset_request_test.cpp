@@ -70,12 +70,15 @@ TEST(AssetRequest, ServesTheFirstPresentCandidate) {
     const bool html = std::string(c.served_key).find(".html") != std::string::npos;
     bool has_csp = false;
     bool nosniff = false;
+    bool no_referrer = false;
     for (const auto& [name, value] : r.headers) {
       has_csp = has_csp || name == "Content-Security-Policy";
       nosniff = nosniff || (name == "X-Content-Type-Options" && value == "nosniff");
+      no_referrer = no_referrer || (name == "Referrer-Policy" && value == "no-referrer");
     }
     EXPECT_EQ(has_csp, html) << c.path << ": the policy header goes with HTML documents only";
     EXPECT_TRUE(nosniff) << c.path << ": no answer may be sniffed as another type";
+    EXPECT_TRUE(no_referrer) << c.path << ": no answer may let the page's address out";
   }
 }
 

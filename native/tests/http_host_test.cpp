@@ -200,10 +200,35 @@ TEST_F(HttpHostTest, InvokeAnswersWithTheCommandOutcome) {
     EXPECT_EQ(res->body, c.text);
   }
 
-  for (const char* body : {"", "not json", "[]", R"({"args":{}})", R"({"cmd":7})"}) {
+  // Text after the message, a NUL included, is not a message: the reader
+  // once stopped at the NUL and ran the command before it.
+  using namespace std::string_literals;
+  for (const std::string& body :
+       {""s, "not json"s, "[]"s, R"({"args":{}})"s, R"({"cmd":7})"s, "{\"cmd\":\"echo_args\"}\0junk"s,
+        "{\"cmd\":\"echo_args\"} {}"s}) {
     auto res = post_invoke(good_headers(), body);
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 400) << body;
+    EXPECT_EQ(res->body, "invoke body must be a JSON object with a command name") << body;
+  }
+}
+
+// The first address carries the run's token; no answer may let the page
+// hand its address on in a Referer, refusals and invoke answers included.
+TEST_F(HttpHostTest, EveryAnswerTellsThePageToSendNoReferrer) {
+  auto c = client();
+  std::vector<std::pair<std::string, httplib::Result>> answers;
+  answers.emplace_back("page", c.Get("/?token=" + kToken));
+  answers.emplace_back("script", c.Get("/assets/index-abc.js"));
+  answers.emplace_back("bridge", c.Get("/__quillbright/bridge.js"));
+  answers.emplace_back("invoke", post_invoke(good_headers(), R"({"cmd":"echo_args"})"));
+  answers.emplace_back("bad invoke", post_invoke(good_headers(), "[]"));
+  answers.emplace_back("no token", post_invoke({{"Origin", origin_}}, R"({"cmd":"echo_args"})"));
+  answers.emplace_back("foreign host", c.Get("/", {{"Host", "evil.example"}}));
+  for (const auto& [name, res] : answers) {
+    ASSERT_TRUE(res) << name;
+    EXPECT_EQ(res->get_header_value_count("Referrer-Policy"), 1u) << name;
+    EXPECT_EQ(res->get_header_value("Referrer-Policy"), "no-referrer") << name;
   }
 }
 

@@ -71,5 +71,52 @@ TEST(JsonReader, ReadsWhatTheJsonReaderReads) {
   }
 }
 
+// Only white space may follow the value. The reader on its own stops at a
+// NUL byte as if the text ended there, so a file or a request body with a
+// NUL and anything after it passed as the value before it.
+TEST(JsonReader, NothingButWhiteSpaceMayFollowTheValue) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string text;
+    size_t byte;
+  };
+  const Case cases[] = {
+      {"{\"a\":1}\0garbage"s, 8},
+      {"[1] \0"s, 5},
+      {"{}\n\0\0"s, 4},
+      {"{} x"s, 4},
+      {"{}}"s, 3},
+  };
+  for (const auto& c : cases) {
+    const JsonReading reading = read_json(c.text);
+    EXPECT_FALSE(reading.error.empty()) << c.text;
+    EXPECT_TRUE(reading.value.is_discarded()) << c.text;
+    EXPECT_EQ(reading.error_byte, c.byte) << reading.error;
+    EXPECT_FALSE(parse_json(c.text).ok()) << c.text;
+  }
+  EXPECT_NE(read_json("[1]\0x"s).error.find("unexpected NUL byte"), std::string::npos);
+  // Inside a string a NUL is refused as the control character it is.
+  EXPECT_EQ(read_json("[\"a\0b\"]"s).error_byte, 4u);
+}
+
+// A text cut short or holding a byte that is not UTF-8 keeps the reader's
+// own reason and where it stopped.
+TEST(JsonReader, AFaultSaysWhyAndAtWhichByte) {
+  struct Case {
+    std::string text;
+    size_t byte;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {R"({"plans": [1, 2)", 15, "unexpected end of input"},
+      {"{\"a\": \"x\xFFy\"}", 9, "ill-formed UTF-8 byte"},
+  };
+  for (const auto& c : cases) {
+    const JsonReading reading = read_json(c.text);
+    EXPECT_EQ(reading.error_byte, c.byte) << reading.error;
+    EXPECT_NE(reading.error.find(c.reason), std::string::npos) << reading.error;
+  }
+}
+
 }  // namespace
 }  // namespace qb

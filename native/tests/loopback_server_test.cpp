@@ -286,6 +286,47 @@ TEST_F(LoopbackServerTest, AFullTableMakesRoomFromEveryStepByAge) {
   }
 }
 
+// Behind a table full of connections that never said a word (a local
+// flood), a client opening a new connection per request is answered
+// without waiting out the grace of those that have spoken, which here is
+// longer than the test's bound on each answer. A connection in the middle
+// of a request, and one kept alive after its answer, keep their slot.
+TEST_F(LoopbackServerTest, SilentConnectionsMakeRoomSoonWhileSpeakingOnesKeepTheirGrace) {
+  LoopbackServerOptions options;
+  options.max_connections = 5;
+  options.eviction_grace = 60s;
+  start(options);
+  RawHttpClient mid_request(port_);
+  ASSERT_TRUE(mid_request.send("GET /mid HTTP/1.1\r\nHost: h\r\n"));
+  RawHttpClient kept_alive(port_);
+  ASSERT_TRUE(kept_alive.send(get("/first")));
+  ASSERT_TRUE(kept_alive.read_answer(5s));
+  std::vector<std::unique_ptr<RawHttpClient>> silent;
+  for (int i = 0; i < 3; ++i) silent.push_back(std::make_unique<RawHttpClient>(port_));
+
+  // Each stays connected, so each takes a silent one's slot.
+  std::vector<std::unique_ptr<RawHttpClient>> reloads;
+  for (int i = 0; i < 3; ++i) {
+    reloads.push_back(std::make_unique<RawHttpClient>(port_));
+    const std::string path = "/reload" + std::to_string(i);
+    ASSERT_TRUE(reloads.back()->send(get(path)));
+    auto answer = reloads.back()->read_answer(10s);
+    ASSERT_TRUE(answer) << "request " << i << " waited for a slot";
+    EXPECT_EQ(answer->body, path + ":");
+  }
+  for (auto& s : silent) EXPECT_TRUE(s->closed_by_server(5s));
+
+  ASSERT_TRUE(mid_request.send("\r\n"));
+  auto finished = mid_request.read_answer(5s);
+  ASSERT_TRUE(finished);
+  EXPECT_EQ(finished->status, 200);
+  EXPECT_EQ(finished->body, "/mid:");
+  ASSERT_TRUE(kept_alive.send(get("/second")));
+  auto again = kept_alive.read_answer(5s);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->body, "/second:");
+}
+
 // Answers their clients do not take are held only up to a bound in total:
 // the one whose client has taken nothing for longest goes first.
 TEST_F(LoopbackServerTest, UnsentAnswersAreBoundedInTotal) {

@@ -56,7 +56,8 @@ TEST(Setup, FileThatIsNotADatabaseFailsWithTheFatalReport) {
   auto done = setup_app(app, quiet_options());
   ASSERT_FALSE(done.ok());
   EXPECT_EQ(setup_failure_text(done.error_text()),
-            "Failed to setup app: error encountered during setup hook: file is not a database");
+            "Failed to setup app: error encountered during setup hook: the database " +
+                (dir.path() / "quillbright.db").string() + ": file is not a database");
   EXPECT_FALSE(app->state);
 }
 

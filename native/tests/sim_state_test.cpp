@@ -97,6 +97,34 @@ TEST(SimState, AnUnreadableStateFileIsAnErrorNotAFreshStart) {
   EXPECT_EQ(kept, "{ truncated");
 }
 
+// A file cut short, with a broken byte, or with anything after its value
+// (a NUL included) is refused with the reader's reason and the byte, and
+// kept as it was rather than rewritten without its tail.
+TEST(SimState, AFileThatIsNotJsonSaysWhyAndWhereAndStaysAsItWas) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string text;
+    std::string error;
+  };
+  const Case cases[] = {
+      {R"({"plans": [{"name": "Bal)", " is not valid JSON at byte 24: "},
+      {"{\"plans\": [{\"name\": \"B\xC3(\"}]}"s, " is not valid JSON at byte 24: "},
+      {"{\"plans\": []}\0garbage"s, " is not valid JSON at byte 14: "},
+      {"[]"s, " is not a JSON object"},
+  };
+  for (const auto& c : cases) {
+    test::ScratchDir dir;
+    std::ofstream(dir.path() / "power.json", std::ios::binary) << c.text;
+    auto state = SimState::open(dir.path(), SimSeed::Defaults);
+    auto r = (*state)->define_area("power", [](json&) {});
+    ASSERT_FALSE(r.ok()) << c.text;
+    const std::string start = "the simulated machine state file " + (dir.path() / "power.json").string() + c.error;
+    EXPECT_EQ(r.error_text().substr(0, start.size()), start) << r.error_text();
+    std::ifstream in(dir.path() / "power.json", std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), c.text);
+  }
+}
+
 TEST(SimState, AFileOfTheWrongShapeOrTooDeepIsAnErrorAndStaysAsItWas) {
   using namespace sim_shape;
   const SimShape shape = object({{"plans", list_of(object({{"name", text()}}))}});

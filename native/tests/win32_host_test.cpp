@@ -154,6 +154,7 @@ TEST(Win32WebResources, EveryRequestIsAnsweredAndOnlyTheOwnOriginFromTheAssets) 
     EXPECT_EQ(a.reason, c.status == 200 ? "OK" : "Not Found") << c.url;
     EXPECT_TRUE(has_line(a.headers, std::string("Content-Type: ") + c.type)) << c.url << "\n" << a.headers;
     EXPECT_TRUE(has_line(a.headers, "X-Content-Type-Options: nosniff")) << c.url << "\n" << a.headers;
+    EXPECT_TRUE(has_line(a.headers, "Referrer-Policy: no-referrer")) << c.url << "\n" << a.headers;
     EXPECT_EQ(a.headers.find("Content-Security-Policy: ") != std::string::npos, c.has_policy) << c.url;
     EXPECT_EQ(a.body, c.body) << c.url;
   }

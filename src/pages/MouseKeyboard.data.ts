@@ -52,6 +52,10 @@ interface BindingBase {
   label: string;
   tweakId: string;
   line?: string;
+  // Registry texts that are Windows' own default as much as the tweak's
+  // default value is ("NotSet" where Windows ships no value at all): a
+  // reset leaves them as they are.
+  alsoWindowsDefault?: readonly string[];
 }
 
 export interface SliderBinding extends BindingBase {
@@ -126,7 +130,11 @@ export const MOUSE_BINDINGS: readonly TweakBinding[] = [
     label: 'Display Pointer Trails',
     tweakId: 'mouse-pointer-trails',
     recommendedState: true,
-    guess: (text) => (whole(text) ?? 0) > 0,
+    // MouseTrails is a trail length: Windows draws one for 2 to 16 only.
+    guess: (text) => {
+      const n = whole(text) ?? 0;
+      return n >= 2 && n <= 16;
+    },
   },
   {
     kind: 'switch',
@@ -134,6 +142,8 @@ export const MOUSE_BINDINGS: readonly TweakBinding[] = [
     label: 'Hide Pointer While Typing',
     tweakId: 'mouse-hide-while-typing',
     recommendedState: true,
+    // Windows ships no MouseHideWhileTyping value; it keeps the choice elsewhere.
+    alsoWindowsDefault: ['NotSet'],
     guess: (text) => notSet(text) || whole(text) !== 0,
   },
 ];
@@ -196,6 +206,8 @@ export const KEYBOARD_BINDINGS: readonly TweakBinding[] = [
     label: 'Num Lock On Startup',
     tweakId: 'keyboard-numlock-startup',
     recommendedState: true,
+    // What a new Windows 10 or 11 user profile holds: Num Lock off.
+    alsoWindowsDefault: ['2147483648'],
     // Bit 1 of InitialKeyboardIndicators is Num Lock.
     guess: (text) => ((whole(text) ?? 0) & 2) === 2,
   },

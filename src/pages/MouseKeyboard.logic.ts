@@ -110,11 +110,17 @@ export function sliderReason(b: TweakBinding, s: TweakStatus | null | undefined)
   return `Read-only: Quillbright can only set the recommended value (${shown(s.recommended)}) or the Windows default (${shown(s.original)})`;
 }
 
-// The page's tweaks that do not hold their Windows default now: the only
-// ones a reset has anything to write to.
-export function notAtDefault(bindings: readonly TweakBinding[], statuses: Partial<Record<string, TweakStatus | null>>): string[] {
+// The page's controls whose value is not a Windows default now: the only
+// ones a reset has anything to write to. A value Windows never writes stays
+// absent, and a default of Windows' own is not swapped for the tweak's.
+export function notAtDefault(bindings: readonly TweakBinding[], statuses: Partial<Record<string, TweakStatus | null>>): TweakBinding[] {
   return bindings.filter((b) => {
     const s = statuses[b.tweakId];
-    return s && s.current !== s.original;
-  }).map((b) => b.tweakId);
+    return s && s.current !== s.original && !(b.alsoWindowsDefault ?? []).includes(s.current);
+  });
+}
+
+// Whether a save has anything to report beyond "nothing changed".
+export function changesNothing(plan: SavePlan): boolean {
+  return plan.steps.length === 0 && plan.notWritten.length === 0;
 }

@@ -31,6 +31,13 @@ describe('reading a control', () => {
     ['pointerPrecision', '0', '1', '0', false, false],
     ['pointerPrecision', '2', '1', '0', true, true],
     ['hidePointerWhileTyping', 'NotSet', '1', '1', true, true],
+    // A trail length: Windows draws one for 2 to 16, and 0 or 1 mean none.
+    ['pointerTrail', '7', '0', '7', true, false],
+    ['pointerTrail', '0', '0', '7', false, false],
+    ['pointerTrail', '1', '0', '7', false, true],
+    ['pointerTrail', '2', '0', '7', true, true],
+    ['pointerTrail', '16', '0', '7', true, true],
+    ['pointerTrail', '17', '0', '7', false, true],
   ])('%s reading %s (default %s, recommended %s)', (field, current, original, recommended, value, guessed) => {
     expect(controlFromStatus(bindingOf(field)!, status(current, original, recommended))).toEqual({ value, guessed, current });
   });
@@ -104,11 +111,7 @@ describe('Mouse and keyboard page', { timeout: 20_000 }, () => {
     await view.flush();
     expect(tweakCalls(view)).toEqual([]);
     const [note] = view.notifications();
-    expect([note.type, note.title, note.message]).toEqual([
-      'success',
-      'Mouse Settings Saved',
-      'Mouse configuration applied. Left as they were: Hide Pointer While Typing',
-    ]);
+    expect([note.type, note.title, note.message]).toEqual(['info', 'Nothing Changed', 'No mouse setting was changed here, so nothing was written']);
 
     // Only the switch that was moved is written.
     fireEvent.click(screen.getByRole('switch', { name: 'Swap Mouse Buttons' }));
@@ -129,7 +132,7 @@ describe('Mouse and keyboard page', { timeout: 20_000 }, () => {
     await view.flush();
     expect(tweakCalls(view)).toHaveLength(2);
     const last = view.notifications().at(-1)!;
-    expect([last.type, last.title]).toEqual(['success', 'Keyboard Settings Saved']);
+    expect([last.type, last.title]).toEqual(['info', 'Nothing Changed']);
   });
 
   it('"Apply Fix" only turns pointer precision off', async () => {
@@ -141,22 +144,32 @@ describe('Mouse and keyboard page', { timeout: 20_000 }, () => {
     expect(view.notifications().map((n) => n.title)).toEqual(['Mouse Fix Applied']);
   });
 
-  it.each([
-    [false, []],
-    // The recorded PC holds its defaults everywhere but these.
-    [true, ['restore mouse-hide-while-typing', 'restore keyboard-numlock-startup']],
-  ])('"Reset to Defaults" (OK: %s) restores each tweak of the page not at its default and reads the controls again', async (ok, sent) => {
-    const view = await renderPage('/mouse-keyboard', { dialogs: { confirm: [ok] } });
+  // The recorded PC holds Windows' own defaults everywhere, an absent
+  // MouseHideWhileTyping and Num Lock's 2147483648 included: a reset there
+  // writes nothing. Sticky Keys turned on by another program after the page
+  // opened is seen, named and restored.
+  const question = (named: string) => `Reset all mouse and keyboard settings to Windows defaults?\n\nThis restores: ${named}`;
+  it.each<[string, Record<string, string>, boolean[], string[], string[], string[]]>([
+    ['at defaults', {}, [], [], [], ['Mouse and keyboard settings already are at Windows defaults']],
+    [
+      'changed behind the page, OK',
+      { 'keyboard-sticky-keys': '511', 'mouse-pointer-trails': '7' },
+      [true],
+      [question('Display Pointer Trails, Sticky Keys')],
+      ['restore mouse-pointer-trails', 'restore keyboard-sticky-keys'],
+      ['Mouse and keyboard settings restored to Windows defaults'],
+    ],
+    ['changed behind the page, Cancel', { 'keyboard-sticky-keys': '511' }, [false], [question('Sticky Keys')], [], []],
+  ])('"Reset to Defaults" %s', async (_name, changed, answers, asked, sent, messages) => {
+    const view = await renderPage('/mouse-keyboard', { dialogs: { confirm: answers } });
     await view.flush();
-    const reads = view.bridge.callsOf('get_available_tweaks').length;
+    for (const [id, value] of Object.entries(changed)) view.bridge.setTweakValue(id, value);
     fireEvent.click(screen.getByRole('button', { name: 'Reset to Defaults' }));
     await view.flush();
     await view.flush();
-    expect(view.asked.confirm).toEqual(['Reset all mouse and keyboard settings to Windows defaults?']);
+    await view.flush();
+    expect(view.asked.confirm).toEqual(asked);
     expect(tweakCalls(view)).toEqual(sent);
-    // One read of the catalogue afterwards, and one snapshot for the whole run.
-    expect(view.bridge.callsOf('get_available_tweaks').length).toBe(reads + (ok ? 1 : 0));
-    expect(view.bridge.callsOf('get_system_info')).toHaveLength(ok ? 2 : 1);
-    expect(view.notifications().map((n) => n.title)).toEqual(ok ? ['Reset Complete'] : []);
+    expect(view.notifications().map((n) => n.message)).toEqual(messages);
   });
 });

@@ -25,6 +25,7 @@ import {
   type TweakBinding,
 } from './MouseKeyboard.data';
 import {
+  changesNothing,
   controlFromStatus,
   notAtDefault,
   planSave,
@@ -57,13 +58,14 @@ export default function MouseKeyboard() {
   const reads = useLatestRequest();
   const catalogue = useTweakStore((s) => s.catalogue);
 
-  // Puts the given controls back to what the registry holds now.
+  // Puts the given controls back to what the registry holds now; answers
+  // what was read, or null when a later read took over.
   const readControls = useCallback(
-    async (bindings: readonly TweakBinding[]) => {
+    async (bindings: readonly TweakBinding[]): Promise<Statuses | null> => {
       // One read of the live catalogue gives every control's value.
       const request = reads.begin();
       await loadTweaks();
-      if (!request.isCurrent()) return false;
+      if (!request.isCurrent()) return null;
       const { catalogue } = useTweakStore.getState();
       const replies = bindings.map((b) => statusOf(catalogue.get(b.tweakId)));
       const nextStatuses: Statuses = {};
@@ -83,7 +85,7 @@ export default function MouseKeyboard() {
       setStatuses((prev) => ({ ...prev, ...nextStatuses }));
       setRead((prev) => ({ ...prev, ...nextRead }));
       setControls((prev) => ({ ...prev, ...nextValues }));
-      return true;
+      return nextStatuses;
     },
     [reads],
   );
@@ -105,11 +107,15 @@ export default function MouseKeyboard() {
     );
   };
 
-  const save = async (bindings: readonly TweakBinding[], title: string, done: string) => {
+  const save = async (bindings: readonly TweakBinding[], title: string, done: string, what: string) => {
     if (saving) return;
     setSaving(true);
     try {
       const plan = planSave(bindings, controls, statuses, read);
+      if (changesNothing(plan)) {
+        notify('info', 'Nothing Changed', `No ${what} setting was changed here, so nothing was written`);
+        return;
+      }
       const run = await runPlan(plan);
       if (run.failed > 0) notify('error', 'Save Failed', run.firstError ?? 'Unknown error');
       else notify(plan.notWritten.length > 0 ? 'warning' : 'success', title, savedMessage(done, plan));
@@ -139,20 +145,32 @@ export default function MouseKeyboard() {
     }
   };
 
-  // Every tweak of the page goes back to its Windows default, and the
-  // controls then show what the registry holds.
+  // Every setting of the page that is not at a Windows default goes back
+  // to it, and the controls then show what the registry holds. What to
+  // restore is read afresh, not taken from when the page opened: another
+  // program (or Windows itself) may have changed a value since.
   const reset = async () => {
     if (resetting) return;
-    if (!(await askConfirm('Reset all mouse and keyboard settings to Windows defaults?'))) return;
     setResetting(true);
     try {
-      // A value already at its default has nothing to restore.
-      const changed = notAtDefault(ALL_BINDINGS, statuses);
+      const before = await readControls(ALL_BINDINGS);
+      if (!before) return;
+      const named = notAtDefault(ALL_BINDINGS, before);
+      if (named.length === 0) {
+        notify('info', 'Reset Complete', 'Mouse and keyboard settings already are at Windows defaults');
+        return;
+      }
+      const question = `Reset all mouse and keyboard settings to Windows defaults?\n\nThis restores: ${named.map((b) => b.label).join(', ')}`;
+      if (!(await askConfirm(question))) return;
+      // Read once more: only what still differs, of what was named, is written.
+      const now = await readControls(ALL_BINDINGS);
+      if (!now) return;
+      const changed = notAtDefault(named, now).map((b) => b.tweakId);
       const run = await runTweaks(changed, false, { stopOnFailure: true });
       if (run.failed > 0) notify('error', 'Reset Failed', run.firstError ?? 'Unknown error');
       else if (changed.length === 0) notify('info', 'Reset Complete', 'Mouse and keyboard settings already are at Windows defaults');
       else notify('success', 'Reset Complete', 'Mouse and keyboard settings restored to Windows defaults');
-      await readControls(ALL_BINDINGS);
+      if (changed.length > 0) await readControls(ALL_BINDINGS);
     } finally {
       setResetting(false);
     }
@@ -270,7 +288,7 @@ export default function MouseKeyboard() {
               </Card>
             </div>
           </div>
-          {saveButton('Save Mouse Settings', () => void save(MOUSE_BINDINGS, 'Mouse Settings Saved', 'Mouse configuration applied'))}
+          {saveButton('Save Mouse Settings', () => void save(MOUSE_BINDINGS, 'Mouse Settings Saved', 'Mouse configuration applied', 'mouse'))}
         </div>
       )}
 
@@ -281,7 +299,7 @@ export default function MouseKeyboard() {
             <Card title="Accessibility Features">{(['filterKeys', 'stickyKeys', 'toggleKeys'] as const).map(control)}</Card>
           </div>
           <section className="kesta-card">
-            {saveButton('Save Keyboard Settings', () => void save(KEYBOARD_BINDINGS, 'Keyboard Settings Saved', 'Keyboard configuration applied'))}
+            {saveButton('Save Keyboard Settings', () => void save(KEYBOARD_BINDINGS, 'Keyboard Settings Saved', 'Keyboard configuration applied', 'keyboard'))}
           </section>
         </div>
       )}

@@ -1,4 +1,5 @@
 import type { StoredProfileRow } from '../api/types';
+import { formatBytes } from '../lib/format';
 import { CUSTOM_COLOR, type Profile } from './Profiles.data';
 
 // The stored list of ids is text that anything may have changed: only an
@@ -71,10 +72,82 @@ export type ImportCheck = { ok: true; profiles: ImportedProfile[] } | { ok: fals
 
 export const NEEDS_NAME_AND_TWEAK = 'Profile must have a name and at least one tweak';
 
-// Only the shape is checked here. How long a name, description or id may
-// be, how many tweaks and profiles there may be: the native side judges
-// that for create and import alike, so whatever it stored once exports and
-// imports again.
+// What a stored profile may hold. The native side keeps the same rules and
+// judges every create; the page checks an import against them first, so a
+// breach is named before anything is stored (and then taken out again).
+export const PROFILE_RULES = { profiles: 500, tweaks: 100, nameChars: 256, descriptionChars: 2000, tweakIdChars: 100 } as const;
+
+const charCount = (text: string) => Array.from(text).length;
+// C0 controls, DEL and C1 controls, as the native side counts them.
+const CONTROL = /[\u0000-\u001f\u007f-\u009f]/;
+
+// The rule a profile breaks, in the native side's own words; null when none.
+function brokenRule(p: ImportedProfile): string | null {
+  if (CONTROL.test(p.name)) return 'Profile name must not contain control characters';
+  if (charCount(p.name) > PROFILE_RULES.nameChars) return `Profile name must be at most ${PROFILE_RULES.nameChars} characters long`;
+  if (charCount(p.description) > PROFILE_RULES.descriptionChars) {
+    return `Profile description must be at most ${PROFILE_RULES.descriptionChars} characters long`;
+  }
+  if (p.tweaks.length > PROFILE_RULES.tweaks) return `A profile may hold at most ${PROFILE_RULES.tweaks} tweaks`;
+  if (p.tweaks.some((id) => CONTROL.test(id) || charCount(id) > PROFILE_RULES.tweakIdChars)) {
+    return `Tweak ids must be 1 to ${PROFILE_RULES.tweakIdChars} characters without control characters`;
+  }
+  return null;
+}
+
+export function utf8Bytes(text: string): number {
+  let n = 0;
+  for (let i = 0; i < text.length; i += 1) {
+    const c = text.charCodeAt(i);
+    if (c < 0x80) n += 1;
+    else if (c < 0x800) n += 2;
+    else if (c >= 0xd800 && c <= 0xdbff && i + 1 < text.length) {
+      n += 4;
+      i += 1;
+    } else n += 3;
+  }
+  return n;
+}
+
+// The longest text "Export All" can write for profiles within the rules,
+// in UTF-8 bytes. The worst case of each part: a name and every tweak id of
+// four-byte characters (they may hold no control character, which would
+// be longer still), a description of control characters (each written as
+// a six-byte \u escape), the widest numbers JSON writes for the two dates,
+// a stored id (a UUID), and as many profiles and tweaks as may be kept.
+// One record is measured and the list's size follows from it: "[\n" and
+// "\n]" around the records, ",\n" between them. About 27 MB: no export of
+// ours is longer, so a longer text is refused before it is read.
+function largestExport(): number {
+  const wide = '\u{1F600}';
+  const worst: Profile = {
+    id: '00000000-0000-0000-0000-000000000000',
+    name: wide.repeat(PROFILE_RULES.nameChars),
+    description: '\u0001'.repeat(PROFILE_RULES.descriptionChars),
+    icon: 'Gamepad2',
+    color: CUSTOM_COLOR,
+    tweaks: Array.from({ length: PROFILE_RULES.tweaks }, () => wide.repeat(PROFILE_RULES.tweakIdChars)),
+    createdAt: -Number.MAX_VALUE,
+    updatedAt: -Number.MAX_VALUE,
+    isBuiltIn: false,
+  };
+  const record = utf8Bytes(exportText([worst])) - 4;
+  return 4 + PROFILE_RULES.profiles * record + (PROFILE_RULES.profiles - 1) * 2;
+}
+
+let largest: number | null = null;
+export function largestImportBytes(): number {
+  largest ??= largestExport();
+  return largest;
+}
+
+// Refused before it is read: a text or file longer than any export of ours.
+export function importSizeRefusal(what: 'text' | 'file', bytes: number): string | null {
+  const limit = largestImportBytes();
+  if (bytes <= limit) return null;
+  return `The ${what} is ${formatBytes(bytes)}; an export of profiles within the rules (${PROFILE_RULES.profiles} profiles of ${PROFILE_RULES.tweaks} tweaks) is at most ${formatBytes(limit)}`;
+}
+
 function checkOne(value: unknown): ImportedProfile | string {
   if (typeof value !== 'object' || value === null || Array.isArray(value)) return 'Not a profile object';
   const record = value as Record<string, unknown>;
@@ -87,17 +160,20 @@ function checkOne(value: unknown): ImportedProfile | string {
   if (description !== undefined && description !== null && typeof description !== 'string') {
     return 'The description must be text';
   }
-  return {
+  const profile = {
     name,
     description: typeof description === 'string' ? description : 'Imported profile',
     tweaks: [...(tweaks as string[])],
   };
+  return brokenRule(profile) ?? profile;
 }
 
 // One profile object or a list of them (what "Export All" writes). Every
 // element is checked before anything is imported: one bad element refuses
-// the whole text.
-export function checkImport(text: string): ImportCheck {
+// the whole text. `kept` is how many profiles of the user's are stored now.
+export function checkImport(text: string, kept = 0): ImportCheck {
+  const tooLarge = importSizeRefusal('text', utf8Bytes(text));
+  if (tooLarge) return { ok: false, error: tooLarge };
   let value: unknown;
   try {
     value = JSON.parse(text);
@@ -110,6 +186,12 @@ export function checkImport(text: string): ImportCheck {
     return { ok: false, error: 'Paste one profile object or a list of them' };
   }
   if (items.length === 0) return { ok: false, error: 'The list holds no profiles' };
+  if (kept + items.length > PROFILE_RULES.profiles) {
+    return {
+      ok: false,
+      error: `At most ${PROFILE_RULES.profiles} profiles can be kept: ${kept} are stored and the text holds ${items.length}`,
+    };
+  }
   const profiles: ImportedProfile[] = [];
   const names = new Set<string>();
   for (let i = 0; i < items.length; i += 1) {
@@ -132,7 +214,7 @@ export function storedNames(rows: unknown): Set<string> {
 
 // Names are at most this many characters on the native side; a copy's
 // suffix never pushes a long name over it.
-export const NAME_LIMIT = 256;
+export const NAME_LIMIT = PROFILE_RULES.nameChars;
 
 // "{name} (Copy)", then "(Copy 2)", "(Copy 3)"... the first that is free.
 export function copyName(name: string, taken: ReadonlySet<string>): string {

@@ -6,7 +6,18 @@ import type { FakeBridge } from '../../tests/unit/support/fakeBridge';
 // Loaded up front, so the route's lazy import finds it ready.
 import './Profiles';
 import { BUILTIN_PROFILES, type Profile } from './Profiles.data';
-import { checkImport, copyName, customProfiles, enterDelay, exportText, NAME_LIMIT, NEEDS_NAME_AND_TWEAK } from './Profiles.logic';
+import { formatBytes } from '../lib/format';
+import {
+  checkImport,
+  copyName,
+  customProfiles,
+  enterDelay,
+  exportText,
+  largestImportBytes,
+  NAME_LIMIT,
+  NEEDS_NAME_AND_TWEAK,
+  utf8Bytes,
+} from './Profiles.logic';
 
 afterEach(() => {
   vi.unstubAllGlobals();
@@ -58,13 +69,44 @@ describe('checkImport', () => {
     ['one bad element spoils the list', '[{"name":"ok","tweaks":["a"]},{"name":"","tweaks":["a"]}]', `Profile 2: ${NEEDS_NAME_AND_TWEAK}`],
     ['a list element that is not an object', '[{"name":"ok","tweaks":["a"]},"x"]', 'Profile 2: Not a profile object'],
     ['the same name twice', '[{"name":"a","tweaks":["a"]},{"name":"a","tweaks":["b"]}]', 'Profile 2: the name "a" is used twice'],
-    // Lengths are the native side's to judge, for create and import alike.
-    ['a long name and description', JSON.stringify({ name: 'n'.repeat(300), description: 'd'.repeat(3000), tweaks: ['a'] }), null],
+    // The rules a stored profile keeps, named before anything is sent: at
+    // each limit it goes through, one past it is refused.
+    ['everything at its limit', JSON.stringify({ name: '😀'.repeat(256), description: 'd'.repeat(2000), tweaks: Array(100).fill('😀'.repeat(100)) }), null],
+    ['a name too long', JSON.stringify({ name: 'n'.repeat(257), tweaks: ['a'] }), 'Profile name must be at most 256 characters long'],
+    ['a name with a control character', JSON.stringify({ name: 'a\u0085b', tweaks: ['a'] }), 'Profile name must not contain control characters'],
+    ['a description too long', JSON.stringify({ name: 'x', description: 'd'.repeat(2001), tweaks: ['a'] }), 'Profile description must be at most 2000 characters long'],
+    ['too many tweaks', JSON.stringify([{ name: 'x', tweaks: ['a'] }, { name: 'y', tweaks: Array(101).fill('a') }]), 'Profile 2: A profile may hold at most 100 tweaks'],
+    ['a tweak id too long', JSON.stringify({ name: 'x', tweaks: ['i'.repeat(101)] }), 'Tweak ids must be 1 to 100 characters without control characters'],
+    ['too many profiles', JSON.stringify(Array.from({ length: 501 }, (_, i) => ({ name: `p${i}`, tweaks: ['a'] }))), 'At most 500 profiles can be kept: 0 are stored and the text holds 501'],
     ['deep nesting', `${'['.repeat(100_000)}${']'.repeat(100_000)}`, 'Profile 1: Not a profile object'],
   ])('%s', (_name, text, error) => {
     const checked = checkImport(text);
     if (error === null) expect(checked.ok).toBe(true);
     else expect(checked).toEqual({ ok: false, error });
+  });
+
+  it('counts the profiles already stored against the limit', () => {
+    const text = JSON.stringify(Array.from({ length: 10 }, (_, i) => ({ name: `p${i}`, tweaks: ['a'] })));
+    expect(checkImport(text, 490).ok).toBe(true);
+    expect(checkImport(text, 491)).toEqual({ ok: false, error: 'At most 500 profiles can be kept: 491 are stored and the text holds 10' });
+  });
+
+  // The largest export within the rules is what the import takes; a text
+  // one byte longer is refused before it is parsed, with the limit named.
+  it('takes the largest export within the rules and refuses a longer text by its size', () => {
+    const wide = '😀';
+    const worst = (i: number) =>
+      custom(`${String(i).padStart(3, '0')}${wide.repeat(253)}`, Array.from({ length: 100 }, () => wide.repeat(100)), '\u0001'.repeat(2000));
+    const text = exportText(Array.from({ length: 500 }, (_, i) => ({ ...worst(i), id: '00000000-0000-0000-0000-000000000000', createdAt: -Number.MAX_VALUE, updatedAt: -Number.MAX_VALUE })));
+    const limit = largestImportBytes();
+    expect(utf8Bytes(text)).toBeLessThanOrEqual(limit);
+    const checked = checkImport(text);
+    expect(checked.ok && checked.profiles.length).toBe(500);
+    const over = `${text}${' '.repeat(limit - utf8Bytes(text) + 1)}`;
+    expect(checkImport(over)).toEqual({
+      ok: false,
+      error: `The text is ${formatBytes(limit + 1)}; an export of profiles within the rules (500 profiles of 100 tweaks) is at most ${formatBytes(limit)}`,
+    });
   });
 
   it('a copy takes the first free name and stays within the name limit', () => {

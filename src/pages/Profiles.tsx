@@ -3,7 +3,9 @@ import { useState } from 'react';
 import PageHeader from '../components/ui/PageHeader';
 import Tabs, { type TabItem } from '../components/ui/Tabs';
 import { useTweaks } from '../features/tweaks/useTweaks';
+import { notify } from '../components/kit/notify';
 import { BUILTIN_PROFILES, type Profile } from './Profiles.data';
+import { importSizeRefusal } from './Profiles.logic';
 import CreateTab from './profiles/CreateTab';
 import ImportExportTab from './profiles/ImportExportTab';
 import MyProfilesTab from './profiles/MyProfilesTab';
@@ -65,6 +67,15 @@ export default function Profiles() {
     if (await state.importProfiles(importText)) setImportText('');
   };
 
+  // A file is read straight into the import, never into the text field: a
+  // field holding tens of megabytes stops the page for minutes. Its size is
+  // judged before a byte of it is read.
+  const importFile = async (file: File) => {
+    const tooLarge = importSizeRefusal('file', file.size);
+    if (tooLarge) notify('error', 'Import Failed', tooLarge);
+    else await state.importProfiles(await file.text());
+  };
+
   return (
     <div className="min-w-0 space-y-6">
       <PageHeader
@@ -102,6 +113,7 @@ export default function Profiles() {
           exported={exported}
           working={state.working}
           onImport={() => void importPasted()}
+          onImportFile={(file) => void importFile(file)}
           onExportList={(list, label) => void exportSome(list, label)}
         />
       )}

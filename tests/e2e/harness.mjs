@@ -89,6 +89,13 @@ export async function startApp({ prepare, nofile, env: extraEnv, program = binar
   return app;
 }
 
+// One command through the command-line tool on the app's data folder: a
+// change made by another program, behind the page's back.
+export function invokeWithTool(app, cmd, args = {}) {
+  const out = execFileSync(invokeTool, [cmd, JSON.stringify(args)], { env: { ...process.env, ...childEnv, XDG_DATA_HOME: app.dataHome } });
+  return JSON.parse(String(out).trim());
+}
+
 function invokeOver(app, cmd, args) {
   return postInvoke(app, JSON.stringify({ cmd, args })).then(({ status, outcome, text }) => {
     if (status === 200 && outcome === 'ok') return JSON.parse(text);

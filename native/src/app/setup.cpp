@@ -33,12 +33,16 @@ Result<void> setup_app(const AppHandle& app, const SetupOptions& options) {
   std::filesystem::create_directories(app->data_dir, ec);
   if (ec) return Error(ec.message() + " (os error " + std::to_string(ec.value()) + ")");
 
-  auto connection = open_connection(app->data_dir / "quillbright.db");
-  if (!connection) return connection.error();
+  const std::filesystem::path db_file = app->data_dir / "quillbright.db";
+  // SQLite's text alone ("file is not a database") does not say which file
+  // to look at.
+  auto naming_file = [&db_file](const Error& e) { return Error("the database " + db_file.string() + ": " + e.text); };
+  auto connection = open_connection(db_file);
+  if (!connection) return naming_file(connection.error());
   sqlite3* raw = connection->get();
-  if (auto done = execute_batch(raw, "PRAGMA journal_mode = WAL;"); !done) return done;
-  if (auto done = execute_batch(raw, "PRAGMA foreign_keys = ON;"); !done) return done;
-  if (auto done = run_migrations(raw); !done) return done;
+  if (auto done = execute_batch(raw, "PRAGMA journal_mode = WAL;"); !done) return naming_file(done.error());
+  if (auto done = execute_batch(raw, "PRAGMA foreign_keys = ON;"); !done) return naming_file(done.error());
+  if (auto done = run_migrations(raw); !done) return naming_file(done.error());
 
   auto machine = options.open_machine(app->data_dir);
   if (!machine) return machine.error();

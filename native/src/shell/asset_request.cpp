@@ -293,6 +293,16 @@ std::optional<std::int64_t> parse_http_date(std::string_view text) {
   return days * 86400 + *hour * 3600 + *minute * 60 + std::min(*second, 59u);
 }
 
+const std::vector<std::pair<std::string, std::string>>& every_answer_fields() {
+  static const std::vector<std::pair<std::string, std::string>> fields{
+      // A browser must not guess another type (a served text read as a
+      // script, say).
+      {"X-Content-Type-Options", "nosniff"},
+      {"Referrer-Policy", "no-referrer"},
+  };
+  return fields;
+}
+
 AssetResponse handle_asset_request(const AppContext& context, std::string_view target) {
   AssetRequest request;
   request.target = target;
@@ -322,9 +332,7 @@ AssetResponse handle_asset_request(const AppContext& context, const AssetRequest
     AssetResponse response;
     response.served_key = candidate;
     response.content_type = content_type_for_path(key);
-    // The type sent is the one meant: a browser must not guess another
-    // (a served text read as a script, say).
-    response.headers.emplace_back("X-Content-Type-Options", "nosniff");
+    response.headers = every_answer_fields();
     if (html) {
       response.headers.emplace_back(
           "Content-Security-Policy",

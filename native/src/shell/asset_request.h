@@ -41,6 +41,12 @@ struct AssetResponse {
   std::string served_key;
 };
 
+// Fields every answer to a page carries, whichever host sends it: the type
+// sent is the one meant, never sniffed as another; and no address of ours
+// goes out in a Referer (the loopback mode's first address holds the run's
+// token).
+const std::vector<std::pair<std::string, std::string>>& every_answer_fields();
+
 AssetResponse handle_asset_request(const AppContext& context, const AssetRequest& request);
 // A request with nothing but its target, as a window host's engine asks.
 AssetResponse handle_asset_request(const AppContext& context, std::string_view target);

@@ -189,8 +189,10 @@ constexpr std::array<TweakDefinition, 35> kCatalog{{
      "Shows a trail behind the mouse pointer for visibility.",
      "MouseTrails enables a visual trail effect; useful for presentations or low-visibility conditions.",
      "Easier pointer tracking",
+     // Windows draws a trail only for a length of 2 or more (0 and 1 both
+     // mean none), so "on" writes a length that shows one.
      "low", R"(HKCU\Control Panel\Mouse)", "MouseTrails",
-     "REG_SZ", "0", "1", false, false},
+     "REG_SZ", "0", "7", false, false},
     {"mouse-hide-while-typing", "input",
      "Hide Pointer While Typing",
      "Automatically hides the mouse pointer when typing.",

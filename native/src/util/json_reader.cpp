@@ -1,5 +1,6 @@
 #include "util/json_reader.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace qb {
@@ -28,9 +29,16 @@ class BoundedBuilder {
   bool end_object() { return close(); }
   bool start_array(std::size_t) { return open(json::array()); }
   bool end_array() { return close(); }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) {
     error_ = e.what();
+    error_byte_ = position;
     return false;
+  }
+
+  // A fault the parser cannot see, found after it finished.
+  void fail(std::string text, size_t byte) {
+    error_ = std::move(text);
+    error_byte_ = byte;
   }
 
   JsonReading finish(bool parsed) {
@@ -38,6 +46,7 @@ class BoundedBuilder {
     if (!parsed || !error_.empty()) {
       out.value = json(json::value_t::discarded);
       out.error = error_.empty() ? std::string("not valid JSON") : error_;
+      out.error_byte = error_byte_;
       return out;
     }
     out.value = std::move(root_);
@@ -98,6 +107,7 @@ class BoundedBuilder {
   size_t skipped_ = 0;
   bool too_deep_ = false;
   std::string error_;
+  size_t error_byte_ = 0;
 };
 
 }  // namespace
@@ -105,7 +115,19 @@ class BoundedBuilder {
 JsonReading read_json(std::string_view text, size_t max_depth) {
   BoundedBuilder builder(max_depth);
   const bool parsed = json::sax_parse(text.begin(), text.end(), &builder);
-  return builder.finish(parsed);
+  // The parser ends the text at its first NUL byte. A NUL cannot sit inside
+  // a value the parser accepted (a string refuses raw control characters,
+  // and anywhere else it would have cut the value short), so one found now
+  // follows the value: what comes after it was never read.
+  if (const size_t nul = text.find('\0'); parsed && nul != std::string_view::npos) {
+    builder.fail("parse error at byte " + std::to_string(nul + 1) +
+                     ": syntax error while parsing value - unexpected NUL byte; expected end of input",
+                 nul + 1);
+  }
+  JsonReading out = builder.finish(parsed);
+  // The reader counts the end of the text as one more byte read.
+  out.error_byte = std::min(out.error_byte, text.size());
+  return out;
 }
 
 std::string json_too_deep_text(size_t max_depth) {

@@ -24,6 +24,10 @@ struct JsonReading {
   json value;
   // The JSON reader's description of why the text is not JSON; empty when it is.
   std::string error;
+  // Where the reader stopped on a text that is not JSON: bytes read, counting
+  // the one it could not take (the text's length when it ended too soon).
+  // 0 when the text is JSON.
+  size_t error_byte = 0;
   // An array or object sat deeper than the limit. It was not built: it reads
   // as null in `value`, so a caller must not use `value` as it stands.
   bool too_deep = false;
@@ -31,7 +35,9 @@ struct JsonReading {
 
 // Reads `text` as one JSON value (white space around it allowed), building
 // nothing nested deeper than `max_depth`. A byte-order mark is skipped, as
-// the JSON reader does.
+// the JSON reader does. Anything after the value other than white space is
+// a fault, a NUL byte included: the reader itself would stop at a NUL and
+// take what follows for the end of the text.
 JsonReading read_json(std::string_view text, size_t max_depth = kMaxJsonDepth);
 
 // "JSON nested deeper than 512 levels"

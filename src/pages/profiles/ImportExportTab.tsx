@@ -8,10 +8,11 @@ interface Props {
   exported: string;
   working: boolean;
   onImport: () => void;
+  onImportFile: (file: File) => void;
   onExportList: (list: readonly Profile[], label: string) => void;
 }
 
-export default function ImportExportTab({ custom, importText, onImportText, exported, working, onImport, onExportList }: Props) {
+export default function ImportExportTab({ custom, importText, onImportText, exported, working, onImport, onImportFile, onExportList }: Props) {
   return (
     <div className="kesta-grid-2">
       <section className="kesta-card min-w-0 space-y-3" aria-label="Import Profile">
@@ -29,6 +30,22 @@ export default function ImportExportTab({ custom, importText, onImportText, expo
           <Upload className="h-4 w-4" aria-hidden />
           Import Profile
         </button>
+        <label className="block space-y-1.5">
+          <span className="text-body-sm text-kesta-text-muted">Or import an exported file</span>
+          <input
+            type="file"
+            accept=".json,application/json,text/plain"
+            className="kesta-input w-full min-w-0 text-xs"
+            aria-label="Profile file to import"
+            disabled={working}
+            onChange={(e) => {
+              const file = e.currentTarget.files?.[0];
+              // The same file chosen again is a new choice.
+              e.currentTarget.value = '';
+              if (file) onImportFile(file);
+            }}
+          />
+        </label>
       </section>
       <section className="kesta-card min-w-0 space-y-3" aria-label="Export Profiles">
         <h2 className="text-heading-md font-semibold">Export Profiles</h2>

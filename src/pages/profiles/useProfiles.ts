@@ -28,6 +28,9 @@ interface StoredProfiles {
 
 const NONE_STORED: StoredProfiles = { custom: [], taken: new Set() };
 
+// Creates an import keeps in flight at once.
+const IMPORTS_IN_FLIGHT = 8;
+
 // The user's stored profiles and every action on them. The stored list is
 // the truth: each change is followed by a fresh read.
 export function useProfiles() {
@@ -92,32 +95,39 @@ export function useProfiles() {
     });
 
   // All or nothing: every element is checked first, and when the native
-  // side refuses one (a name already taken, a limit), the ones stored
-  // before it are taken out again. True when everything was imported.
+  // side refuses one (a name already taken, a limit), the ones this import
+  // stored are taken out again. True when everything was imported.
   const importProfiles = (text: string) =>
     working.run(async () => {
       if (text.trim() === '') return false;
-      const checked = checkImport(text);
+      const checked = checkImport(text, custom.length);
       if (!checked.ok) {
         notify('error', 'Import Failed', checked.error);
         return false;
       }
       const before = new Set(custom.map((c) => c.id));
       let failure: string | null = null;
-      let done = 0;
-      for (const p of checked.profiles) {
-        try {
-          await createStored(p);
-          done += 1;
-        } catch (err) {
-          failure = errorText(err);
-          break;
+      let sent = 0;
+      // A few creates in flight at once: one after another, each waits for
+      // its own round trip on top of the database's commit, which made a
+      // long import take minutes. The first refusal stops further sends.
+      const sendNext = async (): Promise<void> => {
+        while (failure === null && sent < checked.profiles.length) {
+          const p = checked.profiles[sent];
+          sent += 1;
+          try {
+            await createStored(p);
+          } catch (err) {
+            failure ??= errorText(err);
+          }
         }
-      }
-      if (failure !== null && done > 0) {
+      };
+      await Promise.all(Array.from({ length: IMPORTS_IN_FLIGHT }, sendNext));
+      if (failure !== null && sent > 0) {
         try {
+          const names = new Set(checked.profiles.slice(0, sent).map((p) => p.name));
           const rows = customProfiles(await api.getOptimisationProfiles());
-          const added = rows.filter((r) => !before.has(r.id) && checked.profiles.slice(0, done).some((p) => p.name === r.name));
+          const added = rows.filter((r) => !before.has(r.id) && names.has(r.name));
           for (const r of added) await api.deleteOptimisationProfile(r.id);
         } catch (err) {
           failure = `${failure} (and the profiles imported before it could not be taken out: ${errorText(err)})`;

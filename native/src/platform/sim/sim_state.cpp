@@ -124,8 +124,13 @@ Result<json> parse_state_file(const std::filesystem::path& path, const std::stri
   JsonReading reading = read_json(text);
   const std::string file = state_file_text(path);
   if (reading.too_deep) return Error(file + " is " + json_too_deep_text());
+  // A file cut short or with a broken byte says where and why, so it can
+  // be mended by hand.
+  if (!reading.error.empty()) {
+    return Error(file + " is not valid JSON at byte " + std::to_string(reading.error_byte) + ": " + reading.error);
+  }
   json& doc = reading.value;
-  if (doc.is_discarded() || !doc.is_object()) return Error(file + " is not a JSON object");
+  if (!doc.is_object()) return Error(file + " is not a JSON object");
   if (auto fault = shape(doc, "")) return Error(file + " holds a value of the wrong kind at " + *fault);
   return std::move(doc);
 }

@@ -75,8 +75,8 @@ Result<int> HttpHost::start() {
   if (options_.token.empty()) return make_error("the loopback host needs a token");
   LoopbackServerOptions server_options = options_.server;
   server_options.port = options_.port;
-  // No served file may be read as another type than the one it is sent as.
-  server_options.common_fields.emplace_back("X-Content-Type-Options", "nosniff");
+  // The server's own refusals and the invoke answers too.
+  for (const auto& field : every_answer_fields()) server_options.common_fields.push_back(field);
   LoopbackHandlers handlers;
   handlers.admit = [this](const HttpRequestHead& head) { return admit(head); };
   handlers.handle = [this](HttpRequest request, HttpReply reply) { handle(std::move(request), std::move(reply)); };

@@ -20,6 +20,14 @@ struct HttpLimits {
   // Request line and header fields together, line ends included.
   size_t max_head_bytes = 16 * 1024;
   size_t max_header_fields = 100;
+  // The largest body a page sends is one stored profile at the profile
+  // rules' limits: a 256-character name (4 bytes a character at most, as
+  // control characters are refused), a 2,000-character description (6 bytes
+  // a character at most, a control character written as a \u escape) and
+  // 100 tweak ids of 100 characters (4 bytes each at most): about 53 KB as
+  // JSON. A profile import, however long its text, sends one such body per
+  // profile, so every text the import accepts (up to the 500 profiles the
+  // rules allow, about 27 MB) goes through within this bound.
   size_t max_body_bytes = size_t{1} << 20;
 };
 

@@ -96,6 +96,8 @@ struct Connection {
   size_t head_scan = 0;
   // Some byte of the current request has arrived.
   bool request_started = false;
+  // Some byte has ever arrived on this connection.
+  bool spoke = false;
   // The client closed its sending side: what it sent is still answered.
   bool peer_closed = false;
   HttpRequestHead head;
@@ -286,12 +288,28 @@ struct LoopbackServer::Loop {
     return c.phase == Phase::writing ? c.written_at : c.since;
   }
 
+  // A connection that has never sent a byte is only a promise and has the
+  // short grace (see silent_grace); one that has spoken is a client at work
+  // and keeps the long one.
+  static bool silent(const Connection& c) { return c.phase == Phase::head && !c.spoke; }
+
+  std::chrono::milliseconds grace_of(const Connection& c) const {
+    return silent(c) ? std::min(options.silent_grace, options.eviction_grace) : options.eviction_grace;
+  }
+
   bool evictable(const Connection& c, Clock::time_point now) const {
     switch (c.phase) {
       case Phase::lingering: return true;
       case Phase::handling: return false;
-      default: return now - idle_since(c) >= options.eviction_grace;
+      default: return now - idle_since(c) >= grace_of(c);
     }
+  }
+
+  // Which evictable connection goes first: a lingering one (its answer is
+  // out), then a silent one, then any other; the oldest in each.
+  static int eviction_rank(const Connection& c) {
+    if (c.phase == Phase::lingering) return 0;
+    return silent(c) ? 1 : 2;
   }
 
   // When some connection can make room for a waiting one: now, later, or
@@ -300,18 +318,18 @@ struct LoopbackServer::Loop {
     std::optional<Clock::time_point> earliest;
     for (const auto& [id, c] : connections) {
       if (c.phase == Phase::handling) continue;
-      const Clock::time_point at = c.phase == Phase::lingering ? now : idle_since(c) + options.eviction_grace;
+      const Clock::time_point at = c.phase == Phase::lingering ? now : idle_since(c) + grace_of(c);
       if (!earliest || at < *earliest) earliest = at;
       if (*earliest <= now) break;
     }
     return earliest;
   }
 
-  // Makes room for a waiting connection: a lingering one first (its answer
-  // is out), then the one longest in its current step. What the chosen one
-  // has received is read first, so a request that has arrived whole is
-  // answered, not dropped; one that has arrived in part is refused with a
-  // status.
+  // Makes room for a waiting connection, in the order of eviction_rank.
+  // What the chosen one has received is read first, so a request that has
+  // arrived whole is answered, not dropped; one that has just begun to
+  // arrive gets its grace; one that has arrived in part after its grace is
+  // refused with a status.
   bool evict_one() {
     // Reading a candidate may turn it into a request the handler has, or
     // close it; a few rounds settle that.
@@ -324,7 +342,10 @@ struct LoopbackServer::Loop {
           chosen = &c;
           break;
         }
-        if (!chosen || idle_since(c) < idle_since(*chosen)) chosen = &c;
+        if (!chosen || eviction_rank(c) < eviction_rank(*chosen) ||
+            (eviction_rank(c) == eviction_rank(*chosen) && idle_since(c) < idle_since(*chosen))) {
+          chosen = &c;
+        }
       }
       if (!chosen) return false;
       Connection& c = *chosen;
@@ -333,7 +354,9 @@ struct LoopbackServer::Loop {
       if ((c.phase == Phase::head || c.phase == Phase::body) && !c.peer_closed) {
         read_some(c);
         if (connections.size() < before) return true;
-        if (connections.at(id).phase != Phase::head && connections.at(id).phase != Phase::body) continue;
+        // A request that arrived whole went to the handler; a silent one
+        // that has just begun to speak now has the grace of a speaker.
+        if (!evictable(connections.at(id), now)) continue;
       }
       Connection& still = connections.at(id);
       if (still.phase == Phase::writing) {
@@ -439,6 +462,7 @@ struct LoopbackServer::Loop {
     if (c.in.empty()) return;
     if (!c.request_started) {
       c.request_started = true;
+      c.spoke = true;
       const Clock::time_point now = Clock::now();
       c.since = now;
       c.deadline = std::min(c.deadline, now + options.head_time_limit);

@@ -82,17 +82,24 @@ struct LoopbackServerOptions {
   // A client that does not take its answer.
   std::chrono::milliseconds write_time_limit{std::chrono::seconds(30)};
   // Beyond this many connections, new ones wait in the listen queue. While
-  // one waits, the connection longest in its current step (waiting for a
-  // request, reading one, or writing an answer) makes room, once it has been
-  // there `eviction_grace`: a partly read request is refused with 503 first,
-  // an answer still being written is dropped. A request whose bytes are all
-  // here is never chosen: it is read and answered. Nor is one the handler
-  // has.
+  // one waits, a connection that has never sent a byte makes room once it
+  // has been silent `silent_grace`; failing that, the connection longest in
+  // its current step (waiting for its next request, reading one, or
+  // writing an answer) makes room, once it has been there `eviction_grace`:
+  // a partly read request is refused with 503 first, an answer still being
+  // written is dropped. A request whose bytes are all here is never chosen:
+  // it is read and answered. Nor is one the handler has.
   size_t max_connections = 256;
-  // Time a connection has in each step before it can make room for another:
-  // a client that has just connected gets to send its request, one just
-  // answered gets to send its next.
+  // Time a connection that has spoken has in each step before it can make
+  // room for another: one that has begun a request gets to finish sending
+  // it, one just answered gets to send its next.
   std::chrono::milliseconds eviction_grace{std::chrono::seconds(1)};
+  // Time a connection that has sent nothing has. Short: behind a flood of
+  // connections that never speak, a client opening a connection per request
+  // (a page reloading) waits for the whole queue ahead of it to be turned
+  // over, a grace at a time. Not nothing: a client that connects several
+  // times before it sends on any of them still gets to send.
+  std::chrono::milliseconds silent_grace{250};
   // All answers not yet taken by their clients together. Beyond it, the
   // answer whose client has taken nothing for longest is dropped with its
   // connection.

@@ -45,7 +45,7 @@ WebResourceAnswer answer_web_resource(const AppContext& context, const std::stri
   if (target.empty()) {
     response.status = 404;
     response.content_type = "text/plain";
-    response.headers.emplace_back("X-Content-Type-Options", "nosniff");
+    response.headers = every_answer_fields();
     response.body = "Not found";
   } else {
     response = handle_asset_request(context, target);
