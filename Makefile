@@ -90,10 +90,12 @@ clean:
 
 # The core cross-compiled for 64-bit Windows with MinGW-w64 (build/windows);
 # quillbright.exe embeds the built front end, which its tests load.
-# The inference library and Oniguruma for Windows are built once into
-# third_party/ (quick when done), here rather than in the bootstrap, so that
-# `make run` does not wait for them.
+# The sources only this build uses are fetched here, and the inference
+# library and Oniguruma for Windows built once into third_party/ (each quick
+# when done), rather than in the bootstrap, so that `make run` does not wait
+# for them.
 windows: bootstrap frontend
+	@$(PHASE) "fetch: Windows sources" bash -c 'scripts/fetch-sqlite-amalgamation && scripts/fetch-webview2 && scripts/fetch-brotli-source'
 	@JOBS=$(JOBS) $(PHASE) "build: Windows inference library" flock third_party/.fetch-lock scripts/fetch-llama-windows
 	@JOBS=$(JOBS) $(PHASE) "build: Windows Oniguruma" flock third_party/.fetch-lock scripts/fetch-onig-windows
 	@$(PHASE) "configure: Windows" scripts/configure build/windows -DCMAKE_BUILD_TYPE=Release \
