@@ -13,19 +13,30 @@ export CCACHE_NOHASHDIR := 1
 # files, and carries defines and times of its own (the contents of the
 # headers still count).
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
+# Each step runs through scripts/phase, which notes its time when
+# QB_PHASE_LOG names a file (.ci/run prints them as a table).
+PHASE := $(CURDIR)/scripts/phase
 
-.PHONY: run test bootstrap configure-release build build-program build-asan native-test fuzz-test fuzz check-layers windows windows-test package-windows frontend bench clean
+.PHONY: run test bootstrap configure-release build build-run build-program build-asan native-test fuzz-test fuzz check-layers windows windows-test package-windows frontend bench clean
 
 bootstrap:
-	@scripts/bootstrap
+	@$(PHASE) bootstrap scripts/bootstrap
 
-# The release tree's one configure, for `build` and `build-program` alike.
+# The release tree's one configure, for `build`, `build-run` and
+# `build-program` alike. Once configured, ninja itself runs cmake again when
+# a CMakeLists.txt changed; a new configure happens only when the tree has
+# none yet or was configured with other options (scripts/configure).
 configure-release: bootstrap frontend
-	@cmake -S native -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@$(PHASE) "configure: release" scripts/configure build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-# Release-style build used by `make run` and the developer tools.
+# Release-style build of the program and every developer tool.
 build: configure-release
-	@cmake --build build/release -j $(JOBS)
+	@$(PHASE) "build: release" cmake --build build/release -j $(JOBS)
+
+# What `make run` starts, and the command-line tool beside it: no test and
+# no benchmark target.
+build-run: configure-release
+	@$(PHASE) "build: release program and tool" cmake --build build/release -j $(JOBS) --target quillbright quillbright-invoke
 
 # The native tests and the fuzz targets share one build: clang with
 # AddressSanitizer and UndefinedBehaviorSanitizer, every object of ours also
@@ -35,39 +46,40 @@ build: configure-release
 build-asan: bootstrap frontend
 	@if [ -f build/asan/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' build/asan/CMakeCache.txt; then \
 	  rm -rf build/asan; fi
-	@CC=clang CXX=clang++ cmake -S native -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQB_SANITIZE=ON \
-	  -DQB_FUZZ=ON -DQB_PRECOMPILED_HEADERS=ON -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld >/dev/null
-	@cmake --build build/asan -j $(JOBS)
+	@CC=clang CXX=clang++ $(PHASE) "configure: sanitizer" scripts/configure build/asan -DCMAKE_BUILD_TYPE=Debug -DQB_SANITIZE=ON \
+	  -DQB_FUZZ=ON -DQB_PRECOMPILED_HEADERS=ON -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld
+	@$(PHASE) "build: sanitizer (tests, fuzz)" cmake --build build/asan -j $(JOBS)
 
+# Rebuilt only when what it reads changed (scripts/build-frontend).
 frontend: bootstrap
-	@if [ -f package.json ]; then npm run --silent build; fi
+	@$(PHASE) "build: front end" scripts/build-frontend
 
 # A short run of every fuzz target is part of the tests; `make fuzz` runs
 # them longer (FUZZ_SECONDS each).
 FUZZ_SECONDS ?= 300
 fuzz-test: build-asan
-	@scripts/fuzz 15
+	@$(PHASE) "fuzz (15 s each)" scripts/fuzz 15
 
 fuzz: build-asan
 	@scripts/fuzz $(FUZZ_SECONDS)
 
 native-test: build-asan
 	@cd build/asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --output-on-failure -j $(JOBS)
+	  $(PHASE) "native tests" ctest --output-on-failure -j $(JOBS)
 
 # Includes between the rooms of native/src point only the allowed ways.
 check-layers:
-	@scripts/check-layers
+	@$(PHASE) check-layers scripts/check-layers
 
 # The optimised program alone: the browser tests measure its memory, which
 # the sanitizer's allocator would blur.
 build-program: configure-release
-	@cmake --build build/release -j $(JOBS) --target quillbright
+	@$(PHASE) "build: release program" cmake --build build/release -j $(JOBS) --target quillbright
 
 test: check-layers native-test fuzz-test windows-test build-program
 	@scripts/test-rest
 
-run: build
+run: build-run
 	@scripts/run
 
 bench: build
@@ -78,24 +90,25 @@ clean:
 
 # The core cross-compiled for 64-bit Windows with MinGW-w64 (build/windows);
 # quillbright.exe embeds the built front end, which its tests load.
-# The inference library and Oniguruma for Windows are built once into
-# third_party/ (quick when done), here rather than in the bootstrap, so that
-# `make run` does not wait for them.
+# The sources only this build uses are fetched here, and the inference
+# library and Oniguruma for Windows built once into third_party/ (each quick
+# when done), rather than in the bootstrap, so that `make run` does not wait
+# for them.
 windows: bootstrap frontend
-	@JOBS=$(JOBS) flock third_party/.fetch-lock scripts/fetch-llama-windows
-	@JOBS=$(JOBS) flock third_party/.fetch-lock scripts/fetch-onig-windows
-	@if [ ! -f build/windows/CMakeCache.txt ]; then \
-	  cmake -S native -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
-	    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null; fi
-	@cmake --build build/windows -j $(JOBS)
+	@$(PHASE) "fetch: Windows sources" bash -c 'scripts/fetch-sqlite-amalgamation && scripts/fetch-webview2 && scripts/fetch-brotli-source'
+	@JOBS=$(JOBS) $(PHASE) "build: Windows inference library" flock third_party/.fetch-lock scripts/fetch-llama-windows
+	@JOBS=$(JOBS) $(PHASE) "build: Windows Oniguruma" flock third_party/.fetch-lock scripts/fetch-onig-windows
+	@$(PHASE) "configure: Windows" scripts/configure build/windows -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+	@$(PHASE) "build: Windows" cmake --build build/windows -j $(JOBS)
 
 # The installer and the portable zip (build/package/), made with NSIS from
 # the Windows build with the front end in it.
 package-windows: frontend windows
-	@scripts/package-windows
+	@$(PHASE) "package: Windows" scripts/package-windows
 
 # Its tests under Wine (scripts/test-windows), then the installer's: installed,
 # upgraded and removed in a private prefix (scripts/test-windows-package).
 windows-test: package-windows
-	@scripts/test-windows
-	@scripts/test-windows-package
+	@$(PHASE) "Windows tests" scripts/test-windows
+	@$(PHASE) "Windows package tests" scripts/test-windows-package

@@ -11,10 +11,10 @@ set(QB_LLAMA_WINDOWS_PREFIX "${CMAKE_CURRENT_SOURCE_DIR}/../third_party/llama-bu
 set(QB_ONIG_WINDOWS_PREFIX "${CMAKE_CURRENT_SOURCE_DIR}/../third_party/onig-windows" CACHE PATH
     "Prefix holding Oniguruma's static library for Windows")
 if(NOT EXISTS "${QB_LLAMA_WINDOWS_PREFIX}/lib/libllama.a")
-  message(FATAL_ERROR "The inference library for Windows is not built yet: run scripts/fetch-llama-windows (or make bootstrap).")
+  message(FATAL_ERROR "The inference library for Windows is not built yet: run scripts/fetch-llama-windows (or make windows).")
 endif()
 if(NOT EXISTS "${QB_ONIG_WINDOWS_PREFIX}/lib/libonig.a")
-  message(FATAL_ERROR "Oniguruma for Windows is not built yet: run scripts/fetch-onig-windows (or make bootstrap).")
+  message(FATAL_ERROR "Oniguruma for Windows is not built yet: run scripts/fetch-onig-windows (or make windows).")
 endif()
 
 # The instruction sets scripts/fetch-llama-windows builds the library's CPU

@@ -30,7 +30,7 @@ add_link_options(-static -static-libgcc -static-libstdc++)
 
 # --- SQLite from its amalgamation ---------------------------------------------
 if(NOT EXISTS "${QB_DEPS_DIR}/sqlite-amalgamation/sqlite3.c")
-  message(FATAL_ERROR "The SQLite amalgamation is missing: run scripts/fetch-sqlite-amalgamation (or make bootstrap).")
+  message(FATAL_ERROR "The SQLite amalgamation is missing: run scripts/fetch-sqlite-amalgamation (or make windows).")
 endif()
 add_library(qb_sqlite STATIC "${QB_DEPS_DIR}/sqlite-amalgamation/sqlite3.c")
 target_include_directories(qb_sqlite SYSTEM PUBLIC "${QB_DEPS_DIR}/sqlite-amalgamation")
@@ -137,7 +137,7 @@ add_dependencies(quillbright_tests qb-test-child)
 set(QB_WEBVIEW2_DIR "${QB_DEPS_DIR}/webview2" CACHE PATH "Files scripts/fetch-webview2 takes from the WebView2 SDK")
 foreach(needed "${QB_DEPS_DIR}/brotli/c/dec/decode.c" "${QB_WEBVIEW2_DIR}/include/WebView2.h")
   if(NOT EXISTS "${needed}")
-    message(FATAL_ERROR "${needed} is missing: run scripts/fetch-brotli-source and scripts/fetch-webview2 (or make bootstrap).")
+    message(FATAL_ERROR "${needed} is missing: run scripts/fetch-brotli-source and scripts/fetch-webview2 (or make windows).")
   endif()
 endforeach()
 

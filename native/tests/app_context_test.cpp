@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
 #include "shell/app_context.h"
 #include "support/asset_fixture.h"
+#include "util/product_identity.h"
 
 namespace qb {
 namespace {
@@ -18,6 +22,19 @@ TEST(AppContext, IdentityAndWindowOrder) {
   EXPECT_EQ(c.window("other"), nullptr);
   EXPECT_EQ(c.package.name, "Quillbright");
   EXPECT_EQ(c.package.version_minor, 1);
+}
+
+// The installer names the data folder from the product file; the program
+// must use the same folder, or an upgrade would leave the user's data behind.
+TEST(AppContext, IdentifierIsTheProductFiles) {
+  std::ifstream product(QB_TEST_DATA_DIR "/../../resources/product.env");
+  ASSERT_TRUE(product) << "native/resources/product.env not found";
+  std::string line;
+  std::string identifier;
+  while (std::getline(product, line)) {
+    if (line.rfind("IDENTIFIER=", 0) == 0) identifier = line.substr(11);
+  }
+  EXPECT_EQ(identifier, QB_APP_IDENTIFIER);
 }
 
 TEST(AppContext, WindowDefinitions) {

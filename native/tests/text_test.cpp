@@ -19,5 +19,25 @@ TEST(AsciiCase, FoldsOnlyAsciiLetters) {
   EXPECT_FALSE(iequals_ascii("a", "ab"));
 }
 
+TEST(SplitNonempty, LeavesOutEmptyPiecesAtAnySeparator) {
+  using Parts = std::vector<std::string>;
+  const struct {
+    std::string text;
+    std::string separators;
+    Parts parts;
+  } cases[] = {
+      {"", "\\", {}},
+      {"\\\\\\", "\\", {}},
+      {"Software", "\\", {"Software"}},
+      {"\\a\\\\b\\", "\\", {"a", "b"}},
+      {"Software\\Microsoft\\Windows", "\\", {"Software", "Microsoft", "Windows"}},
+      {"c:/Users\\me//Temp", "\\/", {"c:", "Users", "me", "Temp"}},
+      // Only the separators given split.
+      {"a/b\\c", "\\", {"a/b", "c"}},
+      {std::string("a\0b\\c", 5), "\\", {std::string("a\0b", 3), "c"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(split_nonempty(c.text, c.separators), c.parts) << c.text;
+}
+
 }  // namespace
 }  // namespace qb

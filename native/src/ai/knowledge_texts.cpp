@@ -1,5 +1,7 @@
 #include "ai/knowledge_texts.h"
 
+#include "util/product_identity.h"
+
 namespace qb {
 
 const std::array<std::string_view, 8> kGreetingWords = {
@@ -91,7 +93,7 @@ const std::string_view kModelStatusAfterPath =
 // application data folder, which is the roaming folder joined with the
 // bundle identifier.
 const std::string_view kKnowledgeModeText =
-    "I'm Kesta AI, running in built-in knowledge mode — 100% local, no internet, no API keys. I answer from a built-in Windows optimization knowledge base and can propose concrete tweaks from Quillbright' catalog of safe, verified registry modifications. To upgrade me to a full local language model, place a GGUF model file in %APPDATA%\\com.quillbright.desktop\\models — Quillbright detects and loads it automatically.";
+    "I'm Kesta AI, running in built-in knowledge mode — 100% local, no internet, no API keys. I answer from a built-in Windows optimization knowledge base and can propose concrete tweaks from Quillbright' catalog of safe, verified registry modifications. To upgrade me to a full local language model, place a GGUF model file in %APPDATA%\\" QB_APP_IDENTIFIER "\\models — Quillbright detects and loads it automatically.";
 
 const std::string_view kNoGuideBeforeQuestion = "I don't have a dedicated guide for \"";
 const std::string_view kNoGuideAfterQuestion =

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "util/product_identity.h"
+
 namespace qb {
 
 namespace {
@@ -82,7 +84,7 @@ AppContext generated_context(AssetTable assets) {
   AppContext c;
   c.product_name = "Quillbright";
   c.version = "0.1.0";
-  c.identifier = "com.quillbright.desktop";
+  c.identifier = QB_APP_IDENTIFIER;
   c.windows = {main_window(), splash_window()};
   c.csp = content_security_policy(kDevelopmentBuild);
   c.dev_url = kDevServerUrl;

@@ -9,6 +9,7 @@
 
 #include "state/window_control.h"
 #include "util/console.h"
+#include "util/product_identity.h"
 
 namespace qb {
 
@@ -16,7 +17,7 @@ struct AppState;
 struct Machine;
 
 struct App {
-  std::string identifier = "com.quillbright.desktop";
+  std::string identifier = QB_APP_IDENTIFIER;
   std::filesystem::path data_dir;
   // Folder of resources shipped with the program (a bundled models
   // folder): the executable's own folder unless set before setup; empty

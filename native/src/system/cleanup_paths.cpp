@@ -16,20 +16,7 @@ struct FolderKey {
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
-std::vector<std::string> split_names(const std::string& text) {
-  std::vector<std::string> parts;
-  std::string cur;
-  for (char c : text) {
-    if (is_separator(c)) {
-      if (!cur.empty()) parts.push_back(std::move(cur));
-      cur.clear();
-    } else {
-      cur.push_back(c);
-    }
-  }
-  if (!cur.empty()) parts.push_back(std::move(cur));
-  return parts;
-}
+std::vector<std::string> split_names(const std::string& text) { return split_nonempty(text, "\\/"); }
 
 FolderKey folder_key(const std::string& raw) {
   std::string path = raw;

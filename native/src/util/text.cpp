@@ -1,6 +1,19 @@
 #include "util/text.h"
 
+#include <algorithm>
+
 namespace qb {
+
+std::vector<std::string> split_nonempty(std::string_view text, std::string_view separators) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t end = std::min(text.find_first_of(separators, start), text.size());
+    if (end > start) parts.emplace_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
 
 std::string quote_text(std::string_view text) {
   static const char kHex[] = "0123456789abcdef";

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qb {
 
@@ -15,6 +16,10 @@ std::string quote_text(std::string_view text);
 // ASCII letters lowered; all other bytes unchanged.
 std::string ascii_lower(std::string_view text);
 bool iequals_ascii(std::string_view a, std::string_view b);
+
+// The pieces of `text` between bytes from `separators`, empty pieces left
+// out: `\a\\b\` split at `\` is {"a", "b"}.
+std::vector<std::string> split_nonempty(std::string_view text, std::string_view separators);
 
 // Decimal text of an unsigned number (for builders without std::format).
 std::string decimal(uint64_t value);

@@ -188,6 +188,50 @@ class NoEntry : public WalkedEntry {
 
 std::string error_or_unknown(const std::string& text) { return text.empty() ? "unknown error" : text; }
 
+// The depth-first loop of both walks, below the folder `first`, holding the
+// path in `names` (one name per level). Each entry is looked at without
+// following links; `arrive(dir_fd, metadata)` is called on arrival (with
+// the handle of the folder holding it) and answers whether to go into it
+// when it is a folder; `leave(dir_fd, metadata)` once done with it: at
+// once, or for a folder gone into, after everything inside it. `fail(text)`
+// reports what could not be looked at or opened; a folder that cannot be
+// opened is still left as an entry.
+template <typename Fail, typename Arrive, typename Leave>
+void walk_below(OpenFolder first, std::vector<std::string>& names, Fail&& fail, Arrive&& arrive, Leave&& leave) {
+  std::vector<OpenFolder> open;
+  open.push_back(std::move(first));
+  while (!open.empty()) {
+    OpenFolder& folder = open.back();
+    if (folder.next == folder.names.size()) {
+      const FileMetadata meta = folder.metadata;
+      open.pop_back();
+      if (open.empty()) break;
+      leave(open.back().fd.get(), meta);
+      names.pop_back();
+      continue;
+    }
+    const int dir_fd = folder.fd.get();
+    names.push_back(folder.names[folder.next++]);
+    struct stat st;
+    if (::fstatat(dir_fd, names.back().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      fail(posix_errno_text(errno));
+      names.pop_back();
+      continue;
+    }
+    const FileMetadata meta = from_stat(st);
+    if (arrive(dir_fd, meta) && meta.kind == FileKind::Directory) {
+      auto child = open_folder(dir_fd, names.back(), meta);
+      if (child) {
+        open.push_back(std::move(*child));  // `folder` is not used past this point
+        continue;
+      }
+      fail(child.error_text());
+    }
+    leave(dir_fd, meta);
+    names.pop_back();
+  }
+}
+
 }  // namespace
 
 std::string posix_errno_text(int err) {
@@ -224,37 +268,16 @@ void posix_walk(const PosixRoot& root, const WalkOptions& options,
     emit_error(first.error_text());
     return;
   }
-  std::vector<OpenFolder> open;
-  open.push_back(std::move(*first));
-  while (!open.empty()) {
-    OpenFolder& folder = open.back();
-    if (folder.next == folder.names.size()) {
-      open.pop_back();
-      if (!open.empty()) names.pop_back();
-      continue;
-    }
-    const int dir_fd = folder.fd.get();
-    names.push_back(folder.names[folder.next++]);
-    const std::string& name = names.back();
-    const size_t depth = names.size();
-    struct stat st;
-    if (::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      emit_error(posix_errno_text(errno));
-      names.pop_back();
-      continue;
-    }
-    const FileMetadata meta = from_stat(st);
-    if (depth >= options.min_depth) visit(PosixWalkStep{names, depth, meta, {}});
-    if (meta.kind == FileKind::Directory && depth < options.max_depth) {
-      auto child = open_folder(dir_fd, name, meta);
-      if (child) {
-        open.push_back(std::move(*child));  // `folder` is not used past this point
-        continue;
-      }
-      emit_error(child.error_text());
-    }
-    names.pop_back();
-  }
+  // Each entry is visited on arrival, and a folder entered while it is
+  // above the deepest level asked for.
+  walk_below(
+      std::move(*first), names, emit_error,
+      [&](int, const FileMetadata& meta) {
+        const size_t depth = names.size();
+        if (depth >= options.min_depth) visit(PosixWalkStep{names, depth, meta, {}});
+        return depth < options.max_depth;
+      },
+      [](int, const FileMetadata&) {});
 }
 
 void posix_walk_contents_first(const PosixRoot& root,
@@ -269,43 +292,14 @@ void posix_walk_contents_first(const PosixRoot& root,
     emit_error(first.error_text());
     return;
   }
-  std::vector<OpenFolder> open;
-  open.push_back(std::move(*first));
-  while (!open.empty()) {
-    OpenFolder& folder = open.back();
-    if (folder.next == folder.names.size()) {
-      // Everything inside is done: the folder itself is next, as an entry
-      // of the folder above.
-      const FileMetadata meta = folder.metadata;
-      open.pop_back();
-      if (open.empty()) break;
-      PosixEntry entry(open.back().fd.get(), names.back());
-      visit(PosixWalkStep{names, names.size(), meta, {}}, entry);
-      names.pop_back();
-      continue;
-    }
-    const int dir_fd = folder.fd.get();
-    names.push_back(folder.names[folder.next++]);
-    const std::string& name = names.back();
-    struct stat st;
-    if (::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      emit_error(posix_errno_text(errno));
-      names.pop_back();
-      continue;
-    }
-    const FileMetadata meta = from_stat(st);
-    if (meta.kind == FileKind::Directory) {
-      auto child = open_folder(dir_fd, name, meta);
-      if (child) {
-        open.push_back(std::move(*child));  // `folder` is not used past this point
-        continue;
-      }
-      emit_error(child.error_text());
-    }
-    PosixEntry entry(dir_fd, name);
-    visit(PosixWalkStep{names, names.size(), meta, {}}, entry);
-    names.pop_back();
-  }
+  // Every folder is entered, and each entry visited once all inside it
+  // was, as an entry of the folder holding it.
+  walk_below(
+      std::move(*first), names, emit_error, [](int, const FileMetadata&) { return true; },
+      [&](int dir_fd, const FileMetadata& meta) {
+        PosixEntry entry(dir_fd, names.back());
+        visit(PosixWalkStep{names, names.size(), meta, {}}, entry);
+      });
 }
 
 Result<void> posix_remove_below(const PosixRoot& root, const std::vector<std::string>& names, bool directory) {

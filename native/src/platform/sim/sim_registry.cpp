@@ -5,24 +5,10 @@
 #include "platform/registry_names.h"
 #include "platform/sim/sim_machine.h"
 #include "platform/windows_error.h"
+#include "util/text.h"
 
 namespace qb {
 namespace {
-
-std::vector<std::string> split_key_path(const std::string& path) {
-  std::vector<std::string> parts;
-  std::string cur;
-  for (char c : path) {
-    if (c == '\\') {
-      if (!cur.empty()) parts.push_back(std::move(cur));
-      cur.clear();
-    } else {
-      cur.push_back(c);
-    }
-  }
-  if (!cur.empty()) parts.push_back(std::move(cur));
-  return parts;
-}
 
 std::string to_hex(const std::vector<uint8_t>& bytes) {
   static const char kHex[] = "0123456789abcdef";
@@ -253,7 +239,7 @@ SimShape sim_registry_shape() {
 
 Result<std::unique_ptr<RegistryKey>> SimRegistry::open_key(RegistryHive hive, const std::string& path,
                                                            RegistryAccess access) {
-  auto parts = split_key_path(path);
+  auto parts = split_nonempty(path, "\\");
   bool exists = false;
   state_->view(kSimRegistryArea, [&](const json& doc) { exists = find_node(doc, hive, parts) != nullptr; });
   if (!exists) return windows_error(win_error::kFileNotFound);
@@ -265,7 +251,7 @@ Result<std::unique_ptr<RegistryKey>> SimRegistry::open_key(RegistryHive hive, co
 
 Result<std::unique_ptr<RegistryKey>> SimRegistry::create_key(RegistryHive hive, const std::string& path,
                                                              RegistryAccess access) {
-  auto parts = split_key_path(path);
+  auto parts = split_nonempty(path, "\\");
   if (hive == RegistryHive::LocalMachine && !elevation_->is_elevated()) {
     // A standard user may open an existing machine key for reading, but
     // neither create keys there nor open them for writing.

@@ -5,7 +5,7 @@
 set(QB_FAKE_WEBVIEW2_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(QB_FAKE_WEBVIEW2_HEADER "${QB_DEPS_DIR}/webview2/include/WebView2.h")
 if(NOT EXISTS "${QB_FAKE_WEBVIEW2_HEADER}")
-  message(FATAL_ERROR "The WebView2 SDK header is missing: run scripts/fetch-webview2 (or make bootstrap).")
+  message(FATAL_ERROR "The WebView2 SDK header is missing: run scripts/fetch-webview2 (or make windows).")
 endif()
 find_program(QB_NODE node REQUIRED)
 

@@ -1,0 +1,176 @@
+// The build steps `make run` and `make test` share: the front end is built
+// again exactly when something it reads changed, the native tree is
+// configured again only when asked for other options, and each phase's time
+// is noted with its outcome. Each case runs the real script in a scratch
+// copy of the tree with a stand-in for the tool it drives.
+import { execFileSync, spawnSync } from 'node:child_process';
+import {
+  chmodSync,
+  copyFileSync,
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  readFileSync,
+  rmSync,
+  unlinkSync,
+  writeFileSync,
+} from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+
+const root = resolve(import.meta.dirname, '../..');
+let scratch: string;
+
+beforeEach(() => {
+  scratch = mkdtempSync(join(tmpdir(), 'qb-build-steps-'));
+  mkdirSync(join(scratch, 'scripts'));
+});
+afterEach(() => rmSync(scratch, { recursive: true, force: true }));
+
+function write(path: string, text: string) {
+  const full = join(scratch, path);
+  mkdirSync(dirname(full), { recursive: true });
+  writeFileSync(full, text);
+}
+
+function copyScript(name: string) {
+  copyFileSync(join(root, 'scripts', name), join(scratch, 'scripts', name));
+  chmodSync(join(scratch, 'scripts', name), 0o755);
+}
+
+describe('the front-end build', () => {
+  // A stand-in npm on PATH whose build counts its runs and writes what the
+  // real one writes; FAIL_BUILD makes it fail after writing.
+  beforeEach(() => {
+    copyScript('build-frontend');
+    write(
+      'bin/npm',
+      `#!/bin/sh
+[ "$*" = "run --silent build" ] || exit 9
+printf x >> runs
+mkdir -p dist build/generated
+echo '<html></html>' > dist/index.html
+echo '// table' > build/generated/embedded_assets.cpp
+[ ! -e FAIL_BUILD ]
+`,
+    );
+    chmodSync(join(scratch, 'bin/npm'), 0o755);
+    write('package.json', JSON.stringify({ name: 'scratch', private: true, scripts: { build: 'vite build' } }));
+    write('package-lock.json', '{}\n');
+    write('index.html', '<div id="root"></div>');
+    write('src/main.tsx', 'export const a = 1;\n');
+    write('src/pages/page.tsx', 'export const b = 2;\n');
+    write('tests/unit/page.test.ts', 'export {};\n');
+    write('vite.config.ts', 'export default {};\n');
+    write('scripts/embed-assets.mjs', '// table writer\n');
+  });
+
+  const env = () => ({ ...process.env, PATH: `${join(scratch, 'bin')}:${process.env.PATH}` });
+  const build = () => spawnSync(join(scratch, 'scripts/build-frontend'), { cwd: scratch, env: env(), encoding: 'utf8' });
+  const runs = () => (existsSync(join(scratch, 'runs')) ? readFileSync(join(scratch, 'runs'), 'utf8').length : 0);
+
+  it.each([
+    ['nothing changed', false, () => {}],
+    ['a source edited', true, () => write('src/pages/page.tsx', 'export const b = 3;\n')],
+    ['a source added', true, () => write('src/pages/new.tsx', 'export const c = 1;\n')],
+    ['a source deleted', true, () => unlinkSync(join(scratch, 'src/pages/page.tsx'))],
+    ['a unit test edited (the type check reads it)', true, () => write('tests/unit/page.test.ts', 'export const t = 1;\n')],
+    ['the page edited', true, () => write('index.html', '<div id="app"></div>')],
+    ['the lock file changed', true, () => write('package-lock.json', '{"lockfileVersion":3}\n')],
+    ['a configuration file changed', true, () => write('vite.config.ts', 'export default { base: "/" };\n')],
+    ['the table writer changed', true, () => write('scripts/embed-assets.mjs', '// table writer 2\n')],
+    ['a public file appeared', true, () => write('public/robots.txt', 'no\n')],
+    ['dist/ was removed', true, () => rmSync(join(scratch, 'dist'), { recursive: true })],
+    ['the asset table was removed', true, () => unlinkSync(join(scratch, 'build/generated/embedded_assets.cpp'))],
+  ])('after "%s" builds again: %s', (_what, rebuilds, change) => {
+    expect(build().status).toBe(0);
+    expect(runs()).toBe(1);
+    change();
+    expect(build().status).toBe(0);
+    expect(runs()).toBe(rebuilds ? 2 : 1);
+    // And once built, a further run has nothing to do.
+    expect(build().status).toBe(0);
+    expect(runs()).toBe(rebuilds ? 2 : 1);
+  });
+
+  it('builds again after a failed build, and --force always builds', () => {
+    write('FAIL_BUILD', '');
+    expect(build().status).not.toBe(0);
+    unlinkSync(join(scratch, 'FAIL_BUILD'));
+    expect(build().status).toBe(0);
+    expect(runs()).toBe(2);
+    execFileSync(join(scratch, 'scripts/build-frontend'), ['--force'], { cwd: scratch, env: env(), stdio: 'ignore' });
+    expect(runs()).toBe(3);
+  });
+});
+
+describe('configuring a native tree', () => {
+  // A stand-in cmake on PATH that logs each call and writes build.ninja.
+  beforeEach(() => {
+    copyScript('configure');
+    write(
+      'bin/cmake',
+      `#!/bin/sh
+echo "$@" >> "${scratch}/cmake-calls"
+while [ $# -gt 0 ]; do [ "$1" = -B ] && { mkdir -p "$2"; touch "$2/build.ninja"; }; shift; done
+`,
+    );
+    chmodSync(join(scratch, 'bin/cmake'), 0o755);
+  });
+
+  const configure = (env: Record<string, string>, ...options: string[]) =>
+    execFileSync(join(scratch, 'scripts/configure'), ['build/tree', ...options], {
+      cwd: scratch,
+      env: { ...process.env, PATH: `${join(scratch, 'bin')}:${process.env.PATH}`, CC: '', CXX: '', ...env },
+    });
+  const calls = () =>
+    existsSync(join(scratch, 'cmake-calls')) ? readFileSync(join(scratch, 'cmake-calls'), 'utf8').trim().split('\n') : [];
+
+  it('configures once per set of options and compilers', () => {
+    configure({}, '-DCMAKE_BUILD_TYPE=Debug');
+    configure({}, '-DCMAKE_BUILD_TYPE=Debug');
+    expect(calls()).toHaveLength(1);
+    expect(calls()[0]).toContain('-B build/tree -G Ninja -DCMAKE_BUILD_TYPE=Debug');
+    configure({}, '-DCMAKE_BUILD_TYPE=Release');
+    expect(calls()).toHaveLength(2);
+    configure({ CXX: 'clang++' }, '-DCMAKE_BUILD_TYPE=Release');
+    expect(calls()).toHaveLength(3);
+    // A tree that lost its build file is configured again.
+    unlinkSync(join(scratch, 'build/tree/build.ninja'));
+    configure({ CXX: 'clang++' }, '-DCMAKE_BUILD_TYPE=Release');
+    expect(calls()).toHaveLength(4);
+  });
+});
+
+describe('phase times', () => {
+  beforeEach(() => copyScript('phase'));
+
+  it('notes each phase with its outcome, passes its exit code on and prints the table', () => {
+    const log = join(scratch, 'phases');
+    const phase = (...args: string[]) =>
+      spawnSync(join(scratch, 'scripts/phase'), args, { env: { ...process.env, QB_PHASE_LOG: log }, encoding: 'utf8' });
+    expect(phase('build: one', 'sh', '-c', 'echo built').stdout).toBe('built\n');
+    expect(phase('tests: two', 'sh', '-c', 'exit 3').status).toBe(3);
+    const lines = readFileSync(log, 'utf8').trim().split('\n').map((l) => l.split('\t'));
+    expect(lines.map(([name, , outcome]) => [name, outcome])).toEqual([
+      ['build: one', 'ok'],
+      ['tests: two', 'FAILED (3)'],
+    ]);
+    expect(lines.every(([, seconds]) => /^\d+\.\d$/.test(seconds))).toBe(true);
+
+    writeFileSync(log, 'bootstrap\t1.5\tok\nbuild: sanitizer\t61.5\tok\nfuzz\t15.0\tFAILED (1)\n');
+    const table = phase('--table', log).stdout.split('\n');
+    expect(table[0]).toMatch(/^phase\s+m:ss\s+outcome$/);
+    expect(table[2]).toMatch(/^build: sanitizer\s+1:01\.5\s+ok$/);
+    expect(table[3]).toMatch(/^fuzz\s+0:15\.0\s+FAILED \(1\)$/);
+    expect(table[4]).toMatch(/^total\s+1:18\.0$/);
+  });
+
+  it('only runs the command when no log is named', () => {
+    const env = { ...process.env };
+    delete env.QB_PHASE_LOG;
+    const result = spawnSync(join(scratch, 'scripts/phase'), ['x', 'sh', '-c', 'exit 4'], { env, cwd: scratch });
+    expect(result.status).toBe(4);
+  });
+});
