@@ -3,8 +3,9 @@
 // to a function that calls it. Passing one costs two words and never
 // allocates, where a std::function made from a lambda that captures more
 // than two pointers allocates each time; callbacks called once per word of
-// a text are passed this way. It must not outlive what it refers to, so it
-// is only ever a parameter.
+// a text are passed this way. It must not outlive what it refers to: make
+// one from a named function object, or as a call's argument, never from a
+// temporary that a stored copy would outlive.
 #include <functional>
 #include <memory>
 #include <type_traits>

@@ -23,9 +23,10 @@ namespace {
 template <class Find>
 void split_words(std::string_view text, bool at_start, SplitBehavior behavior, bool invert, const Find& find,
                  WordSink sink) {
-  SplitRanges ranges(behavior, [&](std::size_t start, std::size_t end) {
+  const auto kept = [&](std::size_t start, std::size_t end) {
     if (start != end) sink(text.substr(start, end - start), at_start && start == 0);
-  });
+  };
+  SplitRanges ranges(behavior, kept);  // holds on to `kept`, which outlives it
   find(text, [&](const MatchSegment& s) {
     ranges.add(invert ? MatchSegment{s.start, s.end, !s.is_match} : s);
   });

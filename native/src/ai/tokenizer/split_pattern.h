@@ -35,7 +35,8 @@ void for_each_char_segment(const std::function<bool(char32_t)>& pred, std::strin
 
 // Turns the segments, fed in order, into the byte ranges the behaviour
 // keeps, each handed on as soon as no later segment can change it. Empty
-// ranges are handed on too (callers drop them).
+// ranges are handed on too (callers drop them). `sink` is held, so what it
+// refers to must outlive this.
 class SplitRanges {
  public:
   using RangeSink = FunctionRef<void(std::size_t start, std::size_t end)>;
