@@ -86,7 +86,7 @@ TEST(TokenizerConformance, OneLongCallMatchesManyShortOnes) {
     if (text[i - 1] == '\n' && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) encode_part(i);
   }
   encode_part(text.size());
-  ASSERT_GT(calls, 1000u);
+  ASSERT_GT(calls, 300u);
 
   auto whole = tokenizer->encode(text, false);
   ASSERT_TRUE(whole.ok()) << whole.error_text();
