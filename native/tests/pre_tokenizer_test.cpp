@@ -20,6 +20,13 @@ TEST(TokenizerPreTokenizer, SplitBehaviours) {
       {split_regex("-", "MergedWithPrevious"), "the-final--countdown", {"the-", "final-", "-", "countdown"}},
       {split_regex("-", "MergedWithNext"), "the-final--countdown", {"the", "-final", "-", "-countdown"}},
       {split_regex("-", "Contiguous"), "the-final--countdown", {"the", "-", "final", "--", "countdown"}},
+      // Delimiters at either end and side by side: a match held for the
+      // next gap, or a gap waiting for its match, must still come out.
+      {split_regex("-", "MergedWithNext"), "-a--", {"-a", "-", "-"}},
+      {split_regex("-", "MergedWithPrevious"), "--a-", {"-", "-", "a-"}},
+      {split_regex("-", "Contiguous"), "--a--b", {"--", "a", "--", "b"}},
+      {split_regex("-", "Removed"), "---", {}},
+      {split_regex("-", "Isolated"), "", {}},
       // Inverted, the pattern names what to keep.
       {split_regex("[a-z]+", "Removed", true), "ab12cd3", {"ab", "cd"}},
       {split_regex("[a-z]+", "Isolated", true), "ab12cd3", {"ab", "12", "cd", "3"}},
@@ -53,6 +60,7 @@ TEST(TokenizerPreTokenizer, DigitsMetaspaceByteLevelAndSequence) {
       {metaspace("always", false), "Hey friend!", {"\u2581Hey\u2581friend!"}},
       {metaspace("never", true), "Hey friend", {"Hey", "\u2581friend"}},
       {metaspace("always", true), " Hey", {"\u2581Hey"}},  // no second marker
+      {metaspace("always", true), "\u2581Hey you", {"\u2581Hey", "\u2581you"}},
       {byte_level_regex, "Hello world", {"\u0120Hello", "\u0120world"}},
       {byte_level_regex, "it's 42!!", {"\u0120it", "'s", "\u012042", "!!"}},
       {byte_level_plain, "Hi you\n", {"Hi\u0120you\u010a"}},
@@ -61,6 +69,14 @@ TEST(TokenizerPreTokenizer, DigitsMetaspaceByteLevelAndSequence) {
         {"pretokenizers", {split_regex("\\s+", "Removed"), {{"type", "Digits"}, {"individual_digits", true}}}}},
        "ab 12",
        {"ab", "1", "2"}},
+      // Nested Sequences run their steps in the same order, and each step
+      // works on every word the step before made.
+      {{{"type", "Sequence"},
+        {"pretokenizers",
+         {{{"type", "Sequence"}, {"pretokenizers", {split_regex("\\s+", "Removed")}}},
+          {{"type", "Sequence"}, {"pretokenizers", {{{"type", "Digits"}, {"individual_digits", true}}, byte_level_plain}}}}}},
+       "a1 \u00e92",
+       {"a", "1", "\u00c3\u00a9", "2"}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(pre_tokenize(c.description, c.input), c.expected) << c.description.dump();

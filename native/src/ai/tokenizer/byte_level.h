@@ -9,8 +9,9 @@
 
 namespace qb::byte_level {
 
-// Each byte of `bytes` spelled as its alphabet character (UTF-8).
-std::string encode_bytes(std::string_view bytes);
+// Each byte of `bytes` spelled as its alphabet character (UTF-8), in place
+// of what `out` held; `out` keeps its memory from word to word.
+void encode_bytes(std::string_view bytes, std::string& out);
 
 // The byte an alphabet character stands for; none for other characters.
 std::optional<std::uint8_t> byte_for_char(char32_t cp);

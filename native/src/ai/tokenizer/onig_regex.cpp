@@ -61,8 +61,7 @@ OnigRegex::~OnigRegex() {
   if (impl_ && impl_->regex) onig_free(impl_->regex);
 }
 
-std::vector<std::pair<std::size_t, std::size_t>> OnigRegex::find_all(std::string_view text) const {
-  std::vector<std::pair<std::size_t, std::size_t>> matches;
+void OnigRegex::for_each_match(std::string_view text, FunctionRef<void(std::size_t, std::size_t)> found) const {
   std::unique_ptr<OnigRegion, RegionDeleter> region(onig_region_new());
   std::unique_ptr<OnigMatchParam, MatchParamDeleter> param(onig_new_match_param());
   if (!region || !param) throw TokenizerError("out of memory for a regular expression search");
@@ -89,12 +88,11 @@ std::vector<std::pair<std::size_t, std::size_t>> OnigRegex::find_all(std::string
       from += n == 0 ? 1 : n;
       continue;
     }
-    matches.emplace_back(start, stop);
     have_last = true;
     last_end = stop;
     from = stop;
+    found(start, stop);
   }
-  return matches;
 }
 
 }  // namespace qb

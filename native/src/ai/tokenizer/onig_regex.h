@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
+
+#include "util/function_ref.h"
 
 namespace qb {
 
@@ -21,10 +21,12 @@ class OnigRegex {
   OnigRegex(const OnigRegex&) = delete;
   OnigRegex& operator=(const OnigRegex&) = delete;
 
-  // Byte ranges of every match, in order. An empty match right at the end of
-  // the previous one is skipped so the walk always moves forward. Throws
-  // TokenizerError when the engine gives up (for example its retry limit).
-  std::vector<std::pair<std::size_t, std::size_t>> find_all(std::string_view text) const;
+  // Hands the byte range of every match to `found`, in order, as the search
+  // reaches it, so a long text's matches are never all held at once. An
+  // empty match right at the end of the previous one is skipped so the walk
+  // always moves forward. Throws TokenizerError when the engine gives up
+  // (for example its retry limit).
+  void for_each_match(std::string_view text, FunctionRef<void(std::size_t start, std::size_t end)> found) const;
 
  private:
   struct Impl;

@@ -1,6 +1,7 @@
 #include "ai/tokenizer/pre_tokenizer.h"
 
 #include <string>
+#include <utility>
 
 #include "ai/tokenizer/byte_level.h"
 #include "ai/tokenizer/json_fields.h"
@@ -17,46 +18,48 @@ namespace qb {
 
 namespace {
 
-class SequencePreTokenizer final : public PreTokenizer {
- public:
-  explicit SequencePreTokenizer(std::vector<std::unique_ptr<PreTokenizer>> steps) : steps_(std::move(steps)) {}
-  void pre_tokenize(std::vector<TextPiece>& pieces) const override {
-    // Each step may double the text (ByteLevel spells bytes as up to two
-    // bytes), so a chain of them is bounded step by step, not at the end.
-    for (const auto& step : steps_) {
-      step->pre_tokenize(pieces);
-      check_working_size(pieces);
-    }
-  }
+// Hands on the non-empty ranges of `text` that `behavior` keeps of the
+// segments `find` gives, each with the start flag of its own place.
+template <class Find>
+void split_words(std::string_view text, bool at_start, SplitBehavior behavior, bool invert, const Find& find,
+                 WordSink sink) {
+  const auto kept = [&](std::size_t start, std::size_t end) {
+    if (start != end) sink(text.substr(start, end - start), at_start && start == 0);
+  };
+  SplitRanges ranges(behavior, kept);  // holds on to `kept`, which outlives it
+  find(text, [&](const MatchSegment& s) {
+    ranges.add(invert ? MatchSegment{s.start, s.end, !s.is_match} : s);
+  });
+  ranges.finish();
+}
 
- private:
-  std::vector<std::unique_ptr<PreTokenizer>> steps_;
-};
-
-class ByteLevelPreTokenizer final : public PreTokenizer {
+class ByteLevelStep final : public PreTokenizeStep {
  public:
-  ByteLevelPreTokenizer(bool add_prefix_space, bool use_regex) : add_prefix_space_(add_prefix_space) {
+  ByteLevelStep(bool add_prefix_space, bool use_regex) : add_prefix_space_(add_prefix_space) {
     if (use_regex) {
       static const auto gpt2 = std::make_shared<const OnigRegex>(byte_level::kGpt2Pattern);
       regex_ = gpt2;
     }
   }
-  void pre_tokenize(std::vector<TextPiece>& pieces) const override {
-    if (add_prefix_space_) {
-      // Every piece gets the space, not only the first: that is what the
-      // reference does after added tokens have cut the text.
-      for (auto& p : pieces) {
-        if (!p.added_token_id && (p.text.empty() || p.text[0] != ' ')) p.text.insert(0, " ");
-      }
+  void split(std::string_view text, bool at_start, WordScratch& scratch, WordSink sink) const override {
+    std::string_view source = text;
+    // Every piece gets the space, not only the first: that is what the
+    // reference does after added tokens have cut the text.
+    if (add_prefix_space_ && (text.empty() || text[0] != ' ')) {
+      scratch.text.assign(" ");
+      scratch.text.append(text);
+      source = scratch.text;
     }
-    if (regex_) {
-      const OnigRegex& regex = *regex_;
-      split_pieces(pieces, [&regex](std::string_view text) { return regex_segments(regex, text); },
-                   SplitBehavior::Isolated);
+    auto encoded = [&](std::string_view part, bool part_at_start) {
+      byte_level::encode_bytes(part, scratch.word);
+      sink(scratch.word, part_at_start);
+    };
+    if (!regex_) {
+      encoded(source, at_start);
+      return;
     }
-    for (auto& p : pieces) {
-      if (!p.added_token_id) p.text = byte_level::encode_bytes(p.text);
-    }
+    split_words(source, at_start, SplitBehavior::Isolated, false,
+                [this](std::string_view t, SegmentSink found) { for_each_regex_segment(*regex_, t, found); }, encoded);
   }
 
  private:
@@ -64,51 +67,48 @@ class ByteLevelPreTokenizer final : public PreTokenizer {
   std::shared_ptr<const OnigRegex> regex_;
 };
 
-class MetaspacePreTokenizer final : public PreTokenizer {
+class MetaspaceStep final : public PreTokenizeStep {
  public:
-  explicit MetaspacePreTokenizer(MetaspaceSettings settings) : s_(std::move(settings)) {}
-  void pre_tokenize(std::vector<TextPiece>& pieces) const override {
-    for (auto& p : pieces) {
-      if (p.added_token_id) continue;
-      std::string out;
-      out.reserve(p.text.size() + 8);
-      for (const char c : p.text) {
-        if (c == ' ') {
-          out.append(s_.replacement_text);
-        } else {
-          out.push_back(c);
-        }
+  explicit MetaspaceStep(MetaspaceSettings settings) : s_(std::move(settings)) {}
+  void split(std::string_view text, bool at_start, WordScratch& scratch, WordSink sink) const override {
+    std::string& out = scratch.text;
+    out.clear();
+    // No second marker in front of one that is there already, or that a
+    // leading space becomes.
+    const bool starts_with_marker = text.starts_with(' ') || text.starts_with(s_.replacement_text);
+    const bool prepend = !starts_with_marker && (s_.prepend_scheme == PrependScheme::Always ||
+                                                (s_.prepend_scheme == PrependScheme::First && at_start));
+    if (prepend) out.append(s_.replacement_text);
+    for (const char c : text) {
+      if (c == ' ') {
+        out.append(s_.replacement_text);
+      } else {
+        out.push_back(c);
       }
-      const bool starts_with_marker = out.compare(0, s_.replacement_text.size(), s_.replacement_text) == 0;
-      const bool prepend = !starts_with_marker && (s_.prepend_scheme == PrependScheme::Always ||
-                                                   (s_.prepend_scheme == PrependScheme::First && p.at_start));
-      if (prepend) out.insert(0, s_.replacement_text);
-      p.text = std::move(out);
     }
-    if (s_.split) {
-      const char32_t marker = s_.replacement;
-      split_pieces(pieces, [marker](std::string_view text) {
-            return char_segments([marker](char32_t c) { return c == marker; }, text);
-          },
-          SplitBehavior::MergedWithNext);
+    if (!s_.split) {
+      sink(out, at_start);
+      return;
     }
+    const char32_t marker = s_.replacement;
+    split_words(out, at_start, SplitBehavior::MergedWithNext, false,
+                [marker](std::string_view t, SegmentSink found) {
+                  for_each_char_segment([marker](char32_t c) { return c == marker; }, t, found);
+                },
+                sink);
   }
 
  private:
   MetaspaceSettings s_;
 };
 
-class SplitPreTokenizer final : public PreTokenizer {
+class SplitStep final : public PreTokenizeStep {
  public:
-  SplitPreTokenizer(TextPattern pattern, SplitBehavior behavior, bool invert)
+  SplitStep(TextPattern pattern, SplitBehavior behavior, bool invert)
       : pattern_(std::move(pattern)), behavior_(behavior), invert_(invert) {}
-  void pre_tokenize(std::vector<TextPiece>& pieces) const override {
-    split_pieces(pieces, [this](std::string_view text) {
-          auto segments = pattern_.segments(text);
-          if (invert_) invert_segments(segments);
-          return segments;
-        },
-        behavior_);
+  void split(std::string_view text, bool at_start, WordScratch&, WordSink sink) const override {
+    split_words(text, at_start, behavior_, invert_,
+                [this](std::string_view t, SegmentSink found) { pattern_.for_each_segment(t, found); }, sink);
   }
 
  private:
@@ -117,21 +117,20 @@ class SplitPreTokenizer final : public PreTokenizer {
   bool invert_;
 };
 
-class DigitsPreTokenizer final : public PreTokenizer {
+class DigitsStep final : public PreTokenizeStep {
  public:
-  explicit DigitsPreTokenizer(bool individual) : individual_(individual) {}
-  void pre_tokenize(std::vector<TextPiece>& pieces) const override {
-    split_pieces(pieces, [](std::string_view text) { return char_segments(unicode_props::is_numeric, text); },
-                 individual_ ? SplitBehavior::Isolated : SplitBehavior::Contiguous);
+  explicit DigitsStep(bool individual) : individual_(individual) {}
+  void split(std::string_view text, bool at_start, WordScratch&, WordSink sink) const override {
+    split_words(text, at_start, individual_ ? SplitBehavior::Isolated : SplitBehavior::Contiguous, false,
+                [](std::string_view t, SegmentSink found) { for_each_char_segment(unicode_props::is_numeric, t, found); },
+                sink);
   }
 
  private:
   bool individual_;
 };
 
-}  // namespace
-
-std::unique_ptr<PreTokenizer> parse_pre_tokenizer(const json& node, int depth) {
+void parse_steps(const json& node, int depth, std::vector<std::unique_ptr<PreTokenizeStep>>& steps) {
   using namespace json_fields;
   if (depth > tokenizer_limits::kMaxComponentDepth) throw TokenizerError("pre_tokenizer Sequence nests too deeply");
   const std::string type = component_type(node, "pre_tokenizer");
@@ -142,27 +141,76 @@ std::unique_ptr<PreTokenizer> parse_pre_tokenizer(const json& node, int depth) {
       throw TokenizerError(where + ": field \"pretokenizers\" must be a list of at most " +
                            std::to_string(tokenizer_limits::kMaxSequenceItems) + " pre-tokenizers");
     }
-    std::vector<std::unique_ptr<PreTokenizer>> steps;
-    for (const auto& item : list) steps.push_back(parse_pre_tokenizer(item, depth + 1));
-    return std::make_unique<SequencePreTokenizer>(std::move(steps));
+    for (const auto& item : list) parse_steps(item, depth + 1, steps);
+    return;
   }
   if (type == "ByteLevel") {
     // trim_offsets only moves offsets, which this tokenizer does not report.
     bool_field(node, "trim_offsets", true, where);
-    return std::make_unique<ByteLevelPreTokenizer>(bool_field(node, "add_prefix_space", true, where),
-                                                   bool_field(node, "use_regex", true, where));
+    steps.push_back(std::make_unique<ByteLevelStep>(bool_field(node, "add_prefix_space", true, where),
+                                                    bool_field(node, "use_regex", true, where)));
+    return;
   }
-  if (type == "Metaspace") return std::make_unique<MetaspacePreTokenizer>(parse_metaspace_settings(node, where));
+  if (type == "Metaspace") {
+    steps.push_back(std::make_unique<MetaspaceStep>(parse_metaspace_settings(node, where)));
+    return;
+  }
   if (type == "Split") {
-    return std::make_unique<SplitPreTokenizer>(
+    steps.push_back(std::make_unique<SplitStep>(
         TextPattern::from_json(require(node, "pattern", where), where),
-        parse_split_behavior(string_field(node, "behavior", where, 32)), bool_field(node, "invert", false, where));
+        parse_split_behavior(string_field(node, "behavior", where, 32)), bool_field(node, "invert", false, where)));
+    return;
   }
   if (type == "Digits") {
     unicode_props::require_unicode_rules(where);
-    return std::make_unique<DigitsPreTokenizer>(bool_field(node, "individual_digits", false, where));
+    steps.push_back(std::make_unique<DigitsStep>(bool_field(node, "individual_digits", false, where)));
+    return;
   }
   throw TokenizerError("unsupported pre_tokenizer type \"" + type + "\"");
+}
+
+}  // namespace
+
+PreTokenizer::PreTokenizer(std::vector<std::unique_ptr<PreTokenizeStep>> steps) : steps_(std::move(steps)) {}
+PreTokenizer::~PreTokenizer() = default;
+
+void PreTokenizer::Pass::words(std::string_view text, bool at_start, WordSink sink) { feed(0, text, at_start, sink); }
+
+void PreTokenizer::Pass::feed(std::size_t step, std::string_view text, bool at_start, WordSink sink) {
+  if (step == pre_.steps_.size()) {
+    sink(text, at_start);
+    return;
+  }
+  pre_.steps_[step]->split(text, at_start, scratch_[step], [&](std::string_view word, bool word_at_start) {
+    made_[step] += word.size();
+    if (made_[step] > tokenizer_limits::kMaxWorkingBytes) {
+      throw TokenizerError("text grew beyond " + std::to_string(tokenizer_limits::kMaxWorkingBytes) +
+                           " bytes while encoding");
+    }
+    feed(step + 1, word, word_at_start, sink);
+  });
+}
+
+void PreTokenizer::pre_tokenize(std::vector<TextPiece>& pieces) const {
+  std::vector<TextPiece> out;
+  out.reserve(pieces.size());
+  Pass pass(*this);
+  for (auto& piece : pieces) {
+    if (piece.added_token_id) {
+      out.push_back(std::move(piece));
+      continue;
+    }
+    pass.words(piece.text, piece.at_start, [&](std::string_view word, bool at_start) {
+      out.push_back({std::string(word), at_start, std::nullopt});
+    });
+  }
+  pieces = std::move(out);
+}
+
+std::unique_ptr<PreTokenizer> parse_pre_tokenizer(const json& node) {
+  std::vector<std::unique_ptr<PreTokenizeStep>> steps;
+  parse_steps(node, 0, steps);
+  return std::make_unique<PreTokenizer>(std::move(steps));
 }
 
 }  // namespace qb

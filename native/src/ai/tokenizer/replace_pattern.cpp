@@ -28,31 +28,20 @@ TextPattern TextPattern::from_json(const json& pattern, std::string_view where) 
   return out;
 }
 
-std::vector<MatchSegment> TextPattern::segments(std::string_view text) const {
-  return regex_ ? regex_segments(*regex_, text) : literal_segments(literal_, text);
+void TextPattern::for_each_segment(std::string_view text, SegmentSink sink) const {
+  if (regex_) {
+    for_each_regex_segment(*regex_, text, sink);
+  } else {
+    for_each_literal_segment(literal_, text, sink);
+  }
 }
 
 std::string TextPattern::replace_all(std::string_view text, std::string_view content) const {
   std::string out;
   out.reserve(text.size());
-  if (!regex_ && !literal_.empty()) {
-    // Straight through the text: a list of every match of a space in a long
-    // text would take several times the text's own memory.
-    std::size_t kept = 0;
-    for (std::size_t at = text.find(literal_); at != std::string_view::npos; at = text.find(literal_, kept)) {
-      out.append(text.substr(kept, at - kept));
-      out.append(content);
-      kept = at + literal_.size();
-      if (out.size() > tokenizer_limits::kMaxWorkingBytes) break;
-    }
-    if (out.size() <= tokenizer_limits::kMaxWorkingBytes) out.append(text.substr(kept));
-    if (out.size() > tokenizer_limits::kMaxWorkingBytes) {
-      throw TokenizerError("text grew beyond " + std::to_string(tokenizer_limits::kMaxWorkingBytes) +
-                           " bytes while replacing");
-    }
-    return out;
-  }
-  for (const auto& s : segments(text)) {
+  // Straight through the text: a list of every match of a space in a long
+  // text would take several times the text's own memory.
+  for_each_segment(text, [&](const MatchSegment& s) {
     if (s.is_match) {
       out.append(content);
     } else {
@@ -64,7 +53,7 @@ std::string TextPattern::replace_all(std::string_view text, std::string_view con
       throw TokenizerError("text grew beyond " + std::to_string(tokenizer_limits::kMaxWorkingBytes) +
                            " bytes while replacing");
     }
-  }
+  });
   return out;
 }
 

@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "ai/tokenizer/split_pattern.h"
 #include "util/json_text.h"
@@ -17,7 +16,7 @@ class TextPattern {
   // or its expression does not compile.
   static TextPattern from_json(const json& pattern, std::string_view where);
 
-  std::vector<MatchSegment> segments(std::string_view text) const;
+  void for_each_segment(std::string_view text, SegmentSink sink) const;
   std::string replace_all(std::string_view text, std::string_view content) const;
 
  private:

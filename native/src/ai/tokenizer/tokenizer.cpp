@@ -163,16 +163,18 @@ Result<std::vector<std::uint32_t>> Tokenizer::encode(std::string_view text, bool
       std::erase_if(pieces, [](const TextPiece& piece) { return piece.text.empty(); });
     }
     p.added.split_normalized(pieces);
-    if (p.pre_tokenizer) {
-      p.pre_tokenizer->pre_tokenize(pieces);
-      check_working_size(pieces);
-    }
 
+    // Each word goes to the model as soon as the pre-tokenizer has made it,
+    // so the words of a long text are never all held at once.
     std::vector<std::uint32_t> ids;
     ids.reserve(text.size() / 3 + 8);
+    std::optional<PreTokenizer::Pass> pass;
+    if (p.pre_tokenizer) pass.emplace(*p.pre_tokenizer);
     for (const auto& piece : pieces) {
       if (piece.added_token_id) {
         ids.push_back(*piece.added_token_id);
+      } else if (pass) {
+        pass->words(piece.text, piece.at_start, [&](std::string_view word, bool) { p.model->tokenize(word, ids); });
       } else {
         p.model->tokenize(piece.text, ids);
       }
