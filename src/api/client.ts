@@ -14,6 +14,7 @@ import type {
   CleanupEstimates,
   CleanupResult,
   DatabaseExport,
+  HistoryCounts,
   NetworkDiagnostics,
   OptimisationRecord,
   PowerPlanInfo,
@@ -95,8 +96,11 @@ export const api = {
     send<TweakOutcome>('apply_tweak', withOptional({ tweakId }, { value }), (p) => p.previewApplied(tweakId)),
   restoreTweak: (tweakId: string) =>
     send<TweakOutcome>('restore_tweak', { tweakId }, (p) => p.previewRestored(tweakId)),
-  getOptimisationHistory: () =>
-    send<OptimisationRecord[]>('get_optimisation_history', undefined, (p) => p.previewHistory()),
+  // The 200 newest rows after skipping `offset` of them.
+  getOptimisationHistory: (offset?: number) =>
+    send<OptimisationRecord[]>('get_optimisation_history', withOptional({}, { offset }), (p) => p.previewHistory(offset)),
+  getOptimisationHistoryCounts: () =>
+    send<HistoryCounts>('get_optimisation_history', { counts: true }, (p) => p.previewHistoryCounts()),
   clearOptimisationHistory: () => send<number>('clear_optimisation_history'),
   disableFullscreenOptimizations: () => send<string>('disable_fullscreen_optimizations'),
 

@@ -97,6 +97,20 @@ std::optional<std::string> CommandContext::optional_text(std::string_view key) {
   return v->get<std::string>();
 }
 
+std::optional<uint64_t> CommandContext::optional_count(std::string_view key) {
+  const json* v = find(key);
+  if (!v || v->is_null()) return std::nullopt;
+  if (!v->is_number_unsigned()) fail(invocation_, key, mismatch(*v, "u64"));
+  return v->get<uint64_t>();
+}
+
+bool CommandContext::optional_flag(std::string_view key) {
+  const json* v = find(key);
+  if (!v || v->is_null()) return false;
+  if (!v->is_boolean()) fail(invocation_, key, mismatch(*v, "a boolean"));
+  return v->get<bool>();
+}
+
 std::optional<json> CommandContext::optional_json(std::string_view key) {
   json* v = find(key);
   if (!v || v->is_null()) return std::nullopt;

@@ -31,7 +31,7 @@ HistoryEntry restore_item(Registry& registry, const TweakDefinition& tweak, cons
   const auto tweak_lock = lock_tweak(tweak.id);
   const Result<TweakOutcome> outcome =
       value == kNotSet ? restore_tweak_value(registry, tweak) : put_back_value(registry, tweak, value);
-  return history_entry(registry, tweak, outcome, HistoryKind::RolledBack);
+  return history_entry(registry, tweak, outcome, HistoryKind::Restored);
 }
 
 }  // namespace
