@@ -119,7 +119,14 @@ export default function OptimisationHistory() {
 
   const exportJson = async () => {
     if (await copyText(JSON.stringify(records, null, 2))) {
-      notify.success('Exported', 'History copied to clipboard as JSON');
+      // Only the rows loaded are copied: say so while older ones are not.
+      const total = counts?.total ?? records.length;
+      notify.success(
+        'Exported',
+        records.length < total
+          ? `The newest ${records.length} of ${total} changes copied to clipboard as JSON; show older rows to copy them too`
+          : 'History copied to clipboard as JSON',
+      );
     } else {
       notify.error('Export Failed', 'The clipboard did not accept the history.');
     }
