@@ -91,6 +91,25 @@ describe('history tab', () => {
     expect(screen.getByRole('searchbox', { name: 'Search operations' })).toBeTruthy();
   });
 
+  it('a value a restore point put back is a Restored row that can be rolled back, until a rollback undoes it', async () => {
+    await openCentre({
+      bridge: (b) =>
+        b.answer('get_optimisation_history', historyAnswer([
+          row({ id: 'put', tweak_id: 'game-mode', name: 'Game Mode', rolled_back_at: 1_700_000_300, timestamp: 1_700_000_300 }),
+          row({ id: 'back', tweak_id: 'game-mode', name: 'Game Mode', rolled_back: 1, rolled_back_at: 1_700_000_200, timestamp: 1_700_000_200 }),
+          row({ id: 'old-put', tweak_id: 'game-mode', name: 'Game Mode', rolled_back_at: 1_700_000_100, timestamp: 1_700_000_100 }),
+        ])),
+    });
+    const all = screen.getAllByTestId('history-row');
+    expect(rowsShown()).toEqual(['restored', 'rolled-back', 'restored']);
+    expect(all.map((r) => within(r).getByTestId('history-status').textContent)).toEqual(['Restored', 'Rolled Back', 'Restored']);
+    expect(all[0].textContent).toContain("restored to the restore point's value");
+    expect(all.map((r) => within(r).queryByRole('button', { name: /^Rollback/ }) !== null)).toEqual([true, false, false]);
+    expect(within(all[2]).getByTestId('rolled-back-note')).toBeTruthy();
+    fireEvent.change(screen.getByRole('combobox', { name: 'Result' }), { target: { value: 'restored' } });
+    expect(rowsShown()).toEqual(['restored', 'restored']);
+  });
+
   it('an applied row undone by a later rollback says so and offers no second rollback', async () => {
     await openCentre({
       bridge: (b) =>

@@ -24,6 +24,15 @@ async function scanOnce(page) {
   await page.getByTestId('scan-footer').waitFor({ timeout: 15_000 });
 }
 
+// Waits until the bell counts `n` notices: each scan and each fix adds one.
+async function notices(page, n) {
+  await page.waitForFunction(
+    (want) => document.querySelector('[aria-label^="Notifications"]')?.getAttribute('aria-label') === `Notifications (${want})`,
+    n,
+    { timeout: 30_000 },
+  );
+}
+
 // The findings as the page lists them: title and whether a Fix is offered.
 function findings(page) {
   return page
@@ -49,6 +58,7 @@ describe('system scanner fixes', () => {
     const view = await ctx.open('/system-scanner');
     const { page } = view;
     await scanOnce(page);
+    await notices(page, 1);
     assert.equal(
       await page.getByTestId('scan-footer').locator('span').nth(1).textContent(),
       '5 checks read from this PC, 33 to check by hand',
@@ -68,8 +78,9 @@ describe('system scanner fixes', () => {
     assert.ok(listed.includes(untick));
     await dialog.getByRole('checkbox', { name: new RegExp(`^${untick}`) }).uncheck();
     await dialog.getByRole('button', { name: `Apply ${listed.length - 1} tweaks` }).click();
-    await page.getByRole('button', { name: 'Run Full Scan' }).waitFor({ timeout: 20_000 });
-    await page.getByTestId('scan-footer').waitFor({ timeout: 15_000 });
+    // "Fix Applied", then the rescan's "Scan Complete".
+    await notices(page, 3);
+    await page.getByTestId('scan-footer').waitFor();
 
     assert.deepEqual(preferences(), before);
     const byName = new Map(catalogue.map((t) => [t.name, t.id]));
@@ -80,8 +91,8 @@ describe('system scanner fixes', () => {
 
     // What is left is only the unticked tweak: one, so no list to tick.
     await page.getByRole('button', { name: 'Fix Recommended tweaks not applied' }).click();
-    await page.waitForFunction(() => !document.querySelector('[aria-label="Fix Recommended tweaks not applied"]'), null, { timeout: 20_000 });
-    await page.getByTestId('scan-footer').waitFor({ timeout: 15_000 });
+    await notices(page, 5);
+    await page.getByTestId('scan-footer').waitFor();
     assert.equal(await page.getByRole('dialog').count(), 0);
     assert.equal((await status('advertising-id')).isApplied, true);
     assert.ok(!(await findings(page)).some((f) => f.title === 'Recommended tweaks not applied'), 'the finding came back');
