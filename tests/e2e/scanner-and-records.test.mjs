@@ -77,6 +77,7 @@ describe('system scanner fixes', () => {
     const untick = 'Disable Advertising ID';
     assert.ok(listed.includes(untick));
     await dialog.getByRole('checkbox', { name: new RegExp(`^${untick}`) }).uncheck();
+    await view.screenshot('system-scanner-fix-dialog');
     await dialog.getByRole('button', { name: `Apply ${listed.length - 1} tweaks` }).click();
     // "Fix Applied", then the rescan's "Scan Complete".
     await notices(page, 3);
