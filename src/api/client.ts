@@ -73,6 +73,17 @@ function withOptional(args: Args, optional: Args): Args {
   return out;
 }
 
+// The 200 newest history rows after skipping `offset` of them; or, asked
+// for `counts`, the counters of the whole history.
+function getOptimisationHistory(query?: { offset?: number }): Promise<OptimisationRecord[]>;
+function getOptimisationHistory(query: { counts: true }): Promise<HistoryCounts>;
+function getOptimisationHistory(query: { offset?: number; counts?: true } = {}): Promise<OptimisationRecord[] | HistoryCounts> {
+  if (query.counts) return send<HistoryCounts>('get_optimisation_history', { counts: true }, (p) => p.previewHistoryCounts());
+  return send<OptimisationRecord[]>('get_optimisation_history', withOptional({}, { offset: query.offset }), (p) =>
+    p.previewHistory(query.offset),
+  );
+}
+
 export const api = {
   // Application core
   finishSplash: () => send<null>('finish_splash'),
@@ -96,11 +107,7 @@ export const api = {
     send<TweakOutcome>('apply_tweak', withOptional({ tweakId }, { value }), (p) => p.previewApplied(tweakId)),
   restoreTweak: (tweakId: string) =>
     send<TweakOutcome>('restore_tweak', { tweakId }, (p) => p.previewRestored(tweakId)),
-  // The 200 newest rows after skipping `offset` of them.
-  getOptimisationHistory: (offset?: number) =>
-    send<OptimisationRecord[]>('get_optimisation_history', withOptional({}, { offset }), (p) => p.previewHistory(offset)),
-  getOptimisationHistoryCounts: () =>
-    send<HistoryCounts>('get_optimisation_history', { counts: true }, (p) => p.previewHistoryCounts()),
+  getOptimisationHistory,
   clearOptimisationHistory: () => send<number>('clear_optimisation_history'),
   disableFullscreenOptimizations: () => send<string>('disable_fullscreen_optimizations'),
 

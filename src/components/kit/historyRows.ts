@@ -47,7 +47,7 @@ export function undoneApplyIds(rows: readonly (Pick<OptimisationRecord, 'id' | '
 // The first page of the history (the newest rows) and the counters of the
 // whole of it, read together so that they agree.
 export async function readHistoryStart(): Promise<{ rows: OptimisationRecord[]; counts: HistoryCounts }> {
-  const [rows, counts] = await Promise.all([api.getOptimisationHistory(), api.getOptimisationHistoryCounts()]);
+  const [rows, counts] = await Promise.all([api.getOptimisationHistory(), api.getOptimisationHistory({ counts: true })]);
   return { rows: historyRowsOf(rows), counts };
 }
 
@@ -55,7 +55,7 @@ export async function readHistoryStart(): Promise<{ rows: OptimisationRecord[]; 
 // first page push older ones down, so a page can repeat rows already held:
 // each is kept once.
 export async function withOlderHistory(rows: readonly OptimisationRecord[]): Promise<OptimisationRecord[]> {
-  const older = historyRowsOf(await api.getOptimisationHistory(rows.length));
+  const older = historyRowsOf(await api.getOptimisationHistory({ offset: rows.length }));
   const held = new Set(rows.map((r) => r.id));
   return [...rows, ...older.filter((r) => !held.has(r.id))];
 }
