@@ -100,7 +100,10 @@ std::optional<std::string> CommandContext::optional_text(std::string_view key) {
 std::optional<uint64_t> CommandContext::optional_count(std::string_view key) {
   const json* v = find(key);
   if (!v || v->is_null()) return std::nullopt;
-  if (!v->is_number_unsigned()) fail(invocation_, key, mismatch(*v, "u64"));
+  // A JSON reader keeps a number it read as signed when it was built that
+  // way; only the value counts.
+  const bool whole = v->is_number_unsigned() || (v->is_number_integer() && v->get<int64_t>() >= 0);
+  if (!whole) fail(invocation_, key, mismatch(*v, "u64"));
   return v->get<uint64_t>();
 }
 
