@@ -111,11 +111,11 @@ TEST(SystemScan, IssueTextsAndTheirJsonForm) {
             R"({"id":"00000000-0000-4000-8000-000000000001","category":"performance","severity":"high",)"
             R"("title":"High CPU Usage","description":"CPU usage is at 88%",)"
             R"("recommendation":"Check for unnecessary background processes and consider startup optimization",)"
-            R"("auto_fixable":true,"tweak_ids":["startup-delay"]},)"
+            R"("auto_fixable":false,"tweak_ids":["startup-delay"]},)"
             R"({"id":"00000000-0000-4000-8000-000000000002","category":"performance","severity":"high",)"
             R"("title":"High Memory Usage","description":"Memory usage is at 90%",)"
             R"("recommendation":"Close unnecessary applications and consider cleaning temporary files",)"
-            R"("auto_fixable":true,"tweak_ids":[]},)"
+            R"("auto_fixable":false,"tweak_ids":[]},)"
             R"({"id":"00000000-0000-4000-8000-000000000003","category":"tweaks","severity":"low",)"
             R"("title":"Recommended tweaks not applied","description":"2 safe tweaks available: Tweak 1, Tweak 2",)"
             R"("recommendation":"Review and apply the recommended low-risk tweaks",)"
@@ -123,7 +123,7 @@ TEST(SystemScan, IssueTextsAndTheirJsonForm) {
             R"({"id":"00000000-0000-4000-8000-000000000004","category":"power","severity":"medium",)"
             R"("title":"Non-Optimal Power Plan","description":"Current power plan: Balanced",)"
             R"("recommendation":"Switch to High Performance for better performance",)"
-            R"("auto_fixable":true,"tweak_ids":null}],)"
+            R"("auto_fixable":false,"tweak_ids":null}],)"
             R"("score":58,"summary":"System has several optimization opportunities"})");
 
   const ScanResult again = evaluate_scan({87.6f, 1000, 900, {}, std::nullopt}, uuids);
@@ -149,19 +149,24 @@ TEST_F(SystemScanOnMachine, LowRiskTweaksFollowTheAppliedState) {
   Registry& registry = *sim_.machine().registry;
   const auto before = unapplied_low_risk_tweaks(registry);
   ASSERT_FALSE(before.empty());
-  for (const auto& t : before) EXPECT_EQ(t.risk_rating, "low");
+  for (const auto& t : before) {
+    EXPECT_EQ(t.risk_rating, "low");
+    // Button swap, pointer trails, accessibility keys: the user's choice.
+    EXPECT_NE(t.category_id, kInputCategory) << t.id;
+  }
 
   ASSERT_TRUE(apply_registry_tweak(registry, before.front()).ok());
   const auto after = unapplied_low_risk_tweaks(registry);
   ASSERT_EQ(after.size(), before.size() - 1);
   EXPECT_EQ(after.front().id, before[1].id);
 
-  // Two catalogue entries set KeyboardDelay to different values: applying
-  // the open one undoes "keyboard-reset", which a fresh PC already satisfied.
+  // Applying everything the finding names clears it; also after the
+  // keyboard delay was set, which un-applies "keyboard-reset" (both write
+  // KeyboardDelay).
   for (const auto& t : after) ASSERT_TRUE(apply_registry_tweak(registry, t).ok());
-  const auto settled = unapplied_low_risk_tweaks(registry);
-  ASSERT_EQ(settled.size(), 1u);
-  EXPECT_EQ(settled.front().id, "keyboard-reset");
+  ASSERT_TRUE(apply_registry_tweak(registry, *find_tweak("keyboard-repeat-delay")).ok());
+  ASSERT_FALSE(is_tweak_applied(registry, *find_tweak("keyboard-reset")));
+  EXPECT_TRUE(unapplied_low_risk_tweaks(registry).empty());
 
   // A value that cannot be read counts as not applied. The fault is aimed at
   // a key no other catalogue entry uses.
@@ -170,7 +175,7 @@ TEST_F(SystemScanOnMachine, LowRiskTweaksFollowTheAppliedState) {
   for (const auto& t : catalog) {
     const auto same_key = std::count_if(catalog.begin(), catalog.end(),
                                         [&](const TweakDefinition& o) { return o.registry_path == t.registry_path; });
-    if (t.risk_rating == "low" && same_key == 1) {
+    if (t.risk_rating == "low" && t.category_id != kInputCategory && same_key == 1) {
       lone = t;
       break;
     }
@@ -180,8 +185,8 @@ TEST_F(SystemScanOnMachine, LowRiskTweaksFollowTheAppliedState) {
   faulty->fail_next(test::RegistryOp::QueryValue, Error("Access is denied. (os error 5)"),
                     std::string(lone->registry_path.substr(5)));
   const auto with_fault = unapplied_low_risk_tweaks(*faulty);
-  ASSERT_EQ(with_fault.size(), 2u);
-  EXPECT_TRUE(with_fault[0].id == lone->id || with_fault[1].id == lone->id);
+  ASSERT_EQ(with_fault.size(), 1u);
+  EXPECT_EQ(with_fault[0].id, lone->id);
 }
 
 TEST_F(SystemScanOnMachine, ActivePlanFromPowercfg) {

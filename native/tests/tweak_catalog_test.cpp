@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "tweaks/tweak_catalog.h"
 #include "tweaks/tweak_categories.h"
@@ -109,6 +111,30 @@ TEST(TweakCatalog, AccessibilityDefaultsLeaveTheFeaturesOff) {
     EXPECT_EQ(tweak->original_value, c.windows_default) << c.id;
     EXPECT_EQ(std::stoul(std::string(tweak->original_value)) & 1u, 0u) << c.id;
   }
+}
+
+// A value holds one recommendation at a time: of the entries that write
+// one value, exactly one speaks for it, and it is never the reset.
+TEST(TweakCatalog, OneEntrySpeaksForEachValue) {
+  std::map<std::string, std::vector<std::string_view>> speakers;
+  for (const auto& t : registry_tweak_catalog()) {
+    std::string value = std::string(t.registry_path) + "|" + std::string(t.registry_value_name);
+    for (char& c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    auto& list = speakers[value];
+    if (speaks_for_its_value(t)) list.push_back(t.id);
+  }
+  for (const auto& [value, list] : speakers) EXPECT_EQ(list.size(), 1u) << value;
+
+  const struct {
+    const char* id;
+    bool speaks;
+  } cases[] = {
+      {"keyboard-repeat-delay", true}, {"keyboard-reset", false},  // 0 against the default 1
+      {"mouse-sensitivity", true},     {"mouse-reset", false},     // both the default: first in order
+      {"keyboard-sticky-keys", true},  {"keyboard-filter-keys", true},  // "Flags" under three keys
+      {"game-mode", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(speaks_for_its_value(*find_tweak(c.id)), c.speaks) << c.id;
 }
 
 TEST(TweakCategories, SevenInSortOrderWithoutInput) {

@@ -153,27 +153,94 @@ TEST(TweakCommands, ProfileAppliesAndRestoresFromAPointAreRecorded) {
   for (const auto& [id, value] : after) {
     if (before.at(id) != value) changed.insert(id);
   }
-  // One rolled-back row for every tweak whose write changed its value, the
+  // One restored row for every tweak whose write changed its value, the
   // profile's two among them, and none for a value left as it was. A tweak
   // sharing its registry value with another was changed by that one's row.
+  // A restored row is no rollback: it is told by its rolled_back_at.
   rows = h.ok("get_optimisation_history");
-  std::set<std::string> rolled_back;
+  std::set<std::string> restored_ids;
   for (const json& row : rows) {
-    if (row["rolled_back"] != 1) continue;
-    EXPECT_TRUE(rolled_back.insert(row["tweak_id"].get<std::string>()).second) << row["tweak_id"];
+    if (row["rolled_back_at"].is_null()) continue;
+    EXPECT_EQ(row["rolled_back"], 0);
+    EXPECT_TRUE(restored_ids.insert(row["tweak_id"].get<std::string>()).second) << row["tweak_id"];
     EXPECT_EQ(row["success"], 1);
     EXPECT_EQ(row["rolled_back_at"], row["timestamp"]);
     EXPECT_EQ(row["previous_value"], before.at(row["tweak_id"]));
     EXPECT_EQ(row["new_value"], after.at(row["tweak_id"]));
   }
   std::set<std::string> written;
-  for (const std::string& id : rolled_back) {
+  for (const std::string& id : restored_ids) {
     EXPECT_TRUE(changed.contains(id)) << id;
     written.insert(value_of.at(id));
   }
   for (const std::string& id : changed) EXPECT_TRUE(written.contains(value_of.at(id))) << id;
-  EXPECT_TRUE(rolled_back.contains("game-dvr") && rolled_back.contains("menu-show-delay"));
-  EXPECT_EQ(rows.size(), 2u + rolled_back.size());
+  EXPECT_TRUE(restored_ids.contains("game-dvr") && restored_ids.contains("menu-show-delay"));
+  EXPECT_EQ(rows.size(), 2u + restored_ids.size());
+  const json counts = h.ok("get_optimisation_history", {{"counts", true}});
+  EXPECT_EQ(counts, (json{{"failed", 0},
+                          {"restored", restored_ids.size()},
+                          {"rolledBack", 0},
+                          {"successful", 2},
+                          {"total", rows.size()}}));
+}
+
+// A point that re-applies a tweak records a change of its own kind, which a
+// later rollback undoes like an apply; the counters keep the kinds apart.
+TEST(TweakCommands, ARestoreThatReappliesATweakCanBeRolledBack) {
+  test::SimCommandApp h;
+  const auto sticky = [&h] { return h.ok("get_tweak_status", {{"tweakId", "keyboard-sticky-keys"}})["current"]; };
+  h.ok("apply_tweak", {{"tweakId", "keyboard-sticky-keys"}});
+  const json point = h.ok("create_restore_point", {{"name", "Sticky on"}});
+  {
+    // The point holds Sticky Keys on, and nothing else to put back.
+    auto guard = h.db().lock();
+    ASSERT_TRUE((*guard)
+                    ->execute_sql("UPDATE restore_points SET tweak_snapshot = ?1",
+                                  {std::string(R"([{"id":"keyboard-sticky-keys","value":"127"}])")})
+                    .ok());
+  }
+  h.ok("restore_tweak", {{"tweakId", "keyboard-sticky-keys"}});
+  ASSERT_EQ(sticky(), "510");
+
+  h.ok("restore_from_point", {{"pointId", point["id"]}});
+  ASSERT_EQ(sticky(), "127");
+  const json rows = h.ok("get_optimisation_history");
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0]["tweak_id"], "keyboard-sticky-keys");
+  EXPECT_EQ(rows[0]["previous_value"], "510");
+  EXPECT_EQ(rows[0]["new_value"], "127");
+  EXPECT_EQ(rows[0]["success"], 1);
+  EXPECT_EQ(rows[0]["rolled_back"], 0);
+  EXPECT_EQ(rows[0]["rolled_back_at"], rows[0]["timestamp"]);
+
+  h.ok("restore_tweak", {{"tweakId", "keyboard-sticky-keys"}});
+  EXPECT_EQ(sticky(), "510");
+  EXPECT_EQ(h.ok("get_optimisation_history", {{"counts", true}}),
+            (json{{"failed", 0}, {"restored", 1}, {"rolledBack", 2}, {"successful", 1}, {"total", 4}}));
+}
+
+// The reply without arguments stays the 200 newest; `offset` reaches the
+// rest and the counters span every row.
+TEST(TweakCommands, HistoryPagesReachEveryRow) {
+  test::SimCommandApp h;
+  for (int i = 0; i < 223; ++i) h.ok(i % 2 == 0 ? "apply_tweak" : "restore_tweak", {{"tweakId", "game-dvr"}});
+  const json first = h.ok("get_optimisation_history");
+  ASSERT_EQ(first.size(), 200u);
+  EXPECT_EQ(h.ok("get_optimisation_history", {{"offset", 0}}), first);
+  const json older = h.ok("get_optimisation_history", {{"offset", 200}});
+  ASSERT_EQ(older.size(), 23u);
+  std::set<std::string> ids;
+  for (const json& page : {first, older}) {
+    for (const json& row : page) EXPECT_TRUE(ids.insert(row["id"].get<std::string>()).second);
+  }
+  // The oldest row, the first apply, comes last.
+  EXPECT_EQ(older.back()["rolled_back"], 0);
+  EXPECT_TRUE(h.ok("get_optimisation_history", {{"offset", 1u << 31}}).empty());
+  EXPECT_EQ(h.ok("get_optimisation_history", {{"counts", true}}),
+            (json{{"failed", 0}, {"restored", 0}, {"rolledBack", 111}, {"successful", 112}, {"total", 223}}));
+  // Arguments of the wrong shape are refused before the body runs.
+  EXPECT_NE(h.error("get_optimisation_history", {{"offset", -1}}).find("invalid args `offset`"), std::string::npos);
+  EXPECT_NE(h.error("get_optimisation_history", {{"counts", "yes"}}).find("invalid args `counts`"), std::string::npos);
 }
 
 // Without elevation a restore point cannot put a machine value back: that

@@ -92,7 +92,7 @@ TEST(TweakSnapshot, AWriteThatTookCountsAsRestoredWhateverItReadsBackAs) {
   EXPECT_EQ(changes[0].outcome.new_value, "38");
   EXPECT_TRUE(changes[0].outcome.success);
   EXPECT_EQ(changes[0].outcome.message, "");
-  EXPECT_EQ(changes[0].kind, HistoryKind::RolledBack);
+  EXPECT_EQ(changes[0].kind, HistoryKind::Restored);
 }
 
 TEST(TweakSnapshot, MachineValuesFailWithoutElevationAndTheRestGoOn) {

@@ -23,6 +23,8 @@ const calls: [keyof Api, (a: Api) => Promise<unknown>, string, Record<string, un
   ['applyTweak', (a) => a.applyTweak('game-dvr', 0), 'apply_tweak', { tweakId: 'game-dvr', value: 0 }],
   ['restoreTweak', (a) => a.restoreTweak('game-dvr'), 'restore_tweak', { tweakId: 'game-dvr' }],
   ['getOptimisationHistory', (a) => a.getOptimisationHistory(), 'get_optimisation_history', {}],
+  ['getOptimisationHistory', (a) => a.getOptimisationHistory({ offset: 200 }), 'get_optimisation_history', { offset: 200 }],
+  ['getOptimisationHistory', (a) => a.getOptimisationHistory({ counts: true }), 'get_optimisation_history', { counts: true }],
   ['clearOptimisationHistory', (a) => a.clearOptimisationHistory(), 'clear_optimisation_history', {}],
   ['disableFullscreenOptimizations', (a) => a.disableFullscreenOptimizations(), 'disable_fullscreen_optimizations', {}],
   ['getOptimisationProfiles', (a) => a.getOptimisationProfiles(), 'get_optimisation_profiles', {}],
@@ -79,8 +81,9 @@ beforeEach(() => {
 
 describe('command client', () => {
   it('has one function for each command the native side registers, and no other', () => {
-    expect(calls.map((c) => c[2]).sort()).toEqual(nativeCommands());
-    expect(Object.keys(api).sort()).toEqual(calls.map((c) => c[0]).sort());
+    // A command with several shapes of call is listed once per shape.
+    expect([...new Set(calls.map((c) => c[2]))].sort()).toEqual(nativeCommands());
+    expect(Object.keys(api).sort()).toEqual([...new Set(calls.map((c) => c[0]))].sort());
   });
 
   it.each(calls)('%s sends %s with exactly its argument keys', async (_name, call, command, args) => {

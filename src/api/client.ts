@@ -14,6 +14,7 @@ import type {
   CleanupEstimates,
   CleanupResult,
   DatabaseExport,
+  HistoryCounts,
   NetworkDiagnostics,
   OptimisationRecord,
   PowerPlanInfo,
@@ -72,6 +73,17 @@ function withOptional(args: Args, optional: Args): Args {
   return out;
 }
 
+// The 200 newest history rows after skipping `offset` of them; or, asked
+// for `counts`, the counters of the whole history.
+function getOptimisationHistory(query?: { offset?: number }): Promise<OptimisationRecord[]>;
+function getOptimisationHistory(query: { counts: true }): Promise<HistoryCounts>;
+function getOptimisationHistory(query: { offset?: number; counts?: true } = {}): Promise<OptimisationRecord[] | HistoryCounts> {
+  if (query.counts) return send<HistoryCounts>('get_optimisation_history', { counts: true }, (p) => p.previewHistoryCounts());
+  return send<OptimisationRecord[]>('get_optimisation_history', withOptional({}, { offset: query.offset }), (p) =>
+    p.previewHistory(query.offset),
+  );
+}
+
 export const api = {
   // Application core
   finishSplash: () => send<null>('finish_splash'),
@@ -95,8 +107,7 @@ export const api = {
     send<TweakOutcome>('apply_tweak', withOptional({ tweakId }, { value }), (p) => p.previewApplied(tweakId)),
   restoreTweak: (tweakId: string) =>
     send<TweakOutcome>('restore_tweak', { tweakId }, (p) => p.previewRestored(tweakId)),
-  getOptimisationHistory: () =>
-    send<OptimisationRecord[]>('get_optimisation_history', undefined, (p) => p.previewHistory()),
+  getOptimisationHistory,
   clearOptimisationHistory: () => send<number>('clear_optimisation_history'),
   disableFullscreenOptimizations: () => send<string>('disable_fullscreen_optimizations'),
 

@@ -5,6 +5,7 @@ import type {
   AIRecommendation,
   CategoryRecord,
   CleanupResult,
+  HistoryCounts,
   OptimisationRecord,
   RestoreFromPointReply,
   RestorePointReply,
@@ -64,7 +65,8 @@ export function previewCleanup(categories: string[]): CleanupResult {
   };
 }
 
-export function previewHistory(): OptimisationRecord[] {
+export function previewHistory(offset = 0): OptimisationRecord[] {
+  if (offset > 0) return [];
   const now = Math.floor(Date.now() / 1000);
   const row = (id: string, tweak: string, name: string, category: string, ago: number, rolledBack: boolean) => ({
     id,
@@ -84,6 +86,12 @@ export function previewHistory(): OptimisationRecord[] {
     row('preview-2', 'menu-show-delay', 'Reduce Menu Show Delay', 'system_responsiveness', 5400, false),
     row('preview-3', 'disable-telemetry', 'Disable Telemetry', 'privacy', 86400 + 3600, true),
   ];
+}
+
+export function previewHistoryCounts(): HistoryCounts {
+  const rows = previewHistory();
+  const rolledBack = rows.filter((r) => r.rolled_back === 1).length;
+  return { total: rows.length, successful: rows.length - rolledBack, failed: 0, rolledBack, restored: 0 };
 }
 
 export function previewRestorePoint(): RestorePointReply {

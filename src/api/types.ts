@@ -123,6 +123,16 @@ export interface OptimisationRecord {
   rolled_back_at: number | null;
 }
 
+// Counters over the whole history (get_optimisation_history with counts):
+// the four kinds are disjoint and add up to the total.
+export interface HistoryCounts {
+  total: number;
+  successful: number;
+  failed: number;
+  rolledBack: number;
+  restored: number;
+}
+
 export interface RestorePointReply {
   success: boolean;
   id: string;

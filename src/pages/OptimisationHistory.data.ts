@@ -3,7 +3,9 @@ export const STATUS_OPTIONS = [
   { value: 'success', label: 'Successful' },
   { value: 'failed', label: 'Failed' },
   { value: 'rolled-back', label: 'Rolled Back' },
+  { value: 'restored', label: 'Restored' },
 ] as const;
+
 
 export const COLUMNS = ['Tweak', 'Category', 'Change', 'When', 'Status'] as const;
 

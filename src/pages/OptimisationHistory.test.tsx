@@ -2,7 +2,7 @@
 import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import type { FakeBridge } from '../../tests/unit/support/fakeBridge';
-import { historyRow } from '../../tests/unit/support/historyRow';
+import { historyAnswer, historyRow } from '../../tests/unit/support/historyRow';
 import { renderPage } from '../../tests/unit/support/renderPage';
 import type { OptimisationRecord } from '../api/types';
 import { valueToString } from './OptimisationHistory';
@@ -35,7 +35,7 @@ const rows = () => [
 ];
 
 async function openHistory(setup?: (b: FakeBridge) => void) {
-  const page = await renderPage('/optimisation-history', { bridge: setup ?? ((b) => b.answer('get_optimisation_history', rows())) });
+  const page = await renderPage('/optimisation-history', { bridge: setup ?? ((b) => b.answer('get_optimisation_history', historyAnswer(rows()))) });
   await page.flush();
   return page;
 }
@@ -77,7 +77,7 @@ describe('optimisation history', () => {
   });
 
   it('an empty history: zero counters, no export, no transparency card', async () => {
-    await openHistory((b) => b.answer('get_optimisation_history', []));
+    await openHistory((b) => b.answer('get_optimisation_history', historyAnswer([])));
     expect(counter('Total Changes')).toBe('0');
     expect(screen.getByText('No Records Found')).toBeTruthy();
     expect((screen.getByRole('button', { name: 'Export JSON' }) as HTMLButtonElement).disabled).toBe(true);
@@ -86,13 +86,13 @@ describe('optimisation history', () => {
 
   it('Refresh reloads and says how many; a failure keeps the rows and gives the command text', async () => {
     const page = await openHistory();
-    page.bridge.answer('get_optimisation_history', []);
+    page.bridge.answer('get_optimisation_history', historyAnswer([]));
     fireEvent.click(screen.getByRole('button', { name: 'Refresh' }));
     await waitFor(() => expect(page.notifications()).toHaveLength(1));
     expect(page.notifications()[0]).toMatchObject({ type: 'info', title: 'History Refreshed', message: '0 records loaded' });
     expect(shownTweaks()).toEqual([]);
 
-    page.bridge.answer('get_optimisation_history', rows());
+    page.bridge.answer('get_optimisation_history', historyAnswer(rows()));
     fireEvent.click(screen.getByRole('button', { name: 'Refresh' }));
     await waitFor(() => expect(shownTweaks()).toHaveLength(3));
     page.bridge.reject('get_optimisation_history', 'database disk image is malformed');
@@ -100,6 +100,31 @@ describe('optimisation history', () => {
     await waitFor(() => expect(page.notifications()).toHaveLength(3));
     expect(page.notifications()[2]).toMatchObject({ type: 'error', title: 'Refresh Failed', message: 'database disk image is malformed' });
     expect(shownTweaks()).toHaveLength(3);
+  });
+
+  it('a first read that fails says the history could not be read, with Retry; no empty history, no counters', async () => {
+    const page = await openHistory((b) => b.reject('get_optimisation_history', 'database is locked'));
+    const alert = screen.getByRole('alert');
+    expect(alert.textContent).toContain('History could not be read');
+    expect(alert.textContent).toContain('database is locked');
+    expect(screen.queryByText('No Records Found')).toBeNull();
+    expect(screen.queryByTestId('counter-Total Changes')).toBeNull();
+    page.bridge.answer('get_optimisation_history', historyAnswer(rows()));
+    fireEvent.click(within(alert).getByRole('button', { name: 'Retry' }));
+    await waitFor(() => expect(shownTweaks()).toHaveLength(3));
+    expect(counter('Total Changes')).toBe('3');
+  });
+
+  it('counts the whole history, shows the newest 200 and says so until the older are shown', async () => {
+    const many = Array.from({ length: 223 }, (_, i) => row({ id: `r${i}`, rolled_back: i % 2, timestamp: nowSeconds() - i }));
+    const page = await openHistory((b) => b.answer('get_optimisation_history', historyAnswer(many)));
+    expect(['Total Changes', 'Successful', 'Rolled Back'].map(counter)).toEqual(['223', '112', '111']);
+    expect(shownTweaks()).toHaveLength(200);
+    expect(screen.getByTestId('older-rows').textContent).toContain('Showing the newest 200 of 223 changes; 23 older are not shown.');
+    fireEvent.click(screen.getByRole('button', { name: 'Show older' }));
+    await waitFor(() => expect(shownTweaks()).toHaveLength(223));
+    expect(screen.queryByTestId('older-rows')).toBeNull();
+    expect(page.bridge.callsOf('get_optimisation_history')).toEqual([{}, { counts: true }, { offset: 200 }]);
   });
 
   it('Export JSON copies every row and says what the clipboard did', async () => {

@@ -1,26 +1,29 @@
 import clsx from 'clsx';
 import { motion } from 'framer-motion';
 import { Clock, Copy, Shield } from 'lucide-react';
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useLatestRequest } from '../api/latestRequest';
 import HistoryFilters from '../components/kit/HistoryFilters';
 import HistoryStatusBadge from '../components/kit/HistoryStatusBadge';
 import {
+  HISTORY_UNREADABLE_TITLE,
   historyCategories,
-  historyCounts,
-  historyRowsOf,
   matchesResult,
+  readHistoryStart,
+  withOlderHistory,
   type HistoryResultFilter,
 } from '../components/kit/historyRows';
+import OlderRowsNote from '../components/kit/OlderRowsNote';
+import RetryCard from '../components/kit/RetryCard';
+import Spinner from '../components/ui/Spinner';
 import { useNotify } from '../components/kit/notify';
 import EmptyState from '../components/ui/EmptyState';
 import PageHeader from '../components/ui/PageHeader';
 import { matchesQuery } from '../components/ui/TextFilter';
 import { errorText } from '../lib/bridge';
 import { copyText } from '../lib/copy';
-import type { OptimisationRecord } from '../api/types';
+import type { HistoryCounts, OptimisationRecord } from '../api/types';
 import { localDateTime, timeAgo } from '../lib/time';
-import { api } from '../api/client';
 import RefreshButton from '../components/kit/RefreshButton';
 import {
   COLUMNS,
@@ -56,9 +59,11 @@ function Counter({ label, value, tone }: { label: string; value: number; tone?: 
 export default function OptimisationHistory() {
   const notify = useNotify();
   const [records, setRecords] = useState<OptimisationRecord[]>([]);
-  const [searchQuery, setSearchQuery] = useState('');
-  const [categoryFilter, setCategoryFilter] = useState('all');
-  const [statusFilter, setStatusFilter] = useState<HistoryResultFilter>('all');
+  // Counters of the whole history; the list holds only its newest pages.
+  const [counts, setCounts] = useState<HistoryCounts | null>(null);
+  // Why the last read failed; null after a good one.
+  const [readError, setReadError] = useState<string | null>(null);
+  const [loadingOlder, setLoadingOlder] = useState(false);
   const [refreshing, setRefreshing] = useState(false);
   const requests = useLatestRequest();
   // "now" for the relative times, moved on each minute so they do not go stale.
@@ -68,18 +73,23 @@ export default function OptimisationHistory() {
     return () => clearInterval(timer);
   }, []);
 
+  const loads = useRef(0);
   const load = useCallback(
     async (announce: boolean) => {
+      loads.current += 1;
       const request = requests.begin();
       setRefreshing(true);
       try {
-        const rows = historyRowsOf(await api.getOptimisationHistory());
+        const start = await readHistoryStart();
         if (!request.isCurrent()) return;
-        setRecords(rows);
+        setRecords(start.rows);
+        setCounts(start.counts);
+        setReadError(null);
         setNow(Date.now());
-        if (announce) notify.info('History Refreshed', `${rows.length} records loaded`);
+        if (announce) notify.info('History Refreshed', `${start.rows.length} records loaded`);
       } catch (err) {
         if (!request.isCurrent()) return;
+        setReadError(errorText(err));
         notify.error('Refresh Failed', errorText(err));
       } finally {
         if (request.isCurrent()) setRefreshing(false);
@@ -88,30 +98,39 @@ export default function OptimisationHistory() {
     [notify, requests],
   );
 
+  // Older rows fetched while a load began are dropped: the load's first
+  // page replaces what they would add to.
+  const showOlder = async () => {
+    const generation = loads.current;
+    setLoadingOlder(true);
+    try {
+      const rows = await withOlderHistory(records);
+      if (generation === loads.current) setRecords(rows);
+    } catch (err) {
+      notify.error('Older Rows Not Loaded', errorText(err));
+    } finally {
+      setLoadingOlder(false);
+    }
+  };
+
   useEffect(() => {
     void load(false);
   }, [load]);
 
   const exportJson = async () => {
     if (await copyText(JSON.stringify(records, null, 2))) {
-      notify.success('Exported', 'History copied to clipboard as JSON');
+      // Only the rows loaded are copied: say so while older ones are not.
+      const total = counts?.total ?? records.length;
+      notify.success(
+        'Exported',
+        records.length < total
+          ? `The newest ${records.length} of ${total} changes copied to clipboard as JSON; show older rows to copy them too`
+          : 'History copied to clipboard as JSON',
+      );
     } else {
       notify.error('Export Failed', 'The clipboard did not accept the history.');
     }
   };
-
-  const counts = useMemo(() => historyCounts(records), [records]);
-  const categories = useMemo(() => historyCategories(records), [records]);
-  const shown = useMemo(
-    () =>
-      records.filter(
-        (r) =>
-          matchesQuery(searchQuery, r.name, r.tweak_id ?? '') &&
-          (categoryFilter === 'all' || r.category === categoryFilter) &&
-          matchesResult(r, statusFilter),
-      ),
-    [records, searchQuery, categoryFilter, statusFilter],
-  );
 
   return (
     <div className="space-y-6">
@@ -129,11 +148,62 @@ export default function OptimisationHistory() {
         }
       />
 
-      <div className="kesta-grid-4">
+      {counts === null ? (
+        // Nothing read yet: the first read, or a failed one with no rows to keep.
+        readError === null ? (
+          <Spinner label="Reading the history" />
+        ) : (
+          <RetryCard heading={HISTORY_UNREADABLE_TITLE} message={readError} onRetry={() => void load(false)} />
+        )
+      ) : (
+        <HistoryTable
+          records={records}
+          counts={counts}
+          now={now}
+          loadingOlder={loadingOlder}
+          onShowOlder={() => void showOlder()}
+        />
+      )}
+    </div>
+  );
+}
+
+function HistoryTable({
+  records,
+  counts,
+  now,
+  loadingOlder,
+  onShowOlder,
+}: {
+  records: OptimisationRecord[];
+  counts: HistoryCounts;
+  now: number;
+  loadingOlder: boolean;
+  onShowOlder: () => void;
+}) {
+  const [searchQuery, setSearchQuery] = useState('');
+  const [categoryFilter, setCategoryFilter] = useState('all');
+  const [statusFilter, setStatusFilter] = useState<HistoryResultFilter>('all');
+  const categories = useMemo(() => historyCategories(records), [records]);
+  const shown = useMemo(
+    () =>
+      records.filter(
+        (r) =>
+          matchesQuery(searchQuery, r.name, r.tweak_id ?? '') &&
+          (categoryFilter === 'all' || r.category === categoryFilter) &&
+          matchesResult(r, statusFilter),
+      ),
+    [records, searchQuery, categoryFilter, statusFilter],
+  );
+
+  return (
+    <>
+      <div className="grid grid-cols-2 gap-4 md:grid-cols-3 xl:grid-cols-5">
         <Counter label="Total Changes" value={counts.total} />
         <Counter label="Successful" value={counts.successful} tone="text-kesta-success" />
         <Counter label="Failed" value={counts.failed} tone="text-kesta-error" />
         <Counter label="Rolled Back" value={counts.rolledBack} tone="text-kesta-warning" />
+        <Counter label="Restored" value={counts.restored} tone="text-kesta-info" />
       </div>
 
       <HistoryFilters
@@ -199,6 +269,8 @@ export default function OptimisationHistory() {
         {shown.length === 0 && <EmptyState icon={Clock} title={NO_RECORDS_TITLE} description={NO_RECORDS_TEXT} />}
       </div>
 
+      <OlderRowsNote shown={records.length} total={counts.total} busy={loadingOlder} onShowOlder={onShowOlder} />
+
       {records.length > 0 && (
         <div className="kesta-card flex items-start gap-4" data-testid="transparency">
           <span className="flex h-10 w-10 shrink-0 items-center justify-center rounded-xl bg-kesta-success/10 text-kesta-success">
@@ -210,6 +282,6 @@ export default function OptimisationHistory() {
           </div>
         </div>
       )}
-    </div>
+    </>
   );
 }

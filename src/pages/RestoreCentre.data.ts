@@ -20,9 +20,11 @@ export const RESULT_OPTIONS = [
   { value: 'success', label: 'Success' },
   { value: 'failed', label: 'Failed' },
   { value: 'rolled-back', label: 'Rolled Back' },
+  { value: 'restored', label: 'Restored' },
 ] as const;
 
-export const HISTORY_UNREADABLE_TITLE = 'History could not be read';
 export const NO_MATCH_TEXT = 'No operations match the search and filters.';
 // Beside an applied row whose change a later rollback undid.
 export const ROLLED_BACK_NOTE = 'Rolled back';
+// Beside a row that a restore point wrote.
+export const RESTORED_NOTE = "restored to the restore point's value";

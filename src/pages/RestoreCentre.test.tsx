@@ -2,7 +2,7 @@
 import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
 import { reply, type FakeBridge } from '../../tests/unit/support/fakeBridge';
-import { historyRow } from '../../tests/unit/support/historyRow';
+import { historyAnswer, historyRow } from '../../tests/unit/support/historyRow';
 import { renderPage } from '../../tests/unit/support/renderPage';
 import type { DatabaseExport } from '../api/types';
 import { RESTORE_POINT_PROMPT, WINDOWS_POINT_CREATED } from './RestoreCentre.data';
@@ -43,7 +43,7 @@ const point = (id: string, name: string, created_at: number) => ({
 async function openCentre(options: { bridge?: (b: FakeBridge) => void; confirm?: boolean[]; prompt?: (string | null)[] } = {}) {
   const page = await renderPage('/restore-centre', {
     bridge: (b) => {
-      b.answer('get_optimisation_history', rows);
+      b.answer('get_optimisation_history', historyAnswer(rows));
       options.bridge?.(b);
     },
     dialogs: { confirm: options.confirm, prompt: options.prompt },
@@ -51,6 +51,9 @@ async function openCentre(options: { bridge?: (b: FakeBridge) => void; confirm?:
   await waitFor(() => expect(screen.queryByRole('status', { name: 'Loading history' })).toBeNull());
   return page;
 }
+
+// Loads of the history: each asks for the newest rows and the counters.
+const pageLoads = (page: { bridge: FakeBridge }) => page.bridge.callsOf('get_optimisation_history').filter((a) => a.counts !== true).length;
 
 const rowsShown = () => screen.getAllByTestId('history-row').map((r) => r.dataset.status);
 
@@ -88,14 +91,33 @@ describe('history tab', () => {
     expect(screen.getByRole('searchbox', { name: 'Search operations' })).toBeTruthy();
   });
 
+  it('a value a restore point put back is a Restored row that can be rolled back, until a rollback undoes it', async () => {
+    await openCentre({
+      bridge: (b) =>
+        b.answer('get_optimisation_history', historyAnswer([
+          row({ id: 'put', tweak_id: 'game-mode', name: 'Game Mode', rolled_back_at: 1_700_000_300, timestamp: 1_700_000_300 }),
+          row({ id: 'back', tweak_id: 'game-mode', name: 'Game Mode', rolled_back: 1, rolled_back_at: 1_700_000_200, timestamp: 1_700_000_200 }),
+          row({ id: 'old-put', tweak_id: 'game-mode', name: 'Game Mode', rolled_back_at: 1_700_000_100, timestamp: 1_700_000_100 }),
+        ])),
+    });
+    const all = screen.getAllByTestId('history-row');
+    expect(rowsShown()).toEqual(['restored', 'rolled-back', 'restored']);
+    expect(all.map((r) => within(r).getByTestId('history-status').textContent)).toEqual(['Restored', 'Rolled Back', 'Restored']);
+    expect(all[0].textContent).toContain("restored to the restore point's value");
+    expect(all.map((r) => within(r).queryByRole('button', { name: /^Rollback/ }) !== null)).toEqual([true, false, false]);
+    expect(within(all[2]).getByTestId('rolled-back-note')).toBeTruthy();
+    fireEvent.change(screen.getByRole('combobox', { name: 'Result' }), { target: { value: 'restored' } });
+    expect(rowsShown()).toEqual(['restored', 'restored']);
+  });
+
   it('an applied row undone by a later rollback says so and offers no second rollback', async () => {
     await openCentre({
       bridge: (b) =>
-        b.answer('get_optimisation_history', [
+        b.answer('get_optimisation_history', historyAnswer([
           row({ id: 'undo', rolled_back: 1, timestamp: 1_700_000_100 }),
           row({ id: 'applied' }),
           row({ id: 'other', tweak_id: 'game-mode', name: 'Game Mode' }),
-        ]),
+        ])),
     });
     const all = screen.getAllByTestId('history-row');
     expect(all.map((r) => within(r).queryByRole('button', { name: /^Rollback/ }) !== null)).toEqual([false, false, true]);
@@ -110,7 +132,7 @@ describe('history tab', () => {
   });
 
   it('an empty history shows the empty state', async () => {
-    await openCentre({ bridge: (b) => b.answer('get_optimisation_history', []) });
+    await openCentre({ bridge: (b) => b.answer('get_optimisation_history', historyAnswer([])) });
     expect(screen.getByText('No History')).toBeTruthy();
     expect(screen.queryByRole('searchbox')).toBeNull();
   });
@@ -122,7 +144,7 @@ describe('history tab', () => {
     expect(screen.queryByText('No History')).toBeNull();
     expect(screen.getByRole('alert').textContent).toContain('History could not be read');
     expect(screen.getByRole('alert').textContent).toContain('database is locked');
-    page.bridge.answer('get_optimisation_history', rows);
+    page.bridge.answer('get_optimisation_history', historyAnswer(rows));
     fireEvent.click(screen.getByRole('button', { name: 'Retry' }));
     await waitFor(() => expect(screen.getAllByTestId('history-row')).toHaveLength(4));
   });
@@ -146,14 +168,14 @@ describe('rollback', () => {
     await restore.invoked;
     expect(button.disabled).toBe(true);
     fireEvent.click(button);
-    const loadsBefore = page.bridge.callsOf('get_optimisation_history').length;
+    const loadsBefore = pageLoads(page);
     restore.resolve(reply('restore_tweak:menu-show-delay'));
     await waitFor(() => expect(page.notifications()).toHaveLength(1));
     expect(page.bridge.callsOf('restore_tweak')).toEqual([{ tweakId: 'menu-show-delay' }]);
     expect(page.notifications().map((n) => [n.type, n.title, n.message])).toEqual([
       ['success', 'Rolled Back', "Tweak 'Reduce Menu Show Delay' restored to Windows default"],
     ]);
-    await waitFor(() => expect(page.bridge.callsOf('get_optimisation_history').length).toBe(loadsBefore + 1));
+    await waitFor(() => expect(pageLoads(page)).toBe(loadsBefore + 1));
     await waitFor(() => expect(button.disabled).toBe(false));
   });
 
@@ -189,7 +211,7 @@ describe('restore points', () => {
     expect(page.bridge.callsOf('restore_from_point')).toEqual([{ pointId: 'new' }]);
     expect(page.notifications().map((n) => [n.type, n.title, n.message])).toEqual([['warning', 'Restore Incomplete', '34 tweaks restored, 1 failed']]);
     // The values it wrote back are rows of the history now.
-    await waitFor(() => expect(page.bridge.callsOf('get_optimisation_history').length).toBeGreaterThan(1));
+    await waitFor(() => expect(pageLoads(page)).toBeGreaterThan(1));
   });
 
   it('with none stored the tab shows its empty state', async () => {

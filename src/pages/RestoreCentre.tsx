@@ -38,7 +38,7 @@ export default function RestoreCentre() {
         active={activeTab}
         onChange={setActiveTab}
         tabs={[
-          { id: 'history', label: `History (${centre.history.length})` },
+          { id: 'history', label: `History (${centre.counts?.total ?? centre.history.length})` },
           { id: 'restore-points', label: `Restore Points (${centre.restorePoints.length})` },
         ]}
       />

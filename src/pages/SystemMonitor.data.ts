@@ -14,6 +14,11 @@ const RANGE_MS: Record<TimeRange, number> = { '1m': 60_000, '5m': 300_000, '15m'
 // The span of history a range keeps and shows.
 export const rangeMs = (range: TimeRange): number => RANGE_MS[range];
 
+// How far apart the time axis's labels stand for each range: six or seven
+// distinct labels across the span, on the clock's whole steps.
+const TICK_STEP_MS: Record<TimeRange, number> = { '1m': 10_000, '5m': 60_000, '15m': 180_000, '1h': 600_000 };
+export const tickStepMs = (range: TimeRange): number => TICK_STEP_MS[range];
+
 export const timeRanges: readonly { value: TimeRange; label: string }[] = [
   { value: '1m', label: '1 Minute' },
   { value: '5m', label: '5 Minutes' },

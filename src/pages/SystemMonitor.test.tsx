@@ -4,7 +4,8 @@ import { beforeAll, describe, expect, it } from 'vitest';
 import { reply } from '../../tests/unit/support/fakeBridge';
 import { renderPage } from '../../tests/unit/support/renderPage';
 import type { SystemInfo } from '../api/types';
-import { chartPoints } from './SystemMonitor';
+import { chartPoints, timeAxis } from './SystemMonitor';
+import { rangeMs, tickStepMs, type TimeRange } from './SystemMonitor.data';
 
 beforeAll(() => Promise.all([import('./SystemMonitor'), import('./HardwareInfo')]), 60_000);
 
@@ -104,6 +105,19 @@ describe('system monitor readings', () => {
     const points = [{ at, cpu: 1, ram: 2 }];
     expect(chartPoints(points, 10, true)[0].time).toMatch(/07.09/);
     expect(chartPoints(points, 10, false)[0].time).not.toMatch(/07.09/);
+  });
+
+  it.each<[TimeRange, number]>([
+    ['1m', 6],
+    ['5m', 5],
+    ['15m', 5],
+    ['1h', 6],
+  ])('the %s axis spans the whole range with ticks on whole steps, however few points there are', (range, least) => {
+    const end = new Date(2026, 0, 5, 18, 16, 42).getTime();
+    const { domain, ticks } = timeAxis(end, rangeMs(range), tickStepMs(range));
+    expect(domain).toEqual([end - rangeMs(range), end]);
+    expect(ticks.length).toBeGreaterThanOrEqual(least);
+    expect(ticks.every((t) => t >= domain[0] && t <= end && t % tickStepMs(range) === 0)).toBe(true);
   });
 
   it('choosing a longer range keeps the points held and sends nothing', async () => {

@@ -25,10 +25,11 @@ import { measured, textOr } from '../lib/reading';
 import { cpuUsage, gpuUsage, ramUsage, storageUsage, toneBg, toneColor, usageTone } from '../lib/usage';
 import { refreshSystemInfo, useSnapshotPoller, useSnapshotStore } from '../store/snapshotStore';
 import { useUsageHistory, type UsagePoint } from '../store/usageHistory';
-import { CHART_POINTS, MUTED_COLOR, REFRESH_MS, SECONDS_UP_TO_MS, rangeMs, timeRanges, type TimeRange } from './SystemMonitor.data';
+import { CHART_POINTS, MUTED_COLOR, REFRESH_MS, SECONDS_UP_TO_MS, rangeMs, tickStepMs, timeRanges, type TimeRange } from './SystemMonitor.data';
 import { adapterKind, osName } from '../lib/osLabel';
 
 interface Point {
+  at: number;
   time: string;
   cpu: number;
   gpu: number;
@@ -47,9 +48,19 @@ export function chartPoints(points: readonly UsagePoint[], max: number, withSeco
   const out: Point[] = [];
   for (let i = points.length - 1; i >= 0; i -= step) {
     const p = points[i];
-    out.push({ time: clockLabel(new Date(p.at), withSeconds), cpu: p.cpu, gpu: p.gpu ?? 0, ram: p.ram });
+    out.push({ at: p.at, time: clockLabel(new Date(p.at), withSeconds), cpu: p.cpu, gpu: p.gpu ?? 0, ram: p.ram });
   }
   return out.reverse();
+}
+
+// The time axis spans the whole range chosen up to `end`, also while the
+// history is shorter, with labels on the clock's whole steps: each names
+// another moment, and the chart shows how much of the range is filled.
+export function timeAxis(end: number, spanMs: number, stepMs: number): { domain: [number, number]; ticks: number[] } {
+  const start = end - spanMs;
+  const ticks: number[] = [];
+  for (let t = Math.ceil(start / stepMs) * stepMs; t <= end; t += stepMs) ticks.push(t);
+  return { domain: [start, end], ticks };
 }
 
 function Sparkline({ history, series, color }: { history: Point[]; series: Series; color: string }) {
@@ -135,6 +146,8 @@ export default function SystemMonitor() {
   const span = rangeMs(timeRange);
   const kept = useUsageHistory(span);
   const history = useMemo(() => chartPoints(kept, CHART_POINTS, span <= SECONDS_UP_TO_MS), [kept, span]);
+  const step = tickStepMs(timeRange);
+  const axis = useMemo(() => timeAxis(history.length > 0 ? history[history.length - 1].at : 0, span, step), [history, span, step]);
 
   if (isLoading) return <Spinner label="Reading system information" />;
 
@@ -316,9 +329,18 @@ export default function SystemMonitor() {
             <ResponsiveContainer width="100%" height="100%">
               <LineChart data={history} margin={{ top: 5, right: 10, left: -20, bottom: 0 }}>
                 <CartesianGrid {...chartGrid} />
-                <XAxis dataKey="time" interval="preserveStartEnd" {...chartAxis} />
+                <XAxis
+                  dataKey="at"
+                  type="number"
+                  scale="time"
+                  domain={axis.domain}
+                  ticks={axis.ticks}
+                  interval={0}
+                  tickFormatter={(at: number) => clockLabel(new Date(at), step < 60_000)}
+                  {...chartAxis}
+                />
                 <YAxis domain={[0, 100]} {...chartAxis} />
-                <ChartTooltip {...chartTooltip} />
+                <ChartTooltip {...chartTooltip} labelFormatter={(at: number) => clockLabel(new Date(at), true)} />
                 <Line type="monotone" dataKey="cpu" name="CPU %" stroke={seriesColor.cpu} strokeWidth={2} dot={false} isAnimationActive={false} />
                 <Line type="monotone" dataKey="gpu" name="GPU %" stroke={seriesColor.gpu} strokeWidth={2} dot={false} isAnimationActive={false} />
                 <Line type="monotone" dataKey="ram" name="RAM %" stroke={seriesColor.ram} strokeWidth={2} dot={false} isAnimationActive={false} />

@@ -5,12 +5,29 @@ import { adminBlocked } from '../features/tweaks/tweakRules';
 // "checklist": advice only, not read from this PC, so never a result.
 export type RowStatus = 'pass' | 'warning' | 'fail' | 'info' | 'checklist';
 
-// A tweak a row's Fix applies, and whether Windows lets only an
-// administrator change it.
+// A tweak a row's Fix applies: what it is called, what it changes, and
+// whether Windows lets only an administrator change it.
 export interface FixTweak {
   id: string;
+  name: string;
   requiresAdmin: boolean;
+  currentValue: string;
+  recommendedValue: string;
 }
+
+function fixTweakOf(entry: TweakRecord): FixTweak {
+  return {
+    id: entry.id,
+    name: entry.name,
+    requiresAdmin: entry.requires_admin,
+    currentValue: entry.current_value,
+    recommendedValue: entry.recommended_value,
+  };
+}
+
+// Mouse and keyboard settings (button swap, pointer trails, accessibility
+// keys, key repeat) are a person's choice: no finding applies them.
+const PREFERENCE_CATEGORY = 'input';
 
 // Where a row comes from: a finding of the program's own scan of this PC,
 // a check read from this PC, or a checklist item (advice, not read).
@@ -25,7 +42,7 @@ export interface ScanRow {
   status: RowStatus;
   severity: Severity;
   recommendation: string;
-  // The catalogue holds the tweak that sets this check right.
+  // Not passed, and its Fix changes what the row measured.
   autoFixable: boolean;
   fixTweaks?: FixTweak[];
   currentValue?: string;
@@ -76,8 +93,8 @@ export function rowFor(check: Check, facts: Facts): ScanRow {
     return {
       ...row,
       status: entry.is_applied ? 'pass' : source.whenOff,
-      autoFixable: true,
-      fixTweaks: [{ id: entry.id, requiresAdmin: entry.requires_admin }],
+      autoFixable: !entry.is_applied,
+      fixTweaks: entry.is_applied ? undefined : [fixTweakOf(entry)],
       currentValue: value(entry.current_value),
       recommendedValue: value(entry.recommended_value),
       note: `Read from ${entry.registry_path}; the fix applies "${entry.name}".`,
@@ -111,16 +128,18 @@ export function rowFor(check: Check, facts: Facts): ScanRow {
 const FINDING_STATUS: Record<string, RowStatus> = { critical: 'fail', high: 'fail', medium: 'warning', low: 'warning' };
 const SEVERITIES: readonly Severity[] = ['low', 'medium', 'high', 'critical'];
 
-// One finding of the program's scan as a row. Its Fix applies the tweaks
-// the finding names that the catalogue holds and that are not applied yet.
+// One finding of the program's scan as a row. Only a finding the scan marks
+// fixable (its tweaks change what it measured) gets a Fix, which applies
+// the tweaks it names that the catalogue holds, that are not applied yet
+// and that are no personal preference.
 export function findingRow(issue: ScanIssue, index: number, catalogue: Outcome<TweakRecord[]>): ScanRow {
   const severity = SEVERITIES.find((s) => s === issue.severity) ?? 'low';
   const entries = catalogue.ok ? catalogue.value : [];
   const fixTweaks: FixTweak[] = [];
-  for (const id of issue.tweak_ids ?? []) {
+  for (const id of issue.auto_fixable === true ? (issue.tweak_ids ?? []) : []) {
     const entry = entries.find((t) => t.id === id);
-    if (entry && !entry.is_applied && !fixTweaks.some((f) => f.id === id)) {
-      fixTweaks.push({ id, requiresAdmin: entry.requires_admin });
+    if (entry && !entry.is_applied && entry.category_id !== PREFERENCE_CATEGORY && !fixTweaks.some((f) => f.id === id)) {
+      fixTweaks.push(fixTweakOf(entry));
     }
   }
   return {
@@ -155,6 +174,15 @@ export interface StatusCounts {
   fail: number;
   info: number;
   checklist: number;
+}
+
+// Rows read from this PC (checks, whatever their outcome) against the
+// checklist read by no one; findings are the scan's own, not checks.
+export function checkTotals(rows: readonly ScanRow[]): { read: number; byHand: number } {
+  return {
+    read: rows.filter((r) => r.kind === 'check').length,
+    byHand: rows.filter((r) => r.kind === 'checklist').length,
+  };
 }
 
 export function countStatuses(rows: readonly ScanRow[]): StatusCounts {

@@ -81,7 +81,8 @@ describe('system scanner', () => {
     expect(screen.queryByTestId('scan-progress')).toBeNull();
     // The scan's three findings count as issues beside the five checks.
     expect(page.notifications().map((n) => [n.type, n.title, n.message])).toEqual([['success', 'Scan Complete', 'Found 8 issues']]);
-    expect(screen.getByTestId('scan-footer').textContent).toContain('38 checks performed');
+    // Findings are the scan's own; checks count apart from the checklist.
+    expect(screen.getByTestId('scan-footer').textContent).toContain('5 checks read from this PC, 33 to check by hand');
     // Each source is read once per scan.
     expect(page.bridge.commands().filter((c) => ['get_available_tweaks', 'get_power_plans', 'scan_system'].includes(c)).sort()).toEqual([
       'get_available_tweaks',
@@ -177,6 +178,8 @@ describe('system scanner', () => {
     ]);
     expect(statusOf('sys-telemetry')).toBe('pass');
     expect(fixButton('sys-telemetry')).toBeNull();
+    // A passed row has nothing left to fix.
+    expect(within(row('sys-telemetry')).queryByText('Auto-fixable')).toBeNull();
   });
 
   it('reports a refused fix with the command text', async () => {
@@ -293,22 +296,49 @@ describe('system scanner', () => {
     expect(checklist.getAllByTestId(/^result-/).every((r) => r.dataset.status === 'checklist')).toBe(true);
   });
 
-  it('fixes a finding of several tweaks after asking, a standard user only those without administrator rights', async () => {
+  it('offers a Fix on a finding only when the scan marks it fixable', async () => {
+    // The CPU finding names "startup-delay", but a startup delay is not what
+    // keeps the processor busy: the scan marks it not fixable.
+    const scan = reply<{ issues: { title: string; auto_fixable: boolean }[] }>('scan_system');
+    const marked = { ...scan, issues: scan.issues.map((i) => ({ ...i, auto_fixable: i.title === 'Recommended tweaks not applied' })) };
+    await scanned({ bridge: (b) => b.answer('scan_system', marked) });
+    expect(fixButton('finding-0')).toBeNull();
+    expect(within(row('finding-0')).queryByText('Auto-fixable')).toBeNull();
+    expect(fixButton('finding-1')).not.toBeNull();
+    expect(within(row('finding-1')).queryByText('Auto-fixable')).not.toBeNull();
+  });
+
+  it('names every tweak of a batch Fix in a dialog, applies only those left ticked, never a mouse or keyboard setting', async () => {
     const catalogue = reply<TweakRecord[]>('get_available_tweaks');
     const named = reply<{ issues: { tweak_ids: string[] | null }[] }>('scan_system').issues[1].tweak_ids ?? [];
-    const expected = named.filter((id) => {
-      const t = catalogue.find((c) => c.id === id);
-      return t && !t.is_applied && !t.requires_admin;
-    });
-    expect(expected.length).toBeGreaterThan(1);
-    const page = await scanned({ bridge: (b) => b.answer('check_admin', false), dialogs: { confirm: [false, true] } });
+    const offered = named
+      .map((id) => catalogue.find((c) => c.id === id))
+      .filter((t): t is TweakRecord => t !== undefined && !t.is_applied && !t.requires_admin && t.category_id !== 'input');
+    // The recorded finding names input settings too; the dialog leaves them out.
+    expect(named.some((id) => catalogue.find((c) => c.id === id)?.category_id === 'input')).toBe(true);
+    expect(offered.length).toBeGreaterThan(2);
+    const page = await scanned({ bridge: (b) => b.answer('check_admin', false) });
+
     fireEvent.click(fixButton('finding-1')!);
     await page.flush();
-    expect(page.asked.confirm).toEqual([`Apply ${expected.length} tweaks to fix "Recommended tweaks not applied"?`]);
+    const dialog = within(screen.getByRole('dialog'));
+    const boxes = dialog.getAllByRole('checkbox') as HTMLInputElement[];
+    expect(boxes.map((b) => b.closest('label')?.querySelector('.font-medium')?.textContent)).toEqual(offered.map((t) => t.name));
+    expect(boxes.every((b) => b.checked)).toBe(true);
+    fireEvent.click(dialog.getByRole('button', { name: 'Cancel' }));
+    await page.flush();
+    expect(screen.queryByRole('dialog')).toBeNull();
     expect(page.bridge.callsOf('apply_tweak')).toEqual([]);
+
     fireEvent.click(fixButton('finding-1')!);
+    await page.flush();
+    const again = within(screen.getByRole('dialog'));
+    fireEvent.click(again.getByRole('checkbox', { name: new RegExp(offered[1].name.replace(/[()]/g, '\\$&')) }));
+    const apply = again.getByRole('button', { name: `Apply ${offered.length - 1} tweaks` });
+    fireEvent.click(apply);
     await page.advance(SCAN_MS);
-    expect(page.bridge.callsOf('apply_tweak')).toEqual(expected.map((tweakId) => ({ tweakId, value: true })));
-    expect(page.notifications()[1]).toMatchObject({ type: 'success', title: 'Fix Applied', message: `${expected.length} tweaks applied` });
+    const kept = offered.filter((_, i) => i !== 1);
+    expect(page.bridge.callsOf('apply_tweak')).toEqual(kept.map((t) => ({ tweakId: t.id, value: true })));
+    expect(page.notifications()[1]).toMatchObject({ type: 'success', title: 'Fix Applied', message: `${kept.length} tweaks applied` });
   });
 });

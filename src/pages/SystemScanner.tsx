@@ -25,12 +25,13 @@ import { copyText } from '../lib/copy';
 import type { ScanResult, TweakRecord } from '../api/types';
 import { useAppStore } from '../store/appStore';
 import { useSnapshotStore } from '../store/snapshotStore';
-import { askConfirm } from '../lib/dialogs';
 import { api } from '../api/client';
 import { NOT_AVAILABLE_REASON } from '../features/tweaks/tweakRules';
 import { loadTweaks, runTweaks, useTweakStore } from '../features/tweaks/tweakStore';
 import { CATEGORY_STEP_MS, FINAL_STEP_MS, SCAN_CATEGORIES, checks } from './SystemScanner.data';
+import FixDialog from './systemScanner/FixDialog';
 import {
+  checkTotals,
   countStatuses,
   findingRows,
   issueCount,
@@ -38,6 +39,7 @@ import {
   usableFixes,
   scanReport,
   type Facts,
+  type FixTweak,
   type Outcome,
   type RowStatus,
   type ScanRow,
@@ -113,6 +115,8 @@ export default function SystemScanner() {
   const [expandedResult, setExpandedResult] = useState<string | null>(null);
   const [health, setHealth] = useState<Outcome<ScanResult> | null>(null);
   const [fixing, setFixing] = useState<string | null>(null);
+  // The batch Fix being asked about, and how to answer the row that asked.
+  const [asking, setAsking] = useState<{ row: ScanRow; tweaks: FixTweak[]; answer: (ids: string[] | null) => void } | null>(null);
 
   // Only the newest run may write: a new scan, or leaving the page, makes
   // every older run's later steps do nothing. Leaving also stops the steps'
@@ -185,14 +189,32 @@ export default function SystemScanner() {
     notify.success('Scan Complete', `Found ${issueCount(rows)} issues`);
   }, [scans, wait, notify]);
 
+  // Several tweaks at once are a bigger step than one: each is named, and
+  // the user may leave any out.
+  const choose = (row: ScanRow, tweaks: FixTweak[]) =>
+    new Promise<string[] | null>((resolve) => {
+      setAsking({
+        row,
+        tweaks,
+        answer: (ids) => {
+          setAsking(null);
+          resolve(ids);
+        },
+      });
+    });
+
   const fix = async (row: ScanRow) => {
-    const tweaks = usableFixes(row, isAdmin);
-    if (tweaks.length === 0 || scanning || fixing) return;
-    // Several tweaks at once are a bigger step than one: asked first.
-    if (tweaks.length > 1 && !(await askConfirm(`Apply ${tweaks.length} tweaks to fix "${row.name}"?`))) return;
-    const request = fixes.begin();
+    const usable = usableFixes(row, isAdmin);
+    if (usable.length === 0 || scanning || fixing) return;
     setFixing(row.id);
-    const outcome = await runTweaks(tweaks.map((t) => t.id), true, { stopOnFailure: false, value: true });
+    const ids = usable.length > 1 ? await choose(row, usable) : usable.map((t) => t.id);
+    if (ids === null || ids.length === 0) {
+      setFixing(null);
+      return;
+    }
+    const tweaks = usable.filter((t) => ids.includes(t.id));
+    const request = fixes.begin();
+    const outcome = await runTweaks(ids, true, { stopOnFailure: false, value: true });
     // A tweak the catalogue no longer holds was not sent: it did not apply.
     const firstError = outcome.firstError ?? (outcome.skipped > 0 ? NOT_AVAILABLE_REASON : null);
     // The machine may have changed, so the answer is told even when the
@@ -215,6 +237,7 @@ export default function SystemScanner() {
   };
 
   const counts = countStatuses(results);
+  const totals = checkTotals(results);
   const shown = filterStatus === 'all' ? results : results.filter((r) => r.status === filterStatus);
   const busy = scanning || fixing !== null;
   const countOf = (f: Filter) => (f === 'all' ? counts.total : counts[f]);
@@ -428,9 +451,13 @@ export default function SystemScanner() {
       {!scanning && lastScan && (
         <div className="flex flex-wrap justify-between gap-2 text-xs text-kesta-text-muted" data-testid="scan-footer">
           <span>Last scan: {lastScan.toLocaleString()}</span>
-          <span>{results.filter((r) => r.kind !== 'finding').length} checks performed</span>
+          <span>
+            {totals.read} {totals.read === 1 ? 'check' : 'checks'} read from this PC, {totals.byHand} to check by hand
+          </span>
         </div>
       )}
+
+      {asking && <FixDialog finding={asking.row.name} tweaks={asking.tweaks} onAnswer={asking.answer} />}
     </div>
   );
 }

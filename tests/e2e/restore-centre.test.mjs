@@ -3,7 +3,7 @@
 // the page must say so.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { appAndBrowser, screenshotsAtEverySize } from './harness.mjs';
+import { HKCU, appAndBrowser, registryValue, screenshotsAtEverySize } from './harness.mjs';
 
 const ctx = appAndBrowser({
   app: { prepare: ({ editSim }) => editSim('system_restore', (doc) => ({ ...doc, enabled: false })) },
@@ -88,17 +88,50 @@ describe('restore centre', () => {
     await page.waitForFunction(() => document.querySelector('[aria-label^="Notifications ("]')?.getAttribute('aria-label') === 'Notifications (2)');
     assert.equal(view.sent('restore_from_point').length, 1);
     assert.equal((await status('game-dvr')).isApplied, false);
-    // The value it put back is a row of the history, as every change is.
+    // The value it put back is a row of the history, as every change is: a
+    // restore of its own kind, no rollback.
     const rows = await ctx.app.invoke('get_optimisation_history');
-    const put = rows.find((r) => r.tweak_id === 'game-dvr' && r.rolled_back === 1);
+    const put = rows.find((r) => r.tweak_id === 'game-dvr' && r.rolled_back_at !== null);
     assert.ok(put, 'a row for the value the restore put back');
-    assert.deepEqual([put.success, put.new_value], [1, (await status('game-dvr')).current]);
+    assert.deepEqual([put.success, put.rolled_back, put.new_value], [1, 0, (await status('game-dvr')).current]);
     await page.getByRole('tab', { name: /^History/ }).click();
-    await page.locator('[data-testid="history-row"][data-tweak="game-dvr"][data-status="rolled-back"]').waitFor();
+    await page.locator('[data-testid="history-row"][data-tweak="game-dvr"][data-status="restored"]').waitFor();
     await screenshotsAtEverySize(view, 'restore-centre');
     const notes = await view.notifications();
     assert.equal(notes[0].title, 'Restore Point Applied');
     assert.match(notes[0].message, /^\d+ tweaks restored, 0 failed$/);
+    await view.close();
+  });
+
+  it('a restore that re-applies a tweak is a row of its own kind, which can be rolled back', async () => {
+    const sticky = () => registryValue(ctx.app, HKCU, 'Control Panel\\Accessibility\\StickyKeys', 'Flags');
+    assert.equal((await ctx.app.invoke('apply_tweak', { tweakId: 'keyboard-sticky-keys' })).success, true);
+    const point = await ctx.app.invoke('create_restore_point', { name: 'Sticky on' });
+    assert.equal((await ctx.app.invoke('restore_tweak', { tweakId: 'keyboard-sticky-keys' })).success, true);
+    assert.equal(sticky(), '510');
+
+    const view = await ctx.open('/restore-centre');
+    const { page } = view;
+    await page.getByRole('tab', { name: /^Restore Points/ }).click();
+    view.answerDialogs(true);
+    await page.getByRole('button', { name: 'Restore Sticky on' }).click();
+    await page.getByRole('tab', { name: /^History/ }).click();
+    const restored = page.locator('[data-testid="history-row"][data-tweak="keyboard-sticky-keys"][data-status="restored"]');
+    await restored.waitFor();
+    assert.equal(sticky(), '127');
+    assert.equal(await restored.getByTestId('history-status').textContent(), 'Restored');
+    assert.match(await restored.textContent(), /restored to the restore point's value/);
+    assert.ok(point.id);
+
+    // Undone like an apply: back to the Windows default, and said so.
+    view.answerDialogs(true);
+    await restored.getByRole('button', { name: 'Rollback Sticky Keys' }).click();
+    await restored.getByTestId('rolled-back-note').waitFor();
+    assert.equal(sticky(), '510');
+    assert.equal(
+      await page.locator('[data-testid="history-row"][data-tweak="keyboard-sticky-keys"]').first().getAttribute('data-status'),
+      'rolled-back',
+    );
     await view.close();
   });
 });

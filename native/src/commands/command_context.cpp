@@ -97,6 +97,23 @@ std::optional<std::string> CommandContext::optional_text(std::string_view key) {
   return v->get<std::string>();
 }
 
+std::optional<uint64_t> CommandContext::optional_count(std::string_view key) {
+  const json* v = find(key);
+  if (!v || v->is_null()) return std::nullopt;
+  // A JSON reader keeps a number it read as signed when it was built that
+  // way; only the value counts.
+  const bool whole = v->is_number_unsigned() || (v->is_number_integer() && v->get<int64_t>() >= 0);
+  if (!whole) fail(invocation_, key, mismatch(*v, "u64"));
+  return v->get<uint64_t>();
+}
+
+bool CommandContext::optional_flag(std::string_view key) {
+  const json* v = find(key);
+  if (!v || v->is_null()) return false;
+  if (!v->is_boolean()) fail(invocation_, key, mismatch(*v, "a boolean"));
+  return v->get<bool>();
+}
+
 std::optional<json> CommandContext::optional_json(std::string_view key) {
   json* v = find(key);
   if (!v || v->is_null()) return std::nullopt;

@@ -2,6 +2,7 @@
 // What a command body works with: its typed arguments, the application
 // handle and the shared state. Bodies stay short: read the arguments, call
 // the domain, shape the reply.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -38,6 +39,10 @@ class CommandContext {
   std::vector<std::string> text_list(std::string_view key);
   bool boolean(std::string_view key);
   std::optional<std::string> optional_text(std::string_view key);
+  // Absent and null read as none; otherwise a whole number from 0 up.
+  std::optional<uint64_t> optional_count(std::string_view key);
+  // Absent and null read as false.
+  bool optional_flag(std::string_view key);
   // Absent and null both read as none. The value is moved out of the
   // payload, never copied (a copy recurses through every level), so each key
   // is read once.

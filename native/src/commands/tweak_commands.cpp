@@ -51,10 +51,19 @@ void register_tweak_commands(CommandTable& table) {
     return change_tweak(ctx, ctx.text("tweakId"), TweakChange::Restore);
   });
 
+  // Without arguments: the 200 newest rows. `offset` pages further back;
+  // `counts` answers the counters of the whole history instead of rows.
   table.add("get_optimisation_history", [](CommandContext& ctx) -> CommandResult {
+    const uint64_t offset = ctx.optional_count("offset").value_or(0);
+    const bool counts = ctx.optional_flag("counts");
     auto db = ctx.state().db->lock();
     if (!db) return db.error();
-    auto rows = newest_history_rows(**db);
+    if (counts) {
+      auto totals = history_counts(**db);
+      if (!totals) return totals.error();
+      return reply(*totals);
+    }
+    auto rows = newest_history_rows(**db, offset);
     if (!rows) return rows.error();
     return reply(json(*rows));
   });

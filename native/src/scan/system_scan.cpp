@@ -18,7 +18,7 @@ bool contains(const std::string& text, const char* part) { return text.find(part
 
 ScanIssue make_issue(UuidGenerator& uuids, const char* category, const char* severity, const char* title,
                      std::string description, const char* recommendation,
-                     std::optional<std::vector<std::string>> tweak_ids) {
+                     std::optional<std::vector<std::string>> tweak_ids, bool auto_fixable) {
   ScanIssue issue;
   issue.id = uuids.new_uuid_v4();
   issue.category = category;
@@ -26,7 +26,7 @@ ScanIssue make_issue(UuidGenerator& uuids, const char* category, const char* sev
   issue.title = title;
   issue.description = std::move(description);
   issue.recommendation = recommendation;
-  issue.auto_fixable = true;
+  issue.auto_fixable = auto_fixable;
   issue.tweak_ids = std::move(tweak_ids);
   return issue;
 }
@@ -65,7 +65,7 @@ ScanResult evaluate_scan(const ScanInputs& inputs, UuidGenerator& uuids) {
     result.issues.push_back(make_issue(uuids, scan_texts::kCategoryPerformance, "high", scan_texts::kCpuTitle,
                                        scan_texts::kCpuDescriptionPrefix + whole_percent_text(inputs.cpu_usage) + "%",
                                        scan_texts::kCpuRecommendation,
-                                       std::vector<std::string>{scan_texts::kCpuTweakId}));
+                                       std::vector<std::string>{scan_texts::kCpuTweakId}, false));
     lower_score(kCpuPenalty);
   }
 
@@ -74,7 +74,7 @@ ScanResult evaluate_scan(const ScanInputs& inputs, UuidGenerator& uuids) {
   if (memory_load > kMemoryLoadLimit) {
     result.issues.push_back(make_issue(uuids, scan_texts::kCategoryPerformance, "high", scan_texts::kMemoryTitle,
                                        scan_texts::kMemoryDescriptionPrefix + whole_percent_text(memory_load) + "%",
-                                       scan_texts::kMemoryRecommendation, std::vector<std::string>{}));
+                                       scan_texts::kMemoryRecommendation, std::vector<std::string>{}, false));
     lower_score(kMemoryPenalty);
   }
 
@@ -83,7 +83,7 @@ ScanResult evaluate_scan(const ScanInputs& inputs, UuidGenerator& uuids) {
     for (const auto& t : inputs.unapplied_low_risk) ids.emplace_back(t.id);
     result.issues.push_back(make_issue(uuids, scan_texts::kCategoryTweaks, "low", scan_texts::kTweaksTitle,
                                        tweak_description(inputs.unapplied_low_risk), scan_texts::kTweaksRecommendation,
-                                       std::move(ids)));
+                                       std::move(ids), true));
     lower_score(static_cast<int>(std::min<size_t>(inputs.unapplied_low_risk.size(), kMaxTweakPenalty)));
   }
 
@@ -92,7 +92,7 @@ ScanResult evaluate_scan(const ScanInputs& inputs, UuidGenerator& uuids) {
     if (!contains(name, "high performance") && !contains(name, "ultimate")) {
       result.issues.push_back(make_issue(uuids, scan_texts::kCategoryPower, "medium", scan_texts::kPowerTitle,
                                          scan_texts::kPowerDescriptionPrefix + inputs.active_plan->name,
-                                         scan_texts::kPowerRecommendation, std::nullopt));
+                                         scan_texts::kPowerRecommendation, std::nullopt, false));
       lower_score(kPowerPenalty);
     }
   }
@@ -108,7 +108,12 @@ std::vector<TweakDefinition> unapplied_low_risk_tweaks(Registry& registry) {
     // Every entry is read, whatever its rating, as the applied test is part
     // of what the scan checks.
     const bool applied = is_tweak_applied(registry, tweak);
-    if (!applied && tweak.risk_rating == "low") out.push_back(tweak);
+    if (applied || tweak.risk_rating != "low") continue;
+    // Mouse and keyboard settings are the user's to choose; and of two
+    // entries that write one value only one can be wanted, or the finding
+    // could never clear.
+    if (tweak.category_id == kInputCategory || !speaks_for_its_value(tweak)) continue;
+    out.push_back(tweak);
   }
   return out;
 }

@@ -30,7 +30,10 @@ struct ScanIssue {
   std::string title;
   std::string description;
   std::string recommendation;
-  bool auto_fixable = true;
+  // The issue's tweaks change what it measured: applying them clears it.
+  // Busy processors and full memory are not cured by a registry value, and
+  // the power plan is switched on its own page.
+  bool auto_fixable = false;
   std::optional<std::vector<std::string>> tweak_ids;
 };
 
@@ -60,7 +63,9 @@ const char* scan_summary(int score);
 std::string whole_percent_text(double percent);
 
 // Catalogue entries rated "low" whose recommended value is not in place; an
-// unreadable value counts as not applied.
+// unreadable value counts as not applied. Mouse and keyboard entries are
+// left out (preferences, not optimisations), and so is an entry that does
+// not speak for the value it writes (speaks_for_its_value).
 std::vector<TweakDefinition> unapplied_low_risk_tweaks(Registry& registry);
 
 // The first plan marked active; none when powercfg fails or marks none.

@@ -1,5 +1,7 @@
 #include "tweaks/optimisation_history.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 
 #include "database/write_transaction.h"
@@ -10,17 +12,27 @@
 namespace qb {
 namespace {
 
-// A restore's time is also its rolled_back_at; a failure's message is its
-// error_message, and an empty one is stored as NULL like no message at all.
+// A rollback's or restore's time is also its rolled_back_at (?11 says
+// which rows carry one); a failure's message is its error_message, and an
+// empty one is stored as NULL like no message at all.
 constexpr const char* kInsertRow =
     "INSERT INTO optimisation_history (id, tweak_id, name, category, previous_value, new_value, "
     "timestamp, success, rolled_back, rolled_back_at, error_message) "
-    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, CASE WHEN ?9 THEN ?7 END, NULLIF(?10, ''))";
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, CASE WHEN ?11 THEN ?7 END, NULLIF(?10, ''))";
 
 constexpr const char* kSelectNewest =
     "SELECT id, tweak_id, name, category, previous_value, new_value, timestamp, success, "
     "error_message, rolled_back, rolled_back_at FROM optimisation_history ORDER BY timestamp DESC, rowid DESC "
-    "LIMIT 200";
+    "LIMIT ?1 OFFSET ?2";
+
+// The kinds as HistoryKind tells them; a row whose change did not take
+// counts as failed first.
+constexpr const char* kCountKinds =
+    "SELECT COUNT(*) AS total, "
+    "COALESCE(SUM(success IS NOT 1), 0) AS failed, "
+    "COALESCE(SUM(success IS 1 AND rolled_back IS 1), 0) AS rolled_back, "
+    "COALESCE(SUM(success IS 1 AND rolled_back IS NOT 1 AND rolled_back_at IS NOT NULL), 0) AS restored "
+    "FROM optimisation_history";
 
 }  // namespace
 
@@ -35,13 +47,33 @@ Result<void> insert_history_row(Database& db, const TweakDefinition& tweak, cons
                    row.timestamp,
                    outcome.success,
                    row.kind == HistoryKind::RolledBack,
-                   outcome.success ? std::string() : outcome.message};
+                   outcome.success ? std::string() : outcome.message,
+                   row.kind != HistoryKind::Applied};
   Result<uint64_t> inserted = db.execute_sql(kInsertRow, params);
   if (!inserted) return inserted.error();
   return {};
 }
 
-Result<std::vector<json>> newest_history_rows(Database& db) { return db.query_rows(kSelectNewest, {}); }
+Result<std::vector<json>> newest_history_rows(Database& db, uint64_t offset) {
+  // SQLite's integers are signed; an offset past them skips every row.
+  const auto skip = static_cast<int64_t>(std::min<uint64_t>(offset, INT64_MAX));
+  return db.query_rows(kSelectNewest, {static_cast<int64_t>(kHistoryPageRows), skip});
+}
+
+Result<json> history_counts(Database& db) {
+  Result<std::vector<json>> rows = db.query_rows(kCountKinds, {});
+  if (!rows) return rows.error();
+  const json& r = rows->front();
+  const int64_t total = r["total"].get<int64_t>();
+  const int64_t failed = r["failed"].get<int64_t>();
+  const int64_t rolled_back = r["rolled_back"].get<int64_t>();
+  const int64_t restored = r["restored"].get<int64_t>();
+  return json{{"total", total},
+              {"successful", total - failed - rolled_back - restored},
+              {"failed", failed},
+              {"rolledBack", rolled_back},
+              {"restored", restored}};
+}
 
 Result<uint64_t> clear_history(Database& db) {
   return db.execute_sql("DELETE FROM optimisation_history", {});

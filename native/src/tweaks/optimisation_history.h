@@ -18,11 +18,22 @@
 
 namespace qb {
 
-enum class HistoryKind { Applied, RolledBack };
+// What made a row, told apart by existing columns so that files written
+// before keep their meaning:
+// - Applied: an apply, alone or in a profile (rolled_back 0, rolled_back_at
+//   NULL);
+// - RolledBack: a restore to the Windows default (rolled_back 1,
+//   rolled_back_at = timestamp);
+// - Restored: a value put back from a restore point (rolled_back 0,
+//   rolled_back_at = timestamp). It may put an applied value back, so it is
+//   a change of its own that can itself be rolled back, not a rollback.
+// Rows that restores from a point wrote before Restored existed read as
+// rollbacks.
+enum class HistoryKind { Applied, RolledBack, Restored };
 
 struct HistoryRow {
   std::string id;  // new random UUID
-  int64_t timestamp = 0;  // Unix seconds; also rolled_back_at for a restore
+  int64_t timestamp = 0;  // Unix seconds; also rolled_back_at for a rollback or a restore
   HistoryKind kind = HistoryKind::Applied;
 };
 
@@ -44,8 +55,17 @@ HistoryEntry history_entry(Registry& registry, const TweakDefinition& tweak, con
 Result<void> insert_history_row(Database& db, const TweakDefinition& tweak, const TweakOutcome& outcome,
                                 const HistoryRow& row);
 
-// The 200 newest rows, newest first, as the database returns them.
-Result<std::vector<json>> newest_history_rows(Database& db);
+inline constexpr uint64_t kHistoryPageRows = 200;
+
+// The 200 newest rows after skipping `offset` of them, newest first, as the
+// database returns them. Rows that share a second come newest-inserted
+// first, so pages meet without a gap or overlap while no row is added.
+Result<std::vector<json>> newest_history_rows(Database& db, uint64_t offset = 0);
+
+// Counts over the whole history: {"failed","restored","rolledBack",
+// "successful","total"}. The four kinds are disjoint and add up to the
+// total: a row whose change did not take is failed, whatever made it.
+Result<json> history_counts(Database& db);
 
 // Number of rows removed.
 Result<uint64_t> clear_history(Database& db);

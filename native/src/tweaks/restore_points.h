@@ -32,8 +32,8 @@ Result<std::string> restore_point_snapshot_text(Database& db, const std::string&
 Result<json> create_restore_point(PoisonMutex<Database>& db, Machine& machine, const std::string& name);
 
 // Writes the recorded values back; {"failed","message","restored","success"}.
-// Every tweak it changed, and every one it failed on, gets a rolled-back
-// history row, so the history holds every change the program made.
+// Every tweak it changed, and every one it failed on, gets a history row of
+// the kind Restored, so the history holds every change the program made.
 Result<json> restore_from_point(PoisonMutex<Database>& db, Machine& machine, Console& console,
                                 const std::string& point_id);
 

@@ -16,4 +16,18 @@ const std::vector<TweakDefinition>& registry_tweak_catalog();
 // Exact, case-sensitive match on `id`; no trimming.
 std::optional<TweakDefinition> find_tweak(std::string_view id);
 
+// Whether `tweak` is the entry that speaks for the registry value it writes.
+// "keyboard-reset" and "keyboard-repeat-delay" both write KeyboardDelay (and
+// "mouse-reset" and "mouse-sensitivity" both MouseSensitivity): the value
+// holds one of their recommendations at a time, so counting both as wanted
+// leaves one always missing. The entry that recommends a change from the
+// Windows default speaks; a reset, which only puts the default back, does
+// not. Between two alike the first in catalogue order speaks. Keys and
+// value names compare without regard to ASCII case, as the registry does.
+bool speaks_for_its_value(const TweakDefinition& tweak);
+
+// Mouse and keyboard settings: a person's choice, never an optimisation
+// the program recommends.
+inline constexpr std::string_view kInputCategory = "input";
+
 }  // namespace qb

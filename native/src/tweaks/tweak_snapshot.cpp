@@ -29,7 +29,7 @@ Result<TweakOutcome> put_back_value(Registry& registry, const TweakDefinition& t
 HistoryEntry restore_item(Registry& registry, const TweakDefinition& tweak, const std::string& value) {
   const Result<TweakOutcome> outcome =
       value == kNotSet ? restore_tweak_value(registry, tweak) : put_back_value(registry, tweak, value);
-  return history_entry(registry, tweak, outcome, HistoryKind::RolledBack);
+  return history_entry(registry, tweak, outcome, HistoryKind::Restored);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@ import { restorePointsOf, snapshotSize } from '../../api/databaseExport';
 import { analysisOf } from '../../api/analysis';
 import {
   historyCategories,
-  historyCounts,
   historyRowsOf,
   historyStatus,
   matchesResult,
@@ -13,25 +12,29 @@ import {
 } from './historyRows';
 
 describe('history rows', () => {
+  // An apply, a rollback, a failed rollback, a failed apply, a value a
+  // restore point put back, and one it failed to put back.
   const rows = [
-    { success: 1, rolled_back: 0, category: 'gaming' },
-    { success: 1, rolled_back: 1, category: 'privacy' },
-    { success: 0, rolled_back: 1, category: 'gaming' },
-    { success: 0, rolled_back: 0, category: 'advanced' },
+    { success: 1, rolled_back: 0, rolled_back_at: null, category: 'gaming' },
+    { success: 1, rolled_back: 1, rolled_back_at: 7, category: 'privacy' },
+    { success: 0, rolled_back: 1, rolled_back_at: 7, category: 'gaming' },
+    { success: 0, rolled_back: 0, rolled_back_at: null, category: 'advanced' },
+    { success: 1, rolled_back: 0, rolled_back_at: 9, category: 'input' },
+    { success: 0, rolled_back: 0, rolled_back_at: 9, category: 'input' },
   ];
   it.each<[HistoryResultFilter, boolean[]]>([
-    ['all', [true, true, true, true]],
-    ['success', [true, false, false, false]],
-    ['failed', [false, false, true, true]],
-    ['rolled-back', [false, true, false, false]],
+    ['all', [true, true, true, true, true, true]],
+    ['success', [true, false, false, false, false, false]],
+    ['failed', [false, false, true, true, false, true]],
+    ['rolled-back', [false, true, false, false, false, false]],
+    ['restored', [false, false, false, false, true, false]],
   ])('the %s filter', (filter, expected) => {
     expect(rows.map((r) => matchesResult(r, filter))).toEqual(expected);
   });
 
-  it('a failed rollback is a failure, not a rollback; the counts add up', () => {
-    expect(rows.map(historyStatus)).toEqual(['success', 'rolled-back', 'failed', 'failed']);
-    expect(historyCounts(rows)).toEqual({ total: 4, successful: 1, failed: 2, rolledBack: 1 });
-    expect(historyCategories(rows)).toEqual(['advanced', 'gaming', 'privacy']);
+  it('a failed rollback or restore is a failure; a restore is not a rollback', () => {
+    expect(rows.map(historyStatus)).toEqual(['success', 'rolled-back', 'failed', 'failed', 'restored', 'failed']);
+    expect(historyCategories(rows)).toEqual(['advanced', 'gaming', 'input', 'privacy']);
   });
 
   it('an apply undone by a later successful rollback of its tweak', () => {
@@ -49,6 +52,15 @@ describe('history rows', () => {
     ];
     expect([...undoneApplyIds(log)]).toEqual(['a1']);
     expect([...undoneApplyIds([{ id: 'x', tweak_id: 'a', success: 1, rolled_back: 0 }, ...log.slice(3)])]).toEqual(['a1']);
+  });
+
+  it('a value a restore point put back can be undone, and stays undoable until a rollback', () => {
+    const log = [
+      { id: 'r2', tweak_id: 'a', success: 1, rolled_back: 0, rolled_back_at: 30 },
+      { id: 'rb', tweak_id: 'a', success: 1, rolled_back: 1, rolled_back_at: 20 },
+      { id: 'r1', tweak_id: 'a', success: 1, rolled_back: 0, rolled_back_at: 10 },
+    ];
+    expect([...undoneApplyIds(log)]).toEqual(['r1']);
   });
 
   it('a reply that is not a list of rows gives no rows', () => {

@@ -1,50 +1,63 @@
-import type { OptimisationRecord } from '../../api/types';
+import { api } from '../../api/client';
+import type { HistoryCounts, OptimisationRecord } from '../../api/types';
 
 // One history row's outcome. A change that did not take is a failure,
-// whether it was an apply or a rollback: a failed rollback rolled nothing
-// back. The three are disjoint, so the counters add up to the total.
-export type HistoryStatus = 'rolled-back' | 'success' | 'failed';
+// whatever made it: a failed rollback rolled nothing back. A rollback puts
+// the Windows default back (rolled_back 1); a restore from a point puts the
+// point's value back (rolled_back 0 with a rolled_back_at); any other row is
+// an apply. The four are disjoint, so the counters add up to the total.
+export type HistoryStatus = 'rolled-back' | 'restored' | 'success' | 'failed';
 export type HistoryResultFilter = 'all' | HistoryStatus;
 
-export function historyStatus(row: Pick<OptimisationRecord, 'success' | 'rolled_back'>): HistoryStatus {
+// Said in place of the rows when the history cannot be read.
+export const HISTORY_UNREADABLE_TITLE = 'History could not be read';
+
+type KindFields = Pick<OptimisationRecord, 'success' | 'rolled_back'> & Partial<Pick<OptimisationRecord, 'rolled_back_at'>>;
+
+export function historyStatus(row: KindFields): HistoryStatus {
   if (row.success !== 1) return 'failed';
-  return row.rolled_back === 1 ? 'rolled-back' : 'success';
+  if (row.rolled_back === 1) return 'rolled-back';
+  return row.rolled_back_at === null || row.rolled_back_at === undefined ? 'success' : 'restored';
 }
 
-export function matchesResult(row: Pick<OptimisationRecord, 'success' | 'rolled_back'>, filter: HistoryResultFilter): boolean {
+export function matchesResult(row: KindFields, filter: HistoryResultFilter): boolean {
   return filter === 'all' || historyStatus(row) === filter;
 }
 
-// The applied rows that a later successful rollback of the same tweak
+// Whether a row's change is one a rollback can undo: an apply, or a value a
+// restore point put back, that took.
+export function isUndoable(row: KindFields): boolean {
+  const status = historyStatus(row);
+  return status === 'success' || status === 'restored';
+}
+
+// The undoable rows that a later successful rollback of the same tweak
 // undid (rows come newest first). Such a row is history, not something to
 // roll back a second time.
-export function undoneApplyIds(
-  rows: readonly Pick<OptimisationRecord, 'id' | 'tweak_id' | 'success' | 'rolled_back'>[],
-): Set<string> {
+export function undoneApplyIds(rows: readonly (Pick<OptimisationRecord, 'id' | 'tweak_id'> & KindFields)[]): Set<string> {
   const rolledBackSince = new Set<string | null>();
   const undone = new Set<string>();
   for (const row of rows) {
-    const status = historyStatus(row);
-    if (status === 'rolled-back') rolledBackSince.add(row.tweak_id);
-    else if (status === 'success' && rolledBackSince.has(row.tweak_id)) undone.add(row.id);
+    if (historyStatus(row) === 'rolled-back') rolledBackSince.add(row.tweak_id);
+    else if (isUndoable(row) && rolledBackSince.has(row.tweak_id)) undone.add(row.id);
   }
   return undone;
 }
 
-export interface HistoryCounts {
-  total: number;
-  successful: number;
-  failed: number;
-  rolledBack: number;
+// The first page of the history (the newest rows) and the counters of the
+// whole of it, read together so that they agree.
+export async function readHistoryStart(): Promise<{ rows: OptimisationRecord[]; counts: HistoryCounts }> {
+  const [rows, counts] = await Promise.all([api.getOptimisationHistory(), api.getOptimisationHistory({ counts: true })]);
+  return { rows: historyRowsOf(rows), counts };
 }
 
-export function historyCounts(rows: readonly Pick<OptimisationRecord, 'success' | 'rolled_back'>[]): HistoryCounts {
-  return {
-    total: rows.length,
-    successful: rows.filter((r) => matchesResult(r, 'success')).length,
-    failed: rows.filter((r) => matchesResult(r, 'failed')).length,
-    rolledBack: rows.filter((r) => matchesResult(r, 'rolled-back')).length,
-  };
+// `rows` with the next page of older rows after them. Rows added since the
+// first page push older ones down, so a page can repeat rows already held:
+// each is kept once.
+export async function withOlderHistory(rows: readonly OptimisationRecord[]): Promise<OptimisationRecord[]> {
+  const older = historyRowsOf(await api.getOptimisationHistory({ offset: rows.length }));
+  const held = new Set(rows.map((r) => r.id));
+  return [...rows, ...older.filter((r) => !held.has(r.id))];
 }
 
 // The categories of all rows, each once, sorted.

@@ -4,7 +4,15 @@ import { AlertTriangle, CheckCircle, Clock, Loader2, RotateCcw } from 'lucide-re
 import { useMemo, useState } from 'react';
 import HistoryFilters from '../../components/kit/HistoryFilters';
 import HistoryStatusBadge from '../../components/kit/HistoryStatusBadge';
-import { historyCategories, historyStatus, undoneApplyIds, type HistoryResultFilter } from '../../components/kit/historyRows';
+import {
+  HISTORY_UNREADABLE_TITLE,
+  historyCategories,
+  historyStatus,
+  isUndoable,
+  undoneApplyIds,
+  type HistoryResultFilter,
+} from '../../components/kit/historyRows';
+import OlderRowsNote from '../../components/kit/OlderRowsNote';
 import RetryCard from '../../components/kit/RetryCard';
 import EmptyState from '../../components/ui/EmptyState';
 import ExpandableCard from '../../components/ui/ExpandableCard';
@@ -12,18 +20,18 @@ import Spinner from '../../components/ui/Spinner';
 import ValueBox from '../../components/ui/ValueBox';
 import { localDateTime } from '../../lib/time';
 import {
-  HISTORY_UNREADABLE_TITLE,
   NO_HISTORY_TEXT,
   NO_HISTORY_TITLE,
   NO_MATCH_TEXT,
   RESULT_OPTIONS,
+  RESTORED_NOTE,
   ROLLED_BACK_NOTE,
 } from '../RestoreCentre.data';
 import { filterHistory, type HistoryRecord } from '../RestoreCentre.logic';
 import type { RestoreCentreState } from './useRestoreCentre';
 
 export default function HistoryTab({ centre }: { centre: RestoreCentreState }) {
-  const { history, loaded, historyError, isBusy, rollback, load } = centre;
+  const { history, counts, loaded, historyError, isBusy, rollback, load, showOlder, loadingOlder } = centre;
   const [searchQuery, setSearchQuery] = useState('');
   const [filterCategory, setFilterCategory] = useState('all');
   const [filterResult, setFilterResult] = useState<HistoryResultFilter>('all');
@@ -91,6 +99,7 @@ export default function HistoryTab({ centre }: { centre: RestoreCentreState }) {
           </motion.li>
         ))}
       </ul>
+      {counts && <OlderRowsNote shown={history.length} total={counts.total} busy={loadingOlder} onShowOlder={() => void showOlder()} />}
     </div>
   );
 }
@@ -107,8 +116,8 @@ interface RowProps {
 function HistoryRowCard({ row, undone, expanded, onToggle, busy, onRollback }: RowProps) {
   const status = historyStatus(row);
   const ok = status !== 'failed';
-  // An applied row can be rolled back once; after that it says so.
-  const canRollback = status === 'success' && !undone;
+  // An applied or restored row can be rolled back once; after that it says so.
+  const canRollback = isUndoable(row) && !undone;
   return (
     <ExpandableCard
       expanded={expanded}
@@ -132,6 +141,7 @@ function HistoryRowCard({ row, undone, expanded, onToggle, busy, onRollback }: R
             </div>
             <p className="mt-0.5 text-xs text-kesta-text-dim [overflow-wrap:anywhere]">
               {localDateTime(row.timestamp)} • {row.tweak_id}
+              {status === 'restored' && ` • ${RESTORED_NOTE}`}
             </p>
           </div>
         </div>

@@ -1,9 +1,9 @@
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { api } from '../../api/client';
 import { restorePointsOf } from '../../api/databaseExport';
 import { useLatestRequest } from '../../api/latestRequest';
-import type { RestorePointRow } from '../../api/types';
-import { historyRowsOf } from '../../components/kit/historyRows';
+import type { HistoryCounts, RestorePointRow } from '../../api/types';
+import { readHistoryStart, withOlderHistory } from '../../components/kit/historyRows';
 import { useNotify } from '../../components/kit/notify';
 import { useBusy, useBusyIds } from '../../components/kit/useBusyIds';
 import { loadTweaks } from '../../features/tweaks/tweakStore';
@@ -16,6 +16,10 @@ import { RESTORE_POINT_PROMPT, WINDOWS_POINT_CREATED, restoreFromPointQuestion, 
 
 export interface RestoreCentreState {
   history: HistoryRecord[];
+  // Counters of the whole history; `history` holds its newest pages.
+  counts: HistoryCounts | null;
+  loadingOlder: boolean;
+  showOlder: () => Promise<void>;
   restorePoints: RestorePointRow[];
   loading: boolean;
   loaded: boolean;
@@ -34,6 +38,8 @@ export function useRestoreCentre(): RestoreCentreState {
   const { isBusy, run } = useBusyIds();
   const creation = useBusy();
   const [history, setHistory] = useState<HistoryRecord[]>([]);
+  const [counts, setCounts] = useState<HistoryCounts | null>(null);
+  const older = useBusy();
   const [restorePoints, setRestorePoints] = useState<RestorePointRow[]>([]);
   const [loading, setLoading] = useState(true);
   const [loaded, setLoaded] = useState(false);
@@ -42,17 +48,22 @@ export function useRestoreCentre(): RestoreCentreState {
   // the newest may write.
   const requests = useLatestRequest();
 
+  // Counts the loads begun, so that older rows fetched meanwhile are dropped.
+  const loads = useRef(0);
+
   const load = useCallback(async () => {
+    loads.current += 1;
     const request = requests.begin();
     setLoading(true);
-    const [rows, points] = await Promise.allSettled([api.getOptimisationHistory(), api.exportDatabase()]);
+    const [start, points] = await Promise.allSettled([readHistoryStart(), api.exportDatabase()]);
     if (!request.isCurrent()) return;
-    if (rows.status === 'fulfilled') {
-      setHistory(historyRowsOf(rows.value).map(toHistoryRecord));
+    if (start.status === 'fulfilled') {
+      setHistory(start.value.rows.map(toHistoryRecord));
+      setCounts(start.value.counts);
       setHistoryError(null);
     } else {
-      setHistoryError(errorText(rows.reason));
-      notify.error('Failed to load history', errorText(rows.reason));
+      setHistoryError(errorText(start.reason));
+      notify.error('Failed to load history', errorText(start.reason));
     }
     if (points.status === 'fulfilled') setRestorePoints(restorePointsOf(points.value));
     else notify.error('Failed to load restore points', errorText(points.reason));
@@ -63,6 +74,19 @@ export function useRestoreCentre(): RestoreCentreState {
   useEffect(() => {
     void load();
   }, [load]);
+
+  // The next page of older rows after those held. A load that starts
+  // meanwhile wins: its first page replaces what this one would add to.
+  const showOlder = () =>
+    older.run(async () => {
+      const generation = loads.current;
+      try {
+        const rows = await withOlderHistory(history);
+        if (generation === loads.current) setHistory(rows.map(toHistoryRecord));
+      } catch (err) {
+        notify.error('Older Rows Not Loaded', errorText(err));
+      }
+    });
 
   const createPoint = () =>
     creation.run(async () => {
@@ -108,6 +132,9 @@ export function useRestoreCentre(): RestoreCentreState {
 
   return {
     history,
+    counts,
+    loadingOlder: older.busy,
+    showOlder,
     restorePoints,
     loading,
     loaded,

@@ -1,4 +1,5 @@
 import type { OptimisationRecord } from '../../../src/api/types';
+import { historyStatus } from '../../../src/components/kit/historyRows';
 
 // One row as get_optimisation_history sends it: an applied menu delay
 // tweak, with whatever the case changes laid over it.
@@ -16,5 +17,20 @@ export function historyRow(over: Partial<OptimisationRecord> = {}): Optimisation
     rolled_back: 0,
     rolled_back_at: null,
     ...over,
+  };
+}
+
+// get_optimisation_history as the native side answers it over `rows` (the
+// whole history, newest first): pages of 200 from `offset`, or with
+// `counts` the counters of all of it.
+export function historyAnswer(rows: readonly OptimisationRecord[]) {
+  return (args: Record<string, unknown>): unknown => {
+    if (args.counts === true) {
+      const kinds = rows.map(historyStatus);
+      const count = (k: string) => kinds.filter((s) => s === k).length;
+      return { total: rows.length, successful: count('success'), failed: count('failed'), rolledBack: count('rolled-back'), restored: count('restored') };
+    }
+    const offset = typeof args.offset === 'number' ? args.offset : 0;
+    return rows.slice(offset, offset + 200);
   };
 }
