@@ -63,7 +63,9 @@ describe('the history table', () => {
     for (const tweakId of ['menu-show-delay', 'game-dvr', 'startup-delay']) {
       assert.equal((await ctx.app.invoke('apply_tweak', { tweakId })).success, true, tweakId);
     }
-    assert.equal((await ctx.app.invoke('restore_tweak', { tweakId: 'game-dvr' })).success, true);
+    for (const tweakId of ['game-dvr', 'menu-show-delay']) {
+      assert.equal((await ctx.app.invoke('restore_tweak', { tweakId })).success, true, tweakId);
+    }
     const view = await open('/optimisation-history');
     const { page } = view;
     await page.getByTestId('history-row').nth(3).waitFor();
@@ -106,7 +108,8 @@ describe('the network tweak lists', () => {
       page.evaluate((sel) => {
         const rows = [...document.querySelectorAll(sel)];
         return rows.map((row) => {
-          const name = row.querySelector('[data-testid="key-tweak-name"], .font-medium');
+          // The name: the Overview's second cell, the tweaks tab's title.
+          const name = row.querySelector('[data-testid="key-tweak-name"], .font-medium') ?? row.children[1];
           const sw = row.querySelector('[role="switch"]');
           const dot = row.querySelector('span.rounded-full[aria-hidden]');
           const nameBox = window.qbLayout.box(name);
@@ -173,7 +176,7 @@ describe('PC Tweaks cards', () => {
       Object.fromEntries(
         [...document.querySelectorAll('[data-testid^="tweak-"]')].map((row) => [
           row.dataset.testid.slice('tweak-'.length),
-          getComputedStyle(row.querySelector('[data-testid="row-icon"]')).backgroundColor,
+          getComputedStyle(row.querySelector('[data-testid="row-icon"]') ?? row.firstElementChild).backgroundColor,
         ]),
       ),
     );
@@ -190,7 +193,7 @@ describe('PC Tweaks cards', () => {
     const card = page.getByTestId('tweak-menu-show-delay');
     const placeOf = () =>
       card.evaluate((row) => ({
-        icon: window.qbLayout.box(row.querySelector('[data-testid="row-icon"]')),
+        icon: window.qbLayout.box(row.querySelector('[data-testid="row-icon"]') ?? row.firstElementChild),
         button: window.qbLayout.box(row.querySelector('button[aria-label$="Reduce Menu Show Delay"]')),
       }));
     await card.getByRole('button', { name: 'Apply Reduce Menu Show Delay' }).waitFor();
@@ -235,7 +238,8 @@ describe('controls in a row of cards', () => {
       await view.screenshot(`layout-gaming-overview-${where}`);
     });
 
-    await view.navigate('Advanced');
+    await page.goto(ctx.app.routeUrl('/advanced-tweaks'));
+    await page.evaluate(installHelpers);
     await page.locator('[data-testid^="advanced-"] [data-tweak-row] button').first().waitFor();
     await atEverySize(view, async (where) => {
       const rights = await page.evaluate(() =>

@@ -18,6 +18,8 @@ const routes = [
 // Long words from the user and the machine: names without a space to
 // break at, which once widened pages and pushed a row's buttons out of view.
 const longName = 'Q'.repeat(300);
+// Profile and restore point names: the longest the native side accepts.
+const longest = 'P'.repeat(256);
 const longStartup = `Updater${'S'.repeat(293)}`;
 const longService = `Svc${'V'.repeat(297)}`;
 
@@ -53,8 +55,8 @@ let browser;
 before(async () => {
   app = await startApp({ prepare: longNames });
   browser = await launchBrowser({ reducedMotion: true });
-  await app.invoke('create_restore_point', { name: `Before-${longName}` });
-  await app.invoke('create_optimisation_profile', { name: longName, description: `x${longName}`, tweakIds: ['game-dvr'] });
+  await app.invoke('create_restore_point', { name: longest });
+  await app.invoke('create_optimisation_profile', { name: longest, description: `x${longName}`, tweakIds: ['game-dvr'] });
   assert.equal((await app.invoke('apply_tweak', { tweakId: 'menu-show-delay' })).success, true);
 });
 after(async () => {
@@ -144,6 +146,15 @@ function tableProblems() {
       }
     }
   }
+  // Beyond tables: every control of the page (a list row's buttons, a
+  // card's switch) lies within the main column and the window.
+  const m = document.querySelector('main').getBoundingClientRect();
+  const edge = Math.min(m.right, window.innerWidth) + 1;
+  const outside = [...document.querySelectorAll('main button, main [role="switch"], main select, main input')].find((c) => {
+    const r = c.getBoundingClientRect();
+    return r.width > 0 && r.height > 0 && (r.left < m.left - 1 || r.right > edge);
+  });
+  if (outside) problems.push(`"${controlName(outside)}" lies outside the main column`);
   return problems;
 }
 

@@ -229,7 +229,9 @@ describe('shell layout at narrow windows', () => {
         for (let i = 0; i < 10 && !(await inNavNow(name)); i += 1) await page.waitForTimeout(100);
         return inNavNow(name);
       };
-      // At the default size the list scrolls, starting at the current page.
+      // In a window too short for every entry the list scrolls, starting at
+      // the current page.
+      await page.setViewportSize({ width: 1400, height: 640 });
       assert.equal(await inNav('Settings'), true);
       assert.equal(await inNav('Dashboard'), false);
       await view.navigate('Dashboard');
@@ -343,7 +345,11 @@ describe('sidebar room and notices', () => {
       // Any visible control of the page a toast lies over, by its name.
       const covered = () =>
         page.evaluate(() => {
-          const toasts = [...document.querySelectorAll('[data-testid="toast"]')].map((t) => t.parentElement.parentElement.getBoundingClientRect());
+          // The toasts drawn: a toast is transparent until placed.
+          const toasts = [...document.querySelectorAll('[data-testid="toast"]')]
+            .map((t) => t.parentElement.parentElement)
+            .filter((bar) => Number(getComputedStyle(bar).opacity) > 0.5)
+            .map((bar) => bar.getBoundingClientRect());
           const hits = [];
           for (const c of document.querySelectorAll('main button, main [role="switch"], main a, main input, main select')) {
             const r = c.getBoundingClientRect();

@@ -97,7 +97,15 @@ export function NoticeStack({ className }: { className?: string }) {
       onMouseLeave={handlers.endPause}
     >
       {toasts.map((t) => (
-        <div key={t.id} role={t.ariaProps.role} aria-live={t.ariaProps['aria-live']}>
+        <div
+          key={t.id}
+          role={t.ariaProps.role}
+          aria-live={t.ariaProps['aria-live']}
+          // A toast is drawn once the toaster knows its height.
+          ref={(el) => {
+            if (el && !t.height) handlers.updateHeight(t.id, el.getBoundingClientRect().height);
+          }}
+        >
           <ToastBar toast={t} position="bottom-left" />
         </div>
       ))}

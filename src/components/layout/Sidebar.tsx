@@ -69,7 +69,7 @@ export default function Sidebar() {
       <nav
         ref={navRef}
         aria-label="Main navigation"
-        className="min-h-0 flex-1 space-y-0.5 overflow-y-auto overscroll-contain p-3"
+        className="min-h-0 flex-1 scroll-py-12 space-y-0.5 overflow-y-auto overscroll-contain p-3"
         onScroll={measure}
       >
         {navigation.map((entry) => {

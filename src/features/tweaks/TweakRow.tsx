@@ -179,7 +179,7 @@ export default function TweakRow({
 
   if (bare) {
     const stateWord = variant === 'switch' && (
-      <span className="whitespace-nowrap text-body-sm text-kesta-text-muted" data-testid="row-state">
+      <span className={clsx('min-w-0 text-body-sm text-kesta-text-muted', place === 'cell' && 'whitespace-nowrap')} data-testid="row-state">
         {state.kind === 'unavailable' ? NOT_AVAILABLE : state.kind === 'at-default' ? AT_WINDOWS_DEFAULT : applied ? 'Enabled' : 'Disabled'}
       </span>
     );
@@ -208,7 +208,9 @@ export default function TweakRow({
       );
     }
     const controlRow = (
-      <div className={clsx('flex flex-wrap items-center gap-3', place === 'side' && 'justify-end')}>
+      // A state word that wraps keeps the control on the row's last line, so
+      // that controls at the foot of cards stay on one line.
+      <div className={clsx('flex gap-3', place === 'foot' ? 'items-end' : 'items-center', place === 'side' && 'justify-end')}>
         {control}
         {stateWord}
       </div>
