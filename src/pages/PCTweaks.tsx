@@ -24,6 +24,7 @@ import Spinner from '../components/ui/Spinner';
 import TextFilter, { matchesQuery } from '../components/ui/TextFilter';
 import { errorText } from '../lib/bridge';
 import type { CategoryRecord, TweakRecord } from '../api/types';
+import LongName from '../components/kit/LongName';
 import TweakRow, { type TweakRowProps } from '../features/tweaks/TweakRow';
 import type { Catalogue } from '../features/tweaks/tweakRules';
 import { useTweaks } from '../features/tweaks/useTweaks';
@@ -312,19 +313,13 @@ function DetailBox({ icon: Icon, title, children }: { icon: LucideIcon; title: s
   );
 }
 
-// A registry path may break after each backslash, never inside a key's name
-// (unless one name alone is wider than the box).
-function pathParts(value: string): ReactNode[] {
-  const parts = value.split('\\');
-  return parts.flatMap((part, i) => (i < parts.length - 1 ? [`${part}\\`, <wbr key={i} />] : [part]));
-}
-
 function RegistryValue({ label, value, wide }: { label: string; value: string; wide?: boolean }) {
   return (
     <div className={clsx('min-w-0', wide && 'col-span-full')}>
       <dt className="text-kesta-text-dim">{label}</dt>
       <dd className="[overflow-wrap:anywhere]" data-testid={`registry-${label}`}>
-        {value ? (wide ? pathParts(value) : value) : 'N/A'}
+        {/* A path breaks between its key names, not inside one. */}
+        {!value ? 'N/A' : wide ? <LongName text={value} lines={null} path /> : value}
       </dd>
     </div>
   );

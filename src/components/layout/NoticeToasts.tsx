@@ -37,7 +37,7 @@ const toastOptions: ToastOptions & { success: ToastOptions; error: ToastOptions 
 
 function NoticeBody({ notice }: { notice: AppNotification }) {
   return (
-    <div className="min-w-0 break-words [overflow-wrap:anywhere]" data-testid="toast" data-type={notice.type}>
+    <div className="w-full min-w-0 break-words [overflow-wrap:anywhere]" data-testid="toast" data-type={notice.type}>
       <p className="text-sm font-semibold text-kesta-text">{notice.title}</p>
       {notice.message && <p className="mt-0.5 whitespace-pre-line text-xs text-kesta-text-muted">{notice.message}</p>}
     </div>

@@ -25,11 +25,11 @@ export default function StartupTab({ page }: { page: CleanPCState }) {
           return (
             <tr key={startupKey(app)} data-testid="startup-row" data-name={app.name} data-enabled={app.enabled}>
               <td className="font-medium">
-                <LongName text={app.name} className="min-w-[8rem]" />
+                <LongName text={app.name} className="min-w-[9rem]" />
               </td>
               {/* The table's own cell size would win over a plain utility. */}
               <td className="font-mono !text-xs">
-                <LongName text={app.location} lines={3} className="min-w-[10rem]" testId="startup-location" />
+                <LongName text={app.location} lines={3} path className="min-w-[8rem]" testId="startup-location" />
               </td>
               <td>
                 <StateBadge good={app.enabled}>{app.enabled ? 'Enabled' : 'Disabled'}</StateBadge>
