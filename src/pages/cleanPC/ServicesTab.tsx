@@ -89,7 +89,9 @@ export default function ServicesTab() {
                 <StateBadge good={state === 'Running'}>{state}</StateBadge>
               </td>
               <td>
-                <div className="flex flex-wrap gap-1">
+                {/* The actions stand side by side where the window allows: the
+                    names give way first. */}
+                <div className="flex flex-wrap gap-1 xl:flex-nowrap">
                   {serviceActionsFor(state, startMode).map((action) => (
                   <button
                     key={action}
