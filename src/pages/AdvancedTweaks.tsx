@@ -153,6 +153,8 @@ function AdvancedTweakCard({ tweak, catalogue, expanded, onToggle, confirmApply 
         </button>
         <TweakRow
           bare
+          place="side"
+          className="max-w-[14rem] shrink-0"
           compact
           entry={tweak}
           catalogue={catalogue}

@@ -54,7 +54,9 @@ async function detectEpicGames(): Promise<InstalledGame[]> {
 
 // The same height for every feature card's switch and its note, so the
 // switches line up across the row.
-const CONTROL_BLOCK = 'min-h-[4rem] space-y-1';
+// A card's control sits last, under its lines, so that the switches of a
+// row of cards (which share one height) line up along the bottom.
+const CONTROL_BLOCK = 'space-y-1';
 
 const failuresText = (outcome: RunOutcome) => (outcome.failed > 0 ? `, ${outcome.failed} failed` : '');
 
@@ -204,6 +206,7 @@ function OverviewTab({ catalogue, read }: { catalogue: Catalogue; read: boolean 
                 {read ? (
                   <TweakRow
                     bare
+                    place="foot"
                     variant="switch"
                     catalogue={catalogue}
                     entry={{ id: GAME_MODE_TWEAK, name: feature.title, description: feature.description, requiresAdmin: feature.requiresAdmin }}
@@ -264,13 +267,13 @@ function OverviewTab({ catalogue, read }: { catalogue: Catalogue; read: boolean 
 function UnavailableControl({ feature }: { feature: OverviewFeature }) {
   return (
     <div className={CONTROL_BLOCK}>
+      <p className="text-body-xs text-kesta-text-dim">{feature.unavailable}</p>
       <div className="flex items-center gap-3">
         <Switch checked={false} onChange={() => undefined} label={feature.title} disabled />
         <span className="text-body-sm text-kesta-text-muted" data-testid={`${feature.id}-state`}>
           Not available
         </span>
       </div>
-      <p className="text-body-xs text-kesta-text-dim">{feature.unavailable}</p>
     </div>
   );
 }

@@ -5,6 +5,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useLatestRequest } from '../api/latestRequest';
 import HistoryFilters from '../components/kit/HistoryFilters';
 import HistoryStatusBadge from '../components/kit/HistoryStatusBadge';
+import LongName from '../components/kit/LongName';
 import {
   HISTORY_UNREADABLE_TITLE,
   historyCategories,
@@ -221,11 +222,11 @@ function HistoryTable({
       />
 
       <div className="kesta-panel overflow-x-auto">
-        <table className="kesta-table">
+        <table className="kesta-table kesta-table-snug">
           <thead>
             <tr>
               {COLUMNS.map((c) => (
-                <th key={c} scope="col" className="tracking-widest">
+                <th key={c} scope="col" className="whitespace-nowrap tracking-widest">
                   {c}
                 </th>
               ))}
@@ -241,25 +242,27 @@ function HistoryTable({
                 data-testid="history-row"
                 data-tweak={r.tweak_id}
               >
+                {/* The name keeps room for its words; the values and the date
+                    give way first on a narrow window. */}
                 <td>
-                  <p className="font-medium [overflow-wrap:anywhere]">{r.name}</p>
+                  <LongName text={r.name} lines={3} className="min-w-[10rem] font-medium" />
                   <p className="font-mono text-xs text-kesta-text-dim [overflow-wrap:anywhere]">{r.tweak_id ?? ''}</p>
                 </td>
                 <td>
-                  <span className="kesta-badge-info">{r.category}</span>
+                  <span className="kesta-badge-info whitespace-nowrap">{r.category}</span>
                 </td>
-                <td className="font-mono text-body-sm">
+                <td className="min-w-[5rem] font-mono text-body-sm [overflow-wrap:anywhere]">
                   <span>{valueToString(r.previous_value)}</span>
                   <span className="mx-2 text-kesta-accent">→</span>
                   <span>{valueToString(r.new_value)}</span>
                 </td>
                 <td>
-                  <p className="text-body-sm" data-testid="time-ago">
+                  <p className="whitespace-nowrap text-body-sm" data-testid="time-ago">
                     {timeAgo(r.timestamp, now)}
                   </p>
                   <p className="text-xs text-kesta-text-dim">{localDateTime(r.timestamp)}</p>
                 </td>
-                <td>
+                <td className="whitespace-nowrap">
                   <HistoryStatusBadge row={r} />
                 </td>
               </motion.tr>

@@ -24,6 +24,7 @@ import Spinner from '../components/ui/Spinner';
 import TextFilter, { matchesQuery } from '../components/ui/TextFilter';
 import { errorText } from '../lib/bridge';
 import type { CategoryRecord, TweakRecord } from '../api/types';
+import LongName from '../components/kit/LongName';
 import TweakRow, { type TweakRowProps } from '../features/tweaks/TweakRow';
 import type { Catalogue } from '../features/tweaks/tweakRules';
 import { useTweaks } from '../features/tweaks/useTweaks';
@@ -225,12 +226,66 @@ function TweakCard({ tweak, catalogue, expanded, guard, onToggle }: TweakCardPro
       compact
       hideRead
       icon={Info}
+      iconTint={risk}
       entry={entry}
       catalogue={catalogue}
       guard={guard}
       testId={`tweak-${tweak.id}`}
       className={clsx(guard.busy && 'opacity-80')}
       {...ROW_TEXTS}
+      details={
+        <AnimatePresence initial={false}>
+          {expanded && (
+            <motion.div
+              key="details"
+              initial={{ height: 0, opacity: 0 }}
+              animate={{ height: 'auto', opacity: 1 }}
+              exit={{ height: 0, opacity: 0 }}
+              transition={{ duration: 0.2 }}
+              className="overflow-hidden"
+              data-testid={`details-${tweak.id}`}
+            >
+              <div className="mt-3 space-y-3 border-t pt-3">
+                <div className="kesta-grid-2">
+                  <DetailBox icon={Info} title="Explanation">
+                    {tweak.explanation}
+                  </DetailBox>
+                  <DetailBox icon={TrendingUp} title="Expected Benefit">
+                    {tweak.expected_benefit}
+                  </DetailBox>
+                  <DetailBox icon={CheckCircle} title="Compatibility">
+                    {tweak.compatibility_requirements || 'Compatible with Windows 10/11'}
+                  </DetailBox>
+                  <DetailBox icon={AlertTriangle} title="Risk Level">
+                    Risk rating: <span className={risk.text}>{capitalised(tweak.risk_rating)}</span>
+                  </DetailBox>
+                </div>
+                <div className="rounded-xl border bg-kesta-bg/40 p-3">
+                  <p className="mb-2 text-body-sm font-medium">Registry Details</p>
+                  <dl className="grid grid-cols-3 gap-3 font-mono text-xs">
+                    <RegistryValue label="Path" value={tweak.registry_path} wide />
+                    <RegistryValue label="Value Name" value={tweak.registry_value_name} />
+                    <RegistryValue label="Type" value={tweak.registry_type} />
+                    <RegistryValue label="Original" value={tweak.original_value} />
+                    <RegistryValue label="Current" value={tweak.current_value || tweak.original_value} />
+                    <RegistryValue label="Recommended" value={tweak.recommended_value} />
+                  </dl>
+                </div>
+                <TweakRow
+                  bare
+                  hideRead
+                  entry={entry}
+                  catalogue={catalogue}
+                  guard={guard}
+                  {...ROW_TEXTS}
+                  applyLabel="Apply Recommended Value"
+                  restoreLabel="Restore Original Value"
+                />
+              </div>
+            </motion.div>
+          )}
+        </AnimatePresence>
+      }
     >
       <button
         type="button"
@@ -242,57 +297,6 @@ function TweakCard({ tweak, catalogue, expanded, guard, onToggle }: TweakCardPro
         <ChevronRight className={clsx('h-3.5 w-3.5 transition-transform', expanded && 'rotate-90')} aria-hidden />
         Details
       </button>
-      <AnimatePresence initial={false}>
-        {expanded && (
-          <motion.div
-            key="details"
-            initial={{ height: 0, opacity: 0 }}
-            animate={{ height: 'auto', opacity: 1 }}
-            exit={{ height: 0, opacity: 0 }}
-            transition={{ duration: 0.2 }}
-            className="overflow-hidden"
-            data-testid={`details-${tweak.id}`}
-          >
-            <div className="mt-3 space-y-3 border-t pt-3">
-              <div className="kesta-grid-2">
-                <DetailBox icon={Info} title="Explanation">
-                  {tweak.explanation}
-                </DetailBox>
-                <DetailBox icon={TrendingUp} title="Expected Benefit">
-                  {tweak.expected_benefit}
-                </DetailBox>
-                <DetailBox icon={CheckCircle} title="Compatibility">
-                  {tweak.compatibility_requirements || 'Compatible with Windows 10/11'}
-                </DetailBox>
-                <DetailBox icon={AlertTriangle} title="Risk Level">
-                  Risk rating: <span className={risk.text}>{capitalised(tweak.risk_rating)}</span>
-                </DetailBox>
-              </div>
-              <div className="rounded-xl border bg-kesta-bg/40 p-3">
-                <p className="mb-2 text-body-sm font-medium">Registry Details</p>
-                <dl className="grid grid-cols-3 gap-3 font-mono text-xs">
-                  <RegistryValue label="Path" value={tweak.registry_path} />
-                  <RegistryValue label="Value Name" value={tweak.registry_value_name} />
-                  <RegistryValue label="Type" value={tweak.registry_type} />
-                  <RegistryValue label="Original" value={tweak.original_value} />
-                  <RegistryValue label="Current" value={tweak.current_value || tweak.original_value} />
-                  <RegistryValue label="Recommended" value={tweak.recommended_value} />
-                </dl>
-              </div>
-              <TweakRow
-                bare
-                hideRead
-                entry={entry}
-                catalogue={catalogue}
-                guard={guard}
-                {...ROW_TEXTS}
-                applyLabel="Apply Recommended Value"
-                restoreLabel="Restore Original Value"
-              />
-            </div>
-          </motion.div>
-        )}
-      </AnimatePresence>
     </TweakRow>
   );
 }
@@ -309,12 +313,13 @@ function DetailBox({ icon: Icon, title, children }: { icon: LucideIcon; title: s
   );
 }
 
-function RegistryValue({ label, value }: { label: string; value: string }) {
+function RegistryValue({ label, value, wide }: { label: string; value: string; wide?: boolean }) {
   return (
-    <div className="min-w-0">
+    <div className={clsx('min-w-0', wide && 'col-span-full')}>
       <dt className="text-kesta-text-dim">{label}</dt>
-      <dd className="break-all" data-testid={`registry-${label}`}>
-        {value || 'N/A'}
+      <dd className="[overflow-wrap:anywhere]" data-testid={`registry-${label}`}>
+        {/* A path breaks between its key names, not inside one. */}
+        {!value ? 'N/A' : wide ? <LongName text={value} lines={null} path /> : value}
       </dd>
     </div>
   );

@@ -2,7 +2,9 @@
 // in the light one, against the native program: a screenshot of each, and
 // the cheap checks that hold for every page (neither the document nor the
 // main column wider than its room, the current page's sidebar entry in
-// view, the top bar whole).
+// view, the top bar whole, every table inside its box with its last column
+// and its controls in view). The machine carries names far longer than any
+// cell: a startup entry, a service and a profile.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { WINDOW_SIZES, launchBrowser, openPage, overflow, startApp } from './harness.mjs';
@@ -13,16 +15,48 @@ const routes = [
   'clean-pc', 'kesta-ai', 'restore-centre', 'optimisation-history', 'profiles', 'settings', 'system-scanner',
 ];
 
-// Long words from the user: names without a space that once widened pages.
-const longName = 'Q'.repeat(150);
+// Long words from the user and the machine: names without a space to
+// break at, which once widened pages and pushed a row's buttons out of view.
+const longName = 'Q'.repeat(300);
+// Profile and restore point names: the longest the native side accepts.
+const longest = 'P'.repeat(256);
+const longStartup = `Updater${'S'.repeat(293)}`;
+const longService = `Svc${'V'.repeat(297)}`;
+
+// A registry string as the simulated machine stores it: UTF-16LE, ended by a 0.
+const registryText = (text) => Buffer.from(`${text}\0`, 'utf16le').toString('hex');
+
+function keyAt(doc, hive, path) {
+  let node = doc[hive];
+  for (const part of path.split('\\')) {
+    const found = Object.keys(node.keys ?? {}).find((k) => k.toLowerCase() === part.toLowerCase());
+    assert.ok(found, `no key ${part} in ${path}`);
+    node = node.keys[found];
+  }
+  return node;
+}
+
+function longNames({ editSim }) {
+  editSim('registry', (doc) => {
+    keyAt(doc, 'HKEY_CURRENT_USER', 'Software\\Microsoft\\Windows\\CurrentVersion\\Run').values.push({
+      name: longStartup,
+      type: 1,
+      hex: registryText(`C:\\Program Files\\${longStartup}\\${longStartup}.exe --background`),
+    });
+  });
+  editSim('services', (doc) => {
+    const model = doc.services.find((s) => s.Name === 'Spooler');
+    doc.services.push({ ...model, Name: longService, DisplayName: `Display ${longService}` });
+  });
+}
 
 let app;
 let browser;
 before(async () => {
-  app = await startApp();
+  app = await startApp({ prepare: longNames });
   browser = await launchBrowser({ reducedMotion: true });
-  await app.invoke('create_restore_point', { name: `Before-${longName}` });
-  await app.invoke('create_optimisation_profile', { name: longName, description: `x${longName}`, tweakIds: ['game-dvr'] });
+  await app.invoke('create_restore_point', { name: longest });
+  await app.invoke('create_optimisation_profile', { name: longest, description: `x${longName}`, tweakIds: ['game-dvr'] });
   assert.equal((await app.invoke('apply_tweak', { tweakId: 'menu-show-delay' })).success, true);
 });
 after(async () => {
@@ -76,6 +110,62 @@ function measure() {
   };
 }
 
+// Every table drawn in the main column: wider than the box that clips or
+// scrolls it, or a row whose last cell or whose controls lie outside that
+// box (where the user cannot see them without scrolling sideways).
+function tableProblems() {
+  const problems = [];
+  const clipping = (el) => {
+    for (let p = el.parentElement; p && p.tagName !== 'MAIN'; p = p.parentElement) {
+      if (getComputedStyle(p).overflowX !== 'visible') return p;
+    }
+    return document.querySelector('main');
+  };
+  const controlName = (c) => (c.getAttribute('aria-label') ?? c.textContent ?? '').trim().slice(0, 40);
+  for (const table of document.querySelectorAll('main table')) {
+    if (table.offsetParent === null) continue;
+    const box = clipping(table);
+    const b = box.getBoundingClientRect();
+    const right = Math.min(b.right, window.innerWidth) + 1;
+    const label = table.closest('[aria-label]')?.getAttribute('aria-label') ?? table.querySelector('th')?.textContent;
+    const width = Math.round(table.getBoundingClientRect().width);
+    if (width > box.clientWidth + 1) problems.push(`${label}: table ${width} px wide in a ${box.clientWidth} px box`);
+    for (const row of table.querySelectorAll('tbody tr')) {
+      const last = row.cells[row.cells.length - 1]?.getBoundingClientRect();
+      if (last && last.right > right) {
+        problems.push(`${label}: the last column ends at ${Math.round(last.right)} px, the box at ${Math.round(right)}`);
+        break;
+      }
+      const out = [...row.querySelectorAll('button, [role="switch"], input, select, a')].find((c) => {
+        const r = c.getBoundingClientRect();
+        return r.width > 0 && (r.left < b.left - 1 || r.right > right);
+      });
+      if (out) {
+        problems.push(`${label}: "${controlName(out)}" lies outside the table's box`);
+        break;
+      }
+    }
+  }
+  // Beyond tables: every control of the page (a list row's buttons, a
+  // card's switch) lies within the main column and the window.
+  const m = document.querySelector('main').getBoundingClientRect();
+  const edge = Math.min(m.right, window.innerWidth) + 1;
+  const outside = [...document.querySelectorAll('main button, main [role="switch"], main select, main input')].find((c) => {
+    const r = c.getBoundingClientRect();
+    return r.width > 0 && r.height > 0 && (r.left < m.left - 1 || r.right > edge);
+  });
+  if (outside) problems.push(`"${controlName(outside)}" lies outside the main column`);
+  return problems;
+}
+
+// The Clean PC lists are tabs of their own; each is checked and drawn.
+const cleanPcTabs = ['Startup Manager', 'Windows Services', 'Scheduled Tasks'];
+
+async function check(view, where, shot, problems) {
+  for (const p of await view.page.evaluate(tableProblems)) problems.push(`${where}: ${p}`);
+  await view.screenshot(shot);
+}
+
 async function sweep(view, look, [width, height], problems) {
   const { page } = view;
   await page.setViewportSize({ width, height });
@@ -89,12 +179,35 @@ async function sweep(view, look, [width, height], problems) {
     if (over.main > 0) problems.push(`${where}: main column ${over.main} px wider than its area`);
     if (m.activeInView === false) problems.push(`${where}: the active sidebar entry is out of view`);
     if (!m.chipInside) problems.push(`${where}: the privilege chip is cut off`);
-    await view.screenshot(`screen-${route}-${width}-${look}`);
+    await check(view, where, `screen-${route}-${width}-${look}`, problems);
+    if (route !== 'clean-pc') continue;
+    for (const tab of cleanPcTabs) {
+      await page.getByRole('tab', { name: tab }).click();
+      await page.locator('main table, main .kesta-empty-state').first().waitFor();
+      const slug = tab.toLowerCase().replace(/ /g, '-');
+      await check(view, `${where}, ${tab}`, `screen-${route}-${slug}-${width}-${look}`, problems);
+    }
+    await page.getByRole('tab', { name: 'System Cleaner' }).click();
   }
   await view.assertHealthy();
 }
 
 describe('every page at every window size', () => {
+  it('shows the long names whole in their tooltips', async () => {
+    const view = await openPage(app, browser.context, '/clean-pc');
+    const { page } = view;
+    await page.getByRole('tab', { name: 'Startup Manager' }).click();
+    const startup = page.locator(`[data-testid="startup-row"][data-name="${longStartup}"]`);
+    await startup.getByTitle(longStartup, { exact: true }).waitFor();
+    await page.getByRole('tab', { name: 'Windows Services' }).click();
+    const service = page.locator(`[data-testid="service-row"][data-name="${longService}"]`);
+    await service.getByTitle(longService, { exact: true }).waitFor();
+    await service.getByTitle(`Display ${longService}`, { exact: true }).waitFor();
+    // The row's buttons stay in view and take a click.
+    await service.getByRole('button', { name: `Stop ${longService}` }).click({ trial: true, timeout: 3000 });
+    await view.close();
+  });
+
   it('fits the window and shows where it is, dark at three sizes and light at the default size', async () => {
     const view = await openPage(app, browser.context, '/dashboard');
     const problems = [];

@@ -229,7 +229,9 @@ describe('shell layout at narrow windows', () => {
         for (let i = 0; i < 10 && !(await inNavNow(name)); i += 1) await page.waitForTimeout(100);
         return inNavNow(name);
       };
-      // At the default size the list scrolls, starting at the current page.
+      // In a window too short for every entry the list scrolls, starting at
+      // the current page.
+      await page.setViewportSize({ width: 1400, height: 640 });
       assert.equal(await inNav('Settings'), true);
       assert.equal(await inNav('Dashboard'), false);
       await view.navigate('Dashboard');
@@ -274,6 +276,115 @@ describe('shell layout at narrow windows', () => {
       await page.getByRole('region', { name: 'Notification list' }).waitFor();
       await page.waitForTimeout(400);
       assert.equal(await page.getByRole('tooltip').count(), 0);
+      await view.close();
+    } finally {
+      await app.stop();
+    }
+  });
+});
+
+describe('sidebar room and notices', () => {
+  // The sidebar's list against its visible part, and the hint that more is
+  // below.
+  const sidebarFacts = (page) =>
+    page.evaluate(() => {
+      const nav = document.querySelector('nav[aria-label="Main navigation"]');
+      const n = nav.getBoundingClientRect();
+      const links = [...nav.querySelectorAll('a')];
+      return {
+        entries: links.length,
+        hiddenEntries: links.filter((a) => {
+          const r = a.getBoundingClientRect();
+          return r.top < n.top - 1 || r.bottom > n.bottom + 1;
+        }).map((a) => a.textContent),
+        scrolls: nav.scrollHeight > nav.clientHeight + 1,
+        moreHint: document.querySelector('[data-testid="sidebar-more"]') !== null,
+      };
+    });
+
+  it('shows every entry at 1400x900 on every page, and says plainly that a shorter list scrolls', async () => {
+    const app = await startApp();
+    try {
+      const view = await openPage(app, browser.context, '/dashboard');
+      const { page } = view;
+      for (const [width, height] of [[1400, 900], [1920, 1080]]) {
+        await page.setViewportSize({ width, height });
+        for (const route of routes) {
+          await page.goto(app.routeUrl(`/${route}`));
+          await page.locator('main h1').first().waitFor();
+          const facts = await sidebarFacts(page);
+          assert.deepEqual(facts, { entries: 18, hiddenEntries: [], scrolls: false, moreHint: false }, `${route} at ${width}x${height}`);
+        }
+      }
+      await page.setViewportSize({ width: 1024, height: 700 });
+      await page.goto(app.routeUrl('/dashboard'));
+      await page.locator('main h1').first().waitFor();
+      let facts = await sidebarFacts(page);
+      assert.ok(facts.scrolls && facts.hiddenEntries.includes('Settings'), JSON.stringify(facts));
+      assert.equal(facts.moreHint, true, 'no hint that the list goes on');
+      await view.screenshot('shell-sidebar-more-1024x700');
+      // The hint leads to the rest, and goes once the end is in view.
+      await page.getByRole('button', { name: 'More pages below' }).click();
+      await page.waitForFunction(() => document.querySelector('[data-testid="sidebar-more"]') === null);
+      facts = await sidebarFacts(page);
+      assert.ok(!facts.hiddenEntries.includes('Settings'), JSON.stringify(facts));
+      await page.getByRole('navigation', { name: 'Main navigation' }).getByRole('link', { name: 'Settings' }).click();
+      await page.waitForURL(/\/settings$/);
+      await view.close();
+    } finally {
+      await app.stop();
+    }
+  });
+
+  it('never lays a notice over the page: the last row stays usable while notices show, sidebar open or collapsed', async () => {
+    const app = await startApp();
+    try {
+      const view = await openPage(app, browser.context, '/gaming-optimisation');
+      const { page } = view;
+      const applied = async () => (await app.invoke('get_available_tweaks')).find((t) => t.id === 'game-dvr').is_applied;
+      // Any visible control of the page a toast lies over, by its name.
+      const covered = () =>
+        page.evaluate(() => {
+          // The toasts drawn: a toast is transparent until placed.
+          const toasts = [...document.querySelectorAll('[data-testid="toast"]')]
+            .map((t) => t.parentElement.parentElement)
+            .filter((bar) => Number(getComputedStyle(bar).opacity) > 0.5)
+            .map((bar) => bar.getBoundingClientRect());
+          const hits = [];
+          for (const c of document.querySelectorAll('main button, main [role="switch"], main a, main input, main select')) {
+            const r = c.getBoundingClientRect();
+            if (r.width === 0 || r.bottom <= 0 || r.top >= window.innerHeight) continue;
+            if (toasts.some((t) => t.left < r.right && r.left < t.right && t.top < r.bottom && r.top < t.bottom)) {
+              hits.push((c.getAttribute('aria-label') ?? c.textContent).trim());
+            }
+          }
+          return { toasts: toasts.length, hits };
+        });
+      for (const open of [true, false]) {
+        const where = `sidebar ${open ? 'open' : 'collapsed'}`;
+        const toggle = page.getByRole('button', { name: open ? 'Expand sidebar' : 'Collapse sidebar' });
+        if (await toggle.count()) await toggle.click();
+        await page.getByRole('tab', { name: 'Gaming Tweaks' }).click();
+        const row = page.getByTestId('tweak-row-game-dvr');
+        await row.scrollIntoViewIfNeeded();
+        await page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight));
+        // Three notices stacked, the pointer resting on them (which holds them).
+        for (const name of ['Apply Game DVR', 'Revert Game DVR', 'Apply Game DVR']) {
+          await row.getByRole('button', { name }).click({ timeout: 3000 });
+          await page.waitForFunction((want) => document.querySelector('[data-testid="tweak-row-game-dvr"]')?.dataset.applied === want, String(name.startsWith('Apply')));
+        }
+        await page.getByTestId('toast').nth(2).waitFor();
+        await page.getByTestId('toast').first().hover();
+        const facts = await covered();
+        assert.equal(facts.toasts >= 3, true, `${where}: ${JSON.stringify(facts)}`);
+        assert.deepEqual(facts.hits, [], where);
+        await view.screenshot(`shell-notices-${open ? 'open' : 'collapsed'}`);
+        // The last row's button takes the click while the notices show.
+        await row.getByRole('button', { name: 'Revert Game DVR' }).click({ timeout: 3000 });
+        await page.waitForFunction(() => document.querySelector('[data-testid="tweak-row-game-dvr"]')?.dataset.applied === 'false');
+        assert.equal(await applied(), false, where);
+        await view.clearNotices();
+      }
       await view.close();
     } finally {
       await app.stop();

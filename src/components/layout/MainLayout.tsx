@@ -1,8 +1,10 @@
 import clsx from 'clsx';
 import { ChevronLeft, ChevronRight } from 'lucide-react';
 import { useState } from 'react';
+import { useToasterStore } from 'react-hot-toast';
 import { Outlet } from 'react-router-dom';
 import { useAppStore } from '../../store/appStore';
+import { NoticeStack } from './NoticeToasts';
 import Sidebar from './Sidebar';
 import TopBar from './TopBar';
 
@@ -13,6 +15,10 @@ export default function MainLayout() {
   // The layout slides only when the user opens or closes the sidebar; a
   // window that changes size (or is first given one) jumps straight there.
   const [sliding, setSliding] = useState(false);
+  // With the sidebar collapsed the notices get a column of their own beside
+  // it, and the page moves over for as long as they show.
+  const noticesShown = useToasterStore().toasts.length > 0;
+  const noticeColumn = !isOpen && noticesShown;
   const onToggle = () => {
     setSliding(true);
     toggleSidebar();
@@ -41,11 +47,12 @@ export default function MainLayout() {
           aria-hidden
         />
       )}
+      {!isOpen && <NoticeStack className="fixed bottom-3 left-[5.75rem] z-sidebar w-[15.5rem]" />}
       <main
         className={clsx(
           'min-h-[calc(100vh-3.5rem)] min-w-0 pt-14',
           sliding && 'transition-[padding] duration-300 ease-out',
-          isOpen ? 'lg:pl-72' : 'lg:pl-20',
+          isOpen ? 'lg:pl-72' : noticeColumn ? 'lg:pl-[22rem]' : 'lg:pl-20',
         )}
       >
         <div className="kesta-page-column p-4 lg:p-6 xl:p-8">

@@ -1,6 +1,7 @@
+import clsx from 'clsx';
 import { AlertTriangle, Info } from 'lucide-react';
 import { useEffect } from 'react';
-import toast, { Toaster, type ToastOptions } from 'react-hot-toast';
+import toast, { ToastBar, useToaster, type ToastOptions } from 'react-hot-toast';
 import { useAppStore, type AppNotification, type NoticePrefs, type NotificationType } from '../../store/appStore';
 
 // A warning is something that went wrong without failing outright, so the
@@ -26,7 +27,8 @@ const toastOptions: ToastOptions & { success: ToastOptions; error: ToastOptions 
     border: '1px solid var(--color-border)',
     borderRadius: '0.75rem',
     padding: '1rem',
-    maxWidth: '24rem',
+    width: '100%',
+    maxWidth: '100%',
     boxShadow: 'var(--shadow-toast)',
   },
   success: { iconTheme: { primary: 'var(--color-success)', secondary: 'var(--color-panel)' } },
@@ -35,7 +37,7 @@ const toastOptions: ToastOptions & { success: ToastOptions; error: ToastOptions 
 
 function NoticeBody({ notice }: { notice: AppNotification }) {
   return (
-    <div className="min-w-0 break-words [overflow-wrap:anywhere]" data-testid="toast" data-type={notice.type}>
+    <div className="w-full min-w-0 break-words [overflow-wrap:anywhere]" data-testid="toast" data-type={notice.type}>
       <p className="text-sm font-semibold text-kesta-text">{notice.title}</p>
       {notice.message && <p className="mt-0.5 whitespace-pre-line text-xs text-kesta-text-muted">{notice.message}</p>}
     </div>
@@ -74,7 +76,39 @@ export function followNotices(store: typeof useAppStore): () => void {
   });
 }
 
+// Raises the toasts; the layout draws them (NoticeStack) in a place of its
+// own, so that a notice never lies over a page's buttons.
 export default function NoticeToasts() {
   useEffect(() => followNotices(useAppStore), []);
-  return <Toaster position="bottom-right" toastOptions={toastOptions} />;
+  return null;
+}
+
+// The toasts as a column in the layout's flow: the sidebar gives it the room
+// above its footer, and the entries above make way for it. Hovering a toast
+// holds it, which covers nothing since it lies over nothing.
+export function NoticeStack({ className }: { className?: string }) {
+  const { toasts, handlers } = useToaster(toastOptions);
+  if (toasts.length === 0) return null;
+  return (
+    <div
+      className={clsx('flex flex-col-reverse gap-2', className)}
+      data-testid="notice-stack"
+      onMouseEnter={handlers.startPause}
+      onMouseLeave={handlers.endPause}
+    >
+      {toasts.map((t) => (
+        <div
+          key={t.id}
+          role={t.ariaProps.role}
+          aria-live={t.ariaProps['aria-live']}
+          // A toast is drawn once the toaster knows its height.
+          ref={(el) => {
+            if (el && !t.height) handlers.updateHeight(t.id, el.getBoundingClientRect().height);
+          }}
+        >
+          <ToastBar toast={t} position="bottom-left" />
+        </div>
+      ))}
+    </div>
+  );
 }

@@ -38,6 +38,9 @@ export interface TweakRowProps {
   // A switch (on: applied) instead of an Apply / Restore button.
   variant?: 'button' | 'switch';
   icon?: LucideIcon;
+  // The icon tile's background and border, and the icon's colour (accent by
+  // default), e.g. to tint it by risk.
+  iconTint?: { surface: string; text: string };
   // Small buttons and the category and risk badges.
   compact?: boolean;
   restoreLabel?: string;
@@ -57,10 +60,20 @@ export interface TweakRowProps {
   // Notice titles; by default "Applied", "Reverted" and "Failed".
   titles?: Partial<NoticeTitles>;
   children?: ReactNode;
+  // Drawn under the whole row at its full width (e.g. expanded details), so
+  // the row's icon and control keep their place beside its text.
+  details?: ReactNode;
   className?: string;
   // Only the control and what it says, for a card that shows the entry's
   // name and description itself.
   bare?: boolean;
+  // Where a bare control sits: first with its lines under it ("stack"),
+  // last under its lines ("foot", so that cards of one row line their
+  // controls up along their bottoms), or as the last cell of the caller's
+  // grid row with the lines under the row's text ("cell", so that the
+  // controls of a list line up along its right edge), or first with all of
+  // it aligned to the right ("side", at the end of a flex row).
+  place?: 'stack' | 'foot' | 'cell' | 'side';
   // The row's test id, when a page names its rows its own way.
   testId?: string;
 }
@@ -75,6 +88,7 @@ export default function TweakRow({
   catalogue,
   variant = 'button',
   icon: Icon,
+  iconTint,
   compact,
   restoreLabel = 'Revert',
   applyLabel = 'Apply',
@@ -86,8 +100,10 @@ export default function TweakRow({
   restoredText = (e) => e.name,
   titles,
   children,
+  details,
   className,
   bare,
+  place = 'stack',
   testId,
 }: TweakRowProps) {
   const isAdmin = useAppStore((s) => s.isAdmin);
@@ -162,29 +178,65 @@ export default function TweakRow({
   );
 
   if (bare) {
-    return (
-      <div className="space-y-1" data-tweak-row={entry.id} data-applied={applied} data-state={state.kind}>
-        <div className="flex flex-wrap items-center gap-3">
-          {control}
-          {variant === 'switch' && (
-            <span className="text-body-sm text-kesta-text-muted" data-testid="row-state">
-              {state.kind === 'unavailable' ? NOT_AVAILABLE : state.kind === 'at-default' ? AT_WINDOWS_DEFAULT : applied ? 'Enabled' : 'Disabled'}
-            </span>
+    const stateWord = variant === 'switch' && (
+      <span className={clsx('min-w-0 text-body-sm text-kesta-text-muted', place === 'cell' && 'whitespace-nowrap')} data-testid="row-state">
+        {state.kind === 'unavailable' ? NOT_AVAILABLE : state.kind === 'at-default' ? AT_WINDOWS_DEFAULT : applied ? 'Enabled' : 'Disabled'}
+      </span>
+    );
+    const read = state.kind !== 'unavailable' && !hideRead && (
+      <p className="text-body-xs text-kesta-text-dim" data-testid="row-read">
+        Read from the registry: {state.tweak.current_value}
+      </p>
+    );
+    const marks = { 'data-tweak-row': entry.id, 'data-applied': applied, 'data-state': state.kind };
+    if (place === 'cell') {
+      // The state word stands left of the control, so the controls of every
+      // row end on one line whatever the word.
+      return (
+        <>
+          <div className="flex items-center justify-end gap-3 justify-self-end" {...marks}>
+            {stateWord}
+            {control}
+          </div>
+          {(read || note) && (
+            <div className="col-start-2 col-end-[-1]">
+              {read}
+              {note}
+            </div>
           )}
-        </div>
-        {state.kind !== 'unavailable' && !hideRead && (
-          <p className="text-body-xs text-kesta-text-dim" data-testid="row-read">
-            Read from the registry: {state.tweak.current_value}
-          </p>
+        </>
+      );
+    }
+    const controlRow = (
+      // A state word that wraps keeps the control on the row's last line, so
+      // that controls at the foot of cards stay on one line.
+      <div className={clsx('flex gap-3', place === 'foot' ? 'items-end' : 'items-center', place === 'side' && 'justify-end')}>
+        {control}
+        {stateWord}
+      </div>
+    );
+    return (
+      <div className={clsx('space-y-1', place === 'side' && 'flex flex-col items-end text-right', className)} {...marks}>
+        {place === 'foot' ? (
+          <>
+            {read}
+            {note}
+            {controlRow}
+          </>
+        ) : (
+          <>
+            {controlRow}
+            {read}
+            {note}
+          </>
         )}
-        {note}
       </div>
     );
   }
 
   return (
     <li
-      className={clsx('flex items-center gap-4 rounded-xl border bg-kesta-bg/40 p-3', className)}
+      className={clsx('flex items-center gap-4 rounded-xl border bg-kesta-bg/40 p-3', details !== undefined && 'flex-wrap gap-y-0', className)}
       data-testid={testId ?? `tweak-row-${entry.id}`}
       data-tweak-row={entry.id}
       data-applied={applied}
@@ -192,8 +244,11 @@ export default function TweakRow({
       data-busy={busy}
     >
       {Icon && (
-        <span className="flex h-9 w-9 shrink-0 items-center justify-center rounded-lg bg-kesta-accent/10">
-          <Icon className="h-4 w-4 text-kesta-accent" aria-hidden />
+        <span
+          className={clsx('flex h-9 w-9 shrink-0 items-center justify-center rounded-lg', iconTint ? ['border', iconTint.surface] : 'bg-kesta-accent/10')}
+          data-testid="row-icon"
+        >
+          <Icon className={clsx('h-4 w-4', iconTint ? iconTint.text : 'text-kesta-accent')} aria-hidden />
         </span>
       )}
       <div className="min-w-0 flex-1">
@@ -225,6 +280,7 @@ export default function TweakRow({
         )}
         {variant === 'switch' && state.kind === 'unavailable' && <span className="kesta-badge-dim">{NOT_AVAILABLE}</span>}
       </div>
+      {details !== undefined && <div className="min-w-0 basis-full">{details}</div>}
     </li>
   );
 }

@@ -32,7 +32,7 @@ export function ListTable({
   if (count === 0 && empty) return <EmptyState icon={empty.icon} title={empty.title} description={empty.description} />;
   return (
     <div className={clsx(bounded ? 'max-h-[520px] overflow-auto' : 'overflow-x-auto')}>
-      <table className="kesta-table">
+      <table className="kesta-table kesta-table-snug">
         <thead>
           <tr>
             {columns.map((column) =>

@@ -3,6 +3,7 @@ import { api } from '../../api/client';
 import { useLatestRequest } from '../../api/latestRequest';
 import type { ServiceRecord } from '../../api/types';
 import { useNotify } from '../../components/kit/notify';
+import LongName from '../../components/kit/LongName';
 import { useBusyIds } from '../../components/kit/useBusyIds';
 import Spinner from '../../components/ui/Spinner';
 import { errorText } from '../../lib/bridge';
@@ -69,8 +70,8 @@ export default function ServicesTab() {
               data-state={state}
               data-start-mode={startMode}
             >
-              <td className="break-words font-mono !text-body-sm">
-                {name}
+              <td className="font-mono !text-body-sm">
+                <LongName text={name} className="min-w-[8rem]" />
                 {isSystemService(name) && (
                   <span
                     className="kesta-badge-warning mt-1 block w-fit whitespace-nowrap font-sans"
@@ -80,14 +81,18 @@ export default function ServicesTab() {
                   </span>
                 )}
               </td>
-              <td className="!text-body-sm">{text(service?.DisplayName)}</td>
+              <td className="!text-body-sm">
+                <LongName text={text(service?.DisplayName)} className="min-w-[8rem]" />
+              </td>
               <td className="!text-body-sm">{startMode}</td>
               <td>
                 <StateBadge good={state === 'Running'}>{state}</StateBadge>
               </td>
               <td>
-                <div className="flex flex-wrap gap-1">
-                {serviceActionsFor(state, startMode).map((action) => (
+                {/* The actions stand side by side where the window allows: the
+                    names give way first. */}
+                <div className="flex flex-wrap gap-1 xl:flex-nowrap">
+                  {serviceActionsFor(state, startMode).map((action) => (
                   <button
                     key={action}
                     type="button"

@@ -1,4 +1,5 @@
 import { Power } from 'lucide-react';
+import LongName from '../../components/kit/LongName';
 import Switch from '../../components/ui/Switch';
 import { NEEDS_ADMIN } from '../../features/tweaks/TweakRow';
 import { useAppStore } from '../../store/appStore';
@@ -27,10 +28,12 @@ export default function StartupTab({ page }: { page: CleanPCState }) {
           const blocked = !isAdmin && needsAdminToSwitch(app);
           return (
             <tr key={startupKey(app)} data-testid="startup-row" data-name={app.name} data-enabled={app.enabled}>
-              <td className="font-medium">{app.name}</td>
+              <td className="font-medium">
+                <LongName text={app.name} className="min-w-[9rem]" />
+              </td>
               {/* The table's own cell size would win over a plain utility. */}
-              <td className="break-all font-mono !text-xs" data-testid="startup-location" title={app.location}>
-                {app.location}
+              <td className="font-mono !text-xs">
+                <LongName text={app.location} lines={3} path className="min-w-[8rem]" testId="startup-location" />
               </td>
               <td>
                 <StateBadge good={app.enabled}>{app.enabled ? 'Enabled' : 'Disabled'}</StateBadge>

@@ -5,7 +5,8 @@ import type { NetworkInfo } from '../../api/types';
 import Spinner from '../../components/ui/Spinner';
 import { networkTweaks, quickProfiles } from '../NetworkOptimiser.data';
 import type { Catalogue } from '../../features/tweaks/tweakRules';
-import { CurrentDnsCard, Stat, TweakSwitch } from './parts';
+import LongName from '../../components/kit/LongName';
+import { CurrentDnsCard, Stat, TWEAK_ROW_GRID, TweakSwitch } from './parts';
 
 interface OverviewTabProps {
   network: NetworkInfo | null;
@@ -20,13 +21,16 @@ export default function OverviewTab({ network, snapshotLoading, tweaksLoading, c
   const pending = (fallback: string) => (snapshotLoading ? '…' : fallback);
   return (
     <div className="space-y-6">
-      <div className="kesta-grid-4">
+      {/* Four across only where each card holds an address whole. */}
+      <div className="grid grid-cols-2 gap-4 xl:grid-cols-4">
         <Stat label="Active Adapter" value={network?.adapter || pending('None')} />
         <Stat label="Connection" value={network?.status || pending('Unknown')} />
         <Stat label="IP Address" value={network?.ip || pending('N/A')} mono />
         <Stat label="Tweaks Active" value={tweaksActive} testId="tweaks-active" />
       </div>
-      <div className="kesta-grid-2">
+      {/* Side by side only where a tweak's name, its state and its switch fit
+          on one line. */}
+      <div className="grid grid-cols-1 gap-4 xl:grid-cols-2">
         <div className="kesta-card">
           <h2 className="mb-1 text-heading-md font-semibold">Quick Optimizations</h2>
           <p className="mb-4 text-xs text-kesta-text-dim">Not available yet: the profiles are listed for reference.</p>
@@ -61,17 +65,17 @@ export default function OverviewTab({ network, snapshotLoading, tweaksLoading, c
                   .map((tweak, i) => (
                     <motion.li
                       key={tweak.id}
-                      className="flex items-center gap-3"
+                      className={clsx(TWEAK_ROW_GRID, 'gap-x-3 gap-y-1')}
                       initial={{ opacity: 0 }}
                       animate={{ opacity: 1 }}
                       transition={{ delay: i * 0.05 }}
                       data-testid={`key-tweak-${tweak.id}`}
                     >
                       <span
-                        className={clsx('h-2 w-2 rounded-full', isOn(tweak.id) ? 'bg-kesta-success' : 'bg-kesta-text-dim')}
+                        className={clsx('h-2 w-2 shrink-0 rounded-full', isOn(tweak.id) ? 'bg-kesta-success' : 'bg-kesta-text-dim')}
                         aria-hidden
                       />
-                      <span className="flex-1 text-body-sm">{tweak.name}</span>
+                      <LongName text={tweak.name} lines={1} className="text-body-sm" testId="key-tweak-name" />
                       <TweakSwitch tweak={tweak} catalogue={catalogue} />
                     </motion.li>
                   ))}

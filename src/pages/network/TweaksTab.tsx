@@ -1,3 +1,4 @@
+import clsx from 'clsx';
 import { motion } from 'framer-motion';
 import { CheckCircle, Settings } from 'lucide-react';
 import RiskBadge from '../../components/ui/RiskBadge';
@@ -5,7 +6,7 @@ import Spinner from '../../components/ui/Spinner';
 import { capitalised } from '../../lib/format';
 import { networkTweaks } from '../NetworkOptimiser.data';
 import type { Catalogue } from '../../features/tweaks/tweakRules';
-import { TweakSwitch } from './parts';
+import { TWEAK_ROW_GRID, TweakSwitch } from './parts';
 
 const categories = [...new Set(networkTweaks.map((t) => t.category))].sort();
 
@@ -22,7 +23,7 @@ export default function TweaksTab({ loading, catalogue, isOn }: { loading: boole
               .map((tweak, i) => (
                 <motion.li
                   key={tweak.id}
-                  className="flex items-center gap-4 rounded-xl border bg-kesta-bg/40 p-3"
+                  className={clsx(TWEAK_ROW_GRID, 'gap-x-4 gap-y-1 rounded-xl border bg-kesta-bg/40 p-3')}
                   initial={{ opacity: 0 }}
                   animate={{ opacity: 1 }}
                   transition={{ delay: i * 0.05 }}

@@ -4,10 +4,17 @@ import TweakRow from '../../features/tweaks/TweakRow';
 import type { Catalogue } from '../../features/tweaks/tweakRules';
 import type { NetworkTweak } from '../NetworkOptimiser.data';
 
+// A row holding a TweakSwitch: its mark, its text, then the switch.
+export const TWEAK_ROW_GRID = 'grid grid-cols-[auto_minmax(0,1fr)_auto] items-center';
+
+// The switch of a network tweak, as the last cell of its row's grid (see
+// TWEAK_ROW_GRID): the switches of a list line up, the reason a switch is
+// off goes under the row's text.
 export function TweakSwitch({ tweak, catalogue }: { tweak: NetworkTweak; catalogue: Catalogue }) {
   return (
     <TweakRow
       bare
+      place="cell"
       hideRead
       variant="switch"
       entry={tweak}
