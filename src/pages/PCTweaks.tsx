@@ -206,7 +206,7 @@ interface TweakCardProps {
 const ROW_TEXTS: Partial<TweakRowProps> = {
   titles: { applied: 'Tweak Applied', restored: 'Tweak Restored', applyFailed: 'Failed to Apply', restoreFailed: 'Failed to Restore' },
   appliedText: (e) => `${e.name} has been applied successfully.`,
-  restoredText: (e) => `${e.name} has been restored to its original value.`,
+  restoredText: (e, windowsDefault) => `${e.name} has been restored to its ${windowsDefault}.`,
   restoreLabel: 'Restore',
 };
 

@@ -5,7 +5,7 @@ import { renderPage } from '../../tests/unit/support/renderPage';
 import type { FakeBridge } from '../../tests/unit/support/fakeBridge';
 // Loaded up front, so the route's lazy import finds it ready.
 import './Privacy';
-import { PRIVACY_SETTINGS } from './Privacy.data';
+import { PRIVACY_CATEGORIES, PRIVACY_SETTINGS } from './Privacy.data';
 import { buildReport, escapeHtml, reportHtml } from './Privacy.report';
 
 describe('privacy report', () => {
@@ -19,22 +19,52 @@ describe('privacy report', () => {
   });
 
   it('writes every applied name escaped inside its list item', () => {
-    const html = reportHtml({ ...buildReport(PRIVACY_SETTINGS, (id) => id === 'ink-typing'), applied: ['Inking & Typing', '<b>"x"</b>'] });
+    const html = reportHtml({ ...buildReport(PRIVACY_SETTINGS, () => true, (id) => id === 'ink-typing'), applied: ['Inking & Typing', '<b>"x"</b>'] });
     expect(html).toBe(
-      '<html><head><title>Quillbright Privacy Report</title></head><body><h1>Privacy Report</h1><p>Score: 4%</p>' +
+      '<html><head><title>Quillbright Privacy Report</title></head><body><h1>Privacy Report</h1><p>Score: 6%</p>' +
+        '<p>26 of 26 settings can be read and changed here</p>' +
         '<ul><li>Inking &amp; Typing</li><li>&lt;b&gt;&quot;x&quot;&lt;/b&gt;</li></ul></body></html>',
     );
   });
 
-  it('scores all 26 settings and counts each category', () => {
-    const recommendedOn = buildReport(PRIVACY_SETTINGS, (id) => PRIVACY_SETTINGS.find((s) => s.id === id)!.recommended);
-    expect(recommendedOn.privacyScore).toBe(62);
-    expect(recommendedOn.categories.telemetry).toBe('4/4 applied');
-    expect(recommendedOn.categories.camera).toBe('0/2 applied');
-    expect(Object.keys(recommendedOn.categories)).toEqual([
-      'telemetry', 'advertising', 'location', 'camera', 'microphone', 'account', 'diagnostics', 'ink', 'speech', 'activity',
-    ]);
-    expect(buildReport([], () => true).privacyScore).toBe(0);
+  // The score and every count say what they cover: a setting that cannot be
+  // read is never counted as done, and the categories are the page's own.
+  it.each([
+    {
+      name: 'every setting readable, the recommended ones on',
+      readable: () => true,
+      score: 100,
+      coverage: '26 of 26 settings can be read and changed here',
+      recommended: '16/16 recommended applied',
+      categories: { 'Telemetry & Diagnostics': '4/4 applied', 'Camera Privacy': '0/2 applied' },
+    },
+    {
+      name: 'only the three catalogue settings readable',
+      readable: (s: { id: string }) => ['telemetry-level', 'advertising-id', 'tailored-experiences'].includes(s.id),
+      score: 100,
+      coverage: '3 of 26 settings can be read and changed here',
+      recommended: '3/3 recommended applied; 13 recommended cannot be read here',
+      categories: {
+        'Telemetry & Diagnostics': '1/1 applied; 3 of 4 cannot be read here',
+        'Advertising & Personalization': '2/2 applied; 2 of 4 cannot be read here',
+        'Camera Privacy': 'None of 2 can be read here',
+      },
+    },
+    {
+      name: 'nothing readable',
+      readable: () => false,
+      score: 0,
+      coverage: '0 of 26 settings can be read and changed here',
+      recommended: '0/0 recommended applied; 16 recommended cannot be read here',
+      categories: { 'Error Reporting': 'None of 1 can be read here' },
+    },
+  ])('reports $name', ({ readable, score, coverage, recommended, categories }) => {
+    const report = buildReport(PRIVACY_SETTINGS, readable, (id) => PRIVACY_SETTINGS.find((s) => s.id === id)!.recommended);
+    expect(report.privacyScore).toBe(score);
+    expect(report.coverage).toBe(coverage);
+    expect(report.recommended).toBe(recommended);
+    expect(report.categories).toMatchObject(categories);
+    expect(Object.keys(report.categories)).toEqual(PRIVACY_CATEGORIES.map((c) => c.name));
   });
 });
 
