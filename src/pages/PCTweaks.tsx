@@ -274,7 +274,7 @@ function TweakCard({ tweak, catalogue, expanded, guard, onToggle }: TweakCardPro
                   <RegistryValue label="Path" value={tweak.registry_path} />
                   <RegistryValue label="Value Name" value={tweak.registry_value_name} />
                   <RegistryValue label="Type" value={tweak.registry_type} />
-                  <RegistryValue label="Original" value={tweak.original_value} />
+                  <RegistryValue label="Windows Default" value={tweak.original_value} />
                   <RegistryValue label="Current" value={tweak.current_value || tweak.original_value} />
                   <RegistryValue label="Recommended" value={tweak.recommended_value} />
                 </dl>
@@ -287,7 +287,7 @@ function TweakCard({ tweak, catalogue, expanded, guard, onToggle }: TweakCardPro
                 guard={guard}
                 {...ROW_TEXTS}
                 applyLabel="Apply Recommended Value"
-                restoreLabel="Restore Original Value"
+                restoreLabel="Restore Windows Default"
               />
             </div>
           </motion.div>

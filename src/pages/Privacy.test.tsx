@@ -90,9 +90,10 @@ describe('Privacy page', { timeout: 20_000 }, () => {
     expect(within(unknown).getByText('Not available')).toBeTruthy();
     expect((within(unknown).getByRole('switch') as HTMLButtonElement).disabled).toBe(true);
     // Only the three settings that exist count: one of them is on.
-    expect(screen.getByTestId('stat-Privacy Score').textContent).toBe('Privacy Score33%');
-    expect(screen.getByTestId('stat-Recommended Applied').textContent).toBe('Recommended Applied1/3');
-    expect(screen.getByTestId('stat-Total Settings').textContent).toBe('Total Settings3');
+    expect(screen.getByTestId('stat-Privacy Score').textContent).toBe('Privacy Score33%Of the 3 recommended settings read here');
+    expect(screen.getByTestId('stat-Recommended Applied').textContent).toBe('Recommended Applied1/313 of 16 recommended cannot be read here');
+    expect(screen.getByTestId('stat-Total Settings').textContent).toBe('Total Settings3Of 26 listed');
+    expect(screen.getByTestId('privacy-coverage').textContent).toBe('3 of 26 settings can be read and changed here; the score and counts cover only those.');
     expect(screen.getByTestId('stat-Requires Admin').textContent).toBe('Requires Admin1');
 
     // Refresh reads again instead of turning everything off.
@@ -107,8 +108,20 @@ describe('Privacy page', { timeout: 20_000 }, () => {
     await renderPage('/privacy', { bridge: (b) => readsAs(b, { 'telemetry-level': true, 'advertising-id': true, 'tailored-experiences': false }) });
     fireEvent.click(await screen.findByRole('tab', { name: 'Privacy Report' }));
     expect(screen.getByText('Privacy Score: 67%')).toBeTruthy();
-    expect(screen.getByText('Camera: No settings')).toBeTruthy();
-    expect(screen.getByText('Telemetry: 1/1 applied')).toBeTruthy();
+    expect(screen.getByTestId('report-coverage').textContent).toBe('3 of 26 settings can be read and changed here; the score and counts below cover only those.');
+    expect(screen.getByText('2/3 recommended applied; 13 recommended cannot be read here')).toBeTruthy();
+    expect(screen.getAllByTestId('report-category').map((li) => li.textContent)).toEqual([
+      'Telemetry & Diagnostics: 1/1 applied; 3 of 4 cannot be read here',
+      'Advertising & Personalization: 1/2 applied; 2 of 4 cannot be read here',
+      'Location Privacy: None of 3 can be read here',
+      'Camera Privacy: None of 2 can be read here',
+      'Microphone Privacy: None of 2 can be read here',
+      'Account & Sync: None of 4 can be read here',
+      'Error Reporting: None of 1 can be read here',
+      'Inking & Typing: None of 2 can be read here',
+      'Speech Recognition: None of 1 can be read here',
+      'Activity History: None of 3 can be read here',
+    ]);
   });
 
   it('on applies, off restores, and a refusal springs back with the command\'s text', async () => {
@@ -207,7 +220,7 @@ describe('Privacy page', { timeout: 20_000 }, () => {
     await view.flush();
     fireEvent.change(screen.getByLabelText('Search settings'), { target: { value: 'advertising' } });
     expect(screen.getAllByTestId(/^tweak-row-/).map((r) => r.getAttribute('data-tweak-row'))).toEqual(['advertising-id']);
-    expect(screen.getByTestId('stat-Total Settings').textContent).toBe('Total Settings3');
+    expect(screen.getByTestId('stat-Total Settings').textContent).toBe('Total Settings3Of 26 listed');
     fireEvent.click(screen.getByRole('tab', { name: 'By Category' }));
     expect(screen.getAllByTestId(/^tweak-row-/).map((r) => r.getAttribute('data-tweak-row'))).toEqual(['advertising-id']);
     expect(screen.getAllByRole('region').map((r) => r.getAttribute('aria-label'))).toEqual(['Advertising & Personalization']);

@@ -98,14 +98,14 @@ describe('tweak pages on an elevated PC', () => {
     assert.deepEqual([applied.current, applied.isApplied], ['0', true]);
     assert.equal(await page.getByTestId('registry-Current').textContent(), '0');
 
-    const notice = await noticeAfter(view, () => page.getByRole('button', { name: 'Restore Original Value Reduce Menu Show Delay' }).click());
+    const notice = await noticeAfter(view, () => page.getByRole('button', { name: 'Restore Windows Default Reduce Menu Show Delay' }).click());
     await page.locator('[data-testid="tweak-menu-show-delay"][data-applied="false"]').waitFor();
     const restored = await app.invoke('get_tweak_status', { tweakId: 'menu-show-delay' });
     assert.deepEqual([restored.current, restored.isApplied], ['400', false]);
     assert.deepEqual(notice, {
       type: 'success',
       title: 'Tweak Restored',
-      message: 'Reduce Menu Show Delay has been restored to its original value.',
+      message: 'Reduce Menu Show Delay has been restored to its Windows default (400).',
     });
   });
 

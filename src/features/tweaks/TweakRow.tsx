@@ -191,6 +191,11 @@ export default function TweakRow({
             </span>
           )}
         </div>
+        {restoredTo !== null && variant === 'button' && (
+          <p className="text-body-xs text-kesta-text-dim" data-testid="restore-target">
+            Restore writes the {restoredTo}
+          </p>
+        )}
         {state.kind !== 'unavailable' && !hideRead && (
           <p className="text-body-xs text-kesta-text-dim" data-testid="row-read">
             Read from the registry: {state.tweak.current_value}
