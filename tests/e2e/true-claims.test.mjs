@@ -69,22 +69,21 @@ describe('run notices', () => {
     await view.close();
   });
 
-  it('a Performance profile that ends at a refusal names it, and the registry is as it was', async () => {
-    await withPc(
-      ctx,
-      (editSim) => editSim('machine', (m) => ({ ...m, elevated: false })),
-      '/performance',
-      async (app, view) => {
-        const { page } = view;
-        // Without the rights its profile buttons are held back, as Windows
-        // would refuse the one catalogue tweak in them.
-        await page.getByRole('tab', { name: 'Profiles' }).click();
-        const button = page.getByRole('button', { name: 'Apply Profile Competitive Gaming' });
-        await button.waitFor();
-        assert.equal(await button.isDisabled(), true);
-        assert.equal(registryValue(app, HKLM, ...THROTTLING), '10');
-      },
-    );
+  it('a Performance profile whose one catalogue tweak is already applied says it changed nothing', async () => {
+    const view = await ctx.open('/performance');
+    const { page } = view;
+    await page.getByRole('tab', { name: 'Profiles' }).click();
+    assert.equal(registryValue(ctx.app, HKLM, ...THROTTLING), '4294967295');
+    await page.getByRole('button', { name: 'Apply Profile Competitive Gaming' }).click();
+    const notice = await waitForNotice(view, 'Profile Applied');
+    assert.deepEqual(notice, {
+      type: 'info',
+      title: 'Profile Applied',
+      message: 'Competitive Gaming: Applied 0 of 6 tweaks; 1 already in place; 5 skipped (not available in this version).',
+    });
+    assert.deepEqual(view.sent('apply_tweak'), []);
+    assert.equal(registryValue(ctx.app, HKLM, ...THROTTLING), '4294967295');
+    await view.close();
   });
 });
 
@@ -178,7 +177,7 @@ describe('privacy', () => {
     const view = await ctx.open('/privacy');
     const { page } = view;
     view.answerDialogs(true);
-    await page.getByRole('button', { name: 'Apply All Recommended' }).click();
+    await page.getByRole('button', { name: 'Apply All Recommended' }).first().click();
     await waitForNotice(view, 'Privacy Setting Changed');
     for (const id of ['telemetry-level', 'advertising-id', 'tailored-experiences']) {
       assert.equal((await ctx.app.invoke('get_tweak_status', { tweakId: id })).isApplied, true, id);
