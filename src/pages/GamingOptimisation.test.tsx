@@ -18,7 +18,7 @@ async function open(options: Parameters<typeof renderPage>[1] = {}) {
 const tab = (name: string) => fireEvent.click(screen.getByRole('tab', { name }));
 // No command turns Game Mode off, so it is a button that turns it on.
 const gameModeSwitch = () => screen.getByRole('button', { name: 'Turn On Windows Game Mode' });
-const AT_DEFAULT = 'Enabled (at windows default)';
+const AT_DEFAULT = 'Enabled (Windows default)';
 const state = () => screen.getByTestId('row-state').textContent;
 const read = () => screen.getByTestId('row-read').textContent;
 

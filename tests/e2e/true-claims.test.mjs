@@ -354,7 +354,7 @@ describe('Game Mode', () => {
         await control.getByTestId('row-state').getByText('Disabled').waitFor();
         assert.equal(await control.getByRole('switch').count(), 0);
         await control.getByRole('button', { name: 'Turn On Windows Game Mode' }).click();
-        await control.getByTestId('row-state').getByText('Enabled (at windows default)').waitFor();
+        await control.getByTestId('row-state').getByText('Enabled (Windows default)').waitFor();
         assert.equal(registryValue(app, HKCU, ...GAME_MODE), '1');
         assert.equal(await control.getByRole('button', { name: 'Turn On Windows Game Mode' }).isDisabled(), true);
         assert.equal(view.sent('restore_tweak').length, 0);

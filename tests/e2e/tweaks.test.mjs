@@ -116,7 +116,7 @@ describe('tweak pages on an elevated PC', () => {
     await state.filter({ hasText: 'Disabled' }).waitFor();
     await page.getByRole('button', { name: 'Turn On Windows Game Mode' }).click();
     // On is Windows' own default: nothing is left to restore.
-    await state.filter({ hasText: 'Enabled (at windows default)' }).waitFor();
+    await state.filter({ hasText: 'Enabled (Windows default)' }).waitFor();
     assert.equal(await page.getByRole('button', { name: 'Turn On Windows Game Mode' }).isDisabled(), true);
     const gameMode = await app.invoke('get_tweak_status', { tweakId: 'game-mode' });
     assert.deepEqual([gameMode.current, gameMode.isApplied], ['1', true]);

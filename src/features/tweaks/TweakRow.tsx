@@ -71,7 +71,7 @@ export interface TweakRowProps {
 // The state beside a switch entry's control: on at the Windows default
 // says so, since nothing here can turn it off again.
 function oneWayState(atDefault: boolean, applied: boolean): string {
-  if (atDefault) return `Enabled (${AT_WINDOWS_DEFAULT.toLowerCase()})`;
+  if (atDefault) return 'Enabled (Windows default)';
   return applied ? 'Enabled' : 'Disabled';
 }
 

@@ -114,7 +114,9 @@ export default function DnsTab({ isAdmin, servers, onChanged }: DnsTabProps) {
         <p className="mb-2 text-xs text-kesta-text-dim">
           Up to two IPv4 servers, primary first. Nothing changes until you press Apply DNS Servers.
         </p>
-        <div className="mb-2 flex min-h-8 min-w-0 flex-wrap gap-2" data-testid="dns-pending">
+        <div className="mb-2 flex min-h-8 min-w-0 flex-wrap items-center gap-2">
+          {pending.length === 0 && <span className="text-body-sm text-kesta-text-muted">No servers to set yet.</span>}
+          <span className="contents" data-testid="dns-pending">
           {pending.map((server, i) => (
             <span
               key={server}
@@ -134,10 +136,11 @@ export default function DnsTab({ isAdmin, servers, onChanged }: DnsTabProps) {
               </button>
             </span>
           ))}
+          </span>
         </div>
         <div className="flex flex-wrap gap-2">
           <input
-            className="kesta-input kesta-input-sm min-w-0"
+            className="kesta-input kesta-input-sm min-w-0 flex-1 basis-48"
             value={customDns}
             placeholder="Add custom DNS (e.g., 1.1.1.1)"
             aria-label="Custom DNS server"
