@@ -124,8 +124,8 @@ TEST(ServiceLists, MicrosoftsOwnTasksAreToldByFolderAuthorOrPublisher) {
 
   FakeProcessRunner runner;
   runner.answer_next("powershell",
-                     printed(R"([{"TaskName":"Edge","TaskPath":"\","Author":null,"Publisher":"Microsoft Corporation"},)"
-                             R"({"TaskName":"Nv","TaskPath":"\","Author":"NVIDIA Corporation","Publisher":null}])"));
+                     printed(R"([{"TaskName":"Edge","TaskPath":"\\","Author":null,"Publisher":"Microsoft Corporation"},)"
+                             R"({"TaskName":"Nv","TaskPath":"\\","Author":"NVIDIA Corporation","Publisher":null}])"));
   auto listed = list_scheduled_tasks(runner);
   ASSERT_TRUE(listed.ok()) << listed.error_text();
   ASSERT_EQ(listed->size(), 1u);

@@ -133,9 +133,16 @@ describe('restore and rollback', () => {
         }
         const sent = view.sent('restore_tweak').filter((c) => c.args.historyId !== undefined);
         assert.deepEqual(sent.map((c) => c.args.tweakId), ['menu-show-delay', 'startup-delay']);
-        const notices = await view.notifications();
-        assert.equal(notices[1].message, "Tweak 'Reduce Menu Show Delay' rolled back to its earlier value (200)");
-        assert.equal(notices[0].message, "Tweak 'Remove Startup Delay' rolled back to its earlier value (not set)");
+        const wanted = [
+          "Tweak 'Reduce Menu Show Delay' rolled back to its earlier value (200)",
+          "Tweak 'Remove Startup Delay' rolled back to its earlier value (not set)",
+        ];
+        let said = [];
+        for (let i = 0; i < 50 && !wanted.every((m) => said.includes(m)); i += 1) {
+          said = (await view.notifications()).filter((n) => n.title === 'Rolled Back').map((n) => n.message);
+          await page.waitForTimeout(100);
+        }
+        assert.deepEqual(said.sort(), wanted);
       },
     );
   });
