@@ -47,6 +47,69 @@ TEST_F(RecordedTweakChange, ApplyAndRestoreEachAnswerTheReadBackAndLeaveTheirRow
   EXPECT_EQ(rolled_back, 1);
 }
 
+// A rollback puts back the exact value the change found, which need not be
+// the Windows default; a value that did not exist is removed again.
+TEST_F(RecordedTweakChange, ARollbackWritesTheRowsEarlierValueBack) {
+  const TweakDefinition menu = *find_tweak("menu-show-delay");
+  ASSERT_TRUE(write_registry_value(*sim_.machine().registry, menu.registry_path, menu.registry_value_name,
+                                   menu.registry_type, "200")
+                  .ok());
+  ASSERT_TRUE(change_tweak_recorded(place(), "menu-show-delay", TweakChange::Apply).ok());
+  ASSERT_TRUE(change_tweak_recorded(place(), "startup-delay", TweakChange::Apply).ok());
+  const auto applied = rows();
+  ASSERT_EQ(applied.size(), 2u);
+  const std::string startup_row = applied[0]["id"];
+  const std::string menu_row = applied[1]["id"];
+  ASSERT_EQ(applied[1]["previous_value"], "200");
+
+  // The Windows default (400) is not what the user had.
+  ASSERT_TRUE(change_tweak_recorded(place(), "menu-show-delay", TweakChange::Restore).ok());
+  EXPECT_EQ(read_tweak_value(*sim_.machine().registry, menu), "400");
+  auto back = roll_back_history_row(place(), "menu-show-delay", menu_row);
+  ASSERT_TRUE(back.ok()) << back.error_text();
+  EXPECT_TRUE(back->success);
+  EXPECT_EQ(back->previous_value, "400");
+  EXPECT_EQ(back->new_value, "200");
+  EXPECT_EQ(back->message, "Tweak 'Reduce Menu Show Delay' rolled back to its earlier value (200)");
+  EXPECT_EQ(read_tweak_value(*sim_.machine().registry, menu), "200");
+
+  auto removed = roll_back_history_row(place(), "startup-delay", startup_row);
+  ASSERT_TRUE(removed.ok()) << removed.error_text();
+  EXPECT_EQ(removed->new_value, std::string(kNotSet));
+  EXPECT_EQ(read_tweak_value(*sim_.machine().registry, *find_tweak("startup-delay")), std::string(kNotSet));
+
+  const auto listed = rows();
+  ASSERT_EQ(listed.size(), 5u);
+  EXPECT_EQ(listed[0]["rolled_back"], 1);
+  EXPECT_EQ(listed[0]["previous_value"], "0");
+  EXPECT_EQ(listed[0]["new_value"], std::string(kNotSet));
+
+  // A row of another tweak, an unknown row and a failed row are refused and
+  // change nothing.
+  struct Refusal {
+    const char* tweak;
+    std::string row;
+    const char* text;
+  };
+  sim_.set_elevated(false);
+  ASSERT_FALSE(change_tweak_recorded(place(), "win32-priority-separation", TweakChange::Apply).ok());
+  const std::string failed_row = rows()[0]["id"];
+  sim_.set_elevated(true);
+  const Refusal refusals[] = {
+      {"startup-delay", menu_row, "No history entry "},
+      {"menu-show-delay", "no-such-row", "No history entry "},
+      {"win32-priority-separation", failed_row, "A change that did not go through has nothing to roll back"},
+      {"no-such-tweak", menu_row, "Unknown tweak: no-such-tweak"},
+  };
+  for (const Refusal& r : refusals) {
+    auto refused = roll_back_history_row(place(), r.tweak, r.row);
+    ASSERT_FALSE(refused.ok()) << r.tweak;
+    EXPECT_TRUE(refused.error_text().starts_with(r.text)) << refused.error_text();
+  }
+  EXPECT_EQ(rows().size(), 6u);
+  EXPECT_EQ(read_tweak_value(*sim_.machine().registry, menu), "200");
+}
+
 // An unknown id changed nothing and is no row; a refused write was a
 // change tried on the machine and is kept as a failed row with its reason.
 TEST_F(RecordedTweakChange, AnUnknownIdLeavesNoRowARefusedWriteAFailedOne) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/platform_fakes.h"
+#include "system/services_data.h"
 
 namespace qb {
 namespace {
@@ -95,9 +96,40 @@ TEST(ServiceLists, RunTheirQueriesAndPassTheEntriesOn) {
   EXPECT_EQ(requests[0].args[2],
             "ConvertTo-Json -Compress -InputObject @(Get-CimInstance Win32_Service | Select-Object "
             "Name,DisplayName,StartMode,State)");
-  EXPECT_EQ(requests[1].args[2],
-            "ConvertTo-Json -Compress -InputObject @(Get-ScheduledTask | Where-Object { $_.TaskPath -notlike "
-            "'\\Microsoft*' } | Select-Object TaskName,TaskPath,State,Author)");
+  EXPECT_EQ(requests[1].args[2], services_data::kScheduledTaskListScript);
+  // The script goes through a command line: no double quote may be in it.
+  EXPECT_EQ(std::string(services_data::kScheduledTaskListScript).find('"'), std::string::npos);
+}
+
+TEST(ServiceLists, MicrosoftsOwnTasksAreToldByFolderAuthorOrPublisher) {
+  struct Case {
+    json task;
+    bool microsoft;
+  };
+  const Case cases[] = {
+      {{{"TaskPath", "\\Microsoft\\Windows\\Defrag\\"}, {"Author", nullptr}}, true},
+      {{{"TaskPath", "\\microsoft\\Office\\"}}, true},
+      // An updater in the root folder with no author, known by its file.
+      {{{"TaskPath", "\\"}, {"Author", nullptr}, {"Publisher", "Microsoft Corporation"}}, true},
+      {{{"TaskPath", "\\"}, {"Author", " Microsoft Corporation "}, {"Publisher", nullptr}}, true},
+      {{{"TaskPath", "\\"}, {"Author", "Microsoft"}}, true},
+      {{{"TaskPath", "\\"}, {"Author", "NVIDIA Corporation"}, {"Publisher", "NVIDIA Corporation"}}, false},
+      // A name that only begins with the word is someone else's.
+      {{{"TaskPath", "\\"}, {"Author", "MicrosoftFanTools Ltd"}, {"Publisher", "Microsofty"}}, false},
+      {{{"TaskPath", "\\Vendor\\"}, {"Author", nullptr}, {"Publisher", nullptr}}, false},
+      {{{"TaskPath", 7}, {"Author", 3}}, false},
+      {json::array(), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(is_microsoft_task(c.task), c.microsoft) << c.task.dump();
+
+  FakeProcessRunner runner;
+  runner.answer_next("powershell",
+                     printed(R"([{"TaskName":"Edge","TaskPath":"\\","Author":null,"Publisher":"Microsoft Corporation"},)"
+                             R"({"TaskName":"Nv","TaskPath":"\\","Author":"NVIDIA Corporation","Publisher":null}])"));
+  auto listed = list_scheduled_tasks(runner);
+  ASSERT_TRUE(listed.ok()) << listed.error_text();
+  ASSERT_EQ(listed->size(), 1u);
+  EXPECT_EQ((*listed)[0]["TaskName"], "Nv");
 }
 
 TEST(ServiceLists, APowerShellFailureIsTheError) {

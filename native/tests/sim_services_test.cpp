@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/sim_test_machine.h"
+#include "system/services_data.h"
 
 namespace qb {
 namespace {
@@ -50,13 +51,12 @@ TEST(SimServices, ListQueryPrintsTheSelectedPropertiesInOrder) {
 TEST(SimServices, TaskQueryLeavesOutWindowsOwnTasks) {
   SimTestMachine sim(seeded());
   const auto out = run(sim.machine(), "powershell",
-                       {"-NoProfile", "-Command",
-                        "ConvertTo-Json -Compress -InputObject @(Get-ScheduledTask | Where-Object { $_.TaskPath "
-                        "-notlike '\\Microsoft*' } | Select-Object TaskName,TaskPath,State,Author)"});
+                       {"-NoProfile", "-Command", services_data::kScheduledTaskListScript});
   const json tasks = json::parse(out.stdout_bytes);
   ASSERT_EQ(tasks.size(), 6u);
   for (const auto& t : tasks) EXPECT_EQ(t["TaskPath"], "\\") << t.dump();
   EXPECT_TRUE(tasks[0]["Author"].is_null());
+  EXPECT_EQ(tasks[0]["Publisher"], "Microsoft Corporation");
   EXPECT_EQ(tasks[0]["State"], 3);
 }
 

@@ -105,8 +105,10 @@ export const api = {
     send<TweakStatus>('get_tweak_status', { tweakId }, (p) => p.previewTweakStatus()),
   applyTweak: (tweakId: string, value?: unknown) =>
     send<TweakOutcome>('apply_tweak', withOptional({ tweakId }, { value }), (p) => p.previewApplied(tweakId)),
-  restoreTweak: (tweakId: string) =>
-    send<TweakOutcome>('restore_tweak', { tweakId }, (p) => p.previewRestored(tweakId)),
+  // With `historyId`, back to the value that history row found before its
+  // change rather than to the Windows default.
+  restoreTweak: (tweakId: string, historyId?: string) =>
+    send<TweakOutcome>('restore_tweak', withOptional({ tweakId }, { historyId }), (p) => p.previewRestored(tweakId)),
   getOptimisationHistory,
   clearOptimisationHistory: () => send<number>('clear_optimisation_history'),
   disableFullscreenOptimizations: () => send<string>('disable_fullscreen_optimizations'),

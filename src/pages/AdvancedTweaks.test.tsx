@@ -96,7 +96,9 @@ describe('Advanced: filters', () => {
     if (Array.isArray(expected) && expected.length === 0) expect(screen.getByText('No Tweaks Found')).toBeTruthy();
   });
 
-  it('without administrator rights only the mouse fix can be applied; Restore is never locked', async () => {
+  // Windows refuses the restore of an HKLM value as it refuses the apply:
+  // both are locked with the reason.
+  it('without administrator rights only the mouse fix can be applied, and Restore of a tweak that needs them is locked too', async () => {
     await open({ bridge: (b) => win32Applied(b).answer('check_admin', false) });
     fireEvent.click(screen.getByRole('checkbox', { name: 'Show high risk' }));
     const usable = screen
@@ -105,7 +107,8 @@ describe('Advanced: filters', () => {
       .map((b) => b.getAttribute('aria-label'));
     expect(usable).toEqual(['Apply Mouse Acceleration Fix']);
     expect(within(card('large-system-cache')).getByText(/Needs administrator rights/)).toBeTruthy();
-    expect((screen.getByRole('button', { name: 'Restore Win32 Priority Separation' }) as HTMLButtonElement).disabled).toBe(false);
+    expect((screen.getByRole('button', { name: 'Restore Win32 Priority Separation' }) as HTMLButtonElement).disabled).toBe(true);
+    expect(within(card('win32-priority-separation')).getByText(/Needs administrator rights/)).toBeTruthy();
   });
 });
 

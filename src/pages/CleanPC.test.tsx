@@ -64,7 +64,8 @@ describe('system cleaner', () => {
     );
     await page.flush();
     expect(page.bridge.commands()).not.toContain('run_cleanup');
-    expect(page.bridge.callsOf('get_cleanup_estimates')).toHaveLength(1);
+    // Read again at the click, so the question names what is there now.
+    expect(page.bridge.callsOf('get_cleanup_estimates')).toHaveLength(2);
     expect(page.notifications()).toEqual([]);
     expect(screen.queryByText(/reversible/)).toBeNull();
   });
@@ -84,7 +85,7 @@ describe('system cleaner', () => {
     expect(freed).toBe(4182714);
     await waitFor(() => expect(estimate('temp_files')).toBe('0 B'));
     expect(estimate('recycle_bin')).toBe('4.55 MB');
-    expect(page.bridge.callsOf('get_cleanup_estimates')).toHaveLength(2);
+    expect(page.bridge.callsOf('get_cleanup_estimates')).toHaveLength(3);
   });
 
   it.each([
@@ -105,7 +106,7 @@ describe('system cleaner', () => {
     fireEvent.click(cleanButton());
     await waitFor(() => expect(page.notifications()).toHaveLength(1));
     expect(page.notifications()[0]).toMatchObject(notice);
-    await waitFor(() => expect(page.bridge.callsOf('get_cleanup_estimates')).toHaveLength(2));
+    await waitFor(() => expect(page.bridge.callsOf('get_cleanup_estimates')).toHaveLength(3));
     if (notice.type === 'warning') expect(screen.getByTestId('cleanup-errors').textContent).toContain('Access is denied.');
   });
 

@@ -16,7 +16,9 @@ async function open(options: Parameters<typeof renderPage>[1] = {}) {
 }
 
 const tab = (name: string) => fireEvent.click(screen.getByRole('tab', { name }));
-const gameModeSwitch = () => screen.getByRole('switch', { name: 'Windows Game Mode' });
+// No command turns Game Mode off, so it is a button that turns it on.
+const gameModeSwitch = () => screen.getByRole('button', { name: 'Turn On Windows Game Mode' });
+const AT_DEFAULT = 'Enabled (Windows default)';
 const state = () => screen.getByTestId('row-state').textContent;
 const read = () => screen.getByTestId('row-read').textContent;
 
@@ -29,7 +31,7 @@ describe('Gaming: overview', () => {
     await waitFor(() => expect(state()).toBe('Disabled'));
     expect(page.bridge.commands().filter((c) => c.includes('tweak'))).toEqual(['get_available_tweaks']);
     expect(read()).toBe('Read from the registry: 0');
-    expect(gameModeSwitch().getAttribute('aria-checked')).toBe('false');
+    expect((gameModeSwitch() as HTMLButtonElement).disabled).toBe(false);
     for (const [id, name] of [
       ['hag', 'Hardware-Accelerated GPU Scheduling'],
       ['gpu-scheduling', 'GPU Scheduling Optimization'],
@@ -43,16 +45,16 @@ describe('Gaming: overview', () => {
     const page = await open({ bridge: gameModeOff });
     await waitFor(() => expect(state()).toBe('Disabled'));
     fireEvent.click(gameModeSwitch());
-    await waitFor(() => expect(state()).toBe('At Windows default'));
+    await waitFor(() => expect(state()).toBe(AT_DEFAULT));
     expect(page.bridge.callsOf('apply_tweak')).toEqual([{ tweakId: 'game-mode' }]);
     expect(read()).toBe('Read from the registry: 1');
     expect(page.notifications().map((n) => [n.type, n.title, n.message])).toEqual([['success', 'Game Mode', 'Enabled Game Mode']]);
   });
 
-  it('at the Windows default, which already is on, the switch offers nothing to undo', async () => {
+  it('at the Windows default, which already is on, the button offers nothing and no switch looks stuck', async () => {
     const page = await open();
-    await waitFor(() => expect(state()).toBe('At Windows default'));
-    expect(gameModeSwitch().getAttribute('aria-checked')).toBe('true');
+    await waitFor(() => expect(state()).toBe(AT_DEFAULT));
+    expect(within(screen.getByTestId('game-mode-control')).queryByRole('switch')).toBeNull();
     expect((gameModeSwitch() as HTMLButtonElement).disabled).toBe(true);
     fireEvent.click(gameModeSwitch());
     expect(page.bridge.callsOf('restore_tweak')).toEqual([]);
@@ -69,7 +71,7 @@ describe('Gaming: overview', () => {
     fireEvent.click(gameModeSwitch());
     await waitFor(() => expect(page.notifications()).toHaveLength(1));
     expect(page.notifications()[0]).toMatchObject({ type: 'error', title: 'Game Mode', message: 'Access is denied.' });
-    await waitFor(() => expect(gameModeSwitch().getAttribute('aria-checked')).toBe('false'));
+    await waitFor(() => expect((gameModeSwitch() as HTMLButtonElement).disabled).toBe(false));
     expect(state()).toBe('Disabled');
   });
 
@@ -85,7 +87,7 @@ describe('Gaming: overview', () => {
     expect(page.bridge.callsOf('apply_tweak')).toHaveLength(1);
   });
 
-  it('without administrator rights the switch is locked and says why', async () => {
+  it('without administrator rights the button is locked and says why', async () => {
     await open({ bridge: (b) => gameModeOff(b).answer('check_admin', false) });
     await waitFor(() => expect(state()).toBe('Disabled'));
     expect((gameModeSwitch() as HTMLButtonElement).disabled).toBe(true);
@@ -94,7 +96,7 @@ describe('Gaming: overview', () => {
 
   it('Refresh reads the catalogue again', async () => {
     const page = await open();
-    await waitFor(() => expect(state()).toBe('At Windows default'));
+    await waitFor(() => expect(state()).toBe(AT_DEFAULT));
     gameModeOff(page.bridge);
     fireEvent.click(screen.getByRole('button', { name: 'Refresh' }));
     await waitFor(() => expect(state()).toBe('Disabled'));
@@ -105,38 +107,46 @@ describe('Gaming: overview', () => {
 describe('Gaming: runs that carry on past failures', () => {
   it("one-click gaming mode sends only the catalogue's tweaks and counts only them", async () => {
     const page = await open();
-    await waitFor(() => expect(state()).toBe('At Windows default'));
+    await waitFor(() => expect(state()).toBe(AT_DEFAULT));
     const button = screen.getByRole('button', { name: 'One-Click Gaming Mode' });
     fireEvent.click(button);
     fireEvent.click(button);
     await waitFor(() => expect(page.notifications()).toHaveLength(1));
-    expect(page.bridge.callsOf('apply_tweak')).toEqual(['game-mode', 'network-throttling', 'game-dvr'].map((tweakId) => ({ tweakId })));
+    // Game Mode is already on: counted as in place, not sent.
+    expect(page.bridge.callsOf('apply_tweak')).toEqual(['network-throttling', 'game-dvr'].map((tweakId) => ({ tweakId })));
     const n = page.notifications()[0];
-    expect([n.type, n.title, n.message]).toEqual(['success', 'Gaming Mode Applied', 'Applied 3 gaming tweaks. Restart recommended.']);
+    expect([n.type, n.title, n.message]).toEqual([
+      'info',
+      'Gaming Mode Applied',
+      'Applied 2 of 10 tweaks; 1 already in place; 7 skipped (not available in this version). Restart recommended.',
+    ]);
     // One snapshot after the run, not one per tweak.
     expect(page.bridge.callsOf('get_system_info')).toHaveLength(2);
   });
 
   it('a refusal is counted and the run goes on', async () => {
     const page = await open({ bridge: (b) => b.answer('apply_tweak', (args: Record<string, unknown>) => (args.tweakId === 'game-dvr' ? Promise.reject('Access is denied.') : { success: true, message: 'ok', newValue: '1' })) });
-    await waitFor(() => expect(state()).toBe('At Windows default'));
+    await waitFor(() => expect(state()).toBe(AT_DEFAULT));
     fireEvent.click(screen.getByRole('button', { name: 'One-Click Gaming Mode' }));
     await waitFor(() => expect(page.notifications()).toHaveLength(1));
-    expect(page.notifications()[0]).toMatchObject({ type: 'warning', message: 'Applied 2 gaming tweaks, 1 failed. Restart recommended.' });
+    expect(page.notifications()[0].type).toBe('warning');
+    expect(page.notifications()[0].message).toMatch(
+      /^Applied 1 of 10 tweaks; 1 already in place; 7 skipped \(not available in this version\); 1 failed\. Failed: .*Game DVR.* \(Access is denied\.\)\. Restart recommended\.$/,
+    );
   });
 
   it.each([
-    ['Competitive', 2, 'Applied 2 tweaks. Restart may be required.'],
-    ['Balanced Gaming', 1, 'Applied 1 tweaks. Restart may be required.'],
-    ['Quality', 2, 'Applied 2 tweaks. Restart may be required.'],
-  ])('profile %s sends only its %i catalogue tweaks', async (name, sent, message) => {
+    ['Competitive', 1, 'Applied 1 of 8 tweaks; 1 already in place; 6 skipped (not available in this version). Restart may be required.'],
+    ['Balanced Gaming', 0, 'Applied 0 of 6 tweaks; 1 already in place; 5 skipped (not available in this version).'],
+    ['Quality', 1, 'Applied 1 of 5 tweaks; 1 already in place; 3 skipped (not available in this version). Restart may be required.'],
+  ])('profile %s sends only its %i catalogue tweaks that are not in place yet', async (name, sent, message) => {
     const page = await open();
-    await waitFor(() => expect(state()).toBe('At Windows default'));
+    await waitFor(() => expect(state()).toBe(AT_DEFAULT));
     tab('Profiles');
     fireEvent.click(screen.getByRole('button', { name: `Apply Profile ${name}` }));
     await waitFor(() => expect(page.notifications()).toHaveLength(1));
     expect(page.bridge.callsOf('apply_tweak')).toHaveLength(sent);
-    expect(page.notifications()[0]).toMatchObject({ type: 'success', title: `${name} Profile Applied`, message });
+    expect(page.notifications()[0]).toMatchObject({ type: 'info', title: `${name} Profile Applied`, message });
   });
 });
 

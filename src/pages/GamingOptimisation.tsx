@@ -8,7 +8,8 @@ import { useNotify } from '../components/kit/notify';
 import { useBusyIds } from '../components/kit/useBusyIds';
 import TweakListCard from '../features/tweaks/TweakListCard';
 import TweakRow from '../features/tweaks/TweakRow';
-import { runTweaks, type RunOutcome } from '../features/tweaks/tweakStore';
+import { runNotice } from '../features/tweaks/runNotice';
+import { runTweaks } from '../features/tweaks/tweakStore';
 import { useTweaks } from '../features/tweaks/useTweaks';
 import type { Catalogue } from '../features/tweaks/tweakRules';
 import EmptyState from '../components/ui/EmptyState';
@@ -58,8 +59,6 @@ async function detectEpicGames(): Promise<InstalledGame[]> {
 // row of cards (which share one height) line up along the bottom.
 const CONTROL_BLOCK = 'space-y-1';
 
-const failuresText = (outcome: RunOutcome) => (outcome.failed > 0 ? `, ${outcome.failed} failed` : '');
-
 export default function GamingOptimisation() {
   const notify = useNotify();
   const [activeTab, setActiveTab] = useState<TabId>('overview');
@@ -96,26 +95,19 @@ export default function GamingOptimisation() {
     notify.success('Scan Complete', 'Game detection finished.');
   };
 
-  // Entries the catalogue lacks are left out of a run and of its counts.
-  const applyEach = (ids: readonly string[]) => runTweaks(ids, true, { stopOnFailure: false });
+  // Entries the catalogue lacks and entries already in place are not sent;
+  // the notice counts each kind, so a run that changed little says so.
+  const applyEach = async (ids: readonly string[], title: string, tail: string) => {
+    const outcome = await runTweaks(ids, true, { stopOnFailure: false, skipInPlace: true });
+    const { type, message } = runNotice(outcome, ids.length, tail);
+    notify[type](title, message);
+  };
 
   const oneClick = () =>
-    run('one-click', async () => {
-      const outcome = await applyEach(ONE_CLICK_IDS);
-      notify[outcome.failed === 0 ? 'success' : 'warning'](
-        'Gaming Mode Applied',
-        `Applied ${outcome.applied} gaming tweaks${failuresText(outcome)}. Restart recommended.`,
-      );
-    });
+    run('one-click', () => applyEach(ONE_CLICK_IDS, 'Gaming Mode Applied', 'Restart recommended.'));
 
   const applyProfile = (profile: GamingProfile) =>
-    run(`profile:${profile.name}`, async () => {
-      const outcome = await applyEach(profile.tweakIds);
-      notify[outcome.failed === 0 ? 'success' : 'warning'](
-        `${profile.name} Profile Applied`,
-        `Applied ${outcome.applied} tweaks${failuresText(outcome)}. Restart may be required.`,
-      );
-    });
+    run(`profile:${profile.name}`, () => applyEach(profile.tweakIds, `${profile.name} Profile Applied`, 'Restart may be required.'));
 
   return (
     <div className="space-y-6">

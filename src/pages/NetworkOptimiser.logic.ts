@@ -44,6 +44,20 @@ export type DnsEntryCheck = { ok: true; address: string } | { ok: false; problem
 
 // A custom entry as typed: trimmed, then it must be an address not listed
 // yet. An empty field is no entry at all and says nothing.
+// The servers Windows is given here: at most a primary and a secondary,
+// each IPv4, as the change command takes them.
+export const MAX_SET_SERVERS = 2;
+
+// An entry for the list of servers to set: as `checkDnsEntry`, and also an
+// IPv4 address while there is room for it.
+export function checkServerToSet(typed: string, pending: readonly string[]): DnsEntryCheck {
+  const checked = checkDnsEntry(typed, pending);
+  if (!checked.ok) return checked;
+  if (!isIpv4(checked.address)) return { ok: false, problem: 'Windows is given IPv4 servers here: enter an address like 1.1.1.1.' };
+  if (pending.length >= MAX_SET_SERVERS) return { ok: false, problem: 'A primary and a secondary server can be set: remove one first.' };
+  return checked;
+}
+
 export function checkDnsEntry(typed: string, listed: readonly string[]): DnsEntryCheck {
   const address = typed.trim();
   if (address === '') return { ok: false, problem: null };

@@ -76,7 +76,7 @@ describe('DNS', () => {
       return info;
     });
     bridge.answer('change_dns', ({ primary, secondary }: Record<string, unknown>) => {
-      dns = [String(primary), String(secondary)];
+      dns = secondary === undefined ? [String(primary)] : [String(primary), String(secondary)];
       return null;
     });
     bridge.answer('restore_dns', () => {
@@ -86,6 +86,7 @@ describe('DNS', () => {
   }
 
   const chips = () => screen.getByTestId('dns-list').textContent;
+  const pending = () => screen.getByTestId('dns-pending').textContent;
 
   it('a preset sets both addresses, then the current DNS is read again', async () => {
     const page = await renderPage('/network-optimiser', { bridge: dnsMachine });
@@ -120,26 +121,41 @@ describe('DNS', () => {
     expect(page.bridge.callsOf('get_system_info')).toHaveLength(1);
   });
 
-  it('the page list starts from the machine, takes only new addresses and sends nothing', async () => {
-    const page = await renderPage('/network-optimiser');
+  // The card shows only what Windows reports; servers to set wait in their
+  // own list and change nothing until Apply DNS Servers sends them.
+  it('servers to set are a pending list: checked, at most two IPv4, sent together with one button', async () => {
+    const page = await renderPage('/network-optimiser', { bridge: dnsMachine });
     await screen.findByText('192.168.1.1');
     fireEvent.click(screen.getByRole('tab', { name: 'DNS Settings' }));
     const field = screen.getByLabelText('Custom DNS server');
     const add = screen.getByRole('button', { name: 'Add DNS server' });
+    const apply = screen.getByRole('button', { name: 'Apply DNS Servers' }) as HTMLButtonElement;
+    expect(apply.disabled).toBe(true);
     const long = '1'.repeat(300);
-    for (const text of ['192.168.1.1', '', 'not-an-address', long, ' 9.9.9.9 ', '2606:4700:4700::1111']) {
+    for (const text of ['', 'not-an-address', long, ' 9.9.9.9 ', '2606:4700:4700::1111', '9.9.9.9', '149.112.112.112', '8.8.8.8']) {
       fireEvent.change(field, { target: { value: text } });
       fireEvent.click(add);
     }
-    expect(chips()).toBe('192.168.1.19.9.9.92606:4700:4700::1111');
+    expect(pending()).toBe('Primary9.9.9.9Secondary149.112.112.112');
+    expect(screen.getByRole('alert').textContent).toBe('A primary and a secondary server can be set: remove one first.');
     // The last refusal stays readable and never repeats the typed text.
     fireEvent.change(field, { target: { value: long } });
     fireEvent.click(add);
     expect(screen.getByRole('alert').textContent).toMatch(/^Enter an IPv4 address/);
-    fireEvent.click(screen.getByRole('button', { name: 'Remove 192.168.1.1' }));
-    fireEvent.click(screen.getByRole('button', { name: 'Remove 9.9.9.9' }));
-    expect(chips()).toBe('2606:4700:4700::1111');
+    fireEvent.change(field, { target: { value: '2606:4700:4700::1111' } });
+    fireEvent.click(add);
+    expect(screen.getByRole('alert').textContent).toMatch(/^Windows is given IPv4 servers here/);
+    // Nothing sent yet, and the card still shows what Windows uses.
+    expect(chips()).toBe('192.168.1.1');
     expect(page.bridge.commands()).not.toContain('change_dns');
+
+    fireEvent.click(screen.getByRole('button', { name: 'Remove 9.9.9.9' }));
+    expect(pending()).toBe('Primary149.112.112.112');
+    fireEvent.click(apply);
+    await waitFor(() => expect(chips()).toBe('149.112.112.112'));
+    expect(page.bridge.callsOf('change_dns')).toEqual([{ primary: '149.112.112.112' }]);
+    expect(pending()).toBe('');
+    expect(page.notifications().at(-1)).toMatchObject({ type: 'success', title: 'DNS Applied', message: '149.112.112.112 set as system DNS' });
   });
 
   it('after a preset or a return to automatic DNS the list shows what Windows uses', async () => {
@@ -148,7 +164,8 @@ describe('DNS', () => {
     fireEvent.click(screen.getByRole('tab', { name: 'DNS Settings' }));
     fireEvent.change(screen.getByLabelText('Custom DNS server'), { target: { value: '8.8.8.8' } });
     fireEvent.click(screen.getByRole('button', { name: 'Add DNS server' }));
-    expect(chips()).toBe('192.168.1.18.8.8.8');
+    expect(chips()).toBe('192.168.1.1');
+    expect(pending()).toBe('Primary8.8.8.8');
     fireEvent.click(screen.getByRole('button', { name: 'Apply Cloudflare DNS' }));
     await waitFor(() => expect(chips()).toBe('1.1.1.11.0.0.1'));
 

@@ -45,18 +45,11 @@ export default function NetworkOptimiser() {
   // Counted among the entries the catalogue has.
   const availableCount = networkTweaks.filter((t) => controlState(catalogue, t.id).kind !== 'unavailable').length;
 
-  // The DNS tab's list starts from what Windows uses and keeps the page's
-  // own additions until Windows reports other servers.
+  // What Windows reports it uses; the DNS tab shows only these.
   const live = useMemo(
     () => (Array.isArray(network?.dns) ? network.dns.filter((d): d is string => typeof d === 'string') : []),
     [network],
   );
-  const liveKey = JSON.stringify(live);
-  const [edited, setEdited] = useState<{ from: string; servers: string[] } | null>(null);
-  // Forgotten as soon as Windows reports other servers, so a later return
-  // to the same servers does not bring old edits back.
-  if (edited !== null && edited.from !== liveKey) setEdited(null);
-  const dnsServers = edited !== null && edited.from === liveKey ? edited.servers : live;
 
   const runChecks = () => {
     setActiveTab('diagnostics');
@@ -99,8 +92,7 @@ export default function NetworkOptimiser() {
       {activeTab === 'dns' && (
         <DnsTab
           isAdmin={isAdmin}
-          servers={dnsServers}
-          onServers={(servers) => setEdited({ from: liveKey, servers })}
+          servers={live}
           onChanged={refreshSystemInfo}
         />
       )}

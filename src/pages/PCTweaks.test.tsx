@@ -129,19 +129,19 @@ describe('PC tweaks: apply and restore', () => {
     await waitFor(() => expect(card('menu-show-delay').dataset.applied).toBe('true'));
     expect(page.bridge.callsOf('apply_tweak')).toEqual([{ tweakId: 'menu-show-delay' }]);
     fireEvent.click(screen.getByRole('button', { name: 'Reduce Menu Show Delay details' }));
-    expect((await screen.findByTestId('details-menu-show-delay')).textContent).toContain('Restore Original Value');
+    expect((await screen.findByTestId('details-menu-show-delay')).textContent).toContain('Restore Windows Default');
     expect(within(screen.getByTestId('details-menu-show-delay')).getByTestId('registry-Current').textContent).toBe('0');
 
-    fireEvent.click(screen.getByRole('button', { name: 'Restore Original Value Reduce Menu Show Delay' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Restore Windows Default Reduce Menu Show Delay' }));
     await waitFor(() => expect(card('menu-show-delay').dataset.applied).toBe('false'));
     expect(within(screen.getByTestId('details-menu-show-delay')).getByTestId('registry-Current').textContent).toBe('400');
     expect(page.notifications().map((n) => [n.type, n.title, n.message])).toEqual([
       ['success', 'Tweak Applied', 'Reduce Menu Show Delay has been applied successfully.'],
-      ['success', 'Tweak Restored', 'Reduce Menu Show Delay has been restored to its original value.'],
+      ['success', 'Tweak Restored', 'Reduce Menu Show Delay has been restored to its Windows default (400).'],
     ]);
   });
 
-  it('shows NotSet under Original and, after a restore that deleted the value, under Current', async () => {
+  it('shows NotSet under Windows Default and, after a restore that deleted the value, under Current', async () => {
     const page = await open({
       bridge: (b) =>
         b.answer(
@@ -151,7 +151,7 @@ describe('PC tweaks: apply and restore', () => {
     });
     fireEvent.click(screen.getByRole('button', { name: 'Remove Startup Delay details' }));
     const details = await screen.findByTestId('details-startup-delay');
-    expect(within(details).getByTestId('registry-Original').textContent).toBe('NotSet');
+    expect(within(details).getByTestId('registry-Windows Default').textContent).toBe('NotSet');
     fireEvent.click(screen.getByRole('button', { name: 'Restore Remove Startup Delay' }));
     await waitFor(() => expect(within(details).getByTestId('registry-Current').textContent).toBe('NotSet'));
     expect(page.bridge.callsOf('restore_tweak')).toEqual([{ tweakId: 'startup-delay' }]);

@@ -207,7 +207,7 @@ interface TweakCardProps {
 const ROW_TEXTS: Partial<TweakRowProps> = {
   titles: { applied: 'Tweak Applied', restored: 'Tweak Restored', applyFailed: 'Failed to Apply', restoreFailed: 'Failed to Restore' },
   appliedText: (e) => `${e.name} has been applied successfully.`,
-  restoredText: (e) => `${e.name} has been restored to its original value.`,
+  restoredText: (e, windowsDefault) => `${e.name} has been restored to its ${windowsDefault}.`,
   restoreLabel: 'Restore',
 };
 
@@ -266,7 +266,7 @@ function TweakCard({ tweak, catalogue, expanded, guard, onToggle }: TweakCardPro
                     <RegistryValue label="Path" value={tweak.registry_path} wide />
                     <RegistryValue label="Value Name" value={tweak.registry_value_name} />
                     <RegistryValue label="Type" value={tweak.registry_type} />
-                    <RegistryValue label="Original" value={tweak.original_value} />
+                    <RegistryValue label="Windows Default" value={tweak.original_value} />
                     <RegistryValue label="Current" value={tweak.current_value || tweak.original_value} />
                     <RegistryValue label="Recommended" value={tweak.recommended_value} />
                   </dl>
@@ -279,7 +279,7 @@ function TweakCard({ tweak, catalogue, expanded, guard, onToggle }: TweakCardPro
                   guard={guard}
                   {...ROW_TEXTS}
                   applyLabel="Apply Recommended Value"
-                  restoreLabel="Restore Original Value"
+                  restoreLabel="Restore Windows Default"
                 />
               </div>
             </motion.div>

@@ -54,7 +54,10 @@ describe('Performance: profiles', () => {
     fireEvent.click(competitive);
     await waitFor(() => expect(page.notifications()).toHaveLength(1));
     expect(page.bridge.callsOf('apply_tweak')).toEqual([{ tweakId: 'network-throttling' }]);
-    expect(page.notifications()[0]).toMatchObject({ type: 'success', message: 'Competitive Gaming profile has been applied successfully' });
+    expect(page.notifications()[0]).toMatchObject({
+      type: 'info',
+      message: 'Competitive Gaming: Applied 1 of 6 tweaks; 5 skipped (not available in this version).',
+    });
   });
 
   it('a read-back mismatch stops the run, with the command text', async () => {
@@ -71,7 +74,9 @@ describe('Performance: profiles', () => {
     await waitFor(() => expect(button.disabled).toBe(false));
     fireEvent.click(button);
     await waitFor(() => expect(page.notifications()).toHaveLength(1));
-    expect(page.notifications()[0].message).toBe("Tweak 'Disable Network Throttling' written but verification read a different value");
+    expect(page.notifications()[0].message).toBe(
+      "Applied 0 of 6 tweaks; 5 skipped (not available in this version); 1 failed. Failed: Disable Network Throttling (Tweak 'Disable Network Throttling' written but verification read a different value).",
+    );
   });
 
   it('without administrator rights every profile and every tweak row is locked', async () => {

@@ -8,6 +8,7 @@ import { useNotify } from '../components/kit/notify';
 import { useBusyIds } from '../components/kit/useBusyIds';
 import TweakListCard from '../features/tweaks/TweakListCard';
 import { NOT_AVAILABLE_REASON, runnableIds } from '../features/tweaks/tweakRules';
+import { runNotice } from '../features/tweaks/runNotice';
 import { runTweaks } from '../features/tweaks/tweakStore';
 import { useTweaks } from '../features/tweaks/useTweaks';
 import PageHeader from '../components/ui/PageHeader';
@@ -138,12 +139,13 @@ export default function Performance() {
   // Entries the catalogue lacks are left out of the run.
   const applyProfile = (profile: OptimizationProfile) =>
     run(profile.id, async () => {
-      const outcome = await runTweaks(profile.tweakIds, true, { stopOnFailure: true });
+      const outcome = await runTweaks(profile.tweakIds, true, { stopOnFailure: true, skipInPlace: true });
+      const { type, message } = runNotice(outcome, profile.tweakIds.length);
       if (outcome.failed > 0) {
-        notify.error('Failed to Apply Profile', outcome.firstError || 'Unknown error');
+        notify.error('Failed to Apply Profile', message);
         return;
       }
-      notify.success('Profile Applied', `${profile.name} profile has been applied successfully`);
+      notify[type]('Profile Applied', `${profile.name}: ${message}`);
       void load();
     });
 

@@ -223,15 +223,16 @@ describe('battery and reset', () => {
     expect(page.notifications()[0].message).toBe('The power scheme, subgroup or setting specified does not exist.');
   });
 
-  it('disables the administrator actions while not elevated', async () => {
+  // powercfg changes plans for a user without administrator rights, so no
+  // plan control is held back from one.
+  it('keeps every plan action usable while not elevated', async () => {
     await renderPage('/power-management', { bridge: (b) => b.answer('check_admin', false) });
     await screen.findAllByTestId('power-plan');
-    expect((screen.getByRole('button', { name: 'Activate High performance' }) as HTMLButtonElement).disabled).toBe(true);
+    expect((screen.getByRole('button', { name: 'Activate High performance' }) as HTMLButtonElement).disabled).toBe(false);
     fireEvent.click(screen.getByRole('tab', { name: 'Battery Health' }));
-    for (const name of ['Enable Battery Saver', 'Reset Power Plans']) {
-      expect((screen.getByRole('button', { name }) as HTMLButtonElement).disabled).toBe(true);
+    for (const name of ['Enable Battery Saver', 'Reset Power Plans', 'Calibrate Battery']) {
+      expect((screen.getByRole('button', { name }) as HTMLButtonElement).disabled).toBe(false);
     }
-    expect((screen.getByRole('button', { name: 'Calibrate Battery' }) as HTMLButtonElement).disabled).toBe(false);
   });
 });
 

@@ -49,7 +49,7 @@ export default function PowerManagement() {
           expandedPlan={expandedPlan}
           onExpand={(guid) => setExpandedPlan((cur) => (cur === guid ? null : guid))}
           onActivate={(plan) => void power.activate(plan)}
-          canActivate={(plan) => power.isAdmin && !power.isActivating(plan.guid)}
+          canActivate={(plan) => !power.isActivating(plan.guid)}
         />
       )}
       {activeTab === 'profiles' && <ProfilesTab power={power} />}
@@ -58,7 +58,6 @@ export default function PowerManagement() {
       )}
       {activeTab === 'battery' && (
         <BatteryTab
-          isAdmin={power.isAdmin}
           onBatterySaver={() => void power.enableBatterySaver()}
           onCalibrate={power.calibrate}
           onReset={() => void power.resetPlans()}

@@ -5,7 +5,7 @@ import { renderPage } from '../../tests/unit/support/renderPage';
 import type { FakeBridge } from '../../tests/unit/support/fakeBridge';
 // Loaded up front, so the route's lazy import finds it ready.
 import './Privacy';
-import { PRIVACY_SETTINGS } from './Privacy.data';
+import { PRIVACY_CATEGORIES, PRIVACY_SETTINGS } from './Privacy.data';
 import { buildReport, escapeHtml, reportHtml } from './Privacy.report';
 
 describe('privacy report', () => {
@@ -19,22 +19,52 @@ describe('privacy report', () => {
   });
 
   it('writes every applied name escaped inside its list item', () => {
-    const html = reportHtml({ ...buildReport(PRIVACY_SETTINGS, (id) => id === 'ink-typing'), applied: ['Inking & Typing', '<b>"x"</b>'] });
+    const html = reportHtml({ ...buildReport(PRIVACY_SETTINGS, () => true, (id) => id === 'ink-typing'), applied: ['Inking & Typing', '<b>"x"</b>'] });
     expect(html).toBe(
-      '<html><head><title>Quillbright Privacy Report</title></head><body><h1>Privacy Report</h1><p>Score: 4%</p>' +
+      '<html><head><title>Quillbright Privacy Report</title></head><body><h1>Privacy Report</h1><p>Score: 6%</p>' +
+        '<p>26 of 26 settings can be read and changed here</p>' +
         '<ul><li>Inking &amp; Typing</li><li>&lt;b&gt;&quot;x&quot;&lt;/b&gt;</li></ul></body></html>',
     );
   });
 
-  it('scores all 26 settings and counts each category', () => {
-    const recommendedOn = buildReport(PRIVACY_SETTINGS, (id) => PRIVACY_SETTINGS.find((s) => s.id === id)!.recommended);
-    expect(recommendedOn.privacyScore).toBe(62);
-    expect(recommendedOn.categories.telemetry).toBe('4/4 applied');
-    expect(recommendedOn.categories.camera).toBe('0/2 applied');
-    expect(Object.keys(recommendedOn.categories)).toEqual([
-      'telemetry', 'advertising', 'location', 'camera', 'microphone', 'account', 'diagnostics', 'ink', 'speech', 'activity',
-    ]);
-    expect(buildReport([], () => true).privacyScore).toBe(0);
+  // The score and every count say what they cover: a setting that cannot be
+  // read is never counted as done, and the categories are the page's own.
+  it.each([
+    {
+      name: 'every setting readable, the recommended ones on',
+      readable: () => true,
+      score: 100,
+      coverage: '26 of 26 settings can be read and changed here',
+      recommended: '16/16 recommended applied',
+      categories: { 'Telemetry & Diagnostics': '4/4 applied', 'Camera Privacy': '0/2 applied' },
+    },
+    {
+      name: 'only the three catalogue settings readable',
+      readable: (s: { id: string }) => ['telemetry-level', 'advertising-id', 'tailored-experiences'].includes(s.id),
+      score: 100,
+      coverage: '3 of 26 settings can be read and changed here',
+      recommended: '3/3 recommended applied; 13 recommended cannot be read here',
+      categories: {
+        'Telemetry & Diagnostics': '1/1 applied; 3 of 4 cannot be read here',
+        'Advertising & Personalization': '2/2 applied; 2 of 4 cannot be read here',
+        'Camera Privacy': 'None of 2 can be read here',
+      },
+    },
+    {
+      name: 'nothing readable',
+      readable: () => false,
+      score: 0,
+      coverage: '0 of 26 settings can be read and changed here',
+      recommended: '0/0 recommended applied; 16 recommended cannot be read here',
+      categories: { 'Error Reporting': 'None of 1 can be read here' },
+    },
+  ])('reports $name', ({ readable, score, coverage, recommended, categories }) => {
+    const report = buildReport(PRIVACY_SETTINGS, readable, (id) => PRIVACY_SETTINGS.find((s) => s.id === id)!.recommended);
+    expect(report.privacyScore).toBe(score);
+    expect(report.coverage).toBe(coverage);
+    expect(report.recommended).toBe(recommended);
+    expect(report.categories).toMatchObject(categories);
+    expect(Object.keys(report.categories)).toEqual(PRIVACY_CATEGORIES.map((c) => c.name));
   });
 });
 
@@ -60,9 +90,10 @@ describe('Privacy page', { timeout: 20_000 }, () => {
     expect(within(unknown).getByText('Not available')).toBeTruthy();
     expect((within(unknown).getByRole('switch') as HTMLButtonElement).disabled).toBe(true);
     // Only the three settings that exist count: one of them is on.
-    expect(screen.getByTestId('stat-Privacy Score').textContent).toBe('Privacy Score33%');
-    expect(screen.getByTestId('stat-Recommended Applied').textContent).toBe('Recommended Applied1/3');
-    expect(screen.getByTestId('stat-Total Settings').textContent).toBe('Total Settings3');
+    expect(screen.getByTestId('stat-Privacy Score').textContent).toBe('Privacy Score33%Of the 3 recommended settings read here');
+    expect(screen.getByTestId('stat-Recommended Applied').textContent).toBe('Recommended Applied1/313 of 16 recommended cannot be read here');
+    expect(screen.getByTestId('stat-Total Settings').textContent).toBe('Total Settings3Of 26 listed');
+    expect(screen.getByTestId('privacy-coverage').textContent).toBe('3 of 26 settings can be read and changed here; the score and counts cover only those.');
     expect(screen.getByTestId('stat-Requires Admin').textContent).toBe('Requires Admin1');
 
     // Refresh reads again instead of turning everything off.
@@ -77,8 +108,20 @@ describe('Privacy page', { timeout: 20_000 }, () => {
     await renderPage('/privacy', { bridge: (b) => readsAs(b, { 'telemetry-level': true, 'advertising-id': true, 'tailored-experiences': false }) });
     fireEvent.click(await screen.findByRole('tab', { name: 'Privacy Report' }));
     expect(screen.getByText('Privacy Score: 67%')).toBeTruthy();
-    expect(screen.getByText('Camera: No settings')).toBeTruthy();
-    expect(screen.getByText('Telemetry: 1/1 applied')).toBeTruthy();
+    expect(screen.getByTestId('report-coverage').textContent).toBe('3 of 26 settings can be read and changed here; the score and counts below cover only those.');
+    expect(screen.getByText('2/3 recommended applied; 13 recommended cannot be read here')).toBeTruthy();
+    expect(screen.getAllByTestId('report-category').map((li) => li.textContent)).toEqual([
+      'Telemetry & Diagnostics: 1/1 applied; 3 of 4 cannot be read here',
+      'Advertising & Personalization: 1/2 applied; 2 of 4 cannot be read here',
+      'Location Privacy: None of 3 can be read here',
+      'Camera Privacy: None of 2 can be read here',
+      'Microphone Privacy: None of 2 can be read here',
+      'Account & Sync: None of 4 can be read here',
+      'Error Reporting: None of 1 can be read here',
+      'Inking & Typing: None of 2 can be read here',
+      'Speech Recognition: None of 1 can be read here',
+      'Activity History: None of 3 can be read here',
+    ]);
   });
 
   it('on applies, off restores, and a refusal springs back with the command\'s text', async () => {
@@ -177,7 +220,7 @@ describe('Privacy page', { timeout: 20_000 }, () => {
     await view.flush();
     fireEvent.change(screen.getByLabelText('Search settings'), { target: { value: 'advertising' } });
     expect(screen.getAllByTestId(/^tweak-row-/).map((r) => r.getAttribute('data-tweak-row'))).toEqual(['advertising-id']);
-    expect(screen.getByTestId('stat-Total Settings').textContent).toBe('Total Settings3');
+    expect(screen.getByTestId('stat-Total Settings').textContent).toBe('Total Settings3Of 26 listed');
     fireEvent.click(screen.getByRole('tab', { name: 'By Category' }));
     expect(screen.getAllByTestId(/^tweak-row-/).map((r) => r.getAttribute('data-tweak-row'))).toEqual(['advertising-id']);
     expect(screen.getAllByRole('region').map((r) => r.getAttribute('aria-label'))).toEqual(['Advertising & Personalization']);

@@ -21,7 +21,6 @@ import {
   type LucideIcon,
 } from 'lucide-react';
 import { useState, type ReactNode } from 'react';
-import { capitalised } from '../lib/format';
 import { notify } from '../components/kit/notify';
 import { useBusyIds } from '../components/kit/useBusyIds';
 import TweakRow, { NEEDS_ADMIN } from '../features/tweaks/TweakRow';
@@ -36,7 +35,6 @@ import TextFilter from '../components/ui/TextFilter';
 import { copyText } from '../lib/copy';
 import { askConfirm } from '../lib/dialogs';
 import { downloadJson, downloadText } from '../lib/download';
-import { percentOf } from '../lib/percent';
 import { useAppStore } from '../store/appStore';
 import {
   GROUP_POLICY_HINTS,
@@ -51,7 +49,7 @@ import {
   type PrivacySetting,
   type QuickAction,
 } from './Privacy.data';
-import { buildReport, reportHtml } from './Privacy.report';
+import { buildReport, coverageText, privacyScore, reportHtml } from './Privacy.report';
 
 type Tab = 'overview' | 'categories' | 'advanced' | 'reports';
 
@@ -71,6 +69,8 @@ const REPORT_GROUPS: { title: string; categories: PrivacyCategoryId[]; withScore
   { title: 'Other Categories', categories: ['diagnostics', 'ink', 'speech', 'activity'] },
 ];
 
+
+const categoryName = (id: PrivacyCategoryId) => PRIVACY_CATEGORIES.find((c) => c.id === id)?.name ?? id;
 
 function matchesSearch(s: PrivacySetting, query: string): boolean {
   const q = query.toLowerCase();
@@ -148,7 +148,9 @@ export default function Privacy() {
   const recommendedShown = searched.filter((s) => s.recommended);
   const recommendedCounted = known.filter((s) => s.recommended);
   const recommendedOn = recommendedCounted.filter((s) => isOn(s.id)).length;
-  const score = recommendedCounted.length === 0 ? 0 : Math.round(percentOf(recommendedOn, recommendedCounted.length));
+  const recommendedAll = PRIVACY_SETTINGS.filter((s) => s.recommended).length;
+  const score = privacyScore(known, isOn);
+  const coverage = coverageText(known.length, PRIVACY_SETTINGS.length);
 
   const row = (s: PrivacySetting, extra?: ReactNode) => (
     <TweakRow
@@ -166,7 +168,7 @@ export default function Privacy() {
     </TweakRow>
   );
 
-  const report = () => buildReport(known, isOn);
+  const report = () => buildReport(PRIVACY_SETTINGS, available, isOn);
 
   const copyReport = async () => {
     if (await copyText(JSON.stringify(report(), null, 2))) notify('success', 'Copied', 'Privacy report copied to clipboard');
@@ -208,11 +210,18 @@ export default function Privacy() {
           {activeTab === 'overview' && (
             <div className="space-y-6">
               <div className="kesta-grid-4">
-                <Stat label="Privacy Score" value={`${score}%`} />
-                <Stat label="Recommended Applied" value={`${recommendedOn}/${recommendedCounted.length}`} />
-                <Stat label="Total Settings" value={String(known.length)} />
+                <Stat label="Privacy Score" value={`${score}%`} note={`Of the ${recommendedCounted.length} recommended settings read here`} />
+                <Stat
+                  label="Recommended Applied"
+                  value={`${recommendedOn}/${recommendedCounted.length}`}
+                  note={`${recommendedAll - recommendedCounted.length} of ${recommendedAll} recommended cannot be read here`}
+                />
+                <Stat label="Total Settings" value={String(known.length)} note={`Of ${PRIVACY_SETTINGS.length} listed`} />
                 <Stat label="Requires Admin" value={String(known.filter((s) => s.requiresAdmin).length)} />
               </div>
+              <p className="text-body-sm text-kesta-text-muted" data-testid="privacy-coverage">
+                {coverage}; the score and counts cover only those.
+              </p>
               <section className="kesta-card space-y-3" aria-label="Quick Actions">
                 <h2 className="text-heading-md font-semibold">Quick Actions</h2>
                 <div className="flex flex-wrap gap-2">
@@ -339,11 +348,12 @@ export default function Privacy() {
   );
 }
 
-function Stat({ label, value }: { label: string; value: string }) {
+function Stat({ label, value, note }: { label: string; value: string; note?: string }) {
   return (
     <div className="kesta-stat-card" data-testid={`stat-${label}`}>
       <p className="text-body-sm text-kesta-text-muted">{label}</p>
       <p className="mt-1 text-display-sm font-bold tabular-nums">{value}</p>
+      {note && <p className="text-body-xs text-kesta-text-dim">{note}</p>}
     </div>
   );
 }
@@ -351,6 +361,9 @@ function Stat({ label, value }: { label: string; value: string }) {
 function ReportTab({ report, onCopy }: { report: ReturnType<typeof buildReport>; onCopy: () => void }) {
   return (
     <div className="space-y-4">
+      <p className="text-body-sm text-kesta-text-muted" data-testid="report-coverage">
+        {report.coverage}; the score and counts below cover only those.
+      </p>
       <div className="kesta-grid-3">
         {REPORT_GROUPS.map((g) => (
           <section key={g.title} className="kesta-card space-y-2" aria-label={g.title}>
@@ -362,12 +375,16 @@ function ReportTab({ report, onCopy }: { report: ReturnType<typeof buildReport>;
                   Privacy Score: {report.privacyScore}%
                 </li>
               )}
-              {g.categories.map((c) => (
-                <li key={c} className="flex items-center gap-2">
-                  <Check className="h-4 w-4 text-kesta-success" aria-hidden />
-                  {capitalised(c)}: {report.categories[c]}
-                </li>
-              ))}
+              {g.withScore && <li className="pl-6 text-kesta-text-muted">{report.recommended}</li>}
+              {g.categories.map((id) => {
+                const name = categoryName(id);
+                return (
+                  <li key={id} className="flex items-start gap-2" data-testid="report-category">
+                    <Check className="mt-0.5 h-4 w-4 shrink-0 text-kesta-success" aria-hidden />
+                    {name}: {report.categories[name]}
+                  </li>
+                );
+              })}
             </ul>
           </section>
         ))}

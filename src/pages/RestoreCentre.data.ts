@@ -4,7 +4,12 @@ export const RESTORE_POINT_PROMPT = 'Enter a name for this restore point:';
 // too; any other message means only the snapshot was kept.
 export const WINDOWS_POINT_CREATED = 'Snapshot saved and Windows restore point created';
 
-export const rollbackQuestion = (name: string) => `Restore "${name}" to its Windows default?`;
+// A rollback puts back the value the change found, which need not be the
+// Windows default; "NotSet" means the value did not exist and is removed.
+export const rollbackQuestion = (name: string, previous: string) =>
+  previous === 'NotSet'
+    ? `Roll "${name}" back? The value did not exist before this change and will be removed.`
+    : `Roll "${name}" back to the value it had before this change (${previous})?`;
 export const restoreFromPointQuestion = (name: string) =>
   `Set every tweak back to the value saved in "${name}"? Tweaks changed since then are overwritten.`;
 

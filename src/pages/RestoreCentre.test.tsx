@@ -154,13 +154,13 @@ describe('rollback', () => {
   it('Cancel sends nothing', async () => {
     const page = await openCentre({ confirm: [false] });
     fireEvent.click(screen.getByRole('button', { name: 'Rollback Reduce Menu Show Delay' }));
-    await waitFor(() => expect(page.asked.confirm).toEqual(['Restore "Reduce Menu Show Delay" to its Windows default?']));
+    await waitFor(() => expect(page.asked.confirm).toEqual(['Roll "Reduce Menu Show Delay" back to the value it had before this change (400)?']));
     await page.flush();
     expect(page.bridge.callsOf('restore_tweak')).toEqual([]);
     expect(page.notifications()).toEqual([]);
   });
 
-  it('OK restores the Windows default, shows the command message and loads again; the button waits for the call', async () => {
+  it('OK rolls back to the value the row found, shows the command message and loads again; the button waits for the call', async () => {
     const page = await openCentre({ confirm: [true, true] });
     const restore = page.bridge.defer('restore_tweak');
     const button = screen.getByRole('button', { name: 'Rollback Reduce Menu Show Delay' }) as HTMLButtonElement;
@@ -171,7 +171,7 @@ describe('rollback', () => {
     const loadsBefore = pageLoads(page);
     restore.resolve(reply('restore_tweak:menu-show-delay'));
     await waitFor(() => expect(page.notifications()).toHaveLength(1));
-    expect(page.bridge.callsOf('restore_tweak')).toEqual([{ tweakId: 'menu-show-delay' }]);
+    expect(page.bridge.callsOf('restore_tweak')).toEqual([{ tweakId: 'menu-show-delay', historyId: 'r2' }]);
     expect(page.notifications().map((n) => [n.type, n.title, n.message])).toEqual([
       ['success', 'Rolled Back', "Tweak 'Reduce Menu Show Delay' restored to Windows default"],
     ]);

@@ -104,7 +104,8 @@ export const DEBLOAT_PRESETS: readonly DebloatPreset[] = [
     name: 'Maximum Debloat',
     description: 'Remove everything possible including Store, Edge, Photos. Advanced users only.',
     icon: 'Trash2',
-    items: rows.map((r) => r[0]).filter((id) => safeIds.includes(id) || id === 'photos' || id === 'store'),
+    // Everything, the apps marked not safe included, as the card says.
+    items: rows.map((r) => r[0]),
     recommended: false,
   },
   {

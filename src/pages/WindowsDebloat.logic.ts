@@ -34,14 +34,24 @@ export function totalMegabytes(items: readonly BloatwareItem[]): number {
   return items.filter((a) => a.selected).reduce((sum, a) => sum + sizeMegabytes(a.size), 0);
 }
 
-// "Select All Visible": ticks (or unticks) the apps the search and both
-// filters show that may be ticked at all; every other app keeps its tick.
+// "Select All Visible": ticks the apps the search and both filters show
+// that may be ticked by hand, or unticks every app they show; every other
+// app keeps its tick.
 export function selectVisible(items: readonly BloatwareItem[], f: DebloatFilters, on: boolean): BloatwareItem[] {
-  return items.map((a) => (isVisible(a, f) && canSelect(a) ? { ...a, selected: on } : a));
+  return items.map((a) => (isVisible(a, f) && (on ? canSelect(a) : true) ? { ...a, selected: on } : a));
 }
 
+// A tick the user may change: any app may be unticked, and ticked by hand
+// only when `canSelect` allows.
+export function canToggle(app: BloatwareItem): boolean {
+  return app.selected || canSelect(app);
+}
+
+// A preset ticks every installed app its card names, those marked not safe
+// included when the card says so (the maximum preset); they can be unticked
+// on the list.
 export function applyPreset(items: readonly BloatwareItem[], preset: DebloatPreset): BloatwareItem[] {
-  return items.map((a) => ({ ...a, selected: preset.items.includes(a.id) && canSelect(a) }));
+  return items.map((a) => ({ ...a, selected: preset.items.includes(a.id) && a.installed }));
 }
 
 // The apps a preset really ticks: those of its list that may be ticked at

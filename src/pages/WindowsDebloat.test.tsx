@@ -5,7 +5,7 @@ import { renderPage } from '../../tests/unit/support/renderPage';
 // Loaded up front, so the route's lazy import finds it ready.
 import './WindowsDebloat';
 import { DEBLOAT_PRESETS, REMOVAL_NOT_AVAILABLE, SCAN_WAIT_MS, bloatwareList } from './WindowsDebloat.data';
-import { applyPreset, selectVisible, totalMegabytes } from './WindowsDebloat.logic';
+import { applyPreset, canToggle, selectVisible, totalMegabytes } from './WindowsDebloat.logic';
 
 const ticked = (list: { id: string; selected: boolean }[]) => list.filter((a) => a.selected).map((a) => a.id);
 const preset = (id: string) => DEBLOAT_PRESETS.find((p) => p.id === id)!;
@@ -24,11 +24,19 @@ describe('debloat selection', () => {
     expect(ticked(selectVisible(withMaps, filters, false))).toEqual(filters.search === '' && filters.risk === 'all' ? [] : ['maps']);
   });
 
-  it('presets tick only apps safe to remove, and a preset replaces the last one', () => {
+  // Each preset ticks what its card says: the minimal one keeps Store, Edge,
+  // Calculator and Photos; the maximum one takes them too.
+  it('presets tick what their cards name, and a preset replaces the last one', () => {
     const max = applyPreset(bloatwareList(), preset('maximum'));
-    expect(preset('maximum').items).toHaveLength(28);
-    expect(ticked(max)).toHaveLength(26);
-    expect(ticked(max)).not.toContain('store');
+    expect(ticked(max)).toHaveLength(30);
+    for (const id of ['store', 'edge', 'photos', 'calculator']) {
+      expect(ticked(max)).toContain(id);
+      expect(ticked(applyPreset(bloatwareList(), preset('minimal')))).not.toContain(id);
+    }
+    // A tick a preset gave an app not safe to remove can be taken back, not given by hand.
+    const store = max.find((a) => a.id === 'store')!;
+    expect([canToggle(store), canToggle({ ...store, selected: false })]).toEqual([true, false]);
+    expect(ticked(selectVisible(max, { search: '', category: 'all', risk: 'all' }, false))).toEqual([]);
     const gaming = applyPreset(applyPreset(bloatwareList(), preset('minimal')), preset('gaming'));
     expect(ticked(gaming)).toHaveLength(22);
     expect(ticked(gaming).some((id) => id.startsWith('xbox'))).toBe(false);
@@ -113,14 +121,14 @@ describe('Windows debloat page', { timeout: 20_000 }, () => {
     expect(DEBLOAT_PRESETS.map((p) => screen.getByTestId(`preset-count-${p.id}`).textContent)).toEqual([
       '26 apps selected',
       '22 apps selected',
-      '26 apps selected',
+      '30 apps selected',
       '6 apps selected',
     ]);
     fireEvent.click(within(screen.getByRole('region', { name: 'Maximum Debloat' })).getByRole('button', { name: 'Apply Preset' }));
     await view.flush();
-    expect(screen.getByTestId('selection-summary').textContent).toMatch(/^26 selected/);
+    expect(screen.getByTestId('selection-summary').textContent).toMatch(/^30 selected/);
     const [note] = view.notifications();
-    expect([note.title, note.message]).toEqual(['Preset Selected', `Maximum Debloat: 26 apps selected (~997 MB). ${REMOVAL_NOT_AVAILABLE}`]);
+    expect([note.title, note.message]).toEqual(['Preset Selected', `Maximum Debloat: 30 apps selected (~1315 MB). ${REMOVAL_NOT_AVAILABLE}`]);
   });
 
   it('needs administrator rights to remove or use a preset, and labels the other tabs honestly', async () => {

@@ -43,7 +43,7 @@ import {
   type DebloatPreset,
   type PresetIcon,
 } from './WindowsDebloat.data';
-import { applyPreset, canSelect, categoryChoices, isVisible, presetSelection, selectVisible, totalMegabytes } from './WindowsDebloat.logic';
+import { applyPreset, canSelect, canToggle, categoryChoices, isVisible, presetSelection, selectVisible, totalMegabytes } from './WindowsDebloat.logic';
 
 type Tab = 'scan' | 'presets' | 'history' | 'reinstall';
 
@@ -113,7 +113,7 @@ export default function WindowsDebloat() {
   const allVisibleSelected = eligible.length > 0 && eligible.every((a) => a.selected);
 
   const toggleApp = (id: string) =>
-    setItems((list) => list.map((a) => (a.id === id && canSelect(a) ? { ...a, selected: !a.selected } : a)));
+    setItems((list) => list.map((a) => (a.id === id && canToggle(a) ? { ...a, selected: !a.selected } : a)));
 
   // Removal runs only what the catalogue can do; with nothing it can do,
   // the button says so and no restore point is made.
@@ -268,7 +268,7 @@ export default function WindowsDebloat() {
                         className="accent-kesta-accent"
                         aria-label={`Select ${app.name}`}
                         checked={app.selected}
-                        disabled={!canSelect(app)}
+                        disabled={!canToggle(app)}
                         onChange={() => toggleApp(app.id)}
                       />
                       <button

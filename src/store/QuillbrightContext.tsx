@@ -13,6 +13,11 @@ export interface TweakCallOptions {
   refresh?: boolean;
 }
 
+export interface RestoreOptions extends TweakCallOptions {
+  // Roll back to what this history row found before its change.
+  historyId?: string;
+}
+
 // The tweak calls never reject: a refusal is an outcome with success false
 // and the command's text, and a confirmed change is followed by a fresh
 // snapshot before the caller hears of it.
@@ -20,8 +25,8 @@ export async function applyTweak(tweakId: string, value?: unknown, { refresh = t
   return tweakCall(() => api.applyTweak(tweakId, value), refresh);
 }
 
-export async function restoreTweak(tweakId: string, { refresh = true }: TweakCallOptions = {}): Promise<TweakOutcome> {
-  return tweakCall(() => api.restoreTweak(tweakId), refresh);
+export async function restoreTweak(tweakId: string, { refresh = true, historyId }: RestoreOptions = {}): Promise<TweakOutcome> {
+  return tweakCall(() => api.restoreTweak(tweakId, historyId), refresh);
 }
 
 async function tweakCall(call: () => Promise<TweakOutcome>, refresh: boolean): Promise<TweakOutcome> {

@@ -45,9 +45,11 @@ describe('on an elevated PC', () => {
       await page.getByRole('button', { name: 'Add DNS server' }).click();
       await page.getByRole('alert').filter({ hasText: /^Enter an IPv4 address/ }).waitFor();
     }
+    // Windows is given IPv4 servers here; the card keeps showing what it uses.
     await field.fill('2606:4700:4700::1111');
     await page.getByRole('button', { name: 'Add DNS server' }).click();
-    assert.deepEqual(await chips(page), [...before, '2606:4700:4700::1111']);
+    await page.getByRole('alert').filter({ hasText: /^Windows is given IPv4 servers here/ }).waitFor();
+    assert.deepEqual(await chips(page), before);
     await screenshotsAtEverySize(view, 'network-dns');
 
     await page.getByRole('button', { name: 'Apply Cloudflare DNS' }).click();

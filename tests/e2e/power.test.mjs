@@ -84,14 +84,18 @@ describe('on an elevated PC', () => {
 });
 
 describe('on a PC where the program is not elevated', () => {
-  it('offers no plan change', async () => {
+  // powercfg changes plans for a user without the rights: no plan action is
+  // held back, and a profile's switch lands on the machine.
+  it('offers every plan change, and it lands', async () => {
     const app = await startApp({ prepare: ({ editSim }) => editSim('machine', (m) => ({ ...m, elevated: false })) });
     try {
       const view = await openPage(app, ctx.browser.context, '/power-management', { waitFor: '[data-testid="power-plan"]' });
       const { page } = view;
-      assert.equal(await page.getByRole('button', { name: 'Activate High performance' }).isDisabled(), true);
+      assert.equal(await page.getByRole('button', { name: 'Activate High performance' }).isDisabled(), false);
       await page.getByRole('tab', { name: 'Quick Profiles' }).click();
-      assert.equal(await page.getByRole('button', { name: 'Apply Battery Saver (Laptop)' }).isDisabled(), true);
+      await page.getByRole('button', { name: 'Apply Battery Saver (Laptop)' }).click();
+      await page.getByTestId('profile-battery').getByText(/plan is active\.$/).waitFor();
+      assert.equal(app.readSim('power').active, SAVER);
       await view.close();
     } finally {
       await app.stop();

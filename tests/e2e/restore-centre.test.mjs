@@ -29,14 +29,16 @@ describe('restore centre', () => {
     view.answerDialogs(false);
     await rollback.click();
     await page.waitForTimeout(300);
-    assert.deepEqual(view.dialogs.map((d) => d.message), ['Restore "Reduce Menu Show Delay" to its Windows default?']);
+    assert.deepEqual(view.dialogs.map((d) => d.message), ['Roll "Reduce Menu Show Delay" back to the value it had before this change (400)?']);
     assert.equal(view.sent('restore_tweak').length, 0);
     assert.equal((await status('menu-show-delay')).isApplied, true);
 
     view.answerDialogs(true);
     await rollback.click();
     await page.getByRole('tab', { name: 'History (2)' }).waitFor();
-    assert.deepEqual(view.sent('restore_tweak').map((c) => c.args), [{ tweakId: 'menu-show-delay' }]);
+    // The rollback names the history row, whose earlier value it writes back.
+    const appliedRow = (await ctx.app.invoke('get_optimisation_history')).find((r) => r.rolled_back === 0);
+    assert.deepEqual(view.sent('restore_tweak').map((c) => c.args), [{ tweakId: 'menu-show-delay', historyId: appliedRow.id }]);
     const now = await status('menu-show-delay');
     assert.equal(now.isApplied, false);
     assert.equal(now.current, now.original);
@@ -48,7 +50,7 @@ describe('restore centre', () => {
     await page.getByText('No operations match the search and filters.').waitFor();
     await page.getByRole('searchbox', { name: 'Search operations' }).fill('');
     const notes = await view.notifications();
-    assert.deepEqual(notes[0], { type: 'success', title: 'Rolled Back', message: "Tweak 'Reduce Menu Show Delay' restored to Windows default" });
+    assert.deepEqual(notes[0], { type: 'success', title: 'Rolled Back', message: "Tweak 'Reduce Menu Show Delay' rolled back to its earlier value (400)" });
     await view.close();
   });
 

@@ -98,26 +98,26 @@ describe('tweak pages on an elevated PC', () => {
     assert.deepEqual([applied.current, applied.isApplied], ['0', true]);
     assert.equal(await page.getByTestId('registry-Current').textContent(), '0');
 
-    const notice = await noticeAfter(view, () => page.getByRole('button', { name: 'Restore Original Value Reduce Menu Show Delay' }).click());
+    const notice = await noticeAfter(view, () => page.getByRole('button', { name: 'Restore Windows Default Reduce Menu Show Delay' }).click());
     await page.locator('[data-testid="tweak-menu-show-delay"][data-applied="false"]').waitFor();
     const restored = await app.invoke('get_tweak_status', { tweakId: 'menu-show-delay' });
     assert.deepEqual([restored.current, restored.isApplied], ['400', false]);
     assert.deepEqual(notice, {
       type: 'success',
       title: 'Tweak Restored',
-      message: 'Reduce Menu Show Delay has been restored to its original value.',
+      message: 'Reduce Menu Show Delay has been restored to its Windows default (400).',
     });
   });
 
-  it('gaming: the Game Mode switch drives its tweak; one-click counts; the tab shows what is applied', async () => {
+  it('gaming: the Game Mode button drives its tweak; one-click counts; the tab shows what is applied', async () => {
     const { page } = view;
     await goTo(view, 'Gaming');
     const state = page.getByTestId('game-mode-control').getByTestId('row-state');
     await state.filter({ hasText: 'Disabled' }).waitFor();
-    await page.getByRole('switch', { name: 'Windows Game Mode' }).click();
+    await page.getByRole('button', { name: 'Turn On Windows Game Mode' }).click();
     // On is Windows' own default: nothing is left to restore.
-    await state.filter({ hasText: 'At Windows default' }).waitFor();
-    assert.equal(await page.getByRole('switch', { name: 'Windows Game Mode' }).isDisabled(), true);
+    await state.filter({ hasText: 'Enabled (Windows default)' }).waitFor();
+    assert.equal(await page.getByRole('button', { name: 'Turn On Windows Game Mode' }).isDisabled(), true);
     const gameMode = await app.invoke('get_tweak_status', { tweakId: 'game-mode' });
     assert.deepEqual([gameMode.current, gameMode.isApplied], ['1', true]);
     assert.equal(await page.getByTestId('hag-state').textContent(), 'Not available');
@@ -125,9 +125,9 @@ describe('tweak pages on an elevated PC', () => {
 
     const notice = await noticeAfter(view, () => page.getByRole('button', { name: 'One-Click Gaming Mode' }).click());
     assert.deepEqual(notice, {
-      type: 'success',
+      type: 'info',
       title: 'Gaming Mode Applied',
-      message: 'Applied 3 gaming tweaks. Restart recommended.',
+      message: 'Applied 2 of 10 tweaks; 1 already in place; 7 skipped (not available in this version). Restart recommended.',
     });
     for (const id of ['network-throttling', 'game-dvr']) {
       assert.equal((await app.invoke('get_tweak_status', { tweakId: id })).isApplied, true, id);
@@ -181,8 +181,13 @@ describe('tweak pages on an elevated PC', () => {
     await page.getByRole('tab', { name: 'Profiles' }).click();
     assert.equal(await page.getByRole('button', { name: 'Apply Profile Power Saver' }).isDisabled(), true);
     const notice = await noticeAfter(view, () => page.getByRole('button', { name: 'Apply Profile Competitive Gaming' }).click());
-    assert.deepEqual(notice, { type: 'success', title: 'Profile Applied', message: 'Competitive Gaming profile has been applied successfully' });
-    assert.deepEqual(view.sent('apply_tweak').slice(sentBefore).map((c) => c.args), [{ tweakId: 'network-throttling' }]);
+    // One-click applied network throttling before: it is counted as in place and not sent.
+    assert.deepEqual(notice, {
+      type: 'info',
+      title: 'Profile Applied',
+      message: 'Competitive Gaming: Applied 0 of 6 tweaks; 1 already in place; 5 skipped (not available in this version).',
+    });
+    assert.deepEqual(view.sent('apply_tweak').slice(sentBefore).map((c) => c.args), []);
   });
 });
 

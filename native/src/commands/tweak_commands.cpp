@@ -12,11 +12,13 @@
 namespace qb {
 namespace {
 
-CommandResult change_tweak(CommandContext& ctx, const std::string& id, TweakChange change) {
+CommandResult change_tweak(CommandContext& ctx, const std::string& id, TweakChange change,
+                           std::optional<std::string> history_id = std::nullopt) {
   auto state = ctx.app().state;
   auto console = ctx.app().console;
-  auto outcome = ctx.run_blocking([state, console, id, change] {
-    return change_tweak_recorded(TweakWorkplace{*state->machine, *state->db, *console}, id, change);
+  auto outcome = ctx.run_blocking([state, console, id, change, history_id] {
+    const TweakWorkplace place{*state->machine, *state->db, *console};
+    return history_id ? roll_back_history_row(place, id, *history_id) : change_tweak_recorded(place, id, change);
   });
   if (!outcome) return outcome.error();
   if (!*outcome) return outcome->error();
@@ -47,8 +49,11 @@ void register_tweak_commands(CommandTable& table) {
     return change_tweak(ctx, id, TweakChange::Apply);
   });
 
+  // Without `historyId` the tweak goes back to its Windows default; with it,
+  // to the value that history row found before its change.
   table.add("restore_tweak", [](CommandContext& ctx) -> CommandResult {
-    return change_tweak(ctx, ctx.text("tweakId"), TweakChange::Restore);
+    const std::string id = ctx.text("tweakId");
+    return change_tweak(ctx, id, TweakChange::Restore, ctx.optional_text("historyId"));
   });
 
   // Without arguments: the 200 newest rows. `offset` pages further back;

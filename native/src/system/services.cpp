@@ -1,6 +1,10 @@
 #include "system/services.h"
 
+#include <cctype>
+
 #include "system/services_data.h"
+#include "util/text.h"
+#include "util/unicode_text.h"
 #include "util/name_text.h"
 #include "windows_tools/json_list.h"
 #include "windows_tools/tool_runner.h"
@@ -20,8 +24,33 @@ Result<std::vector<json>> list_services(ProcessRunner& runner) {
   return powershell_list(runner, services_data::kServiceListScript);
 }
 
+namespace {
+
+// "Microsoft", "Microsoft Corporation", "Microsoft Windows": the word
+// itself, not a name that merely begins with it.
+bool names_microsoft(const json& field) {
+  if (!field.is_string()) return false;
+  const std::string& raw = field.get_ref<const std::string&>();
+  const std::string name = ascii_lower(trim_white_space(raw));
+  constexpr std::string_view kWord = "microsoft";
+  if (name.rfind(kWord, 0) != 0) return false;
+  return name.size() == kWord.size() || !std::isalnum(static_cast<unsigned char>(name[kWord.size()]));
+}
+
+}  // namespace
+
+bool is_microsoft_task(const json& task) {
+  if (!task.is_object()) return false;
+  const json path = task.value("TaskPath", json());
+  if (path.is_string() && ascii_lower(path.get<std::string>()).rfind("\\microsoft", 0) == 0) return true;
+  return names_microsoft(task.value("Author", json())) || names_microsoft(task.value("Publisher", json()));
+}
+
 Result<std::vector<json>> list_scheduled_tasks(ProcessRunner& runner) {
-  return powershell_list(runner, services_data::kScheduledTaskListScript);
+  auto tasks = powershell_list(runner, services_data::kScheduledTaskListScript);
+  if (!tasks) return tasks;
+  std::erase_if(*tasks, is_microsoft_task);
+  return tasks;
 }
 
 Result<void> manage_service(ProcessRunner& runner, const std::string& name, const std::string& action) {

@@ -14,7 +14,13 @@ namespace qb {
 // order and uninterpreted. An error only when PowerShell fails.
 Result<std::vector<json>> list_services(ProcessRunner& runner);
 
-// The scheduled tasks outside \Microsoft (TaskName, TaskPath, State, Author).
+// True for a task of Windows or of a Microsoft app: it sits under
+// \Microsoft, or its Author or Publisher (the company of the file its
+// first action runs) is Microsoft.
+bool is_microsoft_task(const json& task);
+
+// The scheduled tasks that are not Microsoft's (TaskName, TaskPath, State,
+// Author, Publisher), in PowerShell's order.
 Result<std::vector<json>> list_scheduled_tasks(ProcessRunner& runner);
 
 // Runs the tool for `action` ("start", "stop", "auto", "manual", "disable",

@@ -31,4 +31,42 @@ Result<TweakOutcome> change_tweak_recorded(const TweakWorkplace& place, std::str
   return std::move(*outcome);
 }
 
+namespace {
+
+// The value the row found before its change, or why it cannot be rolled
+// back to.
+Result<std::string> earlier_value(PoisonMutex<Database>& db, std::string_view id, std::string_view history_id) {
+  auto guard = db.lock();
+  if (!guard) return guard.error();
+  Result<std::vector<json>> rows = (*guard)->query_rows(
+      "SELECT previous_value, success FROM optimisation_history WHERE id = ?1 AND tweak_id = ?2",
+      {std::string(history_id), std::string(id)});
+  if (!rows) return rows.error();
+  if (rows->empty()) return Error("No history entry " + echoed_name(history_id) + " for tweak " + echoed_name(id));
+  const json& row = rows->front();
+  const json& success = row["success"];
+  const bool succeeded = success.is_boolean() ? success.get<bool>() : success.is_number() && success.get<int64_t>() != 0;
+  if (!succeeded) return Error("A change that did not go through has nothing to roll back");
+  if (!row["previous_value"].is_string()) return Error("The history entry holds no earlier value");
+  return row["previous_value"].get<std::string>();
+}
+
+}  // namespace
+
+Result<TweakOutcome> roll_back_history_row(const TweakWorkplace& place, std::string_view id,
+                                           std::string_view history_id) {
+  const std::optional<TweakDefinition> tweak = find_tweak(id);
+  if (!tweak) return unknown_tweak_error(id);
+  const auto tweak_lock = lock_tweak(tweak->id);
+  Result<std::string> earlier = earlier_value(place.db, tweak->id, history_id);
+  if (!earlier) return earlier.error();
+  Result<TweakOutcome> outcome = write_earlier_value(*place.machine.registry, *tweak, *earlier);
+  const HistoryEntry entry = history_entry(*place.machine.registry, *tweak, outcome, HistoryKind::RolledBack);
+  if (auto recorded = record_tweak_change(place.db, place.machine, place.console, *tweak, entry.outcome,
+                                          HistoryKind::RolledBack);
+      !recorded)
+    return recorded.error();
+  return outcome;
+}
+
 }  // namespace qb

@@ -33,4 +33,12 @@ Error unknown_tweak_error(std::string_view id);
 // row).
 Result<TweakOutcome> change_tweak_recorded(const TweakWorkplace& place, std::string_view id, TweakChange change);
 
+// Rolls the tweak `id` back to the value the history row `history_id`
+// found before its change (removing the value when there was none), reads
+// it back and records a rollback row, under the tweak's lock. Fails when the
+// id is unknown, the row is not a successful change of that tweak, or the
+// registry write fails.
+Result<TweakOutcome> roll_back_history_row(const TweakWorkplace& place, std::string_view id,
+                                           std::string_view history_id);
+
 }  // namespace qb

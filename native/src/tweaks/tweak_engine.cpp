@@ -67,4 +67,14 @@ Result<TweakOutcome> restore_tweak_value(Registry& registry, const TweakDefiniti
   return outcome;
 }
 
+Result<TweakOutcome> write_earlier_value(Registry& registry, const TweakDefinition& tweak, std::string_view earlier) {
+  Result<TweakOutcome> outcome = change_value(registry, tweak, earlier, earlier == kNotSet);
+  if (!outcome) return outcome;
+  const std::string shown = earlier == kNotSet ? std::string("not set") : std::string(earlier);
+  outcome->message = outcome->success
+                         ? named("Tweak '", tweak.name, "' rolled back to its earlier value (") + shown + ")"
+                         : named("Tweak '", tweak.name, "' rollback completed with mismatch");
+  return outcome;
+}
+
 }  // namespace qb

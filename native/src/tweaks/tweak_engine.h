@@ -41,4 +41,9 @@ Result<TweakOutcome> apply_registry_tweak(Registry& registry, const TweakDefinit
 // none (kNotSet). Fails only when the write or deletion fails.
 Result<TweakOutcome> restore_tweak_value(Registry& registry, const TweakDefinition& tweak);
 
+// Puts back `earlier`, a value this tweak held before (as a history row
+// recorded it), deleting the value when it was kNotSet. Fails only when the
+// write or deletion fails.
+Result<TweakOutcome> write_earlier_value(Registry& registry, const TweakDefinition& tweak, std::string_view earlier);
+
 }  // namespace qb

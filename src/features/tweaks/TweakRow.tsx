@@ -7,7 +7,7 @@ import RiskBadge from '../../components/ui/RiskBadge';
 import Switch from '../../components/ui/Switch';
 import { useAppStore } from '../../store/appStore';
 import { controlState, switchTweak, type SwitchOutcome } from './tweakStore';
-import { adminBlocked, AT_WINDOWS_DEFAULT, NOT_AVAILABLE, type Catalogue } from './tweakRules';
+import { adminBlocked, AT_WINDOWS_DEFAULT, defaultIsRecommended, NOT_AVAILABLE, windowsDefaultText, type Catalogue } from './tweakRules';
 
 // A page's entry for a tweak: its own texts; what it changes is the
 // catalogue tweak of the same id (or the one it is an alias of).
@@ -45,6 +45,8 @@ export interface TweakRowProps {
   compact?: boolean;
   restoreLabel?: string;
   applyLabel?: string;
+  // The button of a switch entry that can only be turned on.
+  turnOnLabel?: string;
   // A busy mark shared with other controls of the same tweak, so that none
   // of them sends while one is running.
   guard?: { busy: boolean; run: (work: () => Promise<void>) => Promise<unknown> };
@@ -54,9 +56,10 @@ export interface TweakRowProps {
   confirmApply?: (entry: TweakEntry) => Promise<boolean>;
   // Told after every answer, e.g. to say a restart is needed.
   onSwitched?: (entry: TweakEntry, on: boolean, outcome: SwitchOutcome) => void;
-  // Notices after a confirmed change; the defaults name the entry.
+  // Notices after a confirmed change; the defaults name the entry. A
+  // restore's text is given what it wrote, "Windows default (value)".
   appliedText?: (entry: TweakEntry) => string;
-  restoredText?: (entry: TweakEntry) => string;
+  restoredText?: (entry: TweakEntry, windowsDefault: string) => string;
   // Notice titles; by default "Applied", "Reverted" and "Failed".
   titles?: Partial<NoticeTitles>;
   children?: ReactNode;
@@ -78,6 +81,13 @@ export interface TweakRowProps {
   testId?: string;
 }
 
+// The state beside a switch entry's control: on at the Windows default
+// says so, since nothing here can turn it off again.
+function oneWayState(atDefault: boolean, applied: boolean): string {
+  if (atDefault) return 'Enabled (Windows default)';
+  return applied ? 'Enabled' : 'Disabled';
+}
+
 // The one tweak row of every page: name, badges and one control that tells
 // the truth. An entry the catalogue lacks is shown disabled as "Not
 // available" and sends nothing; a tweak whose Windows default is its
@@ -92,6 +102,7 @@ export default function TweakRow({
   compact,
   restoreLabel = 'Revert',
   applyLabel = 'Apply',
+  turnOnLabel = 'Turn On',
   guard,
   hideRead,
   confirmApply,
@@ -116,13 +127,18 @@ export default function TweakRow({
   const why =
     state.kind === 'unavailable' ? state.reason : state.kind === 'at-default' ? AT_WINDOWS_DEFAULT : blocked ? NEEDS_ADMIN : null;
 
+  const restoredTo = state.kind === 'restore' ? windowsDefaultText(state.tweak) : null;
+  // Windows' default is the recommended value, so no command turns the
+  // setting back off: a switch would look stuck once on. It is a button that
+  // turns it on, with the state beside it.
+  const oneWay = variant === 'switch' && state.kind !== 'unavailable' && defaultIsRecommended(state.tweak);
   const change = (on: boolean) =>
     run(async () => {
       if (on && confirmApply && !(await confirmApply(entry))) return;
       const outcome = await switchTweak(entry.id, on);
       if (outcome.ok) {
         if (on) notify('success', title.applied, appliedText(entry));
-        else notify('success', title.restored, restoredText(entry));
+        else notify('success', title.restored, restoredText(entry, restoredTo ?? ''));
       } else {
         notify('error', on ? title.applyFailed : title.restoreFailed, outcome.message);
       }
@@ -139,34 +155,37 @@ export default function TweakRow({
           {NOT_AVAILABLE}
         </button>
       );
-  } else if (variant === 'switch') {
+  } else if (variant === 'switch' && !oneWay) {
     control = (
       <Switch
         checked={applied}
         onChange={(next) => void change(next)}
         label={entry.name}
-        disabled={blocked || state.kind === 'at-default'}
+        disabled={blocked}
         busy={busy}
       />
     );
-  } else if (state.kind === 'at-default') {
+  } else if (state.kind === 'at-default' && !oneWay) {
     control = (
       <span className="kesta-badge-success" data-testid="at-default">
         {AT_WINDOWS_DEFAULT}
       </span>
     );
   } else {
+    // Without the rights neither way works: Windows refuses the restore as
+    // it refuses the apply, so both are disabled with the reason.
+    const label = oneWay ? turnOnLabel : applied ? restoreLabel : applyLabel;
     control = (
       <button
         type="button"
         className={clsx(applied ? 'kesta-btn-secondary' : 'kesta-btn-primary', compact && 'kesta-btn-sm')}
-        disabled={(blocked && !applied) || busy}
+        disabled={blocked || busy || (oneWay && applied)}
         aria-busy={busy || undefined}
-        title={blocked && !applied ? NEEDS_ADMIN : undefined}
-        onClick={() => void change(!applied)}
-        aria-label={`${applied ? restoreLabel : applyLabel} ${entry.name}`}
+        title={blocked ? NEEDS_ADMIN : oneWay && applied ? AT_WINDOWS_DEFAULT : restoredTo ?? undefined}
+        onClick={() => void change(oneWay || !applied)}
+        aria-label={`${label} ${entry.name}`}
       >
-        {applied ? restoreLabel : applyLabel}
+        {label}
       </button>
     );
   }
@@ -180,8 +199,13 @@ export default function TweakRow({
   if (bare) {
     const stateWord = variant === 'switch' && (
       <span className={clsx('min-w-0 text-body-sm text-kesta-text-muted', place === 'cell' && 'whitespace-nowrap')} data-testid="row-state">
-        {state.kind === 'unavailable' ? NOT_AVAILABLE : state.kind === 'at-default' ? AT_WINDOWS_DEFAULT : applied ? 'Enabled' : 'Disabled'}
+        {state.kind === 'unavailable' ? NOT_AVAILABLE : oneWayState(state.kind === 'at-default', applied)}
       </span>
+    );
+    const restoreTarget = restoredTo !== null && variant === 'button' && (
+      <p className="text-body-xs text-kesta-text-dim" data-testid="restore-target">
+        Restore writes the {restoredTo}
+      </p>
     );
     const read = state.kind !== 'unavailable' && !hideRead && (
       <p className="text-body-xs text-kesta-text-dim" data-testid="row-read">
@@ -198,8 +222,9 @@ export default function TweakRow({
             {stateWord}
             {control}
           </div>
-          {(read || note) && (
+          {(restoreTarget || read || note) && (
             <div className="col-start-2 col-end-[-1]">
+              {restoreTarget}
               {read}
               {note}
             </div>
@@ -219,6 +244,7 @@ export default function TweakRow({
       <div className={clsx('space-y-1', place === 'side' && 'flex flex-col items-end text-right', className)} {...marks}>
         {place === 'foot' ? (
           <>
+            {restoreTarget}
             {read}
             {note}
             {controlRow}
@@ -226,6 +252,7 @@ export default function TweakRow({
         ) : (
           <>
             {controlRow}
+            {restoreTarget}
             {read}
             {note}
           </>
@@ -275,8 +302,15 @@ export default function TweakRow({
       </div>
       <div className="flex shrink-0 flex-col items-end gap-1">
         {control}
-        {variant === 'switch' && state.kind === 'at-default' && (
-          <span className="text-body-sm text-kesta-text-muted">{AT_WINDOWS_DEFAULT}</span>
+        {oneWay && (
+          <span className="text-body-sm text-kesta-text-muted" data-testid="row-state">
+            {oneWayState(state.kind === 'at-default', applied)}
+          </span>
+        )}
+        {restoredTo !== null && variant === 'button' && (
+          <span className="text-body-xs text-kesta-text-dim" data-testid="restore-target">
+            Restore writes the {restoredTo}
+          </span>
         )}
         {variant === 'switch' && state.kind === 'unavailable' && <span className="kesta-badge-dim">{NOT_AVAILABLE}</span>}
       </div>

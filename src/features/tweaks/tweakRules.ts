@@ -25,6 +25,12 @@ export const AT_WINDOWS_DEFAULT = 'At Windows default';
 
 export type Catalogue = ReadonlyMap<string, TweakRecord>;
 
+// What a Restore writes, as the row and its notice say it: the catalogue's
+// Windows default, which need not be the value the tweak held before.
+export function windowsDefaultText(tweak: Pick<TweakRecord, 'original_value'>): string {
+  return `Windows default (${tweak.original_value === 'NotSet' ? 'not set' : tweak.original_value})`;
+}
+
 export function catalogueId(pageId: string): string {
   return CATALOGUE_ALIASES[pageId] ?? pageId;
 }

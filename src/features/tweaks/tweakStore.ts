@@ -95,6 +95,11 @@ export interface RunOutcome {
   failed: number;
   // Entries left out because the catalogue lacks them.
   skipped: number;
+  // Entries left out because they already held their target (only counted
+  // with `skipInPlace`).
+  already: number;
+  // Every refusal, in the order sent, with the catalogue's name for it.
+  failures: { tweakId: string; name: string; message: string }[];
   // The first refusal's text and tweak id, null when nothing failed.
   firstError: string | null;
   firstFailedId: string | null;
@@ -104,26 +109,49 @@ export interface RunOutcome {
   stopped: boolean;
 }
 
+// A tweak that already holds what a run would write: the recommended value
+// for an apply, the Windows default for a restore.
+function inPlace(tweak: TweakRecord, on: boolean): boolean {
+  return on ? isApplied(tweak) : tweak.current_value === tweak.original_value;
+}
+
 // Applies (or restores) a page's list of entries one after another. Entries
 // the catalogue lacks are left out and counted apart; `stopOnFailure` decides
-// whether a refusal ends the run or is counted and passed over. The snapshot
-// is refreshed once at the end, not after every tweak.
+// whether a refusal ends the run or is counted and passed over; with
+// `skipInPlace` an entry that already holds its target is counted as such
+// and not sent. The snapshot is refreshed once at the end, not after every
+// tweak.
 export async function runTweaks(
   pageIds: readonly string[],
   // Apply (true) or restore (false), for the whole run or per entry.
   on: boolean | ((pageId: string) => boolean),
-  { stopOnFailure, value }: { stopOnFailure: boolean; value?: unknown },
+  { stopOnFailure, value, skipInPlace = false }: { stopOnFailure: boolean; value?: unknown; skipInPlace?: boolean },
 ): Promise<RunOutcome> {
   const { catalogue } = useTweakStore.getState();
-  const outcome: RunOutcome = { applied: 0, failed: 0, skipped: 0, firstError: null, firstFailedId: null, lastMessage: null, stopped: false };
+  const outcome: RunOutcome = {
+    applied: 0,
+    failed: 0,
+    skipped: 0,
+    already: 0,
+    failures: [],
+    firstError: null,
+    firstFailedId: null,
+    lastMessage: null,
+    stopped: false,
+  };
   const ids: string[] = [];
   const direction = new Map<string, boolean>();
   for (const pageId of pageIds) {
     const tweak = tweakFor(catalogue, pageId);
+    const wanted = typeof on === 'function' ? on(pageId) : on;
     if (!tweak) outcome.skipped += 1;
-    else if (!ids.includes(tweak.id)) {
+    else if (ids.includes(tweak.id) || direction.has(tweak.id)) continue;
+    else if (skipInPlace && inPlace(tweak, wanted)) {
+      outcome.already += 1;
+      direction.set(tweak.id, wanted);
+    } else {
       ids.push(tweak.id);
-      direction.set(tweak.id, typeof on === 'function' ? on(pageId) : on);
+      direction.set(tweak.id, wanted);
     }
   }
   let changed = false;
@@ -141,6 +169,7 @@ export async function runTweaks(
       continue;
     }
     outcome.failed += 1;
+    outcome.failures.push({ tweakId: ids[i], name: catalogue.get(ids[i])?.name ?? ids[i], message: result.message });
     if (outcome.firstError === null) {
       outcome.firstError = result.message;
       outcome.firstFailedId = ids[i];

@@ -8,6 +8,7 @@ import { QuillbrightProvider } from '../../store/QuillbrightContext';
 import { resetSnapshotStore } from '../../store/snapshotStore';
 import TweakListCard from './TweakListCard';
 import { appliedCount, CATALOGUE_ALIASES, runnableIds } from './tweakRules';
+import { runNotice } from './runNotice';
 import { loadTweaks, resetTweakStore, runTweaks, useTweakStore } from './tweakStore';
 
 const recorded = () => new Map(reply<TweakRecord[]>('get_available_tweaks').map((t) => [t.id, t]));
@@ -62,6 +63,11 @@ describe('runs of several tweaks', () => {
       applied: 2,
       failed: 2,
       skipped: 1,
+      already: 0,
+      failures: [
+        { tweakId: 'game-dvr', name: 'Disable Game DVR Recording', message: "Tweak 'Game DVR' written but verification read a different value" },
+        { tweakId: 'menu-show-delay', name: 'Reduce Menu Show Delay', message: 'Access is denied.' },
+      ],
       firstError: "Tweak 'Game DVR' written but verification read a different value",
       firstFailedId: 'game-dvr',
       lastMessage: 'large-system-cache ok',
@@ -82,6 +88,59 @@ describe('runs of several tweaks', () => {
     );
     expect(await run(ids, true)).toMatchObject(expected);
     expect(fakeBridge.callsOf('apply_tweak').map((a) => a.tweakId)).toEqual(sent);
+  });
+
+  // What a run's notice says, every entry accounted for: a run that changed
+  // little must not read as a success.
+  it.each([
+    {
+      name: 'in place and unknown entries are counted, not sent',
+      ids: ['game-mode', 'hag', 'cpu-priority', 'game-dvr'],
+      fail: null,
+      sent: ['game-dvr'],
+      notice: { type: 'info', message: 'Applied 1 of 4 tweaks; 1 already in place; 2 skipped (not available in this version). Restart.' },
+    },
+    {
+      name: 'every entry in place or applied is a success',
+      ids: ['game-mode', 'game-dvr'],
+      fail: null,
+      sent: ['game-dvr'],
+      notice: { type: 'success', message: 'Applied 1 of 2 tweaks; 1 already in place. Restart.' },
+    },
+    {
+      name: 'a failure warns and names the tweak with its reason',
+      ids: ['game-dvr', 'menu-show-delay', 'hag'],
+      fail: 'menu-show-delay',
+      sent: ['game-dvr', 'menu-show-delay'],
+      notice: {
+        type: 'warning',
+        message: 'Applied 1 of 3 tweaks; 1 skipped (not available in this version); 1 failed. Failed: Reduce Menu Show Delay (Access is denied.). Restart.',
+      },
+    },
+    {
+      name: 'nothing applied leaves out the restart line',
+      ids: ['game-mode', 'hag'],
+      fail: null,
+      sent: [],
+      notice: { type: 'info', message: 'Applied 0 of 2 tweaks; 1 already in place; 1 skipped (not available in this version).' },
+    },
+  ])('$name', async ({ ids, fail, sent, notice }) => {
+    fakeBridge.answer('apply_tweak', (args: Record<string, unknown>) =>
+      args.tweakId === fail ? Promise.reject('Access is denied.') : { success: true, message: 'ok', newValue: '0' },
+    );
+    await loadTweaks();
+    const out = await runTweaks(ids, true, { stopOnFailure: false, skipInPlace: true });
+    expect(fakeBridge.callsOf('apply_tweak').map((a) => a.tweakId)).toEqual(sent);
+    expect(runNotice(out, ids.length, 'Restart.')).toEqual(notice);
+  });
+
+  it('a run stopped at a failure counts what it never tried', async () => {
+    fakeBridge.reject('apply_tweak', 'Access is denied.');
+    await loadTweaks();
+    const out = await runTweaks(['game-dvr', 'menu-show-delay'], true, { stopOnFailure: true, skipInPlace: true });
+    expect(runNotice(out, 2).message).toBe(
+      'Applied 0 of 2 tweaks; 1 failed; 1 not tried after the failure. Failed: Disable Game DVR Recording (Access is denied.).',
+    );
   });
 
   it('a run where nothing changed asks for no snapshot', async () => {

@@ -1,6 +1,7 @@
 import { motion } from 'framer-motion';
 import { AlertTriangle, CheckCircle, Loader2, Shield, Sparkles } from 'lucide-react';
 import type { CleanupResult } from '../../api/types';
+import RefreshButton from '../../components/kit/RefreshButton';
 import { sizeText } from '../../lib/sizeText';
 import { cleanupCategories, safetyLines } from '../CleanPC.data';
 import { bytesOf, text } from '../CleanPC.logic';
@@ -19,7 +20,8 @@ export default function CleanerTab({ page }: { page: CleanPCState }) {
               restored.
             </p>
           </div>
-          <div className="flex items-center gap-4">
+          <div className="flex flex-wrap items-center gap-4">
+            <RefreshButton onRefresh={page.refreshEstimates} busy={estimates.state === 'calculating'} />
             <span className="text-body-sm text-kesta-text-muted">
               Selected:{' '}
               <span className="font-mono text-kesta-text" data-testid="selected-size">
@@ -30,12 +32,13 @@ export default function CleanerTab({ page }: { page: CleanPCState }) {
               type="button"
               className="kesta-btn-primary"
               disabled={!page.canClean}
+              aria-busy={page.cleaning || page.checking || undefined}
               onClick={() => void page.clean()}
             >
-              {page.cleaning ? (
+              {page.cleaning || page.checking ? (
                 <>
                   <Loader2 className="h-4 w-4 animate-spin" aria-hidden />
-                  Cleaning...
+                  {page.cleaning ? 'Cleaning...' : 'Checking sizes...'}
                 </>
               ) : (
                 <>

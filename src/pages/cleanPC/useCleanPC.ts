@@ -25,6 +25,8 @@ export function useCleanPC() {
   );
   const [estimates, setEstimates] = useState<Estimates>({ state: 'calculating' });
   const [cleaning, setCleaning] = useState(false);
+  // Reading the sizes afresh before the question.
+  const [checking, setChecking] = useState(false);
   const [cleanupResult, setCleanupResult] = useState<CleanupResult | null>(null);
   const [startupApps, setStartupApps] = useState<StartupApp[]>([]);
   const [startupError, setStartupError] = useState<string | null>(null);
@@ -33,17 +35,26 @@ export function useCleanPC() {
   const startupReads = useLatestRequest();
   const cleanRuns = useLatestRequest();
 
-  const loadEstimates = useCallback(async () => {
+  // Answers what it read, so a caller can act on the fresh sizes at once;
+  // null when a newer read took over.
+  const loadEstimates = useCallback(async (): Promise<Estimates | null> => {
     const request = estimateReads.begin();
+    let read: Estimates;
     try {
       const reply = await api.getCleanupEstimates();
-      if (!request.isCurrent()) return;
-      if (reply && typeof reply === 'object' && !Array.isArray(reply)) setEstimates({ state: 'ready', sizes: reply });
-      else setEstimates({ state: 'failed' });
+      read = reply && typeof reply === 'object' && !Array.isArray(reply) ? { state: 'ready', sizes: reply } : { state: 'failed' };
     } catch {
-      if (request.isCurrent()) setEstimates({ state: 'failed' });
+      read = { state: 'failed' };
     }
+    if (!request.isCurrent()) return null;
+    setEstimates(read);
+    return read;
   }, [estimateReads]);
+
+  const refreshEstimates = useCallback(async () => {
+    setEstimates({ state: 'calculating' });
+    await loadEstimates();
+  }, [loadEstimates]);
 
   const loadStartup = useCallback(async () => {
     const request = startupReads.begin();
@@ -71,9 +82,19 @@ export function useCleanPC() {
   const clean = async () => {
     const ids = ticked.map((c) => c.id);
     if (!canClean(ids.length, estimates, selectedBytes)) return;
+    setChecking(true);
+    // The files may have changed since the page read them: the question
+    // names what is there now.
+    const fresh = (await loadEstimates()) ?? estimates;
+    const freshBytes = fresh.state === 'ready' ? ticked.reduce((sum, c) => sum + bytesOf(fresh.sizes, c.id), 0) : 0;
+    setChecking(false);
+    if (!canClean(ids.length, fresh, freshBytes)) {
+      notify.info('Nothing to Clean', `${ticked.map((c) => c.name).join(', ')}: nothing left to clean.`);
+      return;
+    }
     const question = cleanQuestion(
       ticked.map((c) => c.name),
-      estimates.state === 'ready' ? sizeText(selectedBytes) : null,
+      fresh.state === 'ready' ? sizeText(freshBytes) : null,
       ids.includes(RECYCLE_BIN),
     );
     if (!(await askConfirm(question))) return;
@@ -121,10 +142,12 @@ export function useCleanPC() {
     selected,
     setTicked: (id: string, on: boolean) => setSelected((s) => ({ ...s, [id]: on })),
     estimates,
+    refreshEstimates,
     ticked,
     selectedBytes,
-    canClean: !cleaning && canClean(ticked.length, estimates, selectedBytes),
+    canClean: !cleaning && !checking && canClean(ticked.length, estimates, selectedBytes),
     cleaning,
+    checking,
     cleanupResult,
     clean,
     startupApps,

@@ -8,46 +8,57 @@ import Switch from '../../components/ui/Switch';
 import { errorText } from '../../lib/bridge';
 import { askConfirm } from '../../lib/dialogs';
 import { advancedDns, dnsPresets, type DnsPreset } from '../NetworkOptimiser.data';
-import { checkDnsEntry } from '../NetworkOptimiser.logic';
+import { checkServerToSet } from '../NetworkOptimiser.logic';
 
 interface DnsTabProps {
   isAdmin: boolean;
+  // What Windows reports it uses now.
   servers: readonly string[];
-  onServers: (servers: string[]) => void;
   // After the system DNS changed: read it again.
   onChanged: () => Promise<void>;
 }
 
 const AUTOMATIC = '\u0000automatic';
+const SET_SERVERS = '\u0000set';
+const NEEDS_ADMIN_DNS = 'Changing the DNS servers needs administrator rights: restart Quillbright as administrator.';
 
-export default function DnsTab({ isAdmin, servers, onServers, onChanged }: DnsTabProps) {
+export default function DnsTab({ isAdmin, servers, onChanged }: DnsTabProps) {
   const notify = useNotify();
   const busy = useBusyIds();
   const [customDns, setCustomDns] = useState('');
   const [problem, setProblem] = useState<string | null>(null);
+  // Servers to set, primary first. Kept apart from what Windows uses: they
+  // change nothing until "Apply DNS Servers" sends them.
+  const [pending, setPending] = useState<string[]>([]);
 
   const add = () => {
-    const checked = checkDnsEntry(customDns, servers);
+    const checked = checkServerToSet(customDns, pending);
     if (!checked.ok) {
       setProblem(checked.problem);
       return;
     }
-    onServers([...servers, checked.address]);
+    setPending([...pending, checked.address]);
     setCustomDns('');
     setProblem(null);
   };
 
-  const apply = (preset: DnsPreset) =>
-    busy.run(preset.name, async () => {
+  const setSystemDns = (key: string, primary: string, secondary: string | undefined, what: string, after?: () => void) =>
+    busy.run(key, async () => {
       try {
-        await api.changeDns(preset.primary, preset.secondary);
+        await api.changeDns(primary, secondary);
       } catch (err) {
         notify.error('DNS Failed', errorText(err));
         return;
       }
-      notify.success('DNS Applied', `${preset.name} DNS servers set as system DNS`);
+      after?.();
+      notify.success('DNS Applied', `${what} set as system DNS`);
       await onChanged();
     });
+
+  const apply = (preset: DnsPreset) => setSystemDns(preset.name, preset.primary, preset.secondary, `${preset.name} DNS servers`);
+
+  const applyPending = () =>
+    setSystemDns(SET_SERVERS, pending[0], pending[1], pending.join(' and '), () => setPending([]));
 
   const restoreAutomatic = () =>
     busy.run(AUTOMATIC, async () => {
@@ -64,21 +75,21 @@ export default function DnsTab({ isAdmin, servers, onServers, onChanged }: DnsTa
       await onChanged();
     });
 
+  const applyWhy = !isAdmin ? NEEDS_ADMIN_DNS : pending.length === 0 ? 'Add a server to set first.' : null;
+
   return (
     <div className="space-y-6">
       <div className="kesta-card min-w-0">
         <div className="mb-4 flex flex-wrap items-start justify-between gap-4">
           <div className="min-w-0 flex-1 basis-64">
             <h2 className="text-heading-md font-semibold">Current DNS Servers</h2>
-            <p className="text-xs text-kesta-text-dim">
-              What Windows uses now, read again after every change. Entries added here are checked as addresses and
-              stay on this page; use a preset to change the system DNS.
-            </p>
+            <p className="text-xs text-kesta-text-dim">What Windows reports it uses, read again after every change.</p>
           </div>
           <button
             type="button"
             className="kesta-btn-secondary kesta-btn-sm shrink-0"
             disabled={!isAdmin || busy.isBusy(AUTOMATIC)}
+            title={!isAdmin ? NEEDS_ADMIN_DNS : undefined}
             onClick={() => void restoreAutomatic()}
           >
             <RotateCcw className="h-4 w-4" aria-hidden />
@@ -86,28 +97,50 @@ export default function DnsTab({ isAdmin, servers, onServers, onChanged }: DnsTa
           </button>
         </div>
         <div className="mb-4 flex min-h-8 min-w-0 flex-wrap gap-2" data-testid="dns-list">
+          {servers.length === 0 && <span className="text-body-sm text-kesta-text-muted">Windows reports no DNS servers.</span>}
           {servers.map((server) => (
             <span
               key={server}
-              className="inline-flex min-w-0 max-w-full items-center gap-2 rounded-lg border bg-kesta-bg px-3 py-1 font-mono text-body-sm"
+              className="inline-flex min-w-0 max-w-full items-center rounded-lg border bg-kesta-bg px-3 py-1 font-mono text-body-sm"
             >
+              <span className="min-w-0 truncate" title={server}>
+                {server}
+              </span>
+            </span>
+          ))}
+        </div>
+
+        <h3 className="text-heading-sm font-semibold">Set DNS Servers</h3>
+        <p className="mb-2 text-xs text-kesta-text-dim">
+          Up to two IPv4 servers, primary first. Nothing changes until you press Apply DNS Servers.
+        </p>
+        <div className="mb-2 flex min-h-8 min-w-0 flex-wrap items-center gap-2">
+          {pending.length === 0 && <span className="text-body-sm text-kesta-text-muted">No servers to set yet.</span>}
+          <span className="contents" data-testid="dns-pending">
+          {pending.map((server, i) => (
+            <span
+              key={server}
+              className="inline-flex min-w-0 max-w-full items-center gap-2 rounded-lg border border-dashed bg-kesta-bg px-3 py-1 font-mono text-body-sm"
+            >
+              <span className="text-kesta-text-dim">{i === 0 ? 'Primary' : 'Secondary'}</span>
               <span className="min-w-0 truncate" title={server}>
                 {server}
               </span>
               <button
                 type="button"
                 className="shrink-0 text-kesta-text-muted hover:text-kesta-error"
-                onClick={() => onServers(servers.filter((s) => s !== server))}
+                onClick={() => setPending(pending.filter((s) => s !== server))}
                 aria-label={`Remove ${server}`}
               >
                 <X className="h-3.5 w-3.5" aria-hidden />
               </button>
             </span>
           ))}
+          </span>
         </div>
-        <div className="flex gap-2">
+        <div className="flex flex-wrap gap-2">
           <input
-            className="kesta-input kesta-input-sm min-w-0"
+            className="kesta-input kesta-input-sm min-w-0 flex-1 basis-48"
             value={customDns}
             placeholder="Add custom DNS (e.g., 1.1.1.1)"
             aria-label="Custom DNS server"
@@ -124,12 +157,23 @@ export default function DnsTab({ isAdmin, servers, onServers, onChanged }: DnsTa
           <button type="button" className="kesta-btn-secondary kesta-btn-sm" onClick={add} aria-label="Add DNS server">
             <Check className="h-4 w-4" aria-hidden />
           </button>
+          <button
+            type="button"
+            className="kesta-btn-primary kesta-btn-sm"
+            disabled={applyWhy !== null || busy.isBusy(SET_SERVERS)}
+            aria-busy={busy.isBusy(SET_SERVERS) || undefined}
+            title={applyWhy ?? undefined}
+            onClick={() => void applyPending()}
+          >
+            {busy.isBusy(SET_SERVERS) ? 'Applying...' : 'Apply DNS Servers'}
+          </button>
         </div>
         {problem !== null && (
           <p id="custom-dns-problem" className="mt-2 text-body-sm text-kesta-error" role="alert">
             {problem}
           </p>
         )}
+        {!isAdmin && <p className="mt-2 text-body-sm text-kesta-warning">{NEEDS_ADMIN_DNS}</p>}
       </div>
 
       <div className="kesta-grid-2">

@@ -12,13 +12,12 @@ const healthDot: Record<Health, string> = {
 };
 
 interface BatteryTabProps {
-  isAdmin: boolean;
   onBatterySaver: () => void;
   onCalibrate: () => void;
   onReset: () => void;
 }
 
-export default function BatteryTab({ isAdmin, onBatterySaver, onCalibrate, onReset }: BatteryTabProps) {
+export default function BatteryTab({ onBatterySaver, onCalibrate, onReset }: BatteryTabProps) {
   const f = batteryFigures(sampleBattery);
   const stats: { label: string; value: string; icon: LucideIcon }[] = [
     { label: 'Design Capacity', value: f.designCapacity, icon: Battery },
@@ -87,7 +86,7 @@ export default function BatteryTab({ isAdmin, onBatterySaver, onCalibrate, onRes
       <div className="kesta-card">
         <h3 className="mb-4 text-heading-md font-semibold">Battery Optimization</h3>
         <div className="flex flex-wrap items-start gap-3">
-          <button type="button" className="kesta-btn-primary" disabled={!isAdmin} onClick={onBatterySaver}>
+          <button type="button" className="kesta-btn-primary" onClick={onBatterySaver}>
             <Battery className="h-4 w-4" aria-hidden />
             Enable Battery Saver
           </button>
@@ -105,7 +104,7 @@ export default function BatteryTab({ isAdmin, onBatterySaver, onCalibrate, onRes
               Not available
             </span>
           </div>
-          <button type="button" className="kesta-btn-ghost" disabled={!isAdmin} onClick={onReset}>
+          <button type="button" className="kesta-btn-ghost" onClick={onReset}>
             <RotateCcw className="h-4 w-4" aria-hidden />
             Reset Power Plans
           </button>

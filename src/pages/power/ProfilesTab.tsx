@@ -19,7 +19,7 @@ export default function ProfilesTab({ power }: { power: PowerPlansState }) {
         const Icon = profile.icon;
         const target = profileTarget(profile, power.plans);
         const busy = target.kind !== 'missing' && power.isActivating(target.plan.guid);
-        const usable = target.kind === 'ready' && power.isAdmin && !busy && !power.loading;
+        const usable = target.kind === 'ready' && !busy && !power.loading;
         const note =
           target.kind === 'missing'
             ? power.loading
@@ -69,9 +69,6 @@ export default function ProfilesTab({ power }: { power: PowerPlansState }) {
               <p className="mt-2 text-center text-xs text-kesta-text-dim" data-testid="profile-note">
                 {note}
               </p>
-              {!power.isAdmin && target.kind === 'ready' && (
-                <p className="mt-1 text-center text-xs text-kesta-text-dim">Requires administrator privileges</p>
-              )}
             </div>
           </motion.div>
         );

@@ -4,13 +4,11 @@ import { useNotify } from '../../components/kit/notify';
 import { useBusyIds } from '../../components/kit/useBusyIds';
 import { errorText } from '../../lib/bridge';
 import { askConfirm, askText } from '../../lib/dialogs';
-import { useAppStore } from '../../store/appStore';
 import { texts } from '../PowerManagement.data';
 import { describePlan, plannedName, type PlanCard } from '../PowerManagement.logic';
 
 // The machine's plans and every action that changes them.
 export function usePowerPlans() {
-  const isAdmin = useAppStore((s) => s.isAdmin);
   const notify = useNotify();
   const busy = useBusyIds();
   const { value: plans, loading, error: loadError, reload: load } = useLatestRead(async (): Promise<PlanCard[]> => {
@@ -49,11 +47,9 @@ export function usePowerPlans() {
       await load();
     });
 
+  // powercfg changes plans and their values for a user without
+  // administrator rights too, so none of these asks for them.
   const enableBatterySaver = async () => {
-    if (!isAdmin) {
-      notify.error('Admin Required', 'Battery Saver requires administrator privileges');
-      return;
-    }
     try {
       await api.setBatterySaver(true);
       notify.success('Battery Saver', 'Battery Saver enabled');
@@ -64,10 +60,6 @@ export function usePowerPlans() {
 
   const resetPlans = () =>
     busy.run('reset', async () => {
-      if (!isAdmin) {
-        notify.error('Admin Required', 'Reset power plans requires administrator privileges');
-        return;
-      }
       if (!(await askConfirm(texts.resetQuestion))) return;
       try {
         await api.resetPowerPlans();
@@ -79,7 +71,6 @@ export function usePowerPlans() {
     });
 
   return {
-    isAdmin,
     plans,
     loading,
     loadError,

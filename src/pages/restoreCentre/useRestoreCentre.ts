@@ -108,12 +108,13 @@ export function useRestoreCentre(): RestoreCentreState {
 
   const rollback = (row: HistoryRecord) =>
     run(row.id, async () => {
-      if (!(await askConfirm(rollbackQuestion(row.name)))) return;
-      const reply = await restoreTweak(row.tweak_id);
-      if (reply.success === true) notify.success('Rolled Back', reply.message || `"${row.name}" was restored to its Windows default.`);
+      if (!(await askConfirm(rollbackQuestion(row.name, row.previous_value)))) return;
+      // Back to the exact value this row found, not to the Windows default.
+      const reply = await restoreTweak(row.tweak_id, { historyId: row.id });
+      if (reply.success === true) notify.success('Rolled Back', reply.message || `"${row.name}" was rolled back to its earlier value.`);
       else notify.error('Rollback Failed', reply.message || 'The tweak could not be reverted.');
       // A refused rollback is recorded as a failed row: the list shows it.
-      await load();
+      await Promise.all([load(), loadTweaks()]);
     });
 
   const restorePoint = (point: RestorePointRow) =>

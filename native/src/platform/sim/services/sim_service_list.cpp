@@ -33,7 +33,7 @@ ProcessOutput sim_service_list(const SimContext& machine) {
 }
 
 ProcessOutput sim_scheduled_task_list(const SimContext& machine) {
-  return print_selected(machine, "tasks", {"TaskName", "TaskPath", "State", "Author"}, [](const json& task) {
+  return print_selected(machine, "tasks", {"TaskName", "TaskPath", "State", "Author", "Publisher"}, [](const json& task) {
     // -notlike '\Microsoft*' compares without regard to case.
     const std::string path = task.value("TaskPath", "");
     return ascii_lower(path).rfind("\\microsoft", 0) != 0;

@@ -18,7 +18,8 @@ void seed_sim_services(json& doc) {
     tasks.push_back({{"TaskName", t.name},
                      {"TaskPath", t.path},
                      {"State", t.state},
-                     {"Author", t.author ? json(t.author) : json(nullptr)}});
+                     {"Author", t.author ? json(t.author) : json(nullptr)},
+                     {"Publisher", t.publisher ? json(t.publisher) : json(nullptr)}});
   }
   doc["services"] = std::move(services);
   doc["tasks"] = std::move(tasks);
@@ -35,7 +36,8 @@ SimShape services_shape() {
                                    {"State", text()},
                                    {"stoppable", boolean()}}))},
       {"tasks", list_of(object(
-                    {{"TaskName", text()}, {"TaskPath", text()}, {"State", whole_number()}, {"Author", nullable(text())}}))},
+                    {{"TaskName", text()}, {"TaskPath", text()}, {"State", whole_number()}, {"Author", nullable(text())},
+                     {"Publisher", nullable(text())}}))},
   });
 }
 

@@ -5,7 +5,8 @@
 // Document of the "services" area (members optional):
 //   "services": [{"Name", "DisplayName", "StartMode", "State",
 //                 "stoppable": bool (default true)}],
-//   "tasks": [{"TaskName", "TaskPath", "State", "Author"}]
+//   "tasks": [{"TaskName", "TaskPath", "State", "Author", "Publisher"}] (Publisher
+//   optional: the company of the file the task runs)
 // in the order Windows lists them.
 #include "platform/process_runner.h"
 #include "platform/sim/sim_machine.h"

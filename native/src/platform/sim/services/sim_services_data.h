@@ -49,19 +49,25 @@ struct SeedTask {
   const char* path;
   int state;  // the task state enum as ConvertTo-Json writes it: 1 Disabled, 3 Ready, 4 Running
   const char* author;  // null: no author
+  const char* publisher;  // the company of the file the task runs; null: none read
 };
 
 inline constexpr std::array<SeedTask, 9> kTasks = {{
-    {"MicrosoftEdgeUpdateTaskMachineCore{3C8E5B1A-7F2D-4C19-9E6B-2A4D8F0C1B7E}", "\\", 3, nullptr},
-    {"MicrosoftEdgeUpdateTaskMachineUA{9A1F4E2C-6B3D-4D8A-8C5E-7F0B2E1D3A6C}", "\\", 3, nullptr},
-    {"NvDriverUpdateCheckDaily_{B2FE1952-0186-46C3-BAEC-A80AA35AC5B8}", "\\", 3, "NVIDIA Corporation"},
-    {"NVIDIA GeForce Experience SelfUpdate_{B2FE1952-0186-46C3-BAEC-A80AA35AC5B8}", "\\", 1, "NVIDIA Corporation"},
-    {"OneDrive Reporting Task-S-1-5-21-3623811015-3361044348-30300820-1001", "\\", 3, "Microsoft Corporation"},
-    {"OneDrive Standalone Update Task-S-1-5-21-3623811015-3361044348-30300820-1001", "\\", 3,
+    {"MicrosoftEdgeUpdateTaskMachineCore{3C8E5B1A-7F2D-4C19-9E6B-2A4D8F0C1B7E}", "\\", 3, nullptr,
      "Microsoft Corporation"},
-    {"ScheduledDefrag", "\\Microsoft\\Windows\\Defrag\\", 3, "Microsoft Corporation"},
-    {"Scheduled Start", "\\Microsoft\\Windows\\WindowsUpdate\\", 3, "Microsoft Corporation"},
-    {"SilentCleanup", "\\Microsoft\\Windows\\DiskCleanup\\", 3, "Microsoft Corporation"},
+    {"MicrosoftEdgeUpdateTaskMachineUA{9A1F4E2C-6B3D-4D8A-8C5E-7F0B2E1D3A6C}", "\\", 3, nullptr,
+     "Microsoft Corporation"},
+    {"NvDriverUpdateCheckDaily_{B2FE1952-0186-46C3-BAEC-A80AA35AC5B8}", "\\", 3, "NVIDIA Corporation",
+     "NVIDIA Corporation"},
+    {"NVIDIA GeForce Experience SelfUpdate_{B2FE1952-0186-46C3-BAEC-A80AA35AC5B8}", "\\", 1, "NVIDIA Corporation",
+     "NVIDIA Corporation"},
+    {"OneDrive Reporting Task-S-1-5-21-3623811015-3361044348-30300820-1001", "\\", 3, "Microsoft Corporation",
+     "Microsoft Corporation"},
+    {"OneDrive Standalone Update Task-S-1-5-21-3623811015-3361044348-30300820-1001", "\\", 3,
+     "Microsoft Corporation", "Microsoft Corporation"},
+    {"ScheduledDefrag", "\\Microsoft\\Windows\\Defrag\\", 3, "Microsoft Corporation", "Microsoft Corporation"},
+    {"Scheduled Start", "\\Microsoft\\Windows\\WindowsUpdate\\", 3, "Microsoft Corporation", "Microsoft Corporation"},
+    {"SilentCleanup", "\\Microsoft\\Windows\\DiskCleanup\\", 3, "Microsoft Corporation", "Microsoft Corporation"},
 }};
 
 }  // namespace qb::sim_services_data

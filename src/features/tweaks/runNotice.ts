@@ -1,0 +1,29 @@
+import type { NotificationType as NoticeType } from '../../store/appStore';
+import type { RunOutcome } from './tweakStore';
+
+export interface RunNotice {
+  type: NoticeType;
+  message: string;
+}
+
+const tweaksWord = (n: number) => (n === 1 ? 'tweak' : 'tweaks');
+
+// The notice of a run over `total` page entries, every entry accounted for:
+// how many were changed, already held their value, were skipped because this
+// version cannot change them, failed (each named with its reason) or were
+// not tried after a failure ended the run. It warns when anything failed,
+// and calls the run a success only when every entry is now in place.
+export function runNotice(outcome: RunOutcome, total: number, tail = ''): RunNotice {
+  const parts = [`Applied ${outcome.applied} of ${total} ${tweaksWord(total)}`];
+  if (outcome.already > 0) parts.push(`${outcome.already} already in place`);
+  if (outcome.skipped > 0) parts.push(`${outcome.skipped} skipped (not available in this version)`);
+  if (outcome.failed > 0) parts.push(`${outcome.failed} failed`);
+  const notTried = total - outcome.applied - outcome.already - outcome.skipped - outcome.failed;
+  if (notTried > 0) parts.push(`${notTried} not tried after the failure`);
+  let message = `${parts.join('; ')}.`;
+  if (outcome.failures.length > 0) message += ` Failed: ${outcome.failures.map((f) => `${f.name} (${f.message})`).join('; ')}.`;
+  if (tail !== '' && outcome.applied > 0) message += ` ${tail}`;
+  const type: NoticeType =
+    outcome.failed > 0 ? 'warning' : outcome.skipped === 0 && notTried === 0 ? 'success' : 'info';
+  return { type, message };
+}
