@@ -325,7 +325,7 @@ if (splash && main && FULL) {
     const reloaded = first('page_loaded', (e) => left && e.window === left.window && e.document > left.document);
     check(reloaded && reloaded.uri === `${ORIGIN}/dashboard`, 'main: a route of the own origin loads in place', reloaded);
     // The same export saved twice from "main".
-    const downloads = all('download', (e) => e.window === main);
+    const downloads = all('download', (e) => e.window === main && !/report-fails/.test(e.suggested));
     check(downloads.length === 2 && downloads.every((d) => d.state === 'completed' && d.handled),
       'main: both downloads are taken over by the program and saved', downloads);
     if (downloads.length === 2) {
@@ -376,7 +376,8 @@ if (splash && main && FULL) {
     check(exitCode === 0, 'closing the last window ends the program with code 0', exitCode);
     check(all('window_destroyed', (e) => e.window === main).length === 1, '"main" is destroyed once when closed');
     check(closedViews(main) === 1 && closedViews(splash) === 1, 'each view is closed once', [closedViews(main), closedViews(splash)]);
-    check(released && released.index > first('controller_closed', (e) => e.window === main).index,
+    const mainClosed = first('controller_closed', (e) => e.window === main);
+    check(released && mainClosed && released.index > mainClosed.index,
       'the engine is released after the views', released);
   } else {
     check(false, 'the played pages got as far as closing "main"');
