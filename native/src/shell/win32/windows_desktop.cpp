@@ -38,19 +38,27 @@ bool handle_usable(DWORD which) {
   return h && h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_UNKNOWN;
 }
 
-// Standard error always; a message box too unless switched off. The splash
-// stays above every other window, so it goes first: a box under it could be
-// neither seen nor answered, and the program would seem to hang.
+// Standard error always; a message box too unless switched off. The windows
+// close first: the always-on-top splash would hide the box, and while the
+// box waits its loop still runs the pages, which could show "main" over it
+// (the hand-over, the watchdog). A box that cannot be seen or answered
+// leaves a program that seems to hang.
 void report_fatal(const std::string& text, bool dialogs,
                   const std::vector<std::shared_ptr<WebViewWindow>>& windows = {}) {
   std::fprintf(stderr, "%s\n", text.c_str());
   std::fflush(stderr);
   if (!dialogs) return;
   for (const auto& window : windows) {
-    if (window->alive() && window->definition().always_on_top) ShowWindow(window->handle(), SW_HIDE);
+    if (window->alive()) (void)window->close();
   }
+  // The last window's close asks the loop to end; a box finding that
+  // request in the queue would close at once, unseen. It waits until the
+  // box has been answered.
+  MSG quit{};
+  const bool quitting = PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE;
   MessageBoxW(nullptr, win32::to_wide(text).c_str(), L"Quillbright",
               MB_OK | MB_ICONERROR | MB_TOPMOST | MB_SETFOREGROUND);
+  if (quitting) PostQuitMessage(static_cast<int>(quit.wParam));
 }
 
 // The engine's data (caches, the pages' storage) is per machine and can be
