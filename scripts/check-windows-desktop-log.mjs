@@ -60,14 +60,83 @@ if (version && created.length) {
 }
 if (environment[0]) {
   check(environment[0].apartment === 'sta', 'the engine starts in a single-threaded apartment', environment[0].apartment);
-  check(/[\\/]com\.quillbright\.desktop[\\/]/i.test(environment[0].user_data_folder || ''),
-    "the engine's data lives inside the app's data folder", environment[0].user_data_folder);
+  check(/[\\/]AppData[\\/]Local[\\/]com\.quillbright\.desktop[\\/]webview2$/i.test(environment[0].user_data_folder || ''),
+    "the engine's data lives in the app's folder under the local (not roaming) application data", environment[0].user_data_folder);
+  check(environment[0].background_env === 'FF0D0D0D',
+    'the engine starts with the windows\' background colour, before any view exists', environment[0].background_env);
+}
+
+// A message box of the program as the user meets it: nothing of the
+// program above it (the always-on-top splash least of all).
+const boxes = all('message_box');
+function checkBox(box, what, pattern) {
+  if (!check(box, `${what}: the user is told in a message box`)) return;
+  check(pattern.test(box.text), `${what}: the box says what failed`, box.text);
+  check(box.visible && box.above.length === 0, `${what}: the box is not hidden under a window of the program`, box);
+}
+const FULL = scenario === 'handover' || scenario === 'silent';
+const ended = (what) => check(exitCode !== 124 && exitCode !== 137, `${what}: the program ended by itself`, exitCode);
+const closedViews = (w) => all('controller_closed', (e) => e.window === w).length;
+const released = first('environment_released');
+
+// --- engine failures --------------------------------------------------------------
+if (scenario === 'environment-denied') {
+  checkBox(boxes[0], 'the engine\'s data folder refused', /denied[\s\S]*AppData\\Local\\com\.quillbright\.desktop\\webview2/i);
+  check(exitCode !== 0, 'the program ends with a failure', exitCode);
+} else if (scenario === 'environment-other') {
+  checkBox(boxes[0], 'the engine failing to start', /0x80004005/);
+  check(exitCode !== 0, 'the program ends with a failure', exitCode);
+} else if (scenario === 'controller-fails') {
+  const refused = first('controller_refused');
+  check(refused, 'the fake refused a view');
+  checkBox(boxes[0], 'a view that cannot be made', /"main"[\s\S]*0x8000FFFF/);
+  check(exitCode !== 0 && ended('a view that cannot be made'), 'the program ends with a failure', exitCode);
+  check(closedViews(windowOf.splash ?? '') <= 1 && boxes.length === 1, 'the failure is told once', boxes.length);
+} else if (scenario === 'browser-fails') {
+  checkBox(boxes[0], 'the browser process gone', /stopped unexpectedly/);
+  check(boxes.length === 1, 'the failure is told once, not once per view', boxes.length);
+  check(exitCode !== 0 && ended('the browser process gone'), 'the program ends with a failure', exitCode);
+  check(all('reload').length === 0, 'no page is reloaded into a dead engine', all('reload'));
+} else if (scenario === 'renderer-fails') {
+  const failed = all('process_failed', (e) => e.window === main);
+  const reloads = all('reload', (e) => e.window === main);
+  check(failed.length === 2, 'main\'s page process failed twice', failed.length);
+  check(reloads.length === 1 && failed[0] && reloads[0].index > failed[0].index && (!failed[1] || reloads[0].index < failed[1].index),
+    'the first failure reloads the page, once', reloads);
+  const box = boxes.find((b) => failed[1] && b.index > failed[1].index);
+  checkBox(box, 'a page that fails again', /"main" stopped responding again/);
+  check(box && box.owner === main, 'the box belongs to main', box);
+  check(exitCode === 0, 'the program goes on until the user closes it', exitCode);
+} else if (scenario === 'engine-refuses') {
+  check(all('response_refused').length >= 1, 'the fake refused to make a response');
+  for (const path of ['/refuse-request', '/refuse-response/index.js']) {
+    for (const w of [splash, main]) {
+      const e = all('resource', (r) => r.window === w && r.path === path)[0];
+      check(e && e.filtered && e.answered && (e.status === 404 || e.status === 500),
+        `${labels[w]}: "${path}" still gets an error answer, never the network`, e);
+    }
+  }
+  check(exitCode === 0, 'the program goes on', exitCode);
+} else if (scenario === 'no-view22') {
+  for (const w of [splash, main]) {
+    const filter = first('filter_added', (e) => e.window === w);
+    check(filter && filter.source_kinds === 1, `${labels[w]}: an older runtime gets the documents' filter`, filter);
+    const shell = all('resource', (e) => e.window === w && e.path === '/')[0];
+    check(shell && shell.answered && shell.status === 200, `${labels[w]}: pages are still served`, shell);
+  }
+  check(exitCode === 0, 'the program runs on an older runtime', exitCode);
+} else if (scenario === 'console-end') {
+  const asked = first('console_end_requested');
+  check(asked && asked.sent, 'Ctrl+C was sent to the program', asked);
+  check(exitCode === 0, 'Ctrl+C ends the program with code 0', exitCode);
+  for (const w of [main]) check(closedViews(w) === 1, `${labels[w]}: its view is closed`, closedViews(w));
+  check(released && asked && released.index > asked.index, 'the engine is released', released);
 }
 
 // --- the two windows ----------------------------------------------------------
-check(splash && main, 'one web view navigates to "/splash" and one to "/"', labels);
+check(splash && main || !FULL, 'one web view navigates to "/splash" and one to "/"', labels);
 check(created.length === 2, 'two top-level "Quillbright" windows are created', created.map((e) => e.window));
-if (splash && main) {
+if (splash && main && FULL) {
   const splashCreated = first('window_created', (e) => e.window === splash);
   const mainCreated = first('window_created', (e) => e.window === main);
   check(splashCreated && mainCreated && splashCreated.index < mainCreated.index, 'the splash window is created first');
@@ -129,11 +198,19 @@ if (splash && main) {
     check(script && script.chrome_webview, `${label}: the bridge script posts through chrome.webview`);
     check(script && nav && script.index < nav.index, `${label}: the bridge script is in before the page loads`);
     check(filter && nav && filter.index < nav.index, `${label}: resource requests are taken before the page loads`);
-    // The pages ask their OK/Cancel questions with the engine's own confirm.
-    const dialogsOff = all('setting', (e) => e.window === w && e.name === 'AreDefaultScriptDialogsEnabled' && !e.value);
+    // The engine's own boxes would belong to no window of ours; the host
+    // shows the page's questions itself.
+    const setting = (name) => all('setting', (e) => e.window === w && e.name === name).at(-1);
     const loaded = first('document_created', (e) => e.window === w);
-    check(dialogsOff.length === 0 || (loaded && loaded.handlers.ScriptDialogOpening > 0),
-      `${label}: the page's confirm and prompt dialogs stay available`);
+    check(setting('AreDefaultScriptDialogsEnabled')?.value === false && loaded && loaded.handlers.ScriptDialogOpening > 0,
+      `${label}: the page's alert, confirm and prompt are shown by the program`, setting('AreDefaultScriptDialogsEnabled'));
+    check(setting('AreDefaultContextMenusEnabled')?.value === false, `${label}: no browser context menu`);
+    check(setting('AreBrowserAcceleratorKeysEnabled')?.value === false, `${label}: no browser keys (print, save, find, reload)`);
+    check(filter && filter.source_kinds === 0xffffffff, `${label}: the filter takes requests of every source (documents and workers)`, filter);
+    for (const worker of ['service', 'shared']) {
+      const e = first('resource', (r) => r.window === w && r.worker === worker);
+      check(e && e.filtered && e.answered, `${label}: a ${worker} worker's request is answered by the program`, e);
+    }
     check(loaded && loaded.status === 200 && loaded.uri === `${ORIGIN}${path}`, `${label}: "${path}" loads from the app origin`, loaded);
     const bounds = first('controller_bounds', (e) => e.window === w);
     check(bounds && bounds.bounds[2] - bounds.bounds[0] === bounds.client[0] && bounds.bounds[3] - bounds.bounds[1] === bounds.client[1],
@@ -203,8 +280,8 @@ if (splash && main) {
   for (const r of replies) {
     check(r.same_document, `${labels[r.window]}: answer ${r.id} reaches the document that asked`, r);
   }
-  check(all('page_post', (p) => p.kind !== 'string').length === 0, 'answers are posted as strings, as the bridge reads them',
-    all('page_post', (p) => p.kind !== 'string'));
+  check(all('page_post', (p) => p.kind === 'json').length === 0, 'answers are posted as strings, as the bridge reads them',
+    all('page_post', (p) => p.kind === 'json'));
   for (const w of [splash, main]) {
     const label = labels[w];
     const invokes = all('invoke', (e) => e.window === w && e.source.startsWith(ORIGIN));
@@ -248,7 +325,7 @@ if (splash && main) {
     const reloaded = first('page_loaded', (e) => left && e.window === left.window && e.document > left.document);
     check(reloaded && reloaded.uri === `${ORIGIN}/dashboard`, 'main: a route of the own origin loads in place', reloaded);
     // The same export saved twice from "main".
-    const downloads = all('download', (e) => e.window === main);
+    const downloads = all('download', (e) => e.window === main && !/report-fails/.test(e.suggested));
     check(downloads.length === 2 && downloads.every((d) => d.state === 'completed' && d.handled),
       'main: both downloads are taken over by the program and saved', downloads);
     if (downloads.length === 2) {
@@ -261,6 +338,25 @@ if (splash && main) {
     }
     const readback = first('download_readback');
     check(readback && readback.first_content === '{"export":1}', 'main: the first download is not replaced by the second', readback);
+    // The session: a failed download, a question, minimise and restore, the
+    // focus away and back.
+    const told = first('page_post', (p) => p.window === main && p.kind === 'script' &&
+      p.text.includes("'quillbright-download-failed'") && p.text.includes('report-fails.json'));
+    check(told, 'main: a download that fails is reported to the page', all('download', (d) => d.window === main).at(-1));
+    const question = first('script_dialog', (e) => e.window === main);
+    check(question && question.handler && question.deferred, 'main: the page\'s confirm is taken by the program, with a deferral', question);
+    const questionBox = boxes.find((b) => b.text === 'Delete all optimisation history?');
+    checkBox(questionBox, 'main: the page\'s confirm', /^Delete all optimisation history\?$/);
+    check(questionBox && questionBox.owner === main, 'main: the confirm\'s box belongs to main', questionBox);
+    check(question && question.accepted, 'main: OK in the box answers the page\'s confirm with true', question);
+    const shot = (moment) => first('screenshot', (e) => e.window === main && e.moment === moment);
+    check(shot('minimised') && !shot('minimised').visible, 'main: its view is hidden while minimised', shot('minimised'));
+    check(shot('restored') && shot('restored').drawn, 'main: its view draws again once restored', shot('restored'));
+    const back = first('focus_back');
+    // Before main's own finish_splash, which focuses it too.
+    const refocused = back && first('controller_focus', (e) => e.window === main && e.index > back.index &&
+      (!fromMain || e.index < fromMain.index));
+    check(refocused, 'main: the keyboard focus goes into the view when main is active again');
     const mainReply = fromMain && replyTo(main, fromMain.id, fromMain.document);
     check(mainReply && mainReply.ok && mainReply.text === 'null', 'finish_splash again, with "splash" gone, answers null', mainReply);
   } else if (scenario === 'silent') {
@@ -271,10 +367,18 @@ if (splash && main) {
     if (mainActive && version) check(mainActive.ms - version.ms >= 9500, 'the watchdog focuses "main"', mainActive.ms - version.ms);
   }
 
+  // What the user sees of main once it is shown: the view draws.
+  const seen = all('screenshot', (e) => e.window === main && e.parent_visible && !e.minimised);
+  check(seen.length > 0 && seen.every((e) => e.drawn), 'main: its view draws whenever main is on screen', seen);
+
   // --- the end --------------------------------------------------------------
   if (first('user_closes')) {
     check(exitCode === 0, 'closing the last window ends the program with code 0', exitCode);
     check(all('window_destroyed', (e) => e.window === main).length === 1, '"main" is destroyed once when closed');
+    check(closedViews(main) === 1 && closedViews(splash) === 1, 'each view is closed once', [closedViews(main), closedViews(splash)]);
+    const mainClosed = first('controller_closed', (e) => e.window === main);
+    check(released && mainClosed && released.index > mainClosed.index,
+      'the engine is released after the views', released);
   } else {
     check(false, 'the played pages got as far as closing "main"');
   }

@@ -170,10 +170,14 @@ SectionEnd
 ; Unticked by default, so a silent uninstall keeps the data unless it is
 ; run with /REMOVEDATA.
 Section /o "un.Also remove my data" un.RemoveData
-  ; The data folder is the user's own, under their roaming profile.
+  ; The data folder is the user's own, under their roaming profile; the
+  ; web engine's data lies under their local one.
   SetShellVarContext current
   ${If} $APPDATA != ""
     RMDir /r "$APPDATA\${IDENTIFIER}"
+  ${EndIf}
+  ${If} $LOCALAPPDATA != ""
+    RMDir /r "$LOCALAPPDATA\${IDENTIFIER}"
   ${EndIf}
   SetShellVarContext all
 SectionEnd

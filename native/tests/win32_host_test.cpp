@@ -179,6 +179,41 @@ TEST(Win32RuntimeCheck, TheMessageNamesTheRuntimeAndWhereToGetIt) {
   EXPECT_NE(text.find("no WebView2 runtime is installed"), std::string::npos) << text;
 }
 
+// Each way the engine's start fails says what failed and what to do.
+TEST(Win32RuntimeCheck, EachStartFailureSaysWhatFailed) {
+  const std::wstring folder = L"C:\\Users\\a\\AppData\\Local\\com.quillbright.desktop\\webview2";
+  struct Case {
+    HRESULT hr;
+    std::vector<std::string> says;
+  };
+  const Case cases[] = {
+      {HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND),
+       {"Install the Evergreen WebView2 Runtime from https://", "0x80070002"}},
+      {E_ACCESSDENIED, {"denied", "C:\\Users\\a\\AppData\\Local\\com.quillbright.desktop\\webview2", "0x80070005"}},
+      {HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION), {"denied", "webview2", "another copy of Quillbright"}},
+      {E_FAIL, {"failed to start", "0x80004005"}},
+  };
+  for (const auto& c : cases) {
+    const std::string text = engine_start_failure_text(c.hr, folder);
+    for (const auto& part : c.says) EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+  }
+  EXPECT_EQ(engine_start_failure_text(E_FAIL, folder).find("webview2"), std::string::npos)
+      << "a failure that is not the folder's does not blame it";
+  const std::string view = view_failure_text("main", E_UNEXPECTED);
+  EXPECT_NE(view.find("\"main\""), std::string::npos) << view;
+  EXPECT_NE(view.find("0x8000FFFF"), std::string::npos) << view;
+}
+
+TEST(Win32WebResources, ARefusedAnswerHasItsStatusAndNoBody) {
+  for (int status : {404, 500}) {
+    const WebResourceAnswer a = refused_web_resource(status);
+    EXPECT_EQ(a.status, status);
+    EXPECT_EQ(a.reason, status == 404 ? "Not Found" : "Internal Server Error");
+    EXPECT_TRUE(a.body.empty());
+    EXPECT_TRUE(has_line(a.headers, "Cache-Control: no-store")) << a.headers;
+  }
+}
+
 // Runs the thread's messages until `done` or a second has passed.
 bool pump_until(const std::function<bool()>& done) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);

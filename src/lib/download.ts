@@ -30,3 +30,20 @@ export function downloadJson(fileName: string, value: unknown): boolean {
   }
   return downloadText(fileName, text, 'application/json');
 }
+
+// The Windows host saves a download itself and, when that fails (no free
+// name, a disk that refused the file), tells the page with this event; the
+// page that offered the file has long returned, so the notice list is where
+// the user learns of it.
+export const DOWNLOAD_FAILED_EVENT = 'quillbright-download-failed';
+
+export function reportFailedDownloads(target: Window, notify: (title: string, message: string) => void): () => void {
+  const listener = (event: Event) => {
+    const detail = (event as CustomEvent<{ name?: unknown; reason?: unknown }>).detail ?? {};
+    const name = typeof detail.name === 'string' && detail.name !== '' ? detail.name : 'The file';
+    const reason = typeof detail.reason === 'string' && detail.reason !== '' ? `: ${detail.reason}` : '';
+    notify('Download failed', `${name} was not saved${reason}.`);
+  };
+  target.addEventListener(DOWNLOAD_FAILED_EVENT, listener);
+  return () => target.removeEventListener(DOWNLOAD_FAILED_EVENT, listener);
+}

@@ -146,11 +146,12 @@ describe('page bridge script, loopback transport', () => {
 });
 
 describe('page bridge script, WebView2 transport', () => {
-  function loadWebView2(opts: { withChannel?: boolean; randomByte?: number } = {}) {
+  const APP_ORIGIN = 'http://quillbright.localhost';
+  function loadWebView2(opts: { withChannel?: boolean; randomByte?: number; origin?: string } = {}) {
     const posted: string[] = [];
     const listeners: ((event: { data: unknown }) => void)[] = [];
     const window: Record<string, unknown> & { __QUILLBRIGHT__?: Bridge } = {
-      location: { search: '', pathname: '/', hash: '' },
+      location: { search: '', pathname: '/', hash: '', origin: opts.origin ?? APP_ORIGIN },
       crypto: { getRandomValues: (a: Uint8Array) => a.fill(opts.randomByte ?? 0xab) },
     };
     if (opts.withChannel !== false) {
@@ -164,9 +165,10 @@ describe('page bridge script, WebView2 transport', () => {
       };
     }
     const context = vm.createContext({ window, Map, Promise, JSON, Object, String, Uint8Array, Date, Math });
-    vm.runInContext(scriptText.replace('/*QB_VALUES*/', JSON.stringify(values('webview2'))), context);
+    const filled = { ...values('webview2'), appOrigin: APP_ORIGIN };
+    vm.runInContext(scriptText.replace('/*QB_VALUES*/', JSON.stringify(filled)), context);
     const hostSends = (data: unknown) => listeners.forEach((f) => f({ data }));
-    return { window, posted, hostSends };
+    return { window, posted, hostSends, listeners };
   }
 
   it('posts each invoke as a JSON string carrying the document token', () => {
@@ -200,5 +202,23 @@ describe('page bridge script, WebView2 transport', () => {
   it('rejects when the engine offers no message channel', async () => {
     const s = loadWebView2({ withChannel: false });
     await expect(s.window.__QUILLBRIGHT__!.invoke('x')).rejects.toBe('The command channel is not available');
+  });
+
+  // The engine runs the script in every document of the window, frames and
+  // error pages too: only the app's own documents get the command channel.
+  it.each([
+    ['another site', 'https://example.com'],
+    ['a look-alike host', 'http://quillbright.localhost.example.com'],
+    ['another port', 'http://quillbright.localhost:8080'],
+    ['https', 'https://quillbright.localhost'],
+    ['an opaque origin', 'null'],
+  ])('gives a document of %s no bridge and no listener', (_name, origin) => {
+    const s = loadWebView2({ origin });
+    expect(s.window.__QUILLBRIGHT__).toBeUndefined();
+    expect(s.listeners).toHaveLength(0);
+  });
+
+  it('gives a document of the app origin its bridge', () => {
+    expect(loadWebView2({ origin: APP_ORIGIN }).window.__QUILLBRIGHT__).toBeDefined();
   });
 });

@@ -64,6 +64,7 @@ std::string page_bridge_script(const PageBridgeValues& values) {
       {"tokenHeader", std::string(kTokenHeader)},
       {"outcomeHeader", std::string(kOutcomeHeader)},
   };
+  if (!values.app_origin.empty()) filled["appOrigin"] = values.app_origin;
   std::string script = kPageBridgeScriptText;
   script.replace(script.find(kValuesMarker), kValuesMarker.size(), script_safe_json(filled));
   return script;

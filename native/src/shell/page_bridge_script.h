@@ -51,6 +51,9 @@ struct PageBridgeValues {
   std::string window_label;
   OsPageValues os;
   BridgeTransport transport = BridgeTransport::webkit_message_handler;
+  // When set ("http://quillbright.localhost"), a document of any other
+  // origin gets no bridge at all.
+  std::string app_origin;
 };
 
 // The full script text with the values filled in as JSON.

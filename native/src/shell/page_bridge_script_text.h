@@ -8,6 +8,10 @@ inline constexpr const char* kPageBridgeScriptText = R"QBJS((function () {
   'use strict';
   if (Object.prototype.hasOwnProperty.call(window, '__QUILLBRIGHT__')) return;
   var values = /*QB_VALUES*/;
+  // The WebView2 host runs this script in every document of its window,
+  // frames and error pages among them; only a document of the app's own
+  // origin gets the command channel.
+  if (values.appOrigin && window.location.origin !== values.appOrigin) return;
   var pending = new Map();
   var nextId = 1;
 

@@ -6,15 +6,11 @@
 
 namespace qb {
 
-namespace {
-
 std::string hresult_text(HRESULT hr) {
   char buffer[16];
   snprintf(buffer, sizeof buffer, "0x%08lX", static_cast<unsigned long>(hr));
   return buffer;
 }
-
-}  // namespace
 
 Result<WebView2Loader> load_webview2_loader() {
   // For the whole process, before any library is loaded on demand.
@@ -22,8 +18,8 @@ Result<WebView2Loader> load_webview2_loader() {
   WebView2Loader loader;
   loader.module = LoadLibraryExW(kWebView2LoaderName, nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR);
   if (!loader.module) {
-    return make_error("WebView2Loader.dll is missing beside the program (error " + std::to_string(GetLastError()) +
-                      ")");
+    return make_error("Quillbright cannot open its windows: WebView2Loader.dll is missing beside the program (error " +
+                      std::to_string(GetLastError()) + "). Reinstall Quillbright.");
   }
   loader.create_environment = reinterpret_cast<CreateEnvironmentWithOptions>(
       reinterpret_cast<void*>(GetProcAddress(loader.module, "CreateCoreWebView2EnvironmentWithOptions")));
@@ -31,7 +27,9 @@ Result<WebView2Loader> load_webview2_loader() {
       reinterpret_cast<void*>(GetProcAddress(loader.module, "GetAvailableCoreWebView2BrowserVersionString")));
   if (!loader.create_environment || !loader.browser_version) {
     FreeLibrary(loader.module);
-    return make_error("WebView2Loader.dll beside the program lacks the loader's entry points");
+    return make_error(
+        "Quillbright cannot open its windows: WebView2Loader.dll beside the program lacks the loader's entry points. "
+        "Reinstall Quillbright.");
   }
   return loader;
 }
@@ -57,6 +55,32 @@ std::string runtime_missing_text(const std::string& reason) {
          ".\n\nInstall the Evergreen WebView2 Runtime from "
          "https://developer.microsoft.com/microsoft-edge/webview2/ (Windows 11 includes it), then start Quillbright "
          "again.";
+}
+
+}  // namespace qb
+
+namespace qb {
+
+std::string engine_start_failure_text(HRESULT hr, const std::wstring& user_data_folder) {
+  // What the loader answers when no runtime is installed, or only a broken
+  // one.
+  if (hr == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) || hr == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)) {
+    return runtime_missing_text("it could not be started (" + hresult_text(hr) + ")");
+  }
+  if (hr == E_ACCESSDENIED || hr == HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED) ||
+      hr == HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION)) {
+    return "Quillbright cannot open its windows: access to the folder where its web engine keeps its data was "
+           "denied (" + hresult_text(hr) + "):\n\n" + win32::from_wide(user_data_folder) +
+           "\n\nMake sure that folder can be written to and is not in use by another copy of Quillbright, then "
+           "start Quillbright again.";
+  }
+  return "Quillbright cannot open its windows: the Microsoft Edge WebView2 engine failed to start (" +
+         hresult_text(hr) + ").";
+}
+
+std::string view_failure_text(const std::string& window, HRESULT hr) {
+  return "Quillbright cannot open its window \"" + window + "\": the WebView2 engine could not create its view (" +
+         hresult_text(hr) + ").";
 }
 
 }  // namespace qb

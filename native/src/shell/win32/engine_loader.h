@@ -28,8 +28,8 @@ struct WebView2Loader {
 };
 
 // Restricts the process's DLL search to the program's folder and System32,
-// then loads the loader from the program's folder. The error says what is
-// missing.
+// then loads the loader from the program's folder. The error is the text for
+// the user: what is missing, and that a reinstall brings it back.
 Result<WebView2Loader> load_webview2_loader();
 
 // The installed runtime's version ("120.0.2210.91"); an error when no
@@ -39,5 +39,15 @@ Result<std::string> installed_runtime_version(const WebView2Loader& loader);
 // What the user is told when the program cannot show its windows: the
 // runtime it needs, where to get it, and the reason found.
 std::string runtime_missing_text(const std::string& reason);
+
+// "0x80070005".
+std::string hresult_text(HRESULT hr);
+
+// What the user is told when the engine does not start with `hr`: the
+// runtime missing, its data folder (named) refused, or the code itself.
+std::string engine_start_failure_text(HRESULT hr, const std::wstring& user_data_folder);
+
+// What the user is told when the engine cannot make the view of `window`.
+std::string view_failure_text(const std::string& window, HRESULT hr);
 
 }  // namespace qb

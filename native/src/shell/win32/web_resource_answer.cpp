@@ -14,6 +14,8 @@ const char* reason_phrase(int status) {
       return "OK";
     case 404:
       return "Not Found";
+    case 500:
+      return "Internal Server Error";
     default:
       return "";
   }
@@ -37,6 +39,17 @@ std::string web_resource_headers(const AssetResponse& response) {
   // engine's cache across versions of the program.
   add("Cache-Control", "no-store");
   return out;
+}
+
+WebResourceAnswer refused_web_resource(int status) {
+  AssetResponse response;
+  response.status = status;
+  response.headers.emplace_back("X-Content-Type-Options", "nosniff");
+  WebResourceAnswer answer;
+  answer.status = status;
+  answer.reason = reason_phrase(status);
+  answer.headers = web_resource_headers(response);
+  return answer;
 }
 
 WebResourceAnswer answer_web_resource(const AppContext& context, const std::string& url) {

@@ -15,10 +15,14 @@ struct WebResourceAnswer {
   std::string body;
 };
 
-// Every request a window makes is answered here, so none falls through to
-// the network: own-origin addresses from the asset table, anything else
-// (another host, another port, another scheme) with 404.
+// The answer to a request of a window: own-origin addresses from the asset
+// table, anything else (another host, another port, another scheme) with
+// 404.
 WebResourceAnswer answer_web_resource(const AppContext& context, const std::string& url);
+
+// An answer with `status` (404, 500) and no body, for a request that cannot
+// be read or a response the engine could not make with its body.
+WebResourceAnswer refused_web_resource(int status);
 
 // The headers of `response` as the engine takes them. A header value with a
 // line break is left out: it could not be sent as one line.

@@ -4,9 +4,13 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <system_error>
+
+#include "util/json_text.h"
 
 #include "platform/win32/win32_util.h"
 #include "shell/desktop_origin.h"
@@ -47,40 +51,97 @@ std::filesystem::path downloads_folder() {
   return folder;
 }
 
+// A page failure the program survives: standard error, and a message box
+// of the window unless boxes are off. The box opens from the loop, never
+// inside the engine's own event.
+void report_problem(const std::shared_ptr<WebViewWindow>& window, const PageServices& s, const std::string& text) {
+  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fflush(stderr);
+  say(s.trace, "page problem: " + window->label() + ": " + text);
+  if (!s.dialogs) return;
+  std::weak_ptr<WebViewWindow> weak = window;
+  s.ui->post([weak, text] {
+    auto w = weak.lock();
+    MessageBoxW(w && w->alive() ? w->handle() : nullptr, win32::to_wide(text).c_str(), L"Quillbright",
+                MB_OK | MB_ICONWARNING);
+  });
+}
+
 void configure(ICoreWebView2* view) {
   ComRef<ICoreWebView2Settings> settings;
   if (FAILED(view->get_Settings(settings.put())) || !settings) return;
   settings->put_IsScriptEnabled(TRUE);
   settings->put_IsWebMessageEnabled(TRUE);
-  // The pages ask their questions with the engine's own confirm and prompt.
-  settings->put_AreDefaultScriptDialogsEnabled(TRUE);
+  // The engine's own boxes belong to no window of ours: under an elevated
+  // program they can open behind it or not at all. ScriptDialogOpening
+  // shows them as message boxes of the window instead.
+  settings->put_AreDefaultScriptDialogsEnabled(FALSE);
   settings->put_AreDevToolsEnabled(FALSE);
   settings->put_IsZoomControlEnabled(FALSE);
+  // A program, not a browser: no "Back", "Reload" or "Save as" menu, and no
+  // print, save, find or reload keys.
+  settings->put_AreDefaultContextMenusEnabled(FALSE);
+  if (auto keys = settings.query<ICoreWebView2Settings3>(IID_ICoreWebView2Settings3)) {
+    keys->put_AreBrowserAcceleratorKeysEnabled(FALSE);
+  }
+}
+
+// Sets `answer` as the response; when the engine cannot make it, a bare 500
+// instead. An event left without a response would let the request go on to
+// the network, and the app origin's host name is the local machine itself.
+void respond(ICoreWebView2WebResourceRequestedEventArgs* args, ICoreWebView2Environment* environment,
+             const WebResourceAnswer& answer, const WindowTrace& trace) {
+  ComRef<IStream> body = ComRef<IStream>::adopt(SHCreateMemStream(
+      reinterpret_cast<const BYTE*>(answer.body.data()), static_cast<UINT>(answer.body.size())));
+  ComRef<ICoreWebView2WebResourceResponse> response;
+  HRESULT made = E_OUTOFMEMORY;
+  if (body) {
+    made = environment->CreateWebResourceResponse(body.get(), answer.status, win32::to_wide(answer.reason).c_str(),
+                                                  win32::to_wide(answer.headers).c_str(), response.put());
+  }
+  if (FAILED(made) || !response) {
+    const WebResourceAnswer failed = refused_web_resource(500);
+    response = ComRef<ICoreWebView2WebResourceResponse>();
+    made = environment->CreateWebResourceResponse(nullptr, failed.status, win32::to_wide(failed.reason).c_str(),
+                                                  win32::to_wide(failed.headers).c_str(), response.put());
+  }
+  if (FAILED(made) || !response) {
+    say(trace, "request left unanswered: the engine made no response");
+    return;
+  }
+  args->put_Response(response.get());
 }
 
 void answer_requests(const std::shared_ptr<WebViewWindow>& window, const PageServices& s) {
   ICoreWebView2* view = window->webview();
-  // Every address, not only the own origin's: nothing a page asks for goes
-  // past the program to the network.
-  view->AddWebResourceRequestedFilter(L"*", COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+  // What is taken here: every address a document of the window asks for
+  // (pages, frames, their scripts, styles, images and fetches) and, where
+  // the runtime has ICoreWebView2_22, also what shared and service workers
+  // ask for. App-origin addresses are answered from the embedded front end,
+  // every other address with 404, so none of these reaches the network or
+  // a local server. An older runtime lets workers' requests past this
+  // filter; the pages start no workers.
+  auto view22 = ComRef<ICoreWebView2>::share(view).query<ICoreWebView2_22>(IID_ICoreWebView2_22);
+  if (view22) {
+    view22->AddWebResourceRequestedFilterWithRequestSourceKinds(L"*", COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL,
+                                                               COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL);
+  } else {
+    view->AddWebResourceRequestedFilter(L"*", COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+  }
   const AppContext* context = s.context;
   ComRef<ICoreWebView2Environment> environment = s.environment;
+  WindowTrace trace = s.trace;
   EventRegistrationToken token{};
   auto handler = make_handler<ICoreWebView2WebResourceRequestedEventHandler>(
       IID_ICoreWebView2WebResourceRequestedEventHandler,
-      [context, environment](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) -> HRESULT {
+      [context, environment, trace](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) -> HRESULT {
         ComRef<ICoreWebView2WebResourceRequest> request;
-        if (FAILED(args->get_Request(request.put())) || !request) return S_OK;
         EngineText uri;
-        request->get_Uri(uri.put());
-        const WebResourceAnswer answer = answer_web_resource(*context, uri.utf8());
-        ComRef<IStream> body = ComRef<IStream>::adopt(SHCreateMemStream(
-            reinterpret_cast<const BYTE*>(answer.body.data()), static_cast<UINT>(answer.body.size())));
-        ComRef<ICoreWebView2WebResourceResponse> response;
-        const HRESULT made = environment->CreateWebResourceResponse(
-            body.get(), answer.status, win32::to_wide(answer.reason).c_str(), win32::to_wide(answer.headers).c_str(),
-            response.put());
-        if (SUCCEEDED(made) && response) args->put_Response(response.get());
+        if (FAILED(args->get_Request(request.put())) || !request || FAILED(request->get_Uri(uri.put()))) {
+          respond(args, environment.get(), refused_web_resource(500), trace);
+          return S_OK;
+        }
+        respond(args, environment.get(), answer_web_resource(*context, uri.utf8()), trace);
         return S_OK;
       });
   view->add_WebResourceRequested(handler.get(), &token);
@@ -163,15 +224,92 @@ void follow_documents(const std::shared_ptr<WebViewWindow>& window, const PageSe
       });
   view->add_NavigationCompleted(completed.get(), &token);
 
+  PageServices services = s;
+  auto renderer_failures = std::make_shared<int>(0);
   auto failed = make_handler<ICoreWebView2ProcessFailedEventHandler>(
       IID_ICoreWebView2ProcessFailedEventHandler,
-      [label, trace](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) -> HRESULT {
+      [weak, label, services, renderer_failures](ICoreWebView2* sender,
+                                                 ICoreWebView2ProcessFailedEventArgs* args) -> HRESULT {
         COREWEBVIEW2_PROCESS_FAILED_KIND kind = COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED;
         args->get_ProcessFailedKind(&kind);
-        say(trace, "page process ended: " + label + " kind " + std::to_string(kind));
+        say(services.trace, "page process ended: " + label + " kind " + std::to_string(kind));
+        auto w = weak.lock();
+        if (!w || !w->alive()) return S_OK;
+        if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) {
+          // Every view of the engine is gone with it.
+          if (services.end_with_failure) {
+            services.end_with_failure(
+                "Quillbright's web engine stopped unexpectedly (its browser process ended), so its windows "
+                "cannot go on. Start Quillbright again.");
+          }
+          return S_OK;
+        }
+        if (kind != COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED &&
+            kind != COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE) {
+          return S_OK;  // a helper process: the engine starts it again itself
+        }
+        // The page is dead or frozen: one reload brings it back; a page that
+        // fails again would only fail in a loop.
+        if (++*renderer_failures == 1) {
+          say(services.trace, "page reloaded: " + label);
+          sender->Reload();
+          return S_OK;
+        }
+        const char* what = kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE
+                               ? "stopped responding"
+                               : "stopped";
+        report_problem(w, services,
+                       "The page of the Quillbright window \"" + label + "\" " + what +
+                           " again after it was reloaded. Close Quillbright and start it again.");
         return S_OK;
       });
   view->add_ProcessFailed(failed.get(), &token);
+}
+
+void show_page_dialogs(const std::shared_ptr<WebViewWindow>& window, const PageServices& s) {
+  ICoreWebView2* view = window->webview();
+  std::weak_ptr<WebViewWindow> weak = window;
+  std::shared_ptr<UiThread> ui = s.ui;
+  const bool dialogs = s.dialogs;
+  const std::string label = window->label();
+  WindowTrace trace = s.trace;
+  EventRegistrationToken token{};
+  auto handler = make_handler<ICoreWebView2ScriptDialogOpeningEventHandler>(
+      IID_ICoreWebView2ScriptDialogOpeningEventHandler,
+      [weak, ui, dialogs, label, trace](ICoreWebView2*, ICoreWebView2ScriptDialogOpeningEventArgs* args) -> HRESULT {
+        COREWEBVIEW2_SCRIPT_DIALOG_KIND kind = COREWEBVIEW2_SCRIPT_DIALOG_KIND_ALERT;
+        args->get_Kind(&kind);
+        auto message = std::make_shared<EngineText>();
+        args->get_Message(message->put());
+        auto default_text = std::make_shared<EngineText>();
+        args->get_DefaultText(default_text->put());
+        ComRef<ICoreWebView2Deferral> deferral;
+        args->GetDeferral(deferral.put());
+        auto keep = ComRef<ICoreWebView2ScriptDialogOpeningEventArgs>::share(args);
+        say(trace, "page dialog: " + label + " kind " + std::to_string(kind));
+        // The box runs its own loop; opened from ours, after the event has
+        // returned, the engine is not held inside its callback meanwhile.
+        const bool posted = ui->post([weak, dialogs, kind, message, default_text, keep, deferral] {
+          auto w = weak.lock();
+          bool accepted = false;
+          if (dialogs && w && w->alive()) {
+            std::wstring text = message->wide();
+            if (kind == COREWEBVIEW2_SCRIPT_DIALOG_KIND_BEFOREUNLOAD) text = L"Leave this page?";
+            const UINT type = kind == COREWEBVIEW2_SCRIPT_DIALOG_KIND_ALERT ? MB_OK | MB_ICONINFORMATION
+                                                                             : MB_OKCANCEL | MB_ICONQUESTION;
+            accepted = MessageBoxW(w->handle(), text.c_str(), L"Quillbright", type) == IDOK;
+          }
+          if (accepted) {
+            // A message box takes no text: a prompt answers its default.
+            if (kind == COREWEBVIEW2_SCRIPT_DIALOG_KIND_PROMPT) keep->put_ResultText(default_text->wide().c_str());
+            keep->Accept();
+          }
+          if (deferral) deferral->Complete();
+        });
+        if (!posted && deferral) deferral->Complete();
+        return S_OK;
+      });
+  view->add_ScriptDialogOpening(handler.get(), &token);
 }
 
 void take_messages(const std::shared_ptr<WebViewWindow>& window, const PageServices& s) {
@@ -209,14 +347,28 @@ void take_messages(const std::shared_ptr<WebViewWindow>& window, const PageServi
   view->add_WebMessageReceived(handler.get(), &token);
 }
 
+// The page started the download and waits on nothing: a failure is sent
+// to it as a DOM event, which the front end shows as a notice.
+void tell_page_download_failed(const std::weak_ptr<WebViewWindow>& weak, const std::string& name,
+                               const std::string& reason) {
+  auto w = weak.lock();
+  if (!w || !w->alive() || !w->webview()) return;
+  const json detail = {{"name", name}, {"reason", reason}};
+  // ASCII-only JSON is a valid script literal wherever it stands.
+  const std::string script = "window.dispatchEvent(new CustomEvent('quillbright-download-failed', {detail: " +
+                             detail.dump(-1, ' ', true, json::error_handler_t::replace) + "}));";
+  w->webview()->ExecuteScript(win32::to_wide(script).c_str(), nullptr);
+}
+
 void save_downloads(const std::shared_ptr<WebViewWindow>& window, const PageServices& s) {
   auto view4 = ComRef<ICoreWebView2>::share(window->webview()).query<ICoreWebView2_4>(IID_ICoreWebView2_4);
   if (!view4) return;
   WindowTrace trace = s.trace;
+  std::weak_ptr<WebViewWindow> weak = window;
   EventRegistrationToken token{};
   auto handler = make_handler<ICoreWebView2DownloadStartingEventHandler>(
       IID_ICoreWebView2DownloadStartingEventHandler,
-      [trace](ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs* args) -> HRESULT {
+      [trace, weak](ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs* args) -> HRESULT {
         // Saved without the engine's download bubble, as on the other
         // platforms.
         args->put_Handled(TRUE);
@@ -234,6 +386,7 @@ void save_downloads(const std::shared_ptr<WebViewWindow>& window, const PageServ
         if (!target) {
           say(trace, "download failed: no free name for " + name + " in " + win32::from_wide(folder.wstring()));
           args->put_Cancel(TRUE);
+          tell_page_download_failed(weak, name, "no free file name in the Downloads folder");
           return S_OK;
         }
         const std::string shown = win32::from_wide(target->wstring());
@@ -244,7 +397,7 @@ void save_downloads(const std::shared_ptr<WebViewWindow>& window, const PageServ
           EventRegistrationToken state_token{};
           auto changed = make_handler<ICoreWebView2StateChangedEventHandler>(
               IID_ICoreWebView2StateChangedEventHandler,
-              [trace, shown](ICoreWebView2DownloadOperation* op, IUnknown*) -> HRESULT {
+              [trace, shown, name, weak](ICoreWebView2DownloadOperation* op, IUnknown*) -> HRESULT {
                 COREWEBVIEW2_DOWNLOAD_STATE state = COREWEBVIEW2_DOWNLOAD_STATE_IN_PROGRESS;
                 op->get_State(&state);
                 if (state == COREWEBVIEW2_DOWNLOAD_STATE_COMPLETED) say(trace, "download saved: " + shown);
@@ -252,6 +405,8 @@ void save_downloads(const std::shared_ptr<WebViewWindow>& window, const PageServ
                   COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON reason = COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON_NONE;
                   op->get_InterruptReason(&reason);
                   say(trace, "download failed: " + shown + ": reason " + std::to_string(reason));
+                  tell_page_download_failed(weak, name, "it could not be written to " + shown + " (reason " +
+                                                            std::to_string(reason) + ")");
                 }
                 return S_OK;
               });
@@ -271,12 +426,14 @@ void open_page(const std::shared_ptr<WebViewWindow>& window, const PageServices&
   answer_requests(window, services);
   keep_to_own_origin(window, services);
   follow_documents(window, services);
+  show_page_dialogs(window, services);
   take_messages(window, services);
   save_downloads(window, services);
 
   PageBridgeValues values;
   values.window_label = window->label();
   values.transport = BridgeTransport::webview2_web_message;
+  values.app_origin = std::string(kWebView2AppOrigin.text);
   const std::wstring script = win32::to_wide(page_bridge_script(values));
   const std::wstring url = win32::to_wide(app_page_url(window->definition().url, kWebView2AppOrigin));
   std::weak_ptr<WebViewWindow> weak = window;

@@ -3,8 +3,10 @@
 // answered from the embedded front end, the bridge script in every document,
 // page messages through the shared road with answers to the document that
 // asked, navigation kept to the own origin, no new windows, no permissions,
-// downloads into the user's Downloads folder under a name that replaces
-// nothing.
+// the page's alert/confirm/prompt as message boxes of its window, a page
+// whose process failed reloaded once, downloads into the user's Downloads
+// folder under a name that replaces nothing (and a failed one told to the
+// page).
 #include <WebView2.h>
 
 #include <functional>
@@ -26,6 +28,11 @@ struct PageServices {
   std::shared_ptr<UiThread> ui;
   ComRef<ICoreWebView2Environment> environment;
   WindowTrace trace;
+  // False: nothing opens a message box (tests, scripted runs); the page's
+  // own questions are then answered with Cancel.
+  bool dialogs = true;
+  // Tells the user the engine failed for good and ends the program.
+  std::function<void(const std::string&)> end_with_failure;
 };
 
 // Wires the window's view (after WebViewWindow::attach), then loads its

@@ -101,6 +101,16 @@ void WebViewWindow::attach(ComRef<ICoreWebView2Controller> controller) {
   }
   fit_view();
   controller_->put_IsVisible(TRUE);
+  // A view made visible while its window is still hidden ("main" before the
+  // hand-over) can stay blank once the window shows; show() wakes it.
+}
+
+void WebViewWindow::wake_view() {
+  if (!controller_ || !window_) return;
+  controller_->put_IsVisible(FALSE);
+  controller_->put_IsVisible(TRUE);
+  fit_view();
+  controller_->NotifyParentWindowPositionChanged();
 }
 
 void WebViewWindow::fit_view() {
@@ -117,6 +127,10 @@ void WebViewWindow::trace(const std::string& line) const {
 Result<void> WebViewWindow::show() {
   if (!window_) return make_error(kWindowGoneText);
   ShowWindow(window_, definition_.focus ? SW_SHOW : SW_SHOWNOACTIVATE);
+  // The engine can leave a view blank and deaf to input when it was made
+  // visible under a hidden window: hiding and showing it again, with its
+  // bounds and position told afresh, makes it draw.
+  wake_view();
   return Result<void>();
 }
 
@@ -161,7 +175,30 @@ LRESULT WebViewWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       return 1;
     }
     case WM_SIZE:
+      // A minimised window's view stops drawing; it is shown again on
+      // restore.
+      if (wparam == SIZE_MINIMIZED) {
+        minimised_ = true;
+        if (controller_) controller_->put_IsVisible(FALSE);
+        return 0;
+      }
+      if (minimised_) {
+        minimised_ = false;
+        if (controller_) controller_->put_IsVisible(TRUE);
+      }
       fit_view();
+      return 0;
+    case WM_ACTIVATE:
+      // Keys go to the page when the window becomes active, not to the
+      // empty frame around the view.
+      // The frame's own default would take the focus back from the view.
+      if (LOWORD(wparam) != WA_INACTIVE && controller_) {
+        controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+        return 0;
+      }
+      break;
+    case WM_SETFOCUS:
+      if (controller_) controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
       return 0;
     case WM_MOVE:
     case WM_MOVING:

@@ -55,6 +55,7 @@ class WebViewWindow {
   LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
   void place_centred();
   void fit_view();
+  void wake_view();
   RECT frame_at(UINT dpi) const;
   void trace(const std::string& line) const;
 
@@ -66,6 +67,7 @@ class WebViewWindow {
   ComRef<ICoreWebView2Controller> controller_;
   ComRef<ICoreWebView2> webview_;
   uint64_t document_number_ = 0;
+  bool minimised_ = false;
 };
 
 }  // namespace qb

@@ -57,6 +57,14 @@ void Win32WindowHost::window_closed() {
   if (!any_open && last_closed_) last_closed_();
 }
 
+void Win32WindowHost::close_all() {
+  // A copy: a close may run code that adds to the list.
+  const auto open = windows_;
+  for (const auto& w : open) {
+    if (w->alive()) (void)w->close();
+  }
+}
+
 std::shared_ptr<Window> Win32WindowHost::get_window(const std::string& label) {
   auto found = call_on_ui<std::shared_ptr<WebViewWindow>>(
       *ui_, [this, label]() -> Result<std::shared_ptr<WebViewWindow>> { return find(label); });

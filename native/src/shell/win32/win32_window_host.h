@@ -26,6 +26,9 @@ class Win32WindowHost : public WindowHost {
   void on_last_closed(std::function<void()> done) { last_closed_ = std::move(done); }
   // UI thread only: to be called by a window that has just closed.
   void window_closed();
+  // UI thread only: closes every open window as a user's close would, views
+  // first; the last one's close runs on_last_closed.
+  void close_all();
 
   std::shared_ptr<Window> get_window(const std::string& label) override;
 

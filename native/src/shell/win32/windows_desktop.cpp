@@ -2,6 +2,7 @@
 
 #include <objbase.h>
 #include <windows.h>
+#include <shlobj.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,11 +38,53 @@ bool handle_usable(DWORD which) {
   return h && h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_UNKNOWN;
 }
 
-// Standard error always; a message box too unless switched off.
-void report_fatal(const std::string& text, bool dialogs) {
+// Standard error always; a message box too unless switched off. The windows
+// close first: the always-on-top splash would hide the box, and while the
+// box waits its loop still runs the pages, which could show "main" over it
+// (the hand-over, the watchdog). A box that cannot be seen or answered
+// leaves a program that seems to hang.
+void report_fatal(const std::string& text, bool dialogs,
+                  const std::vector<std::shared_ptr<WebViewWindow>>& windows = {}) {
   std::fprintf(stderr, "%s\n", text.c_str());
   std::fflush(stderr);
-  if (dialogs) MessageBoxW(nullptr, win32::to_wide(text).c_str(), L"Quillbright", MB_OK | MB_ICONERROR);
+  if (!dialogs) return;
+  for (const auto& window : windows) {
+    if (window->alive()) (void)window->close();
+  }
+  // The last window's close asks the loop to end; a box finding that
+  // request in the queue would close at once, unseen. It waits until the
+  // box has been answered.
+  MSG quit{};
+  const bool quitting = PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE;
+  MessageBoxW(nullptr, win32::to_wide(text).c_str(), L"Quillbright",
+              MB_OK | MB_ICONERROR | MB_TOPMOST | MB_SETFOREGROUND);
+  if (quitting) PostQuitMessage(static_cast<int>(quit.wParam));
+}
+
+// The engine's data (caches, the pages' storage) is per machine and can be
+// large: it belongs under the local application data, never in the roaming
+// profile beside the database.
+std::filesystem::path engine_data_folder(const AppHandle& app) {
+  PWSTR local = nullptr;
+  std::filesystem::path folder;
+  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_CREATE, nullptr, &local)) && local) {
+    folder = std::filesystem::path(local) / win32::to_wide(app->identifier) / L"webview2";
+  }
+  if (local) CoTaskMemFree(local);
+  if (folder.empty()) folder = app->data_dir / "webview2";
+  return folder;
+}
+
+// The engine reads its first background colour from the environment when
+// it starts: without it each view shows a white frame before the page's
+// own colour arrives.
+void set_engine_background(const AppContext& context) {
+  const WindowDefinition* main = context.window(kMainWindowLabel);
+  if (!main) return;
+  const Rgba& c = main->background;
+  wchar_t argb[16];
+  std::swprintf(argb, 16, L"%02X%02X%02X%02X", c.a, c.r, c.g, c.b);
+  SetEnvironmentVariableW(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR", argb);
 }
 
 const WindowDefinition* find_definition(const AppContext& context, const char* label) {
@@ -83,7 +126,7 @@ int run_windows_desktop(const AppHandle& app, const AppContext& context, const S
   // Before any window: without the runtime there is nothing to show.
   auto loader = load_webview2_loader();
   if (!loader) {
-    report_fatal(runtime_missing_text(loader.error_text()), dialogs);
+    report_fatal(loader.error_text(), dialogs);
     return kRuntimeMissingExitCode;
   }
   auto version = installed_runtime_version(*loader);
@@ -105,6 +148,10 @@ int run_windows_desktop(const AppHandle& app, const AppContext& context, const S
   }
   auto host = std::make_shared<Win32WindowHost>(ui);
   host->on_last_closed([] { PostQuitMessage(0); });
+  // The windows reach the host through a weak handle: the host keeps them,
+  // and a strong one back would keep both, with the engine's objects, alive
+  // past the end of the program.
+  std::weak_ptr<Win32WindowHost> weak_host = host;
 
   Dispatcher dispatcher(app, command_table());
 
@@ -114,10 +161,12 @@ int run_windows_desktop(const AppHandle& app, const AppContext& context, const S
   for (const char* label : {kSplashWindowLabel, kMainWindowLabel}) {
     const WindowDefinition* definition = find_definition(context, label);
     if (!definition) continue;
-    auto window = std::make_shared<WebViewWindow>(*definition, trace, [host](WebViewWindow&) { host->window_closed(); });
+    auto window = std::make_shared<WebViewWindow>(*definition, trace, [weak_host](WebViewWindow&) {
+      if (auto h = weak_host.lock()) h->window_closed();
+    });
     if (!window->alive()) {
       report_fatal("Cannot create the window \"" + std::string(label) + "\": " +
-                                      win32::error_text(GetLastError()), dialogs);
+                       win32::error_text(GetLastError()), dialogs, windows);
       return 1;
     }
     host->add(window);
@@ -128,24 +177,36 @@ int run_windows_desktop(const AppHandle& app, const AppContext& context, const S
     }
   }
 
-  // The engine starts its processes while setup runs. Its storage (the
-  // pages' local storage among it) lives in the data folder, beside the
-  // database.
+  // The engine failed past the point where a page could carry on: the user
+  // is told, every window closes (and with it its view) and the program
+  // ends with a failure. Once, however many views report it.
   int exit_code = 0;
+  auto end_with_failure = [&exit_code, &windows, weak_host, dialogs, trace](const std::string& text) {
+    if (exit_code != 0) return;
+    exit_code = kEngineFailedExitCode;
+    if (trace) trace("engine failed: " + text);
+    report_fatal(text, dialogs, windows);
+    if (auto h = weak_host.lock()) h->close_all();
+    PostQuitMessage(kEngineFailedExitCode);
+  };
+
   PageServices services;
   services.context = &context;
   services.dispatcher = &dispatcher;
   services.ui = ui;
   services.trace = trace;
-  const std::wstring user_data = (app->data_dir / "webview2").wstring();
+  services.dialogs = dialogs;
+  services.end_with_failure = end_with_failure;
+  const std::filesystem::path user_data = engine_data_folder(app);
+  set_engine_background(context);
   auto environment_ready = make_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
       IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
-      [&services, &windows, &exit_code, dialogs](HRESULT result, ICoreWebView2Environment* created) -> HRESULT {
+      [&services, &windows, &exit_code, &user_data, dialogs](HRESULT result,
+                                                             ICoreWebView2Environment* created) -> HRESULT {
         if (FAILED(result) || !created) {
-          char code[16];
-          std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(result));
-          report_fatal(runtime_missing_text(std::string("it did not start (") + code + ")"), dialogs);
           exit_code = kRuntimeMissingExitCode;
+          report_fatal(engine_start_failure_text(FAILED(result) ? result : E_POINTER, user_data.wstring()), dialogs,
+                       windows);
           PostQuitMessage(kRuntimeMissingExitCode);
           return S_OK;
         }
@@ -161,36 +222,45 @@ int run_windows_desktop(const AppHandle& app, const AppContext& context, const S
                 auto w = weak.lock();
                 if (!w || !w->alive()) return S_OK;
                 if (FAILED(made) || !controller) {
-                  if (page.trace) page.trace("page failed: " + w->label() + ": no view");
+                  // A window without its view shows nothing and answers
+                  // nothing: the user must hear of it, not a trace.
+                  page.end_with_failure(view_failure_text(w->label(), FAILED(made) ? made : E_POINTER));
                   return S_OK;
                 }
                 w->attach(ComRef<ICoreWebView2Controller>::share(controller));
                 open_page(w, page);
                 return S_OK;
               });
-          services.environment->CreateCoreWebView2Controller(window->handle(), controller_ready.get());
+          const HRESULT asked = services.environment->CreateCoreWebView2Controller(window->handle(),
+                                                                                   controller_ready.get());
+          if (FAILED(asked)) {
+            services.end_with_failure(view_failure_text(window->label(), asked));
+            break;
+          }
         }
         return S_OK;
       });
-  const HRESULT started = loader->create_environment(nullptr, user_data.c_str(), nullptr, environment_ready.get());
+  const HRESULT started =
+      loader->create_environment(nullptr, user_data.wstring().c_str(), nullptr, environment_ready.get());
   if (FAILED(started)) {
-    char code[16];
-    std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(started));
-    report_fatal(runtime_missing_text(std::string("it did not start (") + code + ")"), dialogs);
+    report_fatal(engine_start_failure_text(started, user_data.wstring()), dialogs, windows);
     return kRuntimeMissingExitCode;
   }
 
   // Setup runs on this thread before the loop dispatches anything, so no
   // page's message can arrive before the state is registered.
   if (auto done = setup(host); !done) {
-    report_fatal(done.error_text(), dialogs);
+    report_fatal(done.error_text(), dialogs, windows);
     return 1;
   }
 
-  // Ctrl+C or the console closing ends the loop as the last window would.
-  std::thread([ui] {
+  // Ctrl+C or the console closing takes the road of a user's close: every
+  // window closes, and the last one ends the loop.
+  std::thread([ui, weak_host] {
     wait_for_end_request();
-    ui->post([] { PostQuitMessage(0); });
+    ui->post([weak_host] {
+      if (auto h = weak_host.lock()) h->close_all();
+    });
   }).detach();
 
   MSG message{};
@@ -208,6 +278,10 @@ int run_windows_desktop(const AppHandle& app, const AppContext& context, const S
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
+  // Whatever ended the loop, the views close before the engine goes, and
+  // the engine goes before the program's state does (when main returns).
+  host->close_all();
+  services.environment = ComRef<ICoreWebView2Environment>();
   ui->close();
   return exit_code != 0 ? exit_code : loop_code;
 }

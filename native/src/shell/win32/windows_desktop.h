@@ -13,6 +13,9 @@ namespace qb {
 // The exit code when the windows cannot be shown: no runtime, no loader, or
 // an engine that fails to start.
 inline constexpr int kRuntimeMissingExitCode = 3;
+// The exit code when the engine failed once the windows were up: a view
+// that could not be made, or the engine's browser process gone.
+inline constexpr int kEngineFailedExitCode = 4;
 
 struct WindowsDesktopOptions {
   // Fatal reports go to standard error only, never into a message box (for

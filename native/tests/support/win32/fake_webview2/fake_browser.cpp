@@ -17,6 +17,12 @@ namespace {
 DWORD ui_thread = 0;
 std::mutex views_mutex;
 std::vector<Ref<FakeWebView>> views;
+std::vector<Ref<FakeController>> controllers;
+// The address whose WebResourceRequested handlers run now: the engine
+// makes responses for one request at a time.
+std::wstring current_request_uri;
+
+bool contains(const std::wstring& text, const wchar_t* part) { return text.find(part) != std::wstring::npos; }
 
 std::string lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -307,11 +313,16 @@ class DeferralGate {
 class ResourceArgs final : public Unknown<Stub_ICoreWebView2WebResourceRequestedEventArgs> {
  public:
   ResourceArgs(std::wstring uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context, std::function<void()> then)
-      : request_(new Request(std::move(uri))), context_(context), gate_(std::move(then)) {
+      : uri_(uri), request_(new Request(std::move(uri))), context_(context), gate_(std::move(then)) {
     request_->Release();
   }
   HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** request) override {
     if (!request) return E_POINTER;
+    // The engine could not hand over the request object (out of memory).
+    if (scenario() == "engine-refuses" && contains(uri_, L"/refuse-request")) {
+      *request = nullptr;
+      return E_OUTOFMEMORY;
+    }
     *request = request_.get();
     (*request)->AddRef();
     return S_OK;
@@ -340,6 +351,7 @@ class ResourceArgs final : public Unknown<Stub_ICoreWebView2WebResourceRequested
   ICoreWebView2WebResourceResponse* response() const { return response_.get(); }
 
  private:
+  std::wstring uri_;
   Ref<Request> request_;
   COREWEBVIEW2_WEB_RESOURCE_CONTEXT context_;
   Ref<ICoreWebView2WebResourceResponse> response_;
@@ -578,6 +590,61 @@ class MessageArgs final : public Unknown<Stub_ICoreWebView2WebMessageReceivedEve
   std::wstring string_;
 };
 
+class ProcessFailedArgs final : public Unknown<Stub_ICoreWebView2ProcessFailedEventArgs> {
+ public:
+  explicit ProcessFailedArgs(COREWEBVIEW2_PROCESS_FAILED_KIND kind) : kind_(kind) {}
+  HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(COREWEBVIEW2_PROCESS_FAILED_KIND* kind) override {
+    if (!kind) return E_POINTER;
+    *kind = kind_;
+    return S_OK;
+  }
+
+ private:
+  COREWEBVIEW2_PROCESS_FAILED_KIND kind_;
+};
+
+class ScriptDialogArgs final : public Unknown<Stub_ICoreWebView2ScriptDialogOpeningEventArgs> {
+ public:
+  ScriptDialogArgs(std::wstring uri, COREWEBVIEW2_SCRIPT_DIALOG_KIND kind, std::wstring message)
+      : uri_(std::move(uri)), kind_(kind), message_(std::move(message)), gate_(nullptr) {}
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { return hand_out(uri_, uri); }
+  HRESULT STDMETHODCALLTYPE get_Kind(COREWEBVIEW2_SCRIPT_DIALOG_KIND* kind) override {
+    if (!kind) return E_POINTER;
+    *kind = kind_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Message(LPWSTR* message) override { return hand_out(message_, message); }
+  HRESULT STDMETHODCALLTYPE Accept() override {
+    accepted_ = true;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_DefaultText(LPWSTR* text) override { return hand_out(std::wstring(L"Fallback"), text); }
+  HRESULT STDMETHODCALLTYPE get_ResultText(LPWSTR* text) override { return hand_out(result_, text); }
+  HRESULT STDMETHODCALLTYPE put_ResultText(LPCWSTR text) override {
+    result_ = text ? text : L"";
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) override {
+    if (!deferral) return E_POINTER;
+    *deferral = gate_.take(static_cast<IUnknown*>(this));
+    deferred_ = true;
+    return S_OK;
+  }
+  DeferralGate& gate() { return gate_; }
+  json result() const {
+    return {{"accepted", accepted_}, {"result_text", to_utf8(result_)}, {"deferred", deferred_}};
+  }
+
+ private:
+  std::wstring uri_;
+  COREWEBVIEW2_SCRIPT_DIALOG_KIND kind_;
+  std::wstring message_;
+  std::wstring result_;
+  bool accepted_ = false;
+  bool deferred_ = false;
+  DeferralGate gate_;
+};
+
 // --- downloads ----------------------------------------------------------------
 
 class DownloadOperation final : public Unknown<Stub_ICoreWebView2DownloadOperation> {
@@ -676,7 +743,7 @@ std::wstring user_downloads_folder() {
 
 // --- settings -----------------------------------------------------------------
 
-class Settings final : public Unknown<Stub_ICoreWebView2Settings> {
+class Settings final : public Unknown<Stub_ICoreWebView2Settings3> {
  public:
   explicit Settings(std::string window) : window_(std::move(window)) {}
 #define QB_FAKE_SETTING(Name, initial)                           \
@@ -700,6 +767,7 @@ class Settings final : public Unknown<Stub_ICoreWebView2Settings> {
   QB_FAKE_SETTING(AreHostObjectsAllowed, TRUE)
   QB_FAKE_SETTING(IsZoomControlEnabled, TRUE)
   QB_FAKE_SETTING(IsBuiltInErrorPageEnabled, TRUE)
+  QB_FAKE_SETTING(AreBrowserAcceleratorKeysEnabled, TRUE)
 #undef QB_FAKE_SETTING
 
  private:
@@ -772,6 +840,8 @@ json Answer::to_json() const {
 
 FakeEnvironment::FakeEnvironment(std::wstring user_data_folder) : user_data_folder_(std::move(user_data_folder)) {}
 
+FakeEnvironment::~FakeEnvironment() { log_event("environment_released"); }
+
 HRESULT FakeEnvironment::CreateCoreWebView2Controller(
     HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) {
   if (!on_ui_thread()) {
@@ -788,9 +858,17 @@ HRESULT FakeEnvironment::CreateCoreWebView2Controller(
   facts["window"] = window;
   log_event("controller_requested", std::move(facts));
   Ref<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> keep(handler);
-  run_later(0, [parent, window, keep] {
+  // The second view (main's) cannot be made, as when the engine's GPU or
+  // renderer process does not start.
+  const bool refuse = scenario() == "controller-fails" && ++controllers_asked_ == 2;
+  run_later(0, [parent, window, keep, refuse] {
     if (!IsWindow(parent)) {
       keep->Invoke(HRESULT_FROM_WIN32(ERROR_INVALID_WINDOW_HANDLE), nullptr);
+      return;
+    }
+    if (refuse) {
+      log_event("controller_refused", {{"window", window}, {"hresult", "0x8000FFFF"}});
+      keep->Invoke(E_UNEXPECTED, nullptr);
       return;
     }
     auto view = Ref<FakeWebView>::adopt(new FakeWebView(parent, window));
@@ -799,6 +877,10 @@ HRESULT FakeEnvironment::CreateCoreWebView2Controller(
       views.push_back(view);
     }
     auto controller = Ref<FakeController>::adopt(new FakeController(parent, view));
+    {
+      std::lock_guard<std::mutex> lock(views_mutex);
+      controllers.push_back(controller);
+    }
     log_event("controller_created", {{"window", window}});
     play_page(view);
     keep->Invoke(S_OK, controller.get());
@@ -809,6 +891,12 @@ HRESULT FakeEnvironment::CreateCoreWebView2Controller(
 HRESULT FakeEnvironment::CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
                                                    ICoreWebView2WebResourceResponse** response) {
   if (!response) return E_POINTER;
+  *response = nullptr;
+  // The engine could not make a response with that body.
+  if (scenario() == "engine-refuses" && content && contains(current_request_uri, L"/refuse-response")) {
+    log_event("response_refused", {{"uri", to_utf8(current_request_uri)}});
+    return E_OUTOFMEMORY;
+  }
   *response = new Response(content, status, reason ? reason : L"", parse_header_block(headers ? headers : L""));
   return S_OK;
 }
@@ -853,9 +941,41 @@ HRESULT FakeController::get_IsVisible(BOOL* visible) {
 HRESULT FakeController::put_IsVisible(BOOL visible) {
   QB_FAKE_UI_ONLY("put_IsVisible");
   QB_FAKE_OPEN(view_->closed());
+  const bool parent_shown = IsWindowVisible(parent_) != FALSE;
+  if (!visible) {
+    wake_ = Wake::none;
+  } else if (!parent_shown) {
+    blank_ = true;
+    wake_ = Wake::none;
+  } else if (!visible_ && blank_) {
+    wake_ = Wake::reshown;
+  }
   visible_ = visible;
-  log_event("controller_visible", {{"window", view_->window()}, {"visible", visible != FALSE}});
+  log_event("controller_visible", {{"window", view_->window()}, {"visible", visible != FALSE},
+                                   {"parent_visible", parent_shown}, {"blank", blank_}});
   return S_OK;
+}
+
+json FakeController::screenshot() const {
+  const bool parent_shown = IsWindowVisible(parent_) != FALSE;
+  const bool minimised = IsIconic(parent_) != FALSE;
+  const bool drawn = !view_->closed() && visible_ && !blank_ && parent_shown && !minimised;
+  return {{"window", view_->window()}, {"drawn", drawn}, {"visible", visible_ != FALSE}, {"blank", blank_},
+          {"parent_visible", parent_shown}, {"minimised", minimised}};
+}
+
+void screenshot_views_of(HWND parent, const char* moment) {
+  std::vector<Ref<FakeController>> list;
+  {
+    std::lock_guard<std::mutex> lock(views_mutex);
+    list = controllers;
+  }
+  for (const auto& c : list) {
+    if (c->parent() != parent || c->closed()) continue;
+    json shot = c->screenshot();
+    shot["moment"] = moment;
+    log_event("screenshot", std::move(shot));
+  }
 }
 
 HRESULT FakeController::get_Bounds(RECT* bounds) {
@@ -868,6 +988,7 @@ HRESULT FakeController::put_Bounds(RECT bounds) {
   QB_FAKE_UI_ONLY("put_Bounds");
   QB_FAKE_OPEN(view_->closed());
   bounds_ = bounds;
+  if (wake_ == Wake::reshown) wake_ = Wake::bounds_set;
   RECT client{};
   GetClientRect(parent_, &client);
   log_event("controller_bounds", {{"window", view_->window()},
@@ -936,6 +1057,12 @@ HRESULT FakeController::put_ParentWindow(HWND parent) {
 
 HRESULT FakeController::NotifyParentWindowPositionChanged() {
   QB_FAKE_UI_ONLY("NotifyParentWindowPositionChanged");
+  QB_FAKE_OPEN(view_->closed());
+  if (wake_ == Wake::bounds_set) {
+    blank_ = false;
+    wake_ = Wake::none;
+  }
+  log_event("controller_moved", {{"window", view_->window()}, {"blank", blank_}});
   return S_OK;
 }
 
@@ -977,6 +1104,15 @@ HRESULT FakeController::put_DefaultBackgroundColor(COREWEBVIEW2_COLOR color) {
 
 FakeWebView::FakeWebView(HWND parent, std::string window)
     : parent_(parent), window_(std::move(window)), settings_(Ref<ICoreWebView2Settings>::adopt(new Settings(window_))) {}
+
+HRESULT FakeWebView::QueryInterface(REFIID riid, void** out) {
+  if (scenario() == "no-view22" && IsEqualIID(riid, IID_ICoreWebView2_22)) {
+    if (out) *out = nullptr;
+    note_refused_interface("ICoreWebView2_22 (an older runtime)", riid);
+    return E_NOINTERFACE;
+  }
+  return Unknown<Stub_ICoreWebView2_22>::QueryInterface(riid, out);
+}
 
 HRESULT FakeWebView::refuse_off_ui_thread(const char* method) {
   log_event("wrong_thread", {{"method", method}, {"window", window_}});
@@ -1150,10 +1286,64 @@ HRESULT FakeWebView::Stop() {
 HRESULT FakeWebView::AddWebResourceRequestedFilter(const LPCWSTR uri, const COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) {
   QB_FAKE_VIEW_CALL("AddWebResourceRequestedFilter");
   if (!uri) return E_INVALIDARG;
-  filters_.emplace_back(uri, context);
+  filters_.push_back({uri, context, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_DOCUMENT});
   log_event("filter_added", {{"window", window_}, {"uri", to_utf8(uri)}, {"context", context_name(context)},
+                             {"source_kinds", COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_DOCUMENT},
                              {"before_document", document_ == 0}});
   return S_OK;
+}
+
+HRESULT FakeWebView::AddWebResourceRequestedFilterWithRequestSourceKinds(
+    LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS kinds) {
+  QB_FAKE_VIEW_CALL("AddWebResourceRequestedFilterWithRequestSourceKinds");
+  if (!uri) return E_INVALIDARG;
+  filters_.push_back({uri, context, static_cast<UINT32>(kinds)});
+  log_event("filter_added", {{"window", window_}, {"uri", to_utf8(uri)}, {"context", context_name(context)},
+                             {"source_kinds", static_cast<UINT32>(kinds)}, {"before_document", document_ == 0}});
+  return S_OK;
+}
+
+HRESULT FakeWebView::Reload() {
+  QB_FAKE_VIEW_CALL("Reload");
+  log_event("reload", {{"window", window_}, {"uri", to_utf8(source_)}});
+  Ref<FakeWebView> self(this);
+  const std::wstring target = source_;
+  run_later(0, [self, target] { self->start_navigation(target, true); });
+  return S_OK;
+}
+
+void FakeWebView::fail_process(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
+  if (closed_) return;
+  log_event("process_failed", {{"window", window_}, {"kind", static_cast<int>(kind)}});
+  auto args = Ref<ProcessFailedArgs>::adopt(new ProcessFailedArgs(kind));
+  process_failed_.fire(static_cast<ICoreWebView2*>(this), args.get());
+}
+
+void FakeWebView::open_script_dialog(COREWEBVIEW2_SCRIPT_DIALOG_KIND kind, const std::wstring& message,
+                                     std::function<void(const json&)> done) {
+  if (closed_) return;
+  const bool engine_box = settings_ && static_cast<Settings*>(settings_.get())->AreDefaultScriptDialogsEnabled_;
+  if (engine_box) {
+    // The engine's own box, owned by no window of the host.
+    log_event("engine_dialog", {{"window", window_}, {"kind", static_cast<int>(kind)}});
+    done({{"handler", false}, {"engine_box", true}});
+    return;
+  }
+  if (script_dialog_opening_.empty()) {
+    // Default boxes off and nobody to show one: the page's call returns at
+    // once as if cancelled.
+    done({{"handler", false}, {"engine_box", false}});
+    return;
+  }
+  ScriptDialogArgs* raw = nullptr;
+  auto args = Ref<ScriptDialogArgs>::adopt(raw = new ScriptDialogArgs(source_, kind, message));
+  raw->gate() = DeferralGate([raw, keep = Ref<ScriptDialogArgs>(raw), done] {
+    json result = raw->result();
+    result["handler"] = true;
+    done(result);
+  });
+  script_dialog_opening_.fire(static_cast<ICoreWebView2*>(this), args.get());
+  args->gate().handlers_done();
 }
 
 HRESULT FakeWebView::RemoveWebResourceRequestedFilter(const LPCWSTR uri,
@@ -1161,7 +1351,7 @@ HRESULT FakeWebView::RemoveWebResourceRequestedFilter(const LPCWSTR uri,
   QB_FAKE_VIEW_CALL("RemoveWebResourceRequestedFilter");
   if (!uri) return E_INVALIDARG;
   for (auto it = filters_.begin(); it != filters_.end(); ++it) {
-    if (it->first == uri && it->second == context) {
+    if (it->uri == uri && it->context == context) {
       filters_.erase(it);
       return S_OK;
     }
@@ -1169,10 +1359,14 @@ HRESULT FakeWebView::RemoveWebResourceRequestedFilter(const LPCWSTR uri,
   return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
 }
 
-bool FakeWebView::filter_matches(const std::wstring& uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) const {
+bool FakeWebView::filter_matches(const std::wstring& uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
+                                 RequestSource source) const {
+  const UINT32 kind = source == RequestSource::document        ? COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_DOCUMENT
+                      : source == RequestSource::shared_worker ? COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_SHARED_WORKER
+                                                               : COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_SERVICE_WORKER;
   for (const auto& f : filters_) {
-    if ((f.second == COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL || f.second == context) &&
-        wildcard_match(f.first.c_str(), uri.c_str())) {
+    if ((f.context == COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL || f.context == context) && (f.kinds & kind) != 0 &&
+        wildcard_match(f.uri.c_str(), uri.c_str())) {
       return true;
     }
   }
@@ -1180,12 +1374,12 @@ bool FakeWebView::filter_matches(const std::wstring& uri, COREWEBVIEW2_WEB_RESOU
 }
 
 void FakeWebView::request(const std::wstring& uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
-                          std::function<void(const Answer&)> done) {
+                          std::function<void(const Answer&)> done, RequestSource source) {
   if (closed_) return;
-  if (!filter_matches(uri, context) || web_resource_requested_.empty()) {
+  if (!filter_matches(uri, context, source) || web_resource_requested_.empty()) {
     // No filter of the host covers it: the engine would fetch it itself.
     Answer a;
-    a.filtered = filter_matches(uri, context);
+    a.filtered = filter_matches(uri, context, source);
     done(a);
     return;
   }
@@ -1195,7 +1389,9 @@ void FakeWebView::request(const std::wstring& uri, COREWEBVIEW2_WEB_RESOURCE_CON
   args->gate() = DeferralGate([args_ptr = raw, keep = Ref<ResourceArgs>(raw), done] {
     done(read_answer(args_ptr->response()));
   });
+  current_request_uri = uri;
   web_resource_requested_.fire(static_cast<ICoreWebView2*>(this), args.get());
+  current_request_uri.clear();
   args->gate().handlers_done();
 }
 
@@ -1294,7 +1490,7 @@ void FakeWebView::download_from_page(const std::wstring& name, const std::string
   DownloadArgs* raw = nullptr;
   auto args = Ref<DownloadArgs>::adopt(raw = new DownloadArgs(op, nullptr));
   const std::string suggested = to_utf8(op->path());
-  raw->gate() = DeferralGate([raw, keep = Ref<DownloadArgs>(raw), op, content, done, window, suggested, folder] {
+  raw->gate() = DeferralGate([raw, keep = Ref<DownloadArgs>(raw), op, content, done, window, suggested, folder, name] {
     json fields = {{"window", window}, {"suggested", suggested}, {"path", to_utf8(op->path())},
                    {"handled", raw->handled()}, {"cancelled", raw->cancelled()}, {"downloads_folder", to_utf8(folder)}};
     if (raw->cancelled()) {
@@ -1305,8 +1501,12 @@ void FakeWebView::download_from_page(const std::wstring& name, const std::string
       return;
     }
     // Never over an existing file: a host that chose a taken name loses the
-    // download, as the test then sees.
-    HANDLE file = CreateFileW(op->path().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // download, as the test then sees. A name ending "-fails.json" fails as
+    // a full disk would.
+    const bool disk_full = name.size() > 11 && name.compare(name.size() - 11, 11, L"-fails.json") == 0;
+    HANDLE file = disk_full ? INVALID_HANDLE_VALUE
+                            : CreateFileW(op->path().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
       fields["state"] = "interrupted";
       fields["error"] = GetLastError();

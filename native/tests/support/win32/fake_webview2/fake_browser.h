@@ -47,6 +47,8 @@ class FakeWebView;
 class FakeEnvironment final : public Unknown<Stub_ICoreWebView2Environment> {
  public:
   explicit FakeEnvironment(std::wstring user_data_folder);
+  // Logged, so a test sees that the host let go of the engine.
+  ~FakeEnvironment() override;
   HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
       HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override;
   HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
@@ -58,12 +60,23 @@ class FakeEnvironment final : public Unknown<Stub_ICoreWebView2Environment> {
 
  private:
   std::wstring user_data_folder_;
+  int controllers_asked_ = 0;
   EventHandlers<ICoreWebView2NewBrowserVersionAvailableEventHandler> version_handlers_;
 };
 
-class FakeWebView final : public Unknown<Stub_ICoreWebView2_4> {
+// Where a request comes from, as the engine tells its filters apart: a
+// filter added without source kinds sees documents' requests only.
+enum class RequestSource { document, shared_worker, service_worker };
+
+class FakeWebView final : public Unknown<Stub_ICoreWebView2_22> {
  public:
   FakeWebView(HWND parent, std::string window);
+  // The "no-view22" scenario plays a runtime older than ICoreWebView2_22.
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override;
+  HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilterWithRequestSourceKinds(
+      LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
+      COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS kinds) override;
+  HRESULT STDMETHODCALLTYPE Reload() override;
 
   // --- what the host calls ---
   HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override;
@@ -147,7 +160,14 @@ class FakeWebView final : public Unknown<Stub_ICoreWebView2_4> {
   // A resource request of the page; `done` gets the answer once the host's
   // handlers (and any deferral they took) are done.
   void request(const std::wstring& uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
-               std::function<void(const Answer&)> done);
+               std::function<void(const Answer&)> done, RequestSource source = RequestSource::document);
+  // The engine's ProcessFailed of `kind`; the browser process's takes every
+  // view with it.
+  void fail_process(COREWEBVIEW2_PROCESS_FAILED_KIND kind);
+  // alert/confirm/prompt of the page: `done` gets whether the host
+  // accepted and the result text, once its handlers and deferrals are done.
+  void open_script_dialog(COREWEBVIEW2_SCRIPT_DIALOG_KIND kind, const std::wstring& message,
+                          std::function<void(const json&)> done);
   // window.chrome.webview.postMessage from a document of `source`:
   // `as_string` when the page posted a string (the message is then its JSON
   // text), else `message_json` is the posted value as JSON.
@@ -170,7 +190,7 @@ class FakeWebView final : public Unknown<Stub_ICoreWebView2_4> {
   void start_navigation(std::wstring uri, bool from_host);
   void load_document(const std::wstring& uri, UINT64 navigation);
   void complete_navigation(UINT64 navigation, bool success, COREWEBVIEW2_WEB_ERROR_STATUS status);
-  bool filter_matches(const std::wstring& uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) const;
+  bool filter_matches(const std::wstring& uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context, RequestSource source) const;
   void deliver(PagePost post);
 
   HWND parent_;
@@ -182,7 +202,12 @@ class FakeWebView final : public Unknown<Stub_ICoreWebView2_4> {
   Ref<ICoreWebView2Settings> settings_;
   std::vector<std::pair<std::wstring, std::wstring>> scripts_;  // id, text
   int next_script_ = 1;
-  std::vector<std::pair<std::wstring, COREWEBVIEW2_WEB_RESOURCE_CONTEXT>> filters_;
+  struct Filter {
+    std::wstring uri;
+    COREWEBVIEW2_WEB_RESOURCE_CONTEXT context;
+    UINT32 kinds;  // COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS
+  };
+  std::vector<Filter> filters_;
 
   EventHandlers<ICoreWebView2NavigationStartingEventHandler> navigation_starting_;
   EventHandlers<ICoreWebView2NavigationStartingEventHandler> frame_navigation_starting_;
@@ -229,10 +254,21 @@ class FakeController final : public Unknown<Stub_ICoreWebView2Controller2> {
   HRESULT STDMETHODCALLTYPE get_DefaultBackgroundColor(COREWEBVIEW2_COLOR* color) override;
   HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(COREWEBVIEW2_COLOR color) override;
 
+  // What a screenshot of the parent window would show of the view.
+  json screenshot() const;
+  HWND parent() const { return parent_; }
+  bool closed() const { return view_->closed(); }
+
  private:
   HWND parent_;
   Ref<FakeWebView> view_;
   BOOL visible_ = TRUE;
+  // The engine's trap: a view made visible while its parent window is
+  // hidden draws nothing once the parent shows, until the host hides and
+  // shows it again with the parent visible, then sets its bounds and tells
+  // it the parent moved, in that order.
+  bool blank_ = false;
+  enum class Wake { none, reshown, bounds_set } wake_ = Wake::none;
   RECT bounds_{};
   double zoom_ = 1.0;
   COREWEBVIEW2_COLOR background_{255, 255, 255, 255};
@@ -244,5 +280,8 @@ class FakeController final : public Unknown<Stub_ICoreWebView2Controller2> {
 
 // Every web view made so far, for the played page; closed ones stay listed.
 std::vector<Ref<FakeWebView>> all_web_views();
+
+// Logs a screenshot of each open view of `parent` ("screenshot").
+void screenshot_views_of(HWND parent, const char* moment);
 
 }  // namespace qb_fake

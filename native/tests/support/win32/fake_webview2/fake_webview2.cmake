@@ -11,14 +11,15 @@ find_program(QB_NODE node REQUIRED)
 
 # Stubs for every interface the fake implements, made from the pinned header.
 set(QB_FAKE_WEBVIEW2_INTERFACES
-  ICoreWebView2Environment ICoreWebView2Controller2 ICoreWebView2_4 ICoreWebView2Settings
+  ICoreWebView2Environment ICoreWebView2Controller2 ICoreWebView2_22 ICoreWebView2Settings3
   ICoreWebView2WebResourceRequestedEventArgs ICoreWebView2WebResourceRequest ICoreWebView2WebResourceResponse
   ICoreWebView2HttpResponseHeaders ICoreWebView2HttpRequestHeaders ICoreWebView2HttpHeadersCollectionIterator
   ICoreWebView2NavigationStartingEventArgs ICoreWebView2NavigationCompletedEventArgs
   ICoreWebView2ContentLoadingEventArgs ICoreWebView2SourceChangedEventArgs
   ICoreWebView2WebMessageReceivedEventArgs ICoreWebView2NewWindowRequestedEventArgs
   ICoreWebView2PermissionRequestedEventArgs ICoreWebView2Deferral
-  ICoreWebView2DownloadStartingEventArgs ICoreWebView2DownloadOperation)
+  ICoreWebView2DownloadStartingEventArgs ICoreWebView2DownloadOperation
+  ICoreWebView2ProcessFailedEventArgs ICoreWebView2ScriptDialogOpeningEventArgs)
 set(QB_FAKE_WEBVIEW2_GENERATED "${CMAKE_BINARY_DIR}/fake_webview2_generated")
 add_custom_command(
   OUTPUT "${QB_FAKE_WEBVIEW2_GENERATED}/webview2_stubs.h"

@@ -44,14 +44,25 @@ extern "C" HRESULT STDAPICALLTYPE CreateCoreWebView2EnvironmentWithOptions(
   watch_windows_of_this_thread();
   set_ui_thread();
   start_ui_queue();
+  // The engine takes its first background colour from the environment.
+  wchar_t background[64] = {};
+  const DWORD background_length = GetEnvironmentVariableW(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR", background, 64);
   log_event("environment_requested", {{"browser_folder", to_utf8(browser_folder)},
                                       {"user_data_folder", to_utf8(user_data_folder)},
                                       {"options", options != nullptr},
-                                      {"apartment", apartment_name()}});
+                                      {"apartment", apartment_name()},
+                                      {"background_env", background_length > 0 && background_length < 64
+                                                             ? to_utf8(background) : std::string()}});
   if (!handler) return E_POINTER;
   Ref<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler> keep(handler);
-  if (scenario() == "environment-fails") {
-    run_later(0, [keep] { keep->Invoke(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), nullptr); });
+  // How the engine's start fails: no runtime, its data folder refused, or
+  // anything else.
+  HRESULT failure = S_OK;
+  if (scenario() == "environment-fails") failure = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+  if (scenario() == "environment-denied") failure = E_ACCESSDENIED;
+  if (scenario() == "environment-other") failure = E_FAIL;
+  if (FAILED(failure)) {
+    run_later(0, [keep, failure] { keep->Invoke(failure, nullptr); });
     return S_OK;
   }
   auto environment = Ref<FakeEnvironment>::adopt(new FakeEnvironment(user_data_folder ? user_data_folder : L""));

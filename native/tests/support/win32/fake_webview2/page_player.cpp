@@ -165,6 +165,12 @@ class Page : public std::enable_shared_from_this<Page> {
       }
       // Outside the own origin: what the page shell's font links would ask.
       self->foreign_.emplace_back(L"https://fonts.example.net/css2?family=Inter", COREWEBVIEW2_WEB_RESOURCE_CONTEXT_STYLESHEET);
+      if (scenario() == "engine-refuses") {
+        // The engine cannot hand over the first request's object, nor make
+        // a response with the second one's body.
+        more.emplace_back(L"/refuse-request", COREWEBVIEW2_WEB_RESOURCE_CONTEXT_FETCH);
+        more.emplace_back(L"/refuse-response/index.js", COREWEBVIEW2_WEB_RESOURCE_CONTEXT_SCRIPT);
+      }
       self->request_all(std::move(more), 0);
     });
   }
@@ -180,6 +186,19 @@ class Page : public std::enable_shared_from_this<Page> {
           fields["foreign"] = true;
           log_event("resource", std::move(fields));
         });
+      }
+      // Requests of workers the page would start: a filter for documents
+      // alone does not see them.
+      for (auto source : {RequestSource::service_worker, RequestSource::shared_worker}) {
+        const bool service = source == RequestSource::service_worker;
+        const std::wstring path = service ? L"/service-worker-fetch" : L"/shared-worker-fetch";
+        view_->request(kOrigin + path, COREWEBVIEW2_WEB_RESOURCE_CONTEXT_FETCH, [self, path, service](const Answer& a) {
+          json fields = a.to_json();
+          fields["window"] = self->view_->window();
+          fields["uri"] = to_utf8(kOrigin + path);
+          fields["worker"] = service ? "service" : "shared";
+          log_event("resource", std::move(fields));
+        }, source);
       }
       run_later(0, [self] { self->probe(); });
       return;
@@ -283,7 +302,7 @@ class Page : public std::enable_shared_from_this<Page> {
   void after_check_admin() {
     const std::string& plan = scenario();
     auto self = shared_from_this();
-    if (plan == "handover" && label_ == "splash") {
+    if (plan != "silent" && label_ == "splash") {
       // Its answer has no page left to reach: the call closes the window
       // that made it.
       invoke("finish_splash", json::object(), nullptr);
@@ -297,14 +316,93 @@ class Page : public std::enable_shared_from_this<Page> {
       wait_until([] { return stage.splash_finished && splash_gone(); }, [self] {
         self->navigate_while_waiting([self] {
         self->download_twice([self] {
+        self->session([self] {
           self->invoke("finish_splash", json::object(), [self](bool, const std::string&) { self->close_main(); });
         });
         });
+        });
       });
-    } else if (plan == "silent") {
-      wait_until([self] { return IsWindowVisible(self->view_->parent()) && splash_gone(); },
-                 [self] { self->close_main(); });
+      return;
     }
+    auto main_up = [self] { return IsWindowVisible(self->view_->parent()) && splash_gone(); };
+    if (plan == "renderer-fails") {
+      // The page's process dies, and after the reload it hangs.
+      wait_until(main_up, [self] {
+        self->view_->fail_process(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED);
+        run_later(1500, [self] {
+          self->view_->fail_process(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE);
+          run_later(1500, [self] { self->close_main(); });
+        });
+      });
+    } else if (plan == "browser-fails") {
+      // The browser process takes every view with it; the program must end
+      // by itself.
+      wait_until(main_up, [] {
+        for (const auto& v : all_web_views()) v->fail_process(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
+      });
+    } else if (plan == "console-end") {
+      // Ctrl+C in the console the program was started from.
+      wait_until(main_up, [] {
+        const bool console = AllocConsole() != FALSE;
+        const bool sent = GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0) != FALSE;
+        log_event("console_end_requested", {{"console", console}, {"sent", sent}, {"error", GetLastError()}});
+      });
+    } else {
+      wait_until(main_up, [self] { self->close_main(); });
+    }
+  }
+
+  // A failed download, a question, a minimise and restore, and the focus
+  // going to another program and back, as a user's session would bring.
+  void session(std::function<void()> then) {
+    auto self = shared_from_this();
+    view_->download_from_page(L"report-fails.json", "{}", [self, then](const std::wstring&) {
+      run_later(300, [self, then] {
+        self->view_->open_script_dialog(COREWEBVIEW2_SCRIPT_DIALOG_KIND_CONFIRM, L"Delete all optimisation history?",
+                                        [self, then](const json& result) {
+          json fields = result;
+          fields["window"] = self->view_->window();
+          log_event("script_dialog", std::move(fields));
+          self->minimise_and_restore([self, then] { self->focus_elsewhere_and_back(then); });
+        });
+      });
+    });
+  }
+
+  void minimise_and_restore(std::function<void()> then) {
+    HWND main = view_->parent();
+    log_event("user_minimises", {{"window", view_->window()}});
+    ShowWindow(main, SW_MINIMIZE);
+    run_later(300, [main, then] {
+      screenshot_views_of(main, "minimised");
+      log_event("user_restores", {{"window", window_name(main)}});
+      ShowWindow(main, SW_RESTORE);
+      run_later(300, [main, then] {
+        screenshot_views_of(main, "restored");
+        then();
+      });
+    });
+  }
+
+  void focus_elsewhere_and_back(std::function<void()> then) {
+    HWND main = view_->parent();
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"QbFakeWebView2OtherProgram";
+    RegisterClassW(&wc);
+    HWND other = CreateWindowExW(0, wc.lpszClassName, L"Another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300,
+                                 200, nullptr, nullptr, wc.hInstance, nullptr);
+    SetForegroundWindow(other);
+    log_event("focus_elsewhere", {{"active", GetActiveWindow() == other}});
+    run_later(300, [main, other, then] {
+      log_event("focus_back", {{"window", window_name(main)}});
+      SetForegroundWindow(main);
+      run_later(300, [other, then] {
+        DestroyWindow(other);
+        then();
+      });
+    });
   }
 
   // An invoke, then a navigation of the page before its answer can come

@@ -16,11 +16,23 @@ namespace qb_fake {
 
 // QB_FAKE_WEBVIEW2_SCENARIO, read once:
 //   handover          (default) splash invokes finish_splash after its
-//                     check_admin answer; main invokes it once more after
-//                     splash is gone, then closes itself as a user would
+//                     check_admin answer (as in every scenario but
+//                     "silent"); main saves downloads, asks a question,
+//                     is minimised and restored, loses and regains the
+//                     focus, invokes finish_splash once more after splash
+//                     is gone, then closes itself as a user would
 //   silent            no page invokes finish_splash: the watchdog must act;
 //                     main closes itself once it has been shown and splash
 //                     is gone
+//   renderer-fails    main's page process exits, then after the reload
+//                     stops responding; main then closes
+//   browser-fails     the browser process exits under both views
+//   controller-fails  main's view cannot be made
+//   engine-refuses    one request object and one response cannot be made
+//   no-view22         a runtime without ICoreWebView2_22
+//   console-end       Ctrl+C in a console once main is up
+//   environment-denied / environment-other  the engine does not start:
+//                     access denied, or another failure
 //   no-runtime        the version query fails (no runtime installed)
 //   no-runtime-null   the version query succeeds with no version
 //   environment-fails the environment reports a failure to its handler

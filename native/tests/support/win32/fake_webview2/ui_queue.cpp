@@ -52,6 +52,8 @@ void start_ui_queue() {
   if (!queue_window) log_event("fake_error", {{"what", "no queue window"}, {"error", GetLastError()}});
 }
 
+bool ui_queue_started() { return queue_window != nullptr; }
+
 void run_later(unsigned delay_ms, std::function<void()> task) {
   UINT_PTR id;
   {

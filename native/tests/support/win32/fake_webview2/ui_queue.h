@@ -11,6 +11,9 @@ namespace qb_fake {
 // once.
 void start_ui_queue();
 
+// True once the queue's window exists.
+bool ui_queue_started();
+
 // Runs `task` on the UI thread after `delay_ms`, from its message loop.
 void run_later(unsigned delay_ms, std::function<void()> task);
 

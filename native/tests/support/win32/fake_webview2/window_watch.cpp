@@ -5,11 +5,14 @@
 #include <set>
 
 #include "com_support.h"
+#include "fake_browser.h"
+#include "ui_queue.h"
 
 namespace qb_fake {
 
 namespace {
 
+constexpr const wchar_t* kDialogClass = L"#32770";
 std::mutex watch_mutex;
 std::map<HWND, std::string> names;
 std::set<DWORD> hooked_threads;
@@ -43,7 +46,35 @@ bool is_top_level(HWND hwnd, const CREATESTRUCTW* cs) {
   if (cs->hwndParent == HWND_MESSAGE || cs->hwndParent == message_parent) return false;
   // Windows the system makes for every thread that has one.
   const std::wstring cls = class_of(hwnd);
-  return cls != L"IME" && cls != L"MSCTFIME UI" && cls.rfind(L"QbFakeWebView2", 0) != 0;
+  return cls != L"IME" && cls != L"MSCTFIME UI" && cls != kDialogClass && cls.rfind(L"QbFakeWebView2", 0) != 0;
+}
+
+// The names of the watched windows that are visible and lie above `box` in
+// the z-order: a user could not see or answer the box under them.
+json windows_above(HWND box) {
+  json above = json::array();
+  for (HWND w = GetWindow(box, GW_HWNDPREV); w; w = GetWindow(w, GW_HWNDPREV)) {
+    if (!IsWindowVisible(w)) continue;
+    if (auto name = name_of(w); !name.empty()) above.push_back(name);
+  }
+  return above;
+}
+
+// A message box of the host, as a user would meet it: what it says, whose
+// it is and whether anything of the host covers it; then the user presses
+// its first button (OK).
+void answer_message_box(HWND box) {
+  if (!IsWindow(box)) return;
+  wchar_t text[2048] = {};
+  GetDlgItemTextW(box, 0xFFFF, text, 2048);
+  HWND owner = GetWindow(box, GW_OWNER);
+  const LONG_PTR ex = GetWindowLongPtrW(box, GWL_EXSTYLE);
+  log_event("message_box", {{"text", to_utf8(text)},
+                            {"owner", owner ? name_of(owner) : std::string()},
+                            {"topmost", (ex & WS_EX_TOPMOST) != 0},
+                            {"visible", IsWindowVisible(box) != FALSE},
+                            {"above", windows_above(box)}});
+  PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
 }
 
 json rect_json(const RECT& r) { return json::array({r.left, r.top, r.right, r.bottom}); }
@@ -53,6 +84,11 @@ LRESULT CALLBACK cbt_hook(int code, WPARAM wparam, LPARAM lparam) {
     HWND hwnd = reinterpret_cast<HWND>(wparam);
     if (code == HCBT_CREATEWND) {
       const auto* cs = reinterpret_cast<CBT_CREATEWNDW*>(lparam)->lpcs;
+      if (class_of(hwnd) == kDialogClass && !(cs->style & WS_CHILD) && ui_queue_started()) {
+        // Looked at once it is up and running its own loop, which also
+        // runs the fake's queue.
+        run_later(300, [hwnd] { answer_message_box(hwnd); });
+      }
       if (is_top_level(hwnd, cs)) {
         std::string name;
         {
@@ -90,6 +126,10 @@ LRESULT CALLBACK call_ret_hook(int code, WPARAM wparam, LPARAM lparam) {
           json fields = window_facts(msg->hwnd);
           fields["window"] = name;
           log_event(shown ? "window_shown" : "window_hidden", std::move(fields));
+          // What the user sees a moment after the window appeared, once
+          // the host has done what it does on a show.
+          HWND shown_window = msg->hwnd;
+          if (shown && ui_queue_started()) run_later(250, [shown_window] { screenshot_views_of(shown_window, "shown"); });
         }
       }
     }
