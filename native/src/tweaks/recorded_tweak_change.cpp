@@ -60,13 +60,16 @@ Result<TweakOutcome> roll_back_history_row(const TweakWorkplace& place, std::str
   const auto tweak_lock = lock_tweak(tweak->id);
   Result<std::string> earlier = earlier_value(place.db, tweak->id, history_id);
   if (!earlier) return earlier.error();
-  Result<TweakOutcome> outcome = write_earlier_value(*place.machine.registry, *tweak, *earlier);
-  const HistoryEntry entry = history_entry(*place.machine.registry, *tweak, outcome, HistoryKind::RolledBack);
-  if (auto recorded = record_tweak_change(place.db, place.machine, place.console, *tweak, entry.outcome,
-                                          HistoryKind::RolledBack);
-      !recorded)
-    return recorded.error();
-  return outcome;
+  // The earlier value is read first, then written with its row as one
+  // step, as every recorded change is: no rollback without its row.
+  std::optional<Result<TweakOutcome>> outcome;
+  Result<void> recorded = change_with_history(place.db, place.machine, place.console, [&] {
+    Registry& registry = *place.machine.registry;
+    outcome = write_earlier_value(registry, *tweak, *earlier);
+    return std::vector<HistoryEntry>{history_entry(registry, *tweak, *outcome, HistoryKind::RolledBack)};
+  });
+  if (!recorded) return recorded.error();
+  return std::move(*outcome);
 }
 
 }  // namespace qb
