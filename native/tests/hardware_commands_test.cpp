@@ -184,10 +184,10 @@ TEST_F(ScanCommand, FollowsTheCatalogueAndThePowerPlan) {
   app_.ok("set_active_power_plan", {{"planGuid", kHighPerformance}});
   scan = app_.ok("scan_system");
   // "keyboard-reset" puts KeyboardDelay back after "keyboard-repeat-delay"
-  // changed it, so that one tweak always stays open.
-  ASSERT_EQ(scan["issues"].size(), 1u);
-  EXPECT_EQ(scan["issues"][0]["tweak_ids"], json::array({"keyboard-repeat-delay"}));
-  EXPECT_EQ(scan["score"], 99);
+  // changed it; neither is asked for (input settings are a person's
+  // choice), so nothing stays open.
+  EXPECT_EQ(scan["issues"], json::array());
+  EXPECT_EQ(scan["score"], 100);
   EXPECT_EQ(scan["summary"], "System is well optimized");
 }
 

@@ -43,9 +43,12 @@ TEST(MaintenanceCommands, StoppingAServiceChangesTheList) {
 TEST(MaintenanceCommands, ListsTheTasksThatAreNotWindowsOwn) {
   SimCommandApp app(seeded());
   const json tasks = app.ok("get_scheduled_tasks");
-  ASSERT_EQ(tasks.size(), 6u);
-  EXPECT_EQ(tasks[2].dump(),
-            R"({"Author":"NVIDIA Corporation","State":3,"TaskName":"NvDriverUpdateCheckDaily_{B2FE1952-0186-46C3-BAEC-A80AA35AC5B8}","TaskPath":"\\"})");
+  // Microsoft's own tasks outside \\Microsoft (Edge Update, OneDrive) are
+  // told by their author or publisher and left out too.
+  ASSERT_EQ(tasks.size(), 2u);
+  EXPECT_EQ(tasks[0].dump(),
+            R"({"Author":"NVIDIA Corporation","Publisher":"NVIDIA Corporation","State":3,"TaskName":"NvDriverUpdateCheckDaily_{B2FE1952-0186-46C3-BAEC-A80AA35AC5B8}","TaskPath":"\\"})");
+  EXPECT_EQ(tasks[1]["Publisher"], "NVIDIA Corporation");
 }
 
 TEST(MaintenanceCommands, ADisabledStartupEntryListsAsDisabled) {
