@@ -2,6 +2,7 @@ import { MotionConfig } from 'framer-motion';
 import { Suspense } from 'react';
 import { Navigate, Route, Routes } from 'react-router-dom';
 import ErrorBoundary from './components/ErrorBoundary';
+import QuestionHost from './components/kit/QuestionHost';
 import MainLayout from './components/layout/MainLayout';
 import SplashScreen from './components/SplashScreen';
 import LoadingFallback from './components/ui/LoadingFallback';
@@ -19,6 +20,9 @@ export default function App() {
   return (
     <MotionConfig reducedMotion={animations ? 'user' : 'always'}>
       {showSplash ? <SplashScreen onComplete={onSplashComplete} /> : <PageRoutes />}
+      {/* Beside the routes rather than inside one layout, so whatever the
+          window shows can ask. */}
+      <QuestionHost />
     </MotionConfig>
   );
 }

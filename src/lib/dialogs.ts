@@ -1,36 +1,92 @@
-// The one way a page asks the user something. Both questions are the
-// webview's own modal boxes (the desktop host keeps them); tests put their
-// own answers in with setDialogs. Only a plain true from the confirmation
-// runs an action: Cancel, closing the box or a broken dialog all say no.
+// The one way a page asks the user something. Questions are answered in the
+// page's own dialog (QuestionHost, mounted once in the app shell): the
+// webview's confirm and prompt boxes can open behind the window of an
+// elevated program, where a destructive action would wait unseen. Tests put
+// their own answers in with setDialogs. Only a plain true from the
+// confirmation runs an action: Cancel, Escape, closing the dialog or a
+// broken dialog all say no.
 
+// What answers the questions: `yesNo` a confirmation, `text` a question
+// with a text field (null for Cancel).
 export interface Dialogs {
-  confirm(text: string): boolean | Promise<boolean>;
-  prompt(text: string, defaultValue?: string): string | null | Promise<string | null>;
+  yesNo: (text: string) => boolean | Promise<boolean>;
+  text: (text: string, defaultValue?: string) => string | null | Promise<string | null>;
 }
 
-const webviewDialogs: Dialogs = {
-  confirm: (text) => window.confirm(text),
-  prompt: (text, defaultValue) => window.prompt(text, defaultValue),
+// One question waiting for the host. `answer` settles it (true/false for a
+// confirmation, the text or null for a prompt) and takes it off the queue.
+export interface Question {
+  id: number;
+  kind: 'confirm' | 'prompt';
+  text: string;
+  defaultValue: string;
+  answer(value: boolean | string | null): void;
+}
+
+// Questions are shown one at a time, in the order they were asked; the
+// first in the queue is the one on screen.
+let waiting: readonly Question[] = [];
+let nextId = 1;
+const listeners = new Set<() => void>();
+
+function changed(next: readonly Question[]) {
+  waiting = next;
+  for (const listener of listeners) listener();
+}
+
+function enqueue(kind: Question['kind'], text: string, defaultValue = ''): Promise<boolean | string | null> {
+  return new Promise((resolve) => {
+    const question: Question = {
+      id: nextId++,
+      kind,
+      text,
+      defaultValue,
+      answer(value) {
+        if (!waiting.includes(question)) return; // answered already
+        changed(waiting.filter((q) => q !== question));
+        resolve(value);
+      },
+    };
+    changed([...waiting, question]);
+  });
+}
+
+export function subscribeQuestions(listener: () => void): () => void {
+  listeners.add(listener);
+  return () => listeners.delete(listener);
+}
+
+export function currentQuestion(): Question | null {
+  return waiting[0] ?? null;
+}
+
+const pageDialogs: Dialogs = {
+  yesNo: async (text) => (await enqueue('confirm', text)) === true,
+  text: async (text, defaultValue) => {
+    const answer = await enqueue('prompt', text, defaultValue);
+    return typeof answer === 'string' ? answer : null;
+  },
 };
 
-let current: Dialogs = webviewDialogs;
+let current: Dialogs = pageDialogs;
 
 export function setDialogs(dialogs: Dialogs | null): void {
-  current = dialogs ?? webviewDialogs;
+  current = dialogs ?? pageDialogs;
 }
 
 export async function askConfirm(text: string): Promise<boolean> {
   try {
-    return (await current.confirm(text)) === true;
+    return (await current.yesNo(text)) === true;
   } catch {
     return false;
   }
 }
 
-// The typed text, or null when the user cancelled.
+// The typed text (empty when the field was left blank), or null when the
+// user cancelled.
 export async function askText(text: string, defaultValue?: string): Promise<string | null> {
   try {
-    const answer = await current.prompt(text, defaultValue);
+    const answer = await current.text(text, defaultValue);
     return typeof answer === 'string' ? answer : null;
   } catch {
     return null;

@@ -152,13 +152,14 @@ export async function openPage(app, context, route, { waitFor } = {}) {
   const dialogs = [];
   const pageErrors = [];
   page.on('pageerror', (err) => pageErrors.push(String(err?.stack ?? err)));
+  // Every question is the page's own dialog: an engine box can open behind
+  // the window of an elevated program, so one opening fails the page.
+  const engineDialogs = [];
   page.on('dialog', async (dialog) => {
-    dialogs.push({ type: dialog.type(), message: dialog.message() });
-    const answer = dialogAnswers.length > 0 ? dialogAnswers.shift() : null;
-    if (answer === true) await dialog.accept();
-    else if (typeof answer === 'string') await dialog.accept(answer);
-    else await dialog.dismiss();
+    engineDialogs.push({ type: dialog.type(), message: dialog.message() });
+    await dialog.dismiss();
   });
+  const questions = watchQuestions(page, dialogAnswers, dialogs);
   await page.route('**/invoke', async (r) => {
     const sent = r.request().postDataJSON();
     commands.push({ cmd: sent.cmd, args: sent.args ?? {}, at: Date.now() });
@@ -179,7 +180,9 @@ export async function openPage(app, context, route, { waitFor } = {}) {
     failCommand: (cmd, text) => failures.set(cmd, text),
     restoreCommand: (cmd) => failures.delete(cmd),
     // Answers for the next questions: true = OK, a text = typed and OK,
-    // false or null = Cancel. Unanswered questions are cancelled.
+    // false or null = Cancel; a function is called with the open dialog
+    // (a locator) and its result is the answer. Unanswered questions are
+    // cancelled.
     answerDialogs: (...answers) => dialogAnswers.push(...answers),
     async navigate(label) {
       await page.getByRole('navigation', { name: 'Main navigation' }).getByRole('link', { name: label, exact: true }).click();
@@ -217,15 +220,57 @@ export async function openPage(app, context, route, { waitFor } = {}) {
     // Fails the test on an uncaught page error or the error screen.
     async assertHealthy() {
       assert.deepEqual(pageErrors, [], 'the page threw');
+      assert.deepEqual(engineDialogs, [], "the page opened the engine's own dialog box");
+      assert.deepEqual(questions.failures, [], 'answering a question failed');
       const crashed = await page.getByText('Something went wrong').count();
       assert.equal(crashed, 0, 'the page shows the error screen');
     },
     async close() {
       await view.assertHealthy();
       await page.close();
+      await questions.done;
     },
   };
   return view;
+}
+
+// Answers the page's questions (its in-page question dialog) from
+// `answers` as they open, one at a time, and records each as
+// { type: 'confirm' | 'prompt', message } in `asked`. Runs until the page
+// closes.
+function watchQuestions(page, answers, asked) {
+  const failures = [];
+  const open = page.locator('[data-testid="question-dialog"]');
+  const done = (async () => {
+    while (!page.isClosed()) {
+      // Short waits, over and over: one long wait polls ever more slowly,
+      // and a question would sit open for up to a second.
+      try {
+        await open.waitFor({ timeout: 250 });
+      } catch {
+        continue; // none yet, or the page closed
+      }
+      try {
+        const dialog = open.first();
+        const id = await dialog.getAttribute('data-question-id');
+        const type = await dialog.getAttribute('data-kind');
+        const message = await dialog.getByTestId('question-text').textContent();
+        asked.push({ type, message });
+        let answer = answers.length > 0 ? answers.shift() : null;
+        if (typeof answer === 'function') answer = await answer(dialog);
+        if (typeof answer === 'string') await dialog.getByRole('textbox').fill(answer);
+        const button = answer === true || typeof answer === 'string' ? 'OK' : 'Cancel';
+        await dialog.getByRole('button', { name: button, exact: true }).click();
+        // The next question may take its place straight away.
+        await page.locator(`[data-testid="question-dialog"][data-question-id="${id}"]`).waitFor({ state: 'detached' });
+      } catch (err) {
+        if (page.isClosed()) return;
+        failures.push(String(err?.stack ?? err));
+        return;
+      }
+    }
+  })();
+  return { done, failures };
 }
 
 // One registry value of the simulated PC as text ("NotSet" when absent),

@@ -26,7 +26,12 @@ describe('restore centre', () => {
     await view.screenshot('restore-centre');
 
     const rollback = page.getByRole('button', { name: 'Rollback Reduce Menu Show Delay' });
-    view.answerDialogs(false);
+    // Cancelled: nothing is sent. The question is the page's own dialog,
+    // kept on a screenshot while it is open.
+    view.answerDialogs(async () => {
+      await view.screenshot('restore-centre-rollback-question');
+      return false;
+    });
     await rollback.click();
     await page.waitForTimeout(300);
     assert.deepEqual(view.dialogs.map((d) => d.message), ['Roll "Reduce Menu Show Delay" back to the value it had before this change (400)?']);

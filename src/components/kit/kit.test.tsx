@@ -22,16 +22,16 @@ describe('questions', () => {
     ['yes', false],
     [undefined, false],
   ])('a confirmation answered %j runs the action: %j', async (answer, runs) => {
-    setDialogs({ confirm: () => answer as boolean, prompt: () => null });
+    setDialogs({ yesNo: () => answer as boolean, text: () => null });
     expect(await askConfirm('Delete?')).toBe(runs);
   });
 
   it('a broken dialog counts as Cancel, and a cancelled prompt as no text', async () => {
     setDialogs({
-      confirm: () => {
+      yesNo: () => {
         throw new Error('no dialogs here');
       },
-      prompt: () => null,
+      text: () => null,
     });
     expect(await askConfirm('Delete?')).toBe(false);
     expect(await askText('Name?')).toBeNull();
@@ -60,7 +60,7 @@ describe('a guarded action', () => {
     resetAppStore();
     fakeBridge.answer('clear_optimisation_history', 3);
     const asked: string[] = [];
-    setDialogs({ confirm: (t) => (asked.push(t), answer), prompt: () => null });
+    setDialogs({ yesNo: (t) => (asked.push(t), answer), text: () => null });
     render(<Guarded />);
     fireEvent.click(screen.getByText('Clear'));
     await waitFor(() => expect(asked).toEqual(['Clear the whole optimisation history?']));

@@ -53,8 +53,8 @@ export async function renderPage(route: string, options: RenderPageOptions = {})
   if (options.store) useAppStore.setState(options.store);
   const asked = { confirm: [] as string[], prompt: [] as string[] };
   setDialogs({
-    confirm: answerer(options.dialogs?.confirm, false, asked.confirm),
-    prompt: answerer(options.dialogs?.prompt, null, asked.prompt),
+    yesNo: answerer(options.dialogs?.confirm, false, asked.confirm),
+    text: answerer(options.dialogs?.prompt, null, asked.prompt),
   });
   if (options.fakeTimers !== false) vi.useFakeTimers({ shouldAdvanceTime: true });
 
