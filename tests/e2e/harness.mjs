@@ -190,9 +190,18 @@ export async function openPage(app, context, route, { waitFor } = {}) {
     // The notification list as the top bar shows it, newest first.
     async notifications() {
       const bell = page.getByRole('button', { name: /^Notifications/ });
-      await bell.click();
       const list = page.getByRole('region', { name: 'Notification list' });
-      await list.waitFor();
+      // A question that opens meanwhile takes the focus, and the list closes
+      // with it: open it again rather than wait for a list that is gone.
+      for (let tries = 1; ; tries += 1) {
+        await bell.click();
+        try {
+          await list.waitFor({ timeout: 3000 });
+          break;
+        } catch (err) {
+          if (tries === 5) throw err;
+        }
+      }
       const rows = await list.getByTestId('notification').evaluateAll((items) =>
         items.map((li) => ({
           type: li.getAttribute('data-type'),

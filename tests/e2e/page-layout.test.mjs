@@ -222,19 +222,21 @@ describe('controls in a row of cards', () => {
   it('line up: the Gaming overview switches and the Advanced tweaks buttons', async () => {
     const view = await open('/gaming-optimisation');
     const { page } = view;
-    await page.getByTestId('game-mode-control').getByRole('switch').waitFor();
+    // Game Mode can only be turned on, so its control is a button; the
+    // other cards carry switches.
+    await page.getByTestId('game-mode-control').locator('[data-tweak-row] button').waitFor();
     await atEverySize(view, async (where) => {
       const rows = await page.evaluate(() => {
         const byTop = new Map();
         for (const card of document.querySelectorAll('[data-testid^="feature-"]')) {
           const top = Math.round(card.getBoundingClientRect().top);
-          const sw = card.querySelector('[role="switch"]');
-          byTop.set(top, [...(byTop.get(top) ?? []), Math.round(sw.getBoundingClientRect().top)]);
+          const control = card.querySelector('[role="switch"], [data-tweak-row] button');
+          byTop.set(top, [...(byTop.get(top) ?? []), Math.round(control.getBoundingClientRect().bottom)]);
         }
         return [...byTop.values()];
       });
       assert.ok(rows.some((r) => r.length > 1), `${where}: ${JSON.stringify(rows)}`);
-      for (const tops of rows) assert.equal(new Set(tops).size, 1, `${where}: switches at ${tops}`);
+      for (const ends of rows) assert.equal(new Set(ends).size, 1, `${where}: controls end at ${ends}`);
       await view.screenshot(`layout-gaming-overview-${where}`);
     });
 

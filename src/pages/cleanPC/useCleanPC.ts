@@ -123,15 +123,16 @@ export function useCleanPC() {
     startupBusy.run(startupKey(app), async () => {
       const enable = !app.enabled;
       const same = (a: StartupApp) => startupKey(a) === startupKey(app);
-      setStartupApps((list) => list.map((a) => (same(a) ? { ...a, enabled: enable } : a)));
+      // The row keeps what was read until Windows has taken the change (the
+      // switch is busy meanwhile), then the list is read again.
       try {
         await api.manageStartupApp(app.name, enable, app.location);
+        setStartupApps((list) => list.map((a) => (same(a) ? { ...a, enabled: enable } : a)));
         notify.success(
           enable ? 'Startup App Enabled' : 'Startup App Disabled',
           `${app.name} will ${enable ? '' : 'no longer '}start with Windows.`,
         );
       } catch (err) {
-        setStartupApps((list) => list.map((a) => (same(a) ? { ...a, enabled: app.enabled } : a)));
         notify.error('Startup App Change Failed', errorText(err));
       }
       // What the registry holds now, whether the change went through or not.
