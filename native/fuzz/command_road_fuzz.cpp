@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (count->fetch_add(1) != 0) __builtin_trap();
     answered->set_value(outcome);
   };
-  qb::handle_page_invoke(r.context, *r.dispatcher, "main", std::move(inv));
+  qb::handle_page_invoke(r.context, r.dispatcher->road(), "main", std::move(inv));
   answer.get();
   return 0;
 }

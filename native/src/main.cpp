@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
   qb::SetupOptions options;
   options.open_machine = qb::open_default_machine;
   qb::ProgramSetup setup(app, options);
+  const qb::CommandRoad commands = qb::program_command_road(app);
 #ifdef QB_DESKTOP_HOST
   if (!program->serve && qb::display_present()) {
     auto context = qb::build_context_on_own_thread(qb::embedded_assets());
@@ -47,7 +48,7 @@ int main(int argc, char** argv) {
       std::cerr << context.error_text() << std::endl;
       return 101;
     }
-    return qb::run_desktop(app, *context, setup.step());
+    return qb::run_desktop(app, *context, commands, setup.step());
   }
 #endif
 #ifdef QB_WINDOWS_DESKTOP_HOST
@@ -60,7 +61,7 @@ int main(int argc, char** argv) {
       std::cerr << context.error_text() << std::endl;
       return 101;
     }
-    return qb::run_windows_desktop(app, *context, setup.step(), desktop);
+    return qb::run_windows_desktop(app, *context, commands, setup.step(), desktop);
   }
 #endif
   if (auto done = setup.run(qb::make_headless_window_host()); !done) {
@@ -68,7 +69,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  if (program->serve) return qb::serve_until_end_request(app, program->port);
+  if (program->serve) return qb::serve_until_end_request(app, commands, program->port);
 
   qb::wait_for_end_request();
   return 0;

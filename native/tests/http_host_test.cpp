@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "commands/dispatcher.h"
 #include "shell/http/http_host.h"
 #include "shell/http/loopback_checks.h"
 #include "support/asset_fixture.h"
@@ -24,7 +25,7 @@ class HttpHostTest : public ::testing::Test {
     });
     HttpHostOptions options;
     options.token = kToken;
-    host_ = std::make_unique<HttpHost>(context_, dispatcher_, options);
+    host_ = std::make_unique<HttpHost>(context_, dispatcher_.road(), options);
     auto port = host_->start();
     ASSERT_TRUE(port.ok()) << port.error_text();
     port_ = *port;
@@ -383,16 +384,16 @@ TEST(HttpHostStart, NeedsATokenAndAFreePort) {
   AppContext context = generated_context(AssetTable{});
   CommandTable table;
   Dispatcher dispatcher(std::make_shared<App>(), table);
-  HttpHost tokenless(context, dispatcher, HttpHostOptions{});
+  HttpHost tokenless(context, dispatcher.road(), HttpHostOptions{});
   EXPECT_FALSE(tokenless.start().ok());
 
   HttpHostOptions options;
   options.token = kToken;
-  HttpHost first(context, dispatcher, options);
+  HttpHost first(context, dispatcher.road(), options);
   auto port = first.start();
   ASSERT_TRUE(port.ok());
   options.port = *port;
-  HttpHost second(context, dispatcher, options);
+  HttpHost second(context, dispatcher.road(), options);
   auto taken = second.start();
   ASSERT_FALSE(taken.ok());
   // The system's reason follows the port.

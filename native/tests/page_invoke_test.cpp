@@ -3,6 +3,7 @@
 #include <atomic>
 #include <future>
 
+#include "commands/dispatcher.h"
 #include "shell/page_invoke.h"
 
 namespace qb {
@@ -33,7 +34,7 @@ struct Harness {
     inv.command = command;
     inv.payload = std::move(args);
     inv.respond = [promise](const InvokeOutcome& o) { promise->set_value(o); };
-    handle_page_invoke(context, dispatcher, window, std::move(inv));
+    handle_page_invoke(context, dispatcher.road(), window, std::move(inv));
     return future.get();
   }
 };

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/dispatcher.h"
 #include "shell/page_bridge_script.h"
 #include "shell/page_message_road.h"
 
@@ -32,7 +33,7 @@ struct Road {
     auto promise = std::make_shared<std::promise<PageAnswer>>();
     auto future = promise->get_future();
     const PageMessageFate fate = receive_page_message(
-        context, dispatcher, origin, PageMessageSender{"main", url, document}, text,
+        context, dispatcher.road(), origin, PageMessageSender{"main", url, document}, text,
         [promise](PageAnswer a) { promise->set_value(std::move(a)); },
         [this](const std::string& line) { lines.push_back(line); });
     if (fate != PageMessageFate::dispatched) return {fate, std::nullopt};

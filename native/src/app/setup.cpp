@@ -5,6 +5,8 @@
 #include <system_error>
 
 #include "app/ai_init_task.h"
+#include "commands/command_table.h"
+#include "commands/dispatcher.h"
 #include "database/migrations.h"
 #include "platform/app_data_folder.h"
 #include "platform/program_location.h"
@@ -20,6 +22,8 @@ std::filesystem::path resolve_data_dir(const std::string& identifier) {
 }
 
 std::filesystem::path resolve_resource_dir() { return running_program_folder().value_or(std::filesystem::path()); }
+
+CommandRoad program_command_road(const AppHandle& app) { return make_command_road(app, command_table()); }
 
 std::string setup_failure_text(const std::string& error) {
   return "Failed to setup app: error encountered during setup hook: " + error;

@@ -9,6 +9,7 @@
 #include "shell/window_handover.h"
 #include "shell/window_host.h"
 #include "state/app.h"
+#include "state/invocation.h"
 #include "util/result.h"
 
 namespace qb {
@@ -38,6 +39,10 @@ std::filesystem::path resolve_resource_dir();
 // Fills app.state and app.windows. The first failing step's display text
 // is the error.
 Result<void> setup_app(const AppHandle& app, const SetupOptions& options);
+
+// The one road to the command table, over the program's one dispatcher:
+// whichever host runs hands its pages' invokes to it.
+CommandRoad program_command_road(const AppHandle& app);
 
 // The fatal report of a failed setup.
 std::string setup_failure_text(const std::string& error);

@@ -4,17 +4,12 @@
 #include <memory>
 
 #include "commands/invalid_args.h"
-#include "util/json_reader.h"
 #include "util/name_text.h"
 #include "util/runtime.h"
 
 namespace qb {
 
 std::string command_not_found_text(const std::string& name) { return "Command " + echoed_name(name) + " not found"; }
-
-std::string arguments_too_deep_text(const std::string& name) {
-  return "invalid args for command `" + echoed_name(name) + "`: " + json_too_deep_text();
-}
 
 bool Dispatcher::invoke_handler(Invocation& invocation) {
   const CommandBody* body = table_.find(invocation.command);
@@ -44,6 +39,11 @@ bool Dispatcher::invoke_handler(Invocation& invocation) {
 void Dispatcher::dispatch(Invocation invocation) {
   if (invoke_handler(invocation)) return;
   if (invocation.respond) invocation.respond(InvokeOutcome{false, command_not_found_text(invocation.command)});
+}
+
+CommandRoad make_command_road(AppHandle app, const CommandTable& table) {
+  auto dispatcher = std::make_shared<Dispatcher>(std::move(app), table);
+  return [dispatcher](Invocation invocation) { dispatcher->dispatch(std::move(invocation)); };
 }
 
 InvokeOutcome invoke_and_wait(Dispatcher& dispatcher, const std::string& command, json payload) {

@@ -7,31 +7,12 @@
 
 #include "commands/command_table.h"
 #include "state/app.h"
+#include "state/invocation.h"
 #include "util/json_text.h"
 
 namespace qb {
 
-// How a command answered: a JSON text on success, the bare error text on
-// failure.
-struct InvokeOutcome {
-  bool ok = false;
-  std::string text;
-};
-
-struct Invocation {
-  std::string command;
-  json payload = json::object();
-  // The page sent raw bytes instead of a JSON object.
-  bool bytes_payload = false;
-  // Called exactly once, from the thread on which the task ends.
-  std::function<void(const InvokeOutcome&)> respond;
-};
-
 std::string command_not_found_text(const std::string& name);
-
-// The refusal of a call whose arguments nest deeper than kMaxJsonDepth; such
-// a call never reaches its command.
-std::string arguments_too_deep_text(const std::string& name);
 
 class Dispatcher {
  public:
@@ -45,10 +26,19 @@ class Dispatcher {
   // name it did not take.
   void dispatch(Invocation invocation);
 
+  // dispatch() as the hosts take it. The dispatcher must outlive the road.
+  CommandRoad road() {
+    return [this](Invocation invocation) { dispatch(std::move(invocation)); };
+  }
+
  private:
   AppHandle app_;
   const CommandTable& table_;
 };
+
+// The road over a dispatcher of its own, which lives as long as the road
+// (or a copy of it) does: what the wiring hands to the window hosts.
+CommandRoad make_command_road(AppHandle app, const CommandTable& table);
 
 // Dispatches and waits for the answer; for tools and tests.
 InvokeOutcome invoke_and_wait(Dispatcher& dispatcher, const std::string& command, json payload = json::object());

@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "commands/dispatcher.h"
+#include "state/invocation.h"
+#include "util/result.h"
 
 namespace qb {
 

@@ -4,7 +4,7 @@
 
 namespace qb {
 
-void handle_page_invoke(const AppContext& context, Dispatcher& dispatcher, const std::string& window_label,
+void handle_page_invoke(const AppContext& context, const CommandRoad& commands, const std::string& window_label,
                         Invocation inv) {
   // The program's own commands carry no permission manifest and go straight
   // to the dispatcher, which refuses unknown names itself.
@@ -13,7 +13,7 @@ void handle_page_invoke(const AppContext& context, Dispatcher& dispatcher, const
     if (inv.respond) inv.respond(InvokeOutcome{false, command_not_allowed_text(inv.command)});
     return;
   }
-  dispatcher.dispatch(std::move(inv));
+  commands(std::move(inv));
 }
 
 }  // namespace qb

@@ -5,12 +5,12 @@
 // page's call, or the bare error text that rejects it.
 #include <string>
 
-#include "commands/dispatcher.h"
+#include "state/invocation.h"
 #include "shell/app_context.h"
 
 namespace qb {
 
-void handle_page_invoke(const AppContext& context, Dispatcher& dispatcher, const std::string& window_label,
+void handle_page_invoke(const AppContext& context, const CommandRoad& commands, const std::string& window_label,
                         Invocation inv);
 
 }  // namespace qb

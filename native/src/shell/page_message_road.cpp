@@ -8,7 +8,7 @@
 
 namespace qb {
 
-PageMessageFate receive_page_message(const AppContext& context, Dispatcher& dispatcher, const AppOrigin& origin,
+PageMessageFate receive_page_message(const AppContext& context, const CommandRoad& commands, const AppOrigin& origin,
                                      const PageMessageSender& sender, std::string_view text,
                                      std::function<void(PageAnswer)> answer,
                                      const std::function<void(const std::string&)>& trace) {
@@ -44,8 +44,30 @@ PageMessageFate receive_page_message(const AppContext& context, Dispatcher& disp
     inv.respond(InvokeOutcome{false, arguments_too_deep_text(inv.command)});
     return PageMessageFate::dispatched;
   }
-  handle_page_invoke(context, dispatcher, sender.window_label, std::move(inv));
+  handle_page_invoke(context, commands, sender.window_label, std::move(inv));
   return PageMessageFate::dispatched;
+}
+
+void receive_page_message_after_start(StartGate& gate, const AppContext& context, CommandRoad commands,
+                                      const AppOrigin& origin, PageMessageSender sender, std::string text,
+                                      std::function<void(PageAnswer)> answer,
+                                      std::function<void(const std::string&)> trace) {
+  auto refuse = [&origin, &sender, &text, &answer] {
+    if (!is_app_origin_url(sender.document_url, origin)) return;
+    auto message = parse_page_message(text);
+    if (!message) return;
+    PageAnswer done;
+    done.document_number = sender.document_number;
+    done.document_token = message->document;
+    done.id = message->id;
+    done.command = message->command;
+    done.outcome = InvokeOutcome{false, kTooManyEarlyCallsText};
+    answer(std::move(done));
+  };
+  auto go = [&context, commands, origin, sender, text, answer, trace] {
+    (void)receive_page_message(context, commands, origin, sender, text, answer, trace);
+  };
+  gate.pass(std::move(go), refuse);
 }
 
 }  // namespace qb

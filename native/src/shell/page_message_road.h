@@ -9,9 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "commands/dispatcher.h"
+#include "state/invocation.h"
 #include "shell/app_context.h"
 #include "shell/desktop_origin.h"
+#include "shell/start_gate.h"
 
 namespace qb {
 
@@ -43,9 +44,19 @@ enum class PageMessageFate {
 
 // Runs on the UI thread. `answer` is called exactly once for a dispatched
 // message, on whatever thread finished the command. `trace` may be empty.
-PageMessageFate receive_page_message(const AppContext& context, Dispatcher& dispatcher, const AppOrigin& origin,
+PageMessageFate receive_page_message(const AppContext& context, const CommandRoad& commands, const AppOrigin& origin,
                                      const PageMessageSender& sender, std::string_view text,
                                      std::function<void(PageAnswer)> answer,
                                      const std::function<void(const std::string&)>& trace);
+
+// The same road behind the start gate: the message waits at `gate` while
+// the program's setup runs and takes the road above once it has ended. One
+// that finds too many already waiting is answered kTooManyEarlyCallsText at
+// once (a foreign or unreadable one, as ever, not at all). UI thread only;
+// `context` must outlive the gate's queue.
+void receive_page_message_after_start(StartGate& gate, const AppContext& context, CommandRoad commands,
+                                      const AppOrigin& origin, PageMessageSender sender, std::string text,
+                                      std::function<void(PageAnswer)> answer,
+                                      std::function<void(const std::string&)> trace);
 
 }  // namespace qb

@@ -58,9 +58,9 @@ bool ends_with_html(const std::string& key) {
 
 }  // namespace
 
-HttpHost::HttpHost(const AppContext& context, Dispatcher& dispatcher, HttpHostOptions options)
+HttpHost::HttpHost(const AppContext& context, CommandRoad commands, HttpHostOptions options)
     : context_(context),
-      dispatcher_(dispatcher),
+      commands_(std::move(commands)),
       options_(std::move(options)),
       bridge_script_(page_bridge_script(bridge_values(options_))),
       bridge_src_(std::string(kBridgeScriptPath) + "?v=" + fnv1a_hex(bridge_script_)),
@@ -186,7 +186,7 @@ void HttpHost::invoke(const HttpRequest& request, HttpReply reply) {
     res.body = outcome.text;
     reply.send(std::move(res));
   };
-  handle_page_invoke(context_, dispatcher_, options_.window_label, std::move(inv));
+  handle_page_invoke(context_, commands_, options_.window_label, std::move(inv));
 }
 
 }  // namespace qb

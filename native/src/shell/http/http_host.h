@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "commands/dispatcher.h"
+#include "state/invocation.h"
 #include "shell/app_context.h"
 #include "shell/http/answer_worker.h"
 #include "shell/http/loopback_server.h"
@@ -35,8 +35,8 @@ inline constexpr std::string_view kBridgeScriptPath = "/__quillbright/bridge.js"
 
 class HttpHost {
  public:
-  // `context` and `dispatcher` must outlive the host.
-  HttpHost(const AppContext& context, Dispatcher& dispatcher, HttpHostOptions options);
+  // `context` must outlive the host. Invokes go to `commands`.
+  HttpHost(const AppContext& context, CommandRoad commands, HttpHostOptions options);
   ~HttpHost();
   HttpHost(const HttpHost&) = delete;
   HttpHost& operator=(const HttpHost&) = delete;
@@ -58,7 +58,7 @@ class HttpHost {
   void invoke(const HttpRequest& request, HttpReply reply);
 
   const AppContext& context_;
-  Dispatcher& dispatcher_;
+  CommandRoad commands_;
   HttpHostOptions options_;
   // The bridge never changes while the host runs (its values are fixed at
   // construction), so it is made once and the page names it by a version

@@ -2,17 +2,14 @@
 
 #include <iostream>
 
-#include "commands/command_table.h"
-#include "commands/dispatcher.h"
 #include "platform/end_request.h"
 #include "shell/app_context.h"
 #include "shell/http/http_host.h"
 
 namespace qb {
 
-int serve_until_end_request(const AppHandle& app, int port) {
+int serve_until_end_request(const AppHandle& app, const CommandRoad& commands, int port) {
   const AppContext context = generated_context(embedded_assets());
-  Dispatcher dispatcher(app, command_table());
 
   auto token = make_loopback_token();
   if (!token) {
@@ -22,7 +19,7 @@ int serve_until_end_request(const AppHandle& app, int port) {
   HttpHostOptions options;
   options.port = port;
   options.token = *token;
-  HttpHost host(context, dispatcher, options);
+  HttpHost host(context, commands, options);
   if (auto started = host.start(); !started) {
     app->console->err(started.error_text());
     return 1;

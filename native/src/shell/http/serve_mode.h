@@ -2,12 +2,13 @@
 // `quillbright --serve`: the loopback host in place of the windows, until the
 // process is asked to end.
 #include "state/app.h"
+#include "state/invocation.h"
 
 namespace qb {
 
 // REQUIRES: setup_app has run on `app`, and catch_end_requests ran before
-// any thread started. Prints the address to open, serves until the program
-// is asked to end, then stops. Answers the process exit code.
-int serve_until_end_request(const AppHandle& app, int port);
+// any thread started. Prints the address to open, serves `commands` until
+// the program is asked to end, then stops. Answers the process exit code.
+int serve_until_end_request(const AppHandle& app, const CommandRoad& commands, int port);
 
 }  // namespace qb

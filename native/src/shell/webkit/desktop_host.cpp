@@ -8,8 +8,8 @@
 #include <string>
 #include <thread>
 
-#include "commands/dispatcher.h"
 #include "shell/desktop_origin.h"
+#include "shell/start_sequence.h"
 #include "shell/webkit/app_scheme.h"
 #include "shell/webkit/download_saver.h"
 #include "shell/webkit/gtk_ui_thread.h"
@@ -55,42 +55,73 @@ gboolean quit_loop(gpointer) {
   return G_SOURCE_REMOVE;
 }
 
-// Calls that may wait for the setup, per program run: far more than the
-// pages' start-up sequences send, far less than memory would mind.
-constexpr size_t kMaxEarlyCalls = 256;
+// The windows of the context on WebKitGTK, as the start asks for them.
+class GtkStartEngine : public StartEngine {
+ public:
+  GtkStartEngine(const AppHandle& app, const AppContext& context, WebKitWebContext* web, WebCompositing compositing,
+                 WindowTrace trace, std::shared_ptr<GtkUiThread> ui, std::shared_ptr<GtkWindowHost> host,
+                 CommandRoad commands, StartGate& gate, int& exit_code)
+      : app_(app), context_(context), web_(web), compositing_(compositing), trace_(std::move(trace)),
+        ui_(std::move(ui)), host_(std::move(host)), commands_(std::move(commands)), gate_(gate),
+        exit_code_(exit_code), windows_(context.windows.size()) {}
 
-// How long the rest of the start waits for the splash to draw its first
-// frame: a page that never says so must not hold the program back.
-constexpr guint kFirstFrameLimitMs = 1500;
-
-// The work that follows the splash's first frame, started once by
-// whichever comes first, that frame or the time limit.
-struct AfterFirstFrame {
-  // Told why it runs: "first frame", "time limit" or "no splash".
-  std::function<void(const char* why)> run;
-  guint timer = 0;
-
-  void fire(const char* why) {
-    if (timer) {
-      g_source_remove(timer);
-      timer = 0;
+  bool open_shown_windows(std::function<void()> first_frame) override {
+    bool any_visible = false;
+    for (size_t i = 0; i < context_.windows.size(); ++i) {
+      const WindowDefinition& definition = context_.windows[i];
+      if (!definition.visible) continue;
+      open_window(i);
+      if (!any_visible) windows_[i]->when_first_frame(first_frame);
+      any_visible = true;
+      windows_[i]->load(app_page_url(definition.url));
+      (void)windows_[i]->show();
     }
-    if (auto once = std::move(run)) {
-      run = nullptr;
-      once(why);
+    return any_visible;
+  }
+
+  void open_hidden_windows() override {
+    for (size_t i = 0; i < context_.windows.size(); ++i) {
+      if (context_.windows[i].visible) continue;
+      open_window(i);
+      // Drawn offscreen at its own size until it is first shown.
+      windows_[i]->draw_while_hidden();
+      windows_[i]->load(app_page_url(context_.windows[i].url));
     }
   }
-  static gboolean on_limit(gpointer self) {
-    auto* me = static_cast<AfterFirstFrame*>(self);
-    me->timer = 0;
-    me->fire("time limit");
-    return G_SOURCE_REMOVE;
+
+  void end_with_setup_failure(const std::string& report) override {
+    app_->console->err(report);
+    exit_code_ = 1;
+    gtk_main_quit();
   }
+
+ private:
+  void open_window(size_t i) {
+    auto host = host_;
+    auto window = std::make_shared<WebWindow>(context_.windows[i], web_, compositing_, trace_,
+                                              [host](WebWindow&) { host->window_closed(); });
+    auto channel = std::make_shared<InvokeChannel>(window, context_, commands_, ui_, gate_, trace_);
+    channel->install();
+    host_->add(window, channel);
+    windows_[i] = window;
+  }
+
+  AppHandle app_;
+  const AppContext& context_;
+  WebKitWebContext* web_;
+  WebCompositing compositing_;
+  WindowTrace trace_;
+  std::shared_ptr<GtkUiThread> ui_;
+  std::shared_ptr<GtkWindowHost> host_;
+  CommandRoad commands_;
+  StartGate& gate_;
+  int& exit_code_;
+  std::vector<std::shared_ptr<WebWindow>> windows_;
 };
 
 }  // namespace
 
-int run_desktop(const AppHandle& app, const AppContext& context, const SetupStep& setup) {
+int run_desktop(const AppHandle& app, const AppContext& context, const CommandRoad& commands, const SetupStep& setup) {
   // The loop ends on SIGINT and SIGTERM through GLib's own handlers, which
   // only run while the signals are not blocked.
   sigset_t ending;
@@ -129,80 +160,19 @@ int run_desktop(const AppHandle& app, const AppContext& context, const SetupStep
   WebKitWebContext* web = make_web_context(app->data_dir);
   register_app_scheme(web, context);
   save_downloads_to_user_folder(web, trace);
-  Dispatcher dispatcher(app, command_table());
-  auto gate = std::make_shared<StartGate>(kMaxEarlyCalls);
-
-  // The splash alone is on the critical path: its window and page start
-  // first, before the hidden window is even created. Setup and the hidden
-  // window's page wait until the splash has drawn, so they do not compete
-  // with its first frame for the CPU; calls the pages make meanwhile wait
-  // at the gate until the state exists. Both windows still exist before
-  // setup runs, as the setup and the watchdog expect.
-  std::vector<std::shared_ptr<WebWindow>> windows(context.windows.size());
-  auto open_window = [&](size_t i) {
-    auto window = std::make_shared<WebWindow>(context.windows[i], web, compositing, trace,
-                                              [host](WebWindow&) { host->window_closed(); });
-    auto channel = std::make_shared<InvokeChannel>(window, context, dispatcher, ui, gate, trace);
-    channel->install();
-    host->add(window, channel);
-    windows[i] = window;
-  };
 
   int exit_code = 0;
-  std::thread setup_thread;
-  AfterFirstFrame rest;
-  rest.run = [&](const char* why) {
-    if (trace) trace(std::string("setup starting: ") + why);
-    // Setup on a thread of its own keeps this loop drawing the splash
-    // while the database opens and the first readings are taken.
-    setup_thread = std::thread([app, setup, host, ui, gate, trace, &exit_code] {
-      auto done = setup(host);
-      ui->post([app, gate, trace, done, &exit_code] {
-        if (done) {
-          if (trace) trace("setup finished");
-          gate->open();
-          return;
-        }
-        app->console->err(done.error_text());
-        exit_code = 1;
-        gtk_main_quit();
-      });
-    });
-    for (size_t i = 0; i < windows.size(); ++i) {
-      if (!context.windows[i].visible) windows[i]->load(app_page_url(context.windows[i].url));
-    }
-  };
-
-  bool any_visible = false;
-  for (size_t i = 0; i < context.windows.size(); ++i) {
-    const WindowDefinition& definition = context.windows[i];
-    if (!definition.visible) continue;
-    open_window(i);
-    if (!any_visible) windows[i]->when_first_frame([&rest] { rest.fire("first frame"); });
-    any_visible = true;
-    windows[i]->load(app_page_url(definition.url));
-    (void)windows[i]->show();
-  }
-  // "main" is drawn offscreen at its own size until it is first shown.
-  for (size_t i = 0; i < context.windows.size(); ++i) {
-    if (context.windows[i].visible) continue;
-    open_window(i);
-    windows[i]->draw_while_hidden();
-  }
-  if (any_visible) {
-    rest.timer = g_timeout_add(kFirstFrameLimitMs, AfterFirstFrame::on_limit, &rest);
-  } else {
-    rest.fire("no splash");
-  }
+  StartOptions start;
+  start.trace = trace;
+  StartSequence sequence(ui, host, setup, start);
+  GtkStartEngine engine(app, context, web, compositing, trace, ui, host, commands, sequence.gate(), exit_code);
+  sequence.begin(engine);
 
   g_unix_signal_add(SIGINT, quit_loop, nullptr);
   g_unix_signal_add(SIGTERM, quit_loop, nullptr);
   gtk_main();
   ui->close();
-  if (rest.timer) g_source_remove(rest.timer);
-  // The setup touches no window; it ends on its own, and the process must
-  // not end under it.
-  if (setup_thread.joinable()) setup_thread.join();
+  sequence.finish();
   return exit_code;
 }
 

@@ -7,6 +7,7 @@
 #include "shell/app_context.h"
 #include "shell/setup_step.h"
 #include "state/app.h"
+#include "state/invocation.h"
 
 namespace qb {
 
@@ -17,10 +18,11 @@ inline bool display_present() {
   return (x11 && *x11) || (wayland && *wayland);
 }
 
-// The process's exit code. With QB_TRACE_WINDOWS=1 in the environment each
+// The process's exit code. The pages' invokes go to `commands` once `setup`
+// has run (start_sequence.h). With QB_TRACE_WINDOWS=1 in the environment each
 // window's life (shown, hidden, closed, page loaded, refusals) is printed on
 // standard output.
 // REQUIRES: app->data_dir is set.
-int run_desktop(const AppHandle& app, const AppContext& context, const SetupStep& setup);
+int run_desktop(const AppHandle& app, const AppContext& context, const CommandRoad& commands, const SetupStep& setup);
 
 }  // namespace qb

@@ -6,10 +6,10 @@
 
 namespace qb {
 
-InvokeChannel::InvokeChannel(std::shared_ptr<WebWindow> window, const AppContext& context, Dispatcher& dispatcher,
-                             std::shared_ptr<UiThread> ui, std::shared_ptr<StartGate> gate, WindowTrace trace)
-    : window_(std::move(window)), context_(context), dispatcher_(dispatcher), ui_(std::move(ui)),
-      gate_(std::move(gate)), trace_(std::move(trace)) {}
+InvokeChannel::InvokeChannel(std::shared_ptr<WebWindow> window, const AppContext& context, CommandRoad commands,
+                             std::shared_ptr<UiThread> ui, StartGate& gate, WindowTrace trace)
+    : window_(std::move(window)), context_(context), commands_(std::move(commands)), ui_(std::move(ui)),
+      gate_(gate), trace_(std::move(trace)) {}
 
 InvokeChannel::~InvokeChannel() {
   if (handler_id_ && window_->alive()) g_signal_handler_disconnect(window_->content_manager(), handler_id_);
@@ -64,26 +64,8 @@ void InvokeChannel::receive(const std::string& text) {
       if (auto alive = channel.lock()) alive->deliver(done);
     });
   };
-  auto go = [channel, sender, text, answer] {
-    auto alive = channel.lock();
-    if (!alive) return;
-    receive_page_message(alive->context_, alive->dispatcher_, kWebKitAppOrigin, sender, text, answer,
-                         [&alive](const std::string& line) { alive->trace(line); });
-  };
-  gate_->pass(std::move(go), [sender, text, answer] {
-    // Too many calls already wait for the start: this one is answered at
-    // once and never runs (an unreadable or foreign one, as ever, not at all).
-    if (!is_app_origin_url(sender.document_url, kWebKitAppOrigin)) return;
-    auto message = parse_page_message(text);
-    if (!message) return;
-    PageAnswer done;
-    done.document_number = sender.document_number;
-    done.document_token = message->document;
-    done.id = message->id;
-    done.command = message->command;
-    done.outcome = InvokeOutcome{false, kTooManyEarlyCallsText};
-    answer(std::move(done));
-  });
+  receive_page_message_after_start(gate_, context_, commands_, kWebKitAppOrigin, sender, text, std::move(answer),
+                                   trace_);
 }
 
 void InvokeChannel::deliver(const PageAnswer& done) {

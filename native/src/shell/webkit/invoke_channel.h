@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "commands/dispatcher.h"
+#include "state/invocation.h"
 #include "shell/app_context.h"
 #include "shell/page_message_road.h"
 #include "shell/start_gate.h"
@@ -17,10 +17,10 @@ namespace qb {
 
 class InvokeChannel : public std::enable_shared_from_this<InvokeChannel> {
  public:
-  // `context` and `dispatcher` must outlive the window loop. Calls wait at
-  // `gate` until the program's setup has finished.
-  InvokeChannel(std::shared_ptr<WebWindow> window, const AppContext& context, Dispatcher& dispatcher,
-                std::shared_ptr<UiThread> ui, std::shared_ptr<StartGate> gate, WindowTrace trace);
+  // `context` and `gate` must outlive the window loop. Calls wait at `gate` until the
+  // program's setup has finished, then go to `commands`.
+  InvokeChannel(std::shared_ptr<WebWindow> window, const AppContext& context, CommandRoad commands,
+                std::shared_ptr<UiThread> ui, StartGate& gate, WindowTrace trace);
   ~InvokeChannel();
 
   // Installs the bridge script and the message handler in the window's
@@ -35,9 +35,9 @@ class InvokeChannel : public std::enable_shared_from_this<InvokeChannel> {
 
   std::shared_ptr<WebWindow> window_;
   const AppContext& context_;
-  Dispatcher& dispatcher_;
+  CommandRoad commands_;
   std::shared_ptr<UiThread> ui_;
-  std::shared_ptr<StartGate> gate_;
+  StartGate& gate_;
   WindowTrace trace_;
   gulong handler_id_ = 0;
 };

@@ -206,9 +206,10 @@ void follow_documents(const std::shared_ptr<WebViewWindow>& window, const PageSe
       });
   view->add_ContentLoading(loading.get(), &token);
 
+  std::function<void()> page_done = s.page_done;
   auto completed = make_handler<ICoreWebView2NavigationCompletedEventHandler>(
       IID_ICoreWebView2NavigationCompletedEventHandler,
-      [label, trace](ICoreWebView2* sender, ICoreWebView2NavigationCompletedEventArgs* args) -> HRESULT {
+      [label, trace, page_done](ICoreWebView2* sender, ICoreWebView2NavigationCompletedEventArgs* args) -> HRESULT {
         BOOL ok = FALSE;
         args->get_IsSuccess(&ok);
         EngineText source;
@@ -220,6 +221,7 @@ void follow_documents(const std::shared_ptr<WebViewWindow>& window, const PageSe
           args->get_WebErrorStatus(&status);
           say(trace, "page failed: " + label + " " + source.utf8() + ": status " + std::to_string(status));
         }
+        if (page_done) page_done();
         return S_OK;
       });
   view->add_NavigationCompleted(completed.get(), &token);
@@ -340,8 +342,8 @@ void take_messages(const std::shared_ptr<WebViewWindow>& window, const PageServi
             w->webview()->PostWebMessageAsString(win32::to_wide(reply).c_str());
           });
         };
-        receive_page_message(*services.context, *services.dispatcher, kWebView2AppOrigin, sender, text.utf8(),
-                             std::move(answer), services.trace);
+        receive_page_message_after_start(*services.gate, *services.context, services.commands, kWebView2AppOrigin,
+                                         sender, text.utf8(), std::move(answer), services.trace);
         return S_OK;
       });
   view->add_WebMessageReceived(handler.get(), &token);

@@ -13,8 +13,9 @@
 #include <memory>
 #include <string>
 
-#include "commands/dispatcher.h"
+#include "state/invocation.h"
 #include "shell/app_context.h"
+#include "shell/start_gate.h"
 #include "shell/ui_thread_call.h"
 #include "shell/win32/com_handler.h"
 #include "shell/win32/webview_window.h"
@@ -24,7 +25,9 @@ namespace qb {
 struct PageServices {
   // All of these outlive the message loop.
   const AppContext* context = nullptr;
-  Dispatcher* dispatcher = nullptr;
+  // Where the pages' invokes go, once they have passed `gate`.
+  CommandRoad commands;
+  StartGate* gate = nullptr;
   std::shared_ptr<UiThread> ui;
   ComRef<ICoreWebView2Environment> environment;
   WindowTrace trace;
@@ -33,6 +36,9 @@ struct PageServices {
   bool dialogs = true;
   // Tells the user the engine failed for good and ends the program.
   std::function<void(const std::string&)> end_with_failure;
+  // Called each time a document of the window has finished loading, or
+  // failed to; may be empty.
+  std::function<void()> page_done;
 };
 
 // Wires the window's view (after WebViewWindow::attach), then loads its

@@ -8,15 +8,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <thread>
 #include <vector>
 
 #include <WebView2.h>
 
-#include "commands/command_table.h"
-#include "commands/dispatcher.h"
 #include "platform/end_request.h"
 #include "platform/win32/win32_util.h"
+#include "shell/start_sequence.h"
 #include "shell/win32/com_handler.h"
 #include "shell/win32/engine_loader.h"
 #include "shell/win32/webview_page.h"
@@ -87,9 +87,127 @@ void set_engine_background(const AppContext& context) {
   SetEnvironmentVariableW(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR", argb);
 }
 
-const WindowDefinition* find_definition(const AppContext& context, const char* label) {
-  return context.window(label);
-}
+// The windows of the context on WebView2, as the start asks for them. Each
+// window asks for its view once the engine's environment is there: the
+// splash's at once, "main"'s when it is created after the splash has drawn.
+class Win32StartEngine : public StartEngine {
+ public:
+  Win32StartEngine(const AppContext& context, std::shared_ptr<Win32WindowHost> host, PageServices services,
+                   std::vector<std::shared_ptr<WebViewWindow>>& windows, int& exit_code)
+      : context_(context), host_(std::move(host)), services_(std::move(services)), windows_(windows),
+        exit_code_(exit_code) {
+    services_.end_with_failure = [this](const std::string& text) {
+      if (exit_code_ == 0 && services_.trace) services_.trace("engine failed: " + text);
+      end(kEngineFailedExitCode, text);
+    };
+  }
+
+  bool open_shown_windows(std::function<void()> first_frame) override {
+    first_frame_ = std::move(first_frame);
+    return open_windows(true);
+  }
+
+  void open_hidden_windows() override { (void)open_windows(false); }
+
+  void end_with_setup_failure(const std::string& report) override { end(1, report); }
+
+  // The engine has started (or failed to): the views of the windows made
+  // so far are asked for now, later ones as their windows are made.
+  void environment_ready(HRESULT result, ICoreWebView2Environment* created) {
+    if (FAILED(result) || !created) {
+      end(kRuntimeMissingExitCode,
+          engine_start_failure_text(FAILED(result) ? result : E_POINTER, user_data_folder_.wstring()));
+      return;
+    }
+    services_.environment = ComRef<ICoreWebView2Environment>::share(created);
+    // In window order: the splash's page before main's.
+    for (const auto& window : windows_) request_view(window);
+  }
+
+  void set_user_data_folder(std::filesystem::path folder) { user_data_folder_ = std::move(folder); }
+  const PageServices& services() const { return services_; }
+  // Once the loop has ended: the views are closed by now, and the engine
+  // goes before the program's state does.
+  void release_environment() { services_.environment = ComRef<ICoreWebView2Environment>(); }
+
+ private:
+  // The splash first, on screen at once in the design's colour.
+  bool open_windows(bool shown) {
+    bool any = false;
+    for (const char* label : {kSplashWindowLabel, kMainWindowLabel}) {
+      const WindowDefinition* definition = context_.window(label);
+      if (!definition || definition->visible != shown) continue;
+      std::weak_ptr<Win32WindowHost> weak_host = host_;
+      auto window = std::make_shared<WebViewWindow>(*definition, services_.trace, [weak_host](WebViewWindow&) {
+        if (auto h = weak_host.lock()) h->window_closed();
+      });
+      if (!window->alive()) {
+        end(1, "Cannot create the window \"" + std::string(label) + "\": " + win32::error_text(GetLastError()));
+        return any;
+      }
+      host_->add(window);
+      windows_.push_back(window);
+      any = true;
+      if (shown) {
+        (void)window->show();
+        UpdateWindow(window->handle());
+      }
+      request_view(window);
+    }
+    return any;
+  }
+
+  void request_view(const std::shared_ptr<WebViewWindow>& window) {
+    if (!services_.environment || !window->alive() || asked_.count(window.get())) return;
+    asked_.insert(window.get());
+    std::weak_ptr<WebViewWindow> weak = window;
+    PageServices page = services_;
+    // The splash's page having loaded stands for its first frame: the
+    // engine tells no paint of its own.
+    if (window->definition().visible && !first_frame_sent_) {
+      first_frame_sent_ = true;
+      page.page_done = first_frame_;
+    }
+    auto controller_ready = make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
+        IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
+        [weak, page](HRESULT made, ICoreWebView2Controller* controller) -> HRESULT {
+          auto w = weak.lock();
+          if (!w || !w->alive()) return S_OK;
+          if (FAILED(made) || !controller) {
+            // A window without its view shows nothing and answers
+            // nothing: the user must hear of it, not a trace.
+            page.end_with_failure(view_failure_text(w->label(), FAILED(made) ? made : E_POINTER));
+            return S_OK;
+          }
+          w->attach(ComRef<ICoreWebView2Controller>::share(controller));
+          open_page(w, page);
+          return S_OK;
+        });
+    const HRESULT asked = services_.environment->CreateCoreWebView2Controller(window->handle(),
+                                                                              controller_ready.get());
+    if (FAILED(asked)) services_.end_with_failure(view_failure_text(window->label(), asked));
+  }
+
+  // The user is told, every window closes (and with it its view) and the
+  // program ends with `code`. Once, however many views report a failure.
+  void end(int code, const std::string& text) {
+    if (exit_code_ != 0) return;
+    exit_code_ = code;
+    report_fatal(text, services_.dialogs, windows_);
+    host_->close_all();
+    PostQuitMessage(code);
+  }
+
+  const AppContext& context_;
+  std::shared_ptr<Win32WindowHost> host_;
+  PageServices services_;
+  std::vector<std::shared_ptr<WebViewWindow>>& windows_;
+  int& exit_code_;
+  std::filesystem::path user_data_folder_;
+  std::function<void()> first_frame_;
+  bool first_frame_sent_ = false;
+  std::set<const WebViewWindow*> asked_;
+};
 
 }  // namespace
 
@@ -110,8 +228,8 @@ void attach_parent_console() {
   }
 }
 
-int run_windows_desktop(const AppHandle& app, const AppContext& context, const SetupStep& setup,
-                        const WindowsDesktopOptions& desktop) {
+int run_windows_desktop(const AppHandle& app, const AppContext& context, const CommandRoad& commands,
+                        const SetupStep& setup, const WindowsDesktopOptions& desktop) {
   const bool dialogs = !desktop.no_dialogs;
   // The engine's objects live in this thread's single-threaded apartment
   // and call back through its message loop.
@@ -153,91 +271,28 @@ int run_windows_desktop(const AppHandle& app, const AppContext& context, const S
   // past the end of the program.
   std::weak_ptr<Win32WindowHost> weak_host = host;
 
-  Dispatcher dispatcher(app, command_table());
-
-  // The splash first, on screen at once in the design's colour; "main"
-  // exists hidden before setup runs, as the setup and the watchdog expect.
-  std::vector<std::shared_ptr<WebViewWindow>> windows;
-  for (const char* label : {kSplashWindowLabel, kMainWindowLabel}) {
-    const WindowDefinition* definition = find_definition(context, label);
-    if (!definition) continue;
-    auto window = std::make_shared<WebViewWindow>(*definition, trace, [weak_host](WebViewWindow&) {
-      if (auto h = weak_host.lock()) h->window_closed();
-    });
-    if (!window->alive()) {
-      report_fatal("Cannot create the window \"" + std::string(label) + "\": " +
-                       win32::error_text(GetLastError()), dialogs, windows);
-      return 1;
-    }
-    host->add(window);
-    windows.push_back(window);
-    if (definition->visible) {
-      (void)window->show();
-      UpdateWindow(window->handle());
-    }
-  }
-
-  // The engine failed past the point where a page could carry on: the user
-  // is told, every window closes (and with it its view) and the program
-  // ends with a failure. Once, however many views report it.
   int exit_code = 0;
-  auto end_with_failure = [&exit_code, &windows, weak_host, dialogs, trace](const std::string& text) {
-    if (exit_code != 0) return;
-    exit_code = kEngineFailedExitCode;
-    if (trace) trace("engine failed: " + text);
-    report_fatal(text, dialogs, windows);
-    if (auto h = weak_host.lock()) h->close_all();
-    PostQuitMessage(kEngineFailedExitCode);
-  };
+  std::vector<std::shared_ptr<WebViewWindow>> windows;
+  StartOptions start;
+  start.trace = trace;
+  StartSequence sequence(ui, host, setup, start);
 
   PageServices services;
   services.context = &context;
-  services.dispatcher = &dispatcher;
+  services.commands = commands;
+  services.gate = &sequence.gate();
   services.ui = ui;
   services.trace = trace;
   services.dialogs = dialogs;
-  services.end_with_failure = end_with_failure;
+  Win32StartEngine engine(context, host, services, windows, exit_code);
+
   const std::filesystem::path user_data = engine_data_folder(app);
+  engine.set_user_data_folder(user_data);
   set_engine_background(context);
   auto environment_ready = make_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
       IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
-      [&services, &windows, &exit_code, &user_data, dialogs](HRESULT result,
-                                                             ICoreWebView2Environment* created) -> HRESULT {
-        if (FAILED(result) || !created) {
-          exit_code = kRuntimeMissingExitCode;
-          report_fatal(engine_start_failure_text(FAILED(result) ? result : E_POINTER, user_data.wstring()), dialogs,
-                       windows);
-          PostQuitMessage(kRuntimeMissingExitCode);
-          return S_OK;
-        }
-        services.environment = ComRef<ICoreWebView2Environment>::share(created);
-        // In window order: the splash's page before main's.
-        for (const auto& window : windows) {
-          if (!window->alive()) continue;
-          std::weak_ptr<WebViewWindow> weak = window;
-          PageServices page = services;
-          auto controller_ready = make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
-              IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
-              [weak, page](HRESULT made, ICoreWebView2Controller* controller) -> HRESULT {
-                auto w = weak.lock();
-                if (!w || !w->alive()) return S_OK;
-                if (FAILED(made) || !controller) {
-                  // A window without its view shows nothing and answers
-                  // nothing: the user must hear of it, not a trace.
-                  page.end_with_failure(view_failure_text(w->label(), FAILED(made) ? made : E_POINTER));
-                  return S_OK;
-                }
-                w->attach(ComRef<ICoreWebView2Controller>::share(controller));
-                open_page(w, page);
-                return S_OK;
-              });
-          const HRESULT asked = services.environment->CreateCoreWebView2Controller(window->handle(),
-                                                                                   controller_ready.get());
-          if (FAILED(asked)) {
-            services.end_with_failure(view_failure_text(window->label(), asked));
-            break;
-          }
-        }
+      [&engine](HRESULT result, ICoreWebView2Environment* created) -> HRESULT {
+        engine.environment_ready(result, created);
         return S_OK;
       });
   const HRESULT started =
@@ -247,12 +302,9 @@ int run_windows_desktop(const AppHandle& app, const AppContext& context, const S
     return kRuntimeMissingExitCode;
   }
 
-  // Setup runs on this thread before the loop dispatches anything, so no
-  // page's message can arrive before the state is registered.
-  if (auto done = setup(host); !done) {
-    report_fatal(done.error_text(), dialogs, windows);
-    return 1;
-  }
+  // Before the loop runs, so nothing the engine calls back finds the
+  // splash missing; the setup itself runs on a worker (start_sequence.h).
+  sequence.begin(engine);
 
   // Ctrl+C or the console closing takes the road of a user's close: every
   // window closes, and the last one ends the loop.
@@ -281,8 +333,9 @@ int run_windows_desktop(const AppHandle& app, const AppContext& context, const S
   // Whatever ended the loop, the views close before the engine goes, and
   // the engine goes before the program's state does (when main returns).
   host->close_all();
-  services.environment = ComRef<ICoreWebView2Environment>();
+  engine.release_environment();
   ui->close();
+  sequence.finish();
   return exit_code != 0 ? exit_code : loop_code;
 }
 

@@ -7,6 +7,7 @@
 #include "shell/app_context.h"
 #include "shell/setup_step.h"
 #include "state/app.h"
+#include "state/invocation.h"
 
 namespace qb {
 
@@ -35,8 +36,9 @@ bool tracing_windows_requested();
 // console of its own, and handles a parent passed (pipes, files) are kept.
 void attach_parent_console();
 
-// The process's exit code. REQUIRES: app->data_dir is set.
-int run_windows_desktop(const AppHandle& app, const AppContext& context, const SetupStep& setup,
-                        const WindowsDesktopOptions& desktop);
+// The process's exit code. The pages' invokes go to `commands` once `setup`
+// has run (start_sequence.h). REQUIRES: app->data_dir is set.
+int run_windows_desktop(const AppHandle& app, const AppContext& context, const CommandRoad& commands,
+                        const SetupStep& setup, const WindowsDesktopOptions& desktop);
 
 }  // namespace qb

@@ -1,0 +1,201 @@
+// The start every window engine shares: the splash first, the setup on a
+// worker once the splash has drawn, "main" made meanwhile, and the pages'
+// calls held at the one gate until the setup has run.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "shell/app_context.h"
+#include "shell/page_message_road.h"
+#include "shell/start_sequence.h"
+#include "support/fake_window_host.h"
+
+namespace qb {
+namespace {
+
+// The test's own thread is the UI thread: posted jobs wait until the test
+// runs them, as a window loop's would until it gets to them.
+class TestLoop : public UiThread {
+ public:
+  bool is_current() const override { return std::this_thread::get_id() == owner_; }
+  bool post(std::function<void()> job) override {
+    std::lock_guard lock(mutex_);
+    jobs_.push_back(std::move(job));
+    wake_.notify_all();
+    return true;
+  }
+  // Runs jobs as they come until `done` holds; false if it still does not
+  // after a bound meant for a stuck test, not for timing.
+  bool run_until(const std::function<bool()>& done) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+      std::unique_lock lock(mutex_);
+      if (!wake_.wait_until(lock, give_up, [this] { return !jobs_.empty(); })) return false;
+      auto job = std::move(jobs_.front());
+      jobs_.pop_front();
+      lock.unlock();
+      job();
+    }
+    return true;
+  }
+  void run_queued() {
+    (void)run_until([this] {
+      std::lock_guard lock(mutex_);
+      return jobs_.empty();
+    });
+  }
+
+ private:
+  std::thread::id owner_ = std::this_thread::get_id();
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> jobs_;
+};
+
+class RecordingEngine : public StartEngine {
+ public:
+  bool has_splash = true;
+  std::vector<std::string> events;
+  std::function<void()> first_frame;
+
+  bool open_shown_windows(std::function<void()> drawn) override {
+    events.push_back("splash shown");
+    first_frame = std::move(drawn);
+    return has_splash;
+  }
+  void open_hidden_windows() override { events.push_back("main created"); }
+  void end_with_setup_failure(const std::string& report) override { events.push_back("failed: " + report); }
+};
+
+// A setup that waits for the test's word, and says on which thread it ran.
+struct HeldSetup {
+  std::promise<Result<void>> outcome;
+  std::shared_future<Result<void>> word = outcome.get_future().share();
+  std::promise<std::thread::id> ran_on;
+  std::future<std::thread::id> thread = ran_on.get_future();
+
+  SetupStep step() {
+    return [this](const std::shared_ptr<WindowHost>&) {
+      ran_on.set_value(std::this_thread::get_id());
+      return word.get();
+    };
+  }
+};
+
+struct Start {
+  std::shared_ptr<TestLoop> loop = std::make_shared<TestLoop>();
+  std::shared_ptr<test::FakeWindowHost> windows = std::make_shared<test::FakeWindowHost>();
+  HeldSetup setup;
+  RecordingEngine engine;
+  std::vector<std::string> trace;
+  std::unique_ptr<StartSequence> sequence;
+  AppContext context = generated_context(AssetTable{});
+  // What reached the command road, in order, and the answers the pages got.
+  std::vector<std::string> ran;
+  std::vector<std::string> answered;
+
+  explicit Start(std::chrono::milliseconds first_frame_limit = std::chrono::hours(1)) {
+    StartOptions options;
+    options.first_frame_limit = first_frame_limit;
+    options.trace = [this](const std::string& line) { trace.push_back(line); };
+    sequence = std::make_unique<StartSequence>(loop, windows, setup.step(), options);
+  }
+  ~Start() {
+    // A test that failed half way must not leave the worker waiting.
+    try {
+      setup.outcome.set_value(Result<void>());
+    } catch (const std::future_error&) {
+    }
+    sequence->finish();
+  }
+
+  // A page's invoke as the engines hand it on: through the shared road.
+  void page_calls(const std::string& command, uint64_t id) {
+    const std::string text = R"({"id":)" + std::to_string(id) + R"(,"cmd":")" + command + R"(","args":{},"doc":"d1"})";
+    CommandRoad road = [this](Invocation inv) {
+      ran.push_back(inv.command);
+      inv.respond(InvokeOutcome{true, "null"});
+    };
+    receive_page_message_after_start(
+        sequence->gate(), context, road, kWebView2AppOrigin,
+        PageMessageSender{"splash", "http://quillbright.localhost/splash", 1}, text,
+        [this](PageAnswer done) { answered.push_back(done.command + " " + done.outcome.text); }, nullptr);
+  }
+};
+
+TEST(StartSequence, EarlyPageCallsWaitAtTheGateUntilTheSetupHasRun) {
+  Start s;
+  s.sequence->begin(s.engine);
+  s.page_calls("check_admin", 1);
+  EXPECT_EQ(s.engine.events, (std::vector<std::string>{"splash shown"})) << "nothing else before the first frame";
+
+  s.engine.first_frame();
+  s.page_calls("get_system_info", 2);
+  s.loop->run_queued();
+  EXPECT_TRUE(s.ran.empty()) << "a call ran while the setup was still running";
+  EXPECT_TRUE(s.answered.empty());
+  EXPECT_EQ(s.sequence->gate().waiting(), 2u);
+
+  s.setup.outcome.set_value(Result<void>());
+  ASSERT_TRUE(s.loop->run_until([&s] { return s.ran.size() == 2; }));
+  EXPECT_EQ(s.ran, (std::vector<std::string>{"check_admin", "get_system_info"}));
+  EXPECT_EQ(s.answered, (std::vector<std::string>{"check_admin null", "get_system_info null"}));
+  EXPECT_EQ(s.trace, (std::vector<std::string>{"setup starting: first frame", "setup finished"}));
+
+  // Once open, a call goes straight through.
+  s.page_calls("finish_splash", 3);
+  EXPECT_EQ(s.ran.back(), "finish_splash");
+}
+
+TEST(StartSequence, TheSetupRunsOnAWorkerWhileTheUiThreadMakesMain) {
+  Start s;
+  s.sequence->begin(s.engine);
+  s.engine.first_frame();
+  // The setup has not been let go, yet "main" exists: the UI thread did not
+  // wait for it.
+  EXPECT_EQ(s.engine.events, (std::vector<std::string>{"splash shown", "main created"}));
+  ASSERT_EQ(s.setup.thread.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  EXPECT_NE(s.setup.thread.get(), std::this_thread::get_id()) << "the UI thread ran the setup";
+
+  // A second first frame (or the time limit after it) starts nothing again.
+  s.engine.first_frame();
+  EXPECT_EQ(s.engine.events.size(), 2u);
+}
+
+TEST(StartSequence, ASplashThatNeverDrawsHoldsTheStartOnlyUntilTheTimeLimit) {
+  Start s(std::chrono::milliseconds(20));
+  s.sequence->begin(s.engine);
+  ASSERT_TRUE(s.loop->run_until([&s] { return s.engine.events.size() == 2; }));
+  EXPECT_EQ(s.trace, (std::vector<std::string>{"setup starting: time limit"}));
+}
+
+TEST(StartSequence, WithoutASplashTheSetupStartsAtOnce) {
+  Start s;
+  s.engine.has_splash = false;
+  s.sequence->begin(s.engine);
+  EXPECT_EQ(s.engine.events, (std::vector<std::string>{"splash shown", "main created"}));
+  EXPECT_EQ(s.trace, (std::vector<std::string>{"setup starting: no splash"}));
+}
+
+TEST(StartSequence, AFailedSetupIsToldToTheEngineAndNoCallEverRuns) {
+  Start s;
+  s.sequence->begin(s.engine);
+  s.page_calls("check_admin", 1);
+  s.engine.first_frame();
+  s.setup.outcome.set_value(make_error("Failed to setup app: error encountered during setup hook: disk full"));
+  ASSERT_TRUE(s.loop->run_until([&s] { return s.engine.events.size() == 3; }));
+  EXPECT_EQ(s.engine.events.back(), "failed: Failed to setup app: error encountered during setup hook: disk full");
+  s.loop->run_queued();
+  EXPECT_TRUE(s.ran.empty());
+  EXPECT_FALSE(s.sequence->gate().is_open());
+}
+
+}  // namespace
+}  // namespace qb
