@@ -334,10 +334,12 @@ void take_messages(const std::shared_ptr<WebViewWindow>& window, const PageServi
         std::shared_ptr<UiThread> ui = services.ui;
         // Called once, on the worker that ran the command: the answer goes
         // back to the UI thread, and only to the document that asked.
-        auto answer = [weak, ui](PageAnswer done) {
-          ui->post([weak, done = std::move(done)] {
+        WindowTrace trace = services.trace;
+        auto answer = [weak, ui, trace](PageAnswer done) {
+          ui->post([weak, trace, done = std::move(done)] {
             auto w = weak.lock();
             if (!w || !w->alive() || !w->webview() || w->document_number() != done.document_number) return;
+            say(trace, "command answered: " + w->label() + " " + done.command + (done.outcome.ok ? " ok" : " error"));
             const std::string reply = page_reply_message(done.id, done.document_token, done.outcome);
             w->webview()->PostWebMessageAsString(win32::to_wide(reply).c_str());
           });
