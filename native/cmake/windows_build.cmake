@@ -177,6 +177,8 @@ add_custom_command(TARGET quillbright POST_BUILD
 target_sources(quillbright_tests PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/win32_host_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/page_message_road_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/start_gate_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/start_sequence_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/desktop_origin_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/page_bridge_script_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/download_names_test.cpp)

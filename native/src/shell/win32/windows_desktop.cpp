@@ -104,10 +104,14 @@ class Win32StartEngine : public StartEngine {
 
   bool open_shown_windows(std::function<void()> first_frame) override {
     first_frame_ = std::move(first_frame);
-    return open_windows(true);
+    // A program already ending starts nothing more: its splash counts as
+    // there, and the start waits for a frame that never comes.
+    return open_windows(true) || exit_code_ != 0;
   }
 
-  void open_hidden_windows() override { (void)open_windows(false); }
+  void open_hidden_windows() override {
+    if (exit_code_ == 0) (void)open_windows(false);
+  }
 
   void end_with_setup_failure(const std::string& report) override { end(1, report); }
 
@@ -125,7 +129,6 @@ class Win32StartEngine : public StartEngine {
   }
 
   void set_user_data_folder(std::filesystem::path folder) { user_data_folder_ = std::move(folder); }
-  const PageServices& services() const { return services_; }
   // Once the loop has ended: the views are closed by now, and the engine
   // goes before the program's state does.
   void release_environment() { services_.environment = ComRef<ICoreWebView2Environment>(); }
