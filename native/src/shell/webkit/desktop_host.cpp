@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "shell/desktop_origin.h"
 #include "shell/start_sequence.h"
