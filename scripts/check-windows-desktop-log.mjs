@@ -135,7 +135,13 @@ if (scenario === 'environment-denied') {
 
 // --- the two windows ----------------------------------------------------------
 check(splash && main || !FULL, 'one web view navigates to "/splash" and one to "/"', labels);
-check(created.length === 2, 'two top-level "Quillbright" windows are created', created.map((e) => e.window));
+if (scenario === 'environment-denied' || scenario === 'environment-other') {
+  // "main" comes once the splash has drawn; an engine that never starts
+  // ends the program before that, and nothing more is opened meanwhile.
+  check(created.length === 1, 'only the splash window is created when the engine does not start', created.map((e) => e.window));
+} else {
+  check(created.length === 2, 'two top-level "Quillbright" windows are created', created.map((e) => e.window));
+}
 if (splash && main && FULL) {
   const splashCreated = first('window_created', (e) => e.window === splash);
   const mainCreated = first('window_created', (e) => e.window === main);
