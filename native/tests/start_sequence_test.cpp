@@ -82,8 +82,13 @@ struct HeldSetup {
   std::future<std::thread::id> thread = ran_on.get_future();
 
   SetupStep step() {
-    return [this](const std::shared_ptr<WindowHost>&) {
+    return [this](const std::shared_ptr<WindowHost>&) -> Result<void> {
       ran_on.set_value(std::this_thread::get_id());
+      // Bounded, so that a setup run on the test's own (UI) thread fails the
+      // test instead of hanging it.
+      if (word.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        return make_error("the test never let the setup go");
+      }
       return word.get();
     };
   }
