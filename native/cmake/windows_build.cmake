@@ -97,7 +97,7 @@ add_subdirectory(${QB_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_F
 set(QB_WINDOWS_TESTS
   registry_contract process_runner_contract file_system_contract win32_platform
   command_line windows_error windows_os_names registry_value_text regular_file registry_path path_names
-  json_list result text unicode_text number_text ip_address
+  json_list json_text result text unicode_text number_text ip_address
   database tweak_catalog profile_tweaks power_plan_parsing power_plans dns_settings
   network_adapter network_diagnostics network_info services recycle_bin cleanup_paths
   snapshot_json cpu_counts cpu_temperature gpu_live system_restore_checkpoint

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
-
 #include "util/json_text.h"
 
 namespace qb {
@@ -31,19 +29,6 @@ TEST(ActionProposal, WritesTheResponseWithConfidenceAsItsShortFloat) {
   EXPECT_EQ(to_json_text(to_json(r)), R"({"summary":"s","proposals":[],"confidence":0.85})");
   r.confidence = 0.5f;
   EXPECT_EQ(to_json_text(to_json(r)), R"({"summary":"s","proposals":[],"confidence":0.5})");
-}
-
-TEST(ActionProposal, FloatsKeepTheirShortestDecimalForm) {
-  struct Case {
-    float value;
-    const char* text;
-  };
-  const Case cases[] = {{0.85f, "0.85"}, {0.1f, "0.1"}, {1.0f, "1.0"}, {-2.5f, "-2.5"},
-                        {3.4028235e38f, "3.4028235e+38"}};
-  for (const Case& c : cases) {
-    EXPECT_EQ(to_json_text(float_to_json(c.value)), c.text);
-  }
-  EXPECT_TRUE(float_to_json(std::numeric_limits<float>::quiet_NaN()).is_null());
 }
 
 }  // namespace

@@ -24,9 +24,10 @@ using test::Seen;
 using test::walk;
 using test::write_file;
 
-bool is_not_found(const Error& e) {
-  const auto code = os_error_code(e);
-  return code == 2u || code == 3u;
+// A walk item carries only its text; the code is read from the end it
+// ends with on both systems.
+bool names_not_found(const std::string& text) {
+  return text.ends_with(" (os error 2)") || text.ends_with(" (os error 3)");
 }
 
 // root/a.txt (5 bytes), root/sub/b.bin (1000), root/sub/deep/c (0), and
@@ -92,7 +93,7 @@ TEST_F(FileSystemContract, RootThatIsALinkIsNotEntered) {
 TEST_F(FileSystemContract, MissingRootIsOneErrorItem) {
   const Seen seen = walk(*files, at("nope"));
   ASSERT_EQ(seen.items.size(), 1u);
-  EXPECT_TRUE(is_not_found(Error(seen.items.begin()->second.error))) << seen.items.begin()->second.error;
+  EXPECT_TRUE(names_not_found(seen.items.begin()->second.error)) << seen.items.begin()->second.error;
   EXPECT_TRUE(walk(*files, at("nope"), {1, SIZE_MAX}).items.empty());
 }
 
@@ -102,7 +103,7 @@ TEST_F(FileSystemContract, DeletingALinkRemovesTheLinkAndKeepsItsTarget) {
     ASSERT_TRUE(removed.ok()) << removed.error_text();
     EXPECT_FALSE(fs::exists(fs::symlink_status(root_path / "link-dir")));
   } else {
-    EXPECT_EQ(os_error_code(removed.error()), 145u) << removed.error_text();
+    EXPECT_EQ(removed.error().kind, ErrorKind::NotEmpty) << removed.error_text();
   }
   EXPECT_TRUE(precious_kept());
 }
@@ -139,7 +140,7 @@ TEST_F(FileSystemContract, MetadataFollowsLinksWhenAsked) {
   EXPECT_EQ(files->link_metadata(at("link-dir"))->kind, FileKind::Link);
   auto missing = files->metadata(at("nope"));
   ASSERT_FALSE(missing.ok());
-  EXPECT_TRUE(is_not_found(missing.error())) << missing.error_text();
+  EXPECT_EQ(missing.error().kind, ErrorKind::NotFound) << missing.error_text();
   auto names = files->list_directory(at("sub"));
   ASSERT_TRUE(names.ok());
   std::sort(names->begin(), names->end());

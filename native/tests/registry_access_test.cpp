@@ -89,7 +89,7 @@ TEST_F(RegistryAccessTest, RefusedDwordTextLeavesTheCreatedKeyButNoValue) {
   EXPECT_TRUE(registry().open_key(CU, "Software\\Quillbright\\Refused", RegistryAccess::Read).ok());
   Result<RegistryValue> value = stored(CU, "Software\\Quillbright\\Refused", "Number");
   ASSERT_FALSE(value.ok());
-  EXPECT_EQ(os_error_code(value.error()), win_error::kFileNotFound);
+  EXPECT_EQ(value.error().kind, ErrorKind::NotFound);
 }
 
 TEST_F(RegistryAccessTest, MachineWritesNeedElevation) {
@@ -113,6 +113,21 @@ TEST_F(RegistryAccessTest, DeleteIsDoneWhenTheValueOrKeyIsAlreadyGone) {
   EXPECT_TRUE(delete_registry_value(registry(), path, "StartupDelayInMSec").ok());
   // And with no key at all.
   EXPECT_TRUE(delete_registry_value(registry(), "HKCU\\Software\\Quillbright\\Nowhere", "X").ok());
+}
+
+// Only a missing key or value means "already gone": a key the program may not
+// change is a failure with the system's text, and the value stays.
+TEST_F(RegistryAccessTest, DeleteRefusedForLackOfRightsIsAFailure) {
+  const char* key = "SYSTEM\\CurrentControlSet\\Control\\PriorityControl";
+  sim_.set_value(LM, key, "Win32PrioritySeparation", reg_dword(2));
+  sim_.set_elevated(false);
+  Result<void> deleted = delete_registry_value(registry(), std::string("HKLM\\") + key, "Win32PrioritySeparation");
+  ASSERT_FALSE(deleted.ok());
+  EXPECT_EQ(deleted.error().kind, ErrorKind::AccessDenied);
+  EXPECT_EQ(deleted.error_text(), windows_error_text(win_error::kAccessDenied));
+  EXPECT_EQ(*stored(LM, key, "Win32PrioritySeparation"), reg_dword(2));
+  // Nothing to remove under a machine key that does not exist is still done.
+  EXPECT_TRUE(delete_registry_value(registry(), "HKLM\\SOFTWARE\\Quillbright\\Nowhere", "X").ok());
 }
 
 }  // namespace

@@ -31,8 +31,6 @@ class RegistryContract : public ::testing::Test {
   std::unique_ptr<test::ScratchRegistry> scratch_ = test::make_scratch_registry();
 };
 
-std::optional<uint32_t> code_of(const Error& e) { return os_error_code(e); }
-
 TEST_F(RegistryContract, EveryValueTypeComesBackWithItsTypeAndExactBytes) {
   struct Case {
     const char* name;
@@ -92,17 +90,17 @@ TEST_F(RegistryContract, OverwriteDeleteAndAbsence) {
     ASSERT_TRUE(k->delete_value("Level").ok());
     auto gone = k->query_value("Level");
     ASSERT_FALSE(gone.ok());
-    EXPECT_EQ(code_of(gone.error()), 2u) << gone.error_text();
+    EXPECT_EQ(gone.error().kind, ErrorKind::NotFound) << gone.error_text();
     auto again = k->delete_value("Level");
     ASSERT_FALSE(again.ok());
-    EXPECT_EQ(code_of(again.error()), 2u) << again.error_text();
+    EXPECT_EQ(again.error().kind, ErrorKind::NotFound) << again.error_text();
     auto never = k->query_value("Never written");
     ASSERT_FALSE(never.ok());
-    EXPECT_EQ(code_of(never.error()), 2u);
+    EXPECT_EQ(never.error().kind, ErrorKind::NotFound);
 
     auto missing = reg().open_key(hive, key("No such key"), RegistryAccess::Read);
     ASSERT_FALSE(missing.ok());
-    EXPECT_EQ(code_of(missing.error()), 2u) << missing.error_text();
+    EXPECT_EQ(missing.error().kind, ErrorKind::NotFound) << missing.error_text();
     // Opening does not create.
     EXPECT_FALSE(reg().open_key(hive, key("No such key"), RegistryAccess::Read).ok());
   }
@@ -138,7 +136,7 @@ TEST_F(RegistryContract, AKeyRefusesWhatItsAccessDoesNotAllow) {
   ASSERT_TRUE(reader.ok());
   auto write = (*reader)->set_value("x", reg_dword(1));
   ASSERT_FALSE(write.ok());
-  EXPECT_EQ(code_of(write.error()), 5u) << write.error_text();
+  EXPECT_EQ(write.error().kind, ErrorKind::AccessDenied) << write.error_text();
 
   auto setter = reg().open_key(RegistryHive::CurrentUser, key("Guarded"), RegistryAccess::SetValue);
   ASSERT_TRUE(setter.ok());
@@ -146,7 +144,7 @@ TEST_F(RegistryContract, AKeyRefusesWhatItsAccessDoesNotAllow) {
   ASSERT_TRUE((*setter)->delete_value("x").ok());
   auto listing = (*setter)->sub_key_names();
   ASSERT_FALSE(listing.ok());
-  EXPECT_EQ(code_of(listing.error()), 5u) << listing.error_text();
+  EXPECT_EQ(listing.error().kind, ErrorKind::AccessDenied) << listing.error_text();
 }
 
 // The tweak engine's reads and writes, value texts in and out, over the same
@@ -189,7 +187,7 @@ TEST_F(RegistryContract, TweakValueTextsRoundTrip) {
     EXPECT_EQ(*read_registry_value(reg(), path, "Value"), kNotSet);
     auto absent_key = read_registry_value(reg(), path + "\\Missing", "Value");
     ASSERT_FALSE(absent_key.ok());
-    EXPECT_EQ(code_of(absent_key.error()), 2u);
+    EXPECT_EQ(absent_key.error().kind, ErrorKind::NotFound);
   }
 }
 

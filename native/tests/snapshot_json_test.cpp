@@ -72,25 +72,6 @@ TEST(SnapshotJson, AbsentAndNonFiniteValuesAreNullAndEmptyListsStay) {
   EXPECT_TRUE(json::parse(serialize_hardware_snapshot(info))["gpu"][0]["driverVersion"].is_null());
 }
 
-TEST(SnapshotJson, FloatsTakeTheirShortestFormWithAFraction) {
-  const struct {
-    float value;
-    const char* text;
-  } cases[] = {
-      {0.0f, "0.0"},       {35.0f, "35.0"},      {25.1f, "25.1"},        {3.0f, "3.0"},
-      {3.6f, "3.6"},       {27.9f, "27.9"},      {100.0f, "100.0"},      {0.1f, "0.1"},
-      {-5.5f, "-5.5"},     {std::nanf(""), "null"}, {-std::numeric_limits<float>::infinity(), "null"},
-  };
-  for (const auto& c : cases) {
-    std::string out;
-    append_json_float(out, c.value);
-    EXPECT_EQ(out, c.text) << c.value;
-  }
-  std::string big;
-  append_json_float(big, 1e20f);
-  EXPECT_EQ(static_cast<float>(json::parse(big).get<double>()), 1e20f);
-}
-
 TEST(SnapshotJson, EscapesTextsSoTheReplyStaysValid) {
   SystemInfo info = sample();
   info.gpu[0].name = "Card \"Pro\" \\ x\n\t\x01";

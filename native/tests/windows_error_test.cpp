@@ -28,14 +28,32 @@ TEST(WindowsErrorText, UnknownCodesNameTheLookupFailure) {
   EXPECT_EQ(windows_error_text(4242, 15100), "OS Error 4242 (FormatMessageW() returned error 15100)");
 }
 
-TEST(OsErrorCode, ReadsTheCodeBackFromEitherForm) {
-  EXPECT_EQ(os_error_code(windows_error(2)), 2u);
-  EXPECT_EQ(os_error_code(windows_error(1062)), 1062u);
-  EXPECT_EQ(os_error_code(windows_error(77777)), 77777u);
-  EXPECT_EQ(os_error_code(Error("No such file or directory (os error 2)")), 2u);
-  EXPECT_FALSE(os_error_code(Error("invalid DWORD value '': cannot parse integer from empty string")));
-  EXPECT_FALSE(os_error_code(Error("x (os error )")));
-  EXPECT_FALSE(os_error_code(Error("x (os error 99999999999)")));
+// The codes callers decide on map to their kind, and the error made from a
+// code carries both its unchanged text and that kind.
+TEST(WindowsErrorKind, CodesMapToTheKindCallersDecideOn) {
+  struct Case {
+    uint32_t code;
+    ErrorKind kind;
+  };
+  const Case cases[] = {
+      {2, ErrorKind::NotFound},         {3, ErrorKind::NotFound},         {15, ErrorKind::NotFound},
+      {53, ErrorKind::NotFound},        {1060, ErrorKind::NotFound},      {11001, ErrorKind::NotFound},
+      {5, ErrorKind::AccessDenied},     {32, ErrorKind::Busy},            {33, ErrorKind::Busy},
+      {170, ErrorKind::Busy},           {87, ErrorKind::InvalidArgument}, {123, ErrorKind::InvalidArgument},
+      {161, ErrorKind::InvalidArgument}, {80, ErrorKind::AlreadyExists},  {183, ErrorKind::AlreadyExists},
+      {145, ErrorKind::NotEmpty},       {267, ErrorKind::NotADirectory},  {258, ErrorKind::TimedOut},
+      {1053, ErrorKind::TimedOut},      {1460, ErrorKind::TimedOut},      {1223, ErrorKind::Cancelled},
+      // Codes nobody decides on stay Other, whatever their text says.
+      {0, ErrorKind::Other},            {6, ErrorKind::Other},            {234, ErrorKind::Other},
+      {1062, ErrorKind::Other},         {99999, ErrorKind::Other},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    EXPECT_EQ(windows_error_kind(c.code), c.kind);
+    const Error e = windows_error(c.code, "cannot open x: ");
+    EXPECT_EQ(e.kind, c.kind);
+    EXPECT_EQ(e.text, "cannot open x: " + windows_error_text(c.code));
+  }
 }
 
 }  // namespace

@@ -1,9 +1,5 @@
 #include "ai/action_proposal.h"
 
-#include <charconv>
-#include <cmath>
-#include <cstdlib>
-
 namespace qb {
 namespace {
 
@@ -12,15 +8,6 @@ ordered_json optional_text(const std::optional<std::string>& value) {
 }
 
 }  // namespace
-
-ordered_json float_to_json(float value) {
-  if (!std::isfinite(value)) return nullptr;
-  char buf[64];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf - 1, value);
-  if (ec != std::errc()) return static_cast<double>(value);
-  *end = '\0';
-  return std::strtod(buf, nullptr);
-}
 
 ordered_json to_json(const AIActionProposal& p) {
   ordered_json out = ordered_json::object();

@@ -36,8 +36,4 @@ struct AIAnalysisResponse {
 ordered_json to_json(const AIActionProposal& proposal);
 ordered_json to_json(const AIAnalysisResponse& response);
 
-// A 32-bit float as the JSON number of its shortest decimal form, so 0.85f
-// is written 0.85 and not as its widened double.
-ordered_json float_to_json(float value);
-
 }  // namespace qb

@@ -11,7 +11,18 @@ namespace qb {
 
 namespace {
 
-Error sqlite_error(sqlite3* db) { return Error(sqlite3_errmsg(db)); }
+// The kinds callers decide on: a unique key met (the caller can then say
+// which name was taken) and a database another connection holds.
+ErrorKind sqlite_error_kind(int extended_code) {
+  if (extended_code == SQLITE_CONSTRAINT_UNIQUE || extended_code == SQLITE_CONSTRAINT_PRIMARYKEY) {
+    return ErrorKind::AlreadyExists;
+  }
+  const int primary = extended_code & 0xFF;
+  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return ErrorKind::Busy;
+  return ErrorKind::Other;
+}
+
+Error sqlite_error(sqlite3* db) { return Error(sqlite3_errmsg(db), sqlite_error_kind(sqlite3_extended_errcode(db))); }
 
 struct StatementFinalizer {
   void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }

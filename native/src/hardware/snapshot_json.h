@@ -2,18 +2,16 @@
 // The compact JSON text of a SystemInfo, as the snapshot commands answer it.
 //
 // Keys follow the record's declaration order and are always present; an
-// absent optional is null, as is any float that is not finite. Finite floats
-// take their shortest round-trip form and always carry a fraction or an
-// exponent, so whole numbers read "35.0".
+// absent optional is null, as is any float that is not finite. Floats take
+// the shortest form that reads back as the same float and always carry a
+// fraction or an exponent, so whole numbers read "35.0". Invalid UTF-8 in a
+// text (from a tool or the registry) is repaired, so the reply stays valid.
 #include <string>
 
 #include "hardware/system_info.h"
 
 namespace qb {
 
-std::string serialize_hardware_snapshot(SystemInfo info);
-
-// Appends one f32 in the form described above.
-void append_json_float(std::string& out, float value);
+std::string serialize_hardware_snapshot(const SystemInfo& info);
 
 }  // namespace qb

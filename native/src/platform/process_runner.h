@@ -12,9 +12,9 @@
 // - A run that lasts longer than `time_limit` is ended together with the
 //   processes it started, and answered as an error naming the limit
 //   (process_time_limit_text). Partial output is dropped.
-// - A program that cannot be started answers the system's text for the
-//   failure; a missing program on Windows gives
-//   "The system cannot find the file specified. (os error 2)".
+// - A program that cannot be started answers the system's text and kind for
+//   the failure; a missing program on Windows gives
+//   "The system cannot find the file specified. (os error 2)" (NotFound).
 // - Safe to call from several threads at once.
 #include <chrono>
 #include <cstdint>

@@ -9,9 +9,10 @@
 //   reported. The empty value name is the key's default value.
 // - Values keep their type number and raw bytes for every type; nothing is
 //   converted on the way in or out (a REG_SZ is UTF-16LE with its NUL).
-// - Every failure is a Windows error text from windows_error.h:
-//   error 2 ("The system cannot find the file specified.") means the key or
-//   the value does not exist; error 5 means access is denied.
+// - Every failure is a Windows error from windows_error.h, its text and its
+//   kind: error 2 ("The system cannot find the file specified.", NotFound)
+//   means the key or the value does not exist; error 5 (AccessDenied) means
+//   access is denied. Callers decide on the kind, never on the text.
 // - Several threads may use one Registry and its keys at once.
 #include <cstddef>
 #include <cstdint>

@@ -19,36 +19,32 @@ std::string windows_error_text(uint32_t code, uint32_t lookup_error) {
          ")";
 }
 
-namespace {
-
-std::optional<uint32_t> parse_code(const std::string& digits) {
-  if (digits.empty() || digits.size() > 10) return std::nullopt;
-  uint64_t v = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    v = v * 10 + static_cast<uint64_t>(c - '0');
+ErrorKind windows_error_kind(uint32_t code) {
+  using namespace win_error;
+  switch (code) {
+    case kFileNotFound:
+    case kPathNotFound:
+    case kInvalidDrive:
+    case kBadNetPath:
+    case kServiceDoesNotExist:
+    case kHostNotFound: return ErrorKind::NotFound;
+    case kAccessDenied: return ErrorKind::AccessDenied;
+    case kSharingViolation:
+    case kLockViolation:
+    case kBusy: return ErrorKind::Busy;
+    case kInvalidParameter:
+    case kInvalidName:
+    case kBadPathName: return ErrorKind::InvalidArgument;
+    case kFileExists:
+    case kAlreadyExists: return ErrorKind::AlreadyExists;
+    case kDirNotEmpty: return ErrorKind::NotEmpty;
+    case kDirectory: return ErrorKind::NotADirectory;
+    case kWaitTimeout:
+    case kServiceRequestTimeout:
+    case kTimeout: return ErrorKind::TimedOut;
+    case kCancelled: return ErrorKind::Cancelled;
+    default: return ErrorKind::Other;
   }
-  if (v > 0xFFFFFFFFull) return std::nullopt;
-  return static_cast<uint32_t>(v);
-}
-
-}  // namespace
-
-std::optional<uint32_t> os_error_code(const Error& error) {
-  const std::string& t = error.text;
-  static const std::string kTail = " (os error ";
-  if (!t.empty() && t.back() == ')') {
-    const auto pos = t.rfind(kTail);
-    if (pos != std::string::npos) {
-      return parse_code(t.substr(pos + kTail.size(), t.size() - 1 - pos - kTail.size()));
-    }
-  }
-  static const std::string kHead = "OS Error ";
-  if (t.rfind(kHead, 0) == 0) {
-    const auto space = t.find(' ', kHead.size());
-    if (space != std::string::npos) return parse_code(t.substr(kHead.size(), space - kHead.size()));
-  }
-  return std::nullopt;
 }
 
 }  // namespace qb

@@ -1,8 +1,9 @@
 #pragma once
-// Windows error codes as display texts. Every platform failure that stands
-// for a Windows call carries "{message} (os error {code})", the form the
-// users of these texts show unchanged; the simulated machine produces the
-// same texts so both behave alike.
+// Windows error codes as display texts and kinds. Every platform failure
+// that stands for a Windows call carries "{message} (os error {code})", the
+// form the users of these texts show unchanged, and the ErrorKind its code
+// maps to, which is what callers decide on; the simulated machine produces
+// the same texts and kinds so both behave alike.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,11 +17,20 @@ inline constexpr uint32_t kFileNotFound = 2;
 inline constexpr uint32_t kPathNotFound = 3;
 inline constexpr uint32_t kAccessDenied = 5;
 inline constexpr uint32_t kInvalidHandle = 6;
+inline constexpr uint32_t kInvalidDrive = 15;
 inline constexpr uint32_t kSharingViolation = 32;
+inline constexpr uint32_t kLockViolation = 33;
+inline constexpr uint32_t kBadNetPath = 53;
+inline constexpr uint32_t kFileExists = 80;
 inline constexpr uint32_t kInvalidParameter = 87;
+inline constexpr uint32_t kInvalidName = 123;
 inline constexpr uint32_t kDirNotEmpty = 145;
+inline constexpr uint32_t kBadPathName = 161;
+inline constexpr uint32_t kBusy = 170;
+inline constexpr uint32_t kAlreadyExists = 183;
 inline constexpr uint32_t kBadExeFormat = 193;
 inline constexpr uint32_t kMoreData = 234;
+inline constexpr uint32_t kWaitTimeout = 258;
 inline constexpr uint32_t kNoMoreItems = 259;
 inline constexpr uint32_t kDirectory = 267;
 inline constexpr uint32_t kMessageNotFound = 317;  // ERROR_MR_MID_NOT_FOUND
@@ -49,11 +59,13 @@ std::optional<std::string> windows_message(uint32_t code);
 // FormatMessageW reports for an unknown message id.
 std::string windows_error_text(uint32_t code, uint32_t lookup_error = win_error::kMessageNotFound);
 
-inline Error windows_error(uint32_t code) { return Error(windows_error_text(code)); }
+// The kind a Windows error code stands for; Other for every code callers do
+// not decide on.
+ErrorKind windows_error_kind(uint32_t code);
 
-// The code an error text built by windows_error_text carries, read back from
-// the text: "... (os error 2)" gives 2, "OS Error 9 (...)" gives 9. None for
-// any other text. Callers use it to tell "not found" (2) from other failures.
-std::optional<uint32_t> os_error_code(const Error& error);
+// `prefix` goes before the text ("cannot listen on ...: ").
+inline Error windows_error(uint32_t code, const std::string& prefix = {}) {
+  return Error(prefix + windows_error_text(code), windows_error_kind(code));
+}
 
 }  // namespace qb

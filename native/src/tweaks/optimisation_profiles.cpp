@@ -37,8 +37,6 @@ Result<void> check_new_profile(const std::string& name, const std::string& descr
 
 namespace {
 
-constexpr const char* kNameTakenConstraint = "UNIQUE constraint failed: optimisation_profiles.name";
-
 // The sentence for a name already stored: the seeded profiles are not
 // listed by the page, so their names need saying apart.
 Error name_taken_error(const std::string& name, bool built_in) {
@@ -78,10 +76,11 @@ Result<void> insert_profile(Database& db, const NewProfile& profile) {
        profile.now});
   if (!inserted) {
     // Another process may have stored the name since it was asked for: the
-    // constraint then speaks, and says the same as the question above.
-    if (inserted.error_text().starts_with(kNameTakenConstraint)) {
+    // unique key then speaks, and the answer says the same as the question
+    // above once the name is seen taken.
+    if (inserted.error().kind == ErrorKind::AlreadyExists) {
       Result<std::optional<bool>> now = stored_name_is_built_in(db, profile.name);
-      return name_taken_error(profile.name, now && *now && **now);
+      if (now && *now) return name_taken_error(profile.name, **now);
     }
     return inserted.error();
   }

@@ -1,7 +1,6 @@
 #include "tweaks/registry_access.h"
 
 #include "platform/registry_value_text.h"
-#include "platform/windows_error.h"
 #include "tweaks/registry_path.h"
 #include "tweaks/tweak_definition.h"
 
@@ -32,9 +31,9 @@ Result<void> delete_registry_value(Registry& registry, std::string_view path,
                                    std::string_view value_name) {
   auto key = registry.open_key(registry_hive_for_writing(path), std::string(registry_sub_key(path)),
                                RegistryAccess::SetValue);
-  if (!key) return {};
+  if (!key) return key.error().kind == ErrorKind::NotFound ? Result<void>() : Result<void>(key.error());
   Result<void> deleted = (*key)->delete_value(std::string(value_name));
-  if (!deleted && os_error_code(deleted.error()) == win_error::kFileNotFound) return {};
+  if (!deleted && deleted.error().kind == ErrorKind::NotFound) return {};
   return deleted;
 }
 

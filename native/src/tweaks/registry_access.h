@@ -22,8 +22,10 @@ Result<void> write_registry_value(Registry& registry, std::string_view path,
                                   std::string_view value_name, std::string_view type_name,
                                   std::string_view value_text);
 
-// Makes sure the value is absent. A key that cannot be opened, or a value
-// that is already gone, leaves nothing to do and is no failure.
+// Makes sure the value is absent. A key or a value that does not exist
+// leaves nothing to do and is no failure; any other failure (a key the
+// program may not change) is reported, so a refused removal is not taken
+// for a done one.
 Result<void> delete_registry_value(Registry& registry, std::string_view path,
                                    std::string_view value_name);
 

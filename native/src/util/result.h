@@ -1,5 +1,7 @@
 #pragma once
-// Errors cross module boundaries as values that carry their display text.
+// Errors cross module boundaries as values that carry their display text,
+// and beside it the kind of failure, so a caller that must tell "not found"
+// from "access denied" asks the kind and never reads the text back.
 // Result<T> holds either a value or an Error; Result<void> only reports.
 #include <optional>
 #include <string>
@@ -8,10 +10,29 @@
 
 namespace qb {
 
+// What a failure was, as far as a caller decides on it. The system's own
+// codes map onto these where they are made (platform/windows_error.h for
+// Windows codes, platform/posix/posix_error.h for errno); everything else is
+// Other.
+enum class ErrorKind {
+  Other,
+  NotFound,          // the file, path, key, value or service does not exist
+  AccessDenied,      // refused for lack of rights, or the object refuses the change
+  Busy,              // held by another process (sharing or lock violation, EBUSY)
+  InvalidArgument,   // the request itself was malformed
+  AlreadyExists,     // a create or insert met an existing object of that name
+  NotEmpty,          // a folder to remove still holds entries
+  NotADirectory,     // a path step or a folder operation met something else
+  IsADirectory,      // a file operation met a folder
+  TimedOut,
+  Cancelled,
+};
+
 struct Error {
   std::string text;
+  ErrorKind kind = ErrorKind::Other;
   Error() = default;
-  explicit Error(std::string t) : text(std::move(t)) {}
+  explicit Error(std::string t, ErrorKind k = ErrorKind::Other) : text(std::move(t)), kind(k) {}
 };
 
 template <class T>

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "platform/path_names.h"
+#include "platform/posix/posix_error.h"
 #include "platform/posix/posix_fs_ops.h"
 
 namespace qb {
@@ -44,13 +45,13 @@ Result<std::vector<std::string>> PosixFileSystem::list_directory(const std::stri
 
 Result<void> PosixFileSystem::remove_file(const std::string& root, const std::string& path) {
   auto names = names_below(root, path, "/", false);
-  if (!names) return Error(posix_errno_text(EINVAL));
+  if (!names) return posix_error(EINVAL);
   return posix_remove_below(posix_root(root), *names, false);
 }
 
 Result<void> PosixFileSystem::remove_directory(const std::string& root, const std::string& path) {
   auto names = names_below(root, path, "/", false);
-  if (!names) return Error(posix_errno_text(EINVAL));
+  if (!names) return posix_error(EINVAL);
   return posix_remove_below(posix_root(root), *names, true);
 }
 

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/posix/posix_error.h"
+
 namespace qb {
 namespace {
 
@@ -52,12 +54,12 @@ FileMetadata from_stat(const struct stat& st) {
 // The names in the folder open at `dir_fd`, in the order readdir gives them.
 Result<std::vector<std::string>> read_names(int dir_fd) {
   const int dup_fd = ::fcntl(dir_fd, F_DUPFD_CLOEXEC, 0);
-  if (dup_fd < 0) return Error(posix_errno_text(errno));
+  if (dup_fd < 0) return posix_error(errno);
   DIR* dir = ::fdopendir(dup_fd);
   if (!dir) {
     const int e = errno;
     ::close(dup_fd);
-    return Error(posix_errno_text(e));
+    return posix_error(e);
   }
   ::rewinddir(dir);
   std::vector<std::string> names;
@@ -67,7 +69,7 @@ Result<std::vector<std::string>> read_names(int dir_fd) {
     if (!ent) {
       const int e = errno;
       ::closedir(dir);
-      if (e != 0) return Error(posix_errno_text(e));
+      if (e != 0) return posix_error(e);
       return names;
     }
     if (std::strcmp(ent->d_name, ".") == 0 || std::strcmp(ent->d_name, "..") == 0) continue;
@@ -85,10 +87,10 @@ bool is_plain_name(const std::string& name) {
 // following one.
 Result<Fd> open_root(const PosixRoot& root) {
   Fd dir(::open(root.base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!dir.ok()) return Error(posix_errno_text(errno));
+  if (!dir.ok()) return posix_error(errno);
   for (const auto& name : root.names) {
     Fd next(::openat(dir.get(), name.c_str(), kFolderFlags));
-    if (!next.ok()) return Error(posix_errno_text(errno));
+    if (!next.ok()) return posix_error(errno);
     dir = std::move(next);
   }
   return dir;
@@ -98,13 +100,13 @@ Result<Fd> open_root(const PosixRoot& root) {
 Result<FileMetadata> root_metadata(const PosixRoot& root) {
   struct stat st;
   if (root.names.empty()) {
-    if (::stat(root.base.c_str(), &st) != 0) return Error(posix_errno_text(errno));
+    if (::stat(root.base.c_str(), &st) != 0) return posix_error(errno);
     return from_stat(st);
   }
   auto parent = open_root(PosixRoot{root.base, {root.names.begin(), root.names.end() - 1}});
   if (!parent) return parent.error();
   if (::fstatat(parent->get(), root.names.back().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-    return Error(posix_errno_text(errno));
+    return posix_error(errno);
   }
   return from_stat(st);
 }
@@ -122,7 +124,7 @@ struct OpenFolder {
 // Opens the folder `name` inside `parent` and reads its names.
 Result<OpenFolder> open_folder(int parent, const std::string& name, const FileMetadata& metadata) {
   Fd child(::openat(parent, name.c_str(), kFolderFlags));
-  if (!child.ok()) return Error(posix_errno_text(errno));
+  if (!child.ok()) return posix_error(errno);
   auto names = read_names(child.get());
   if (!names) return names.error();
   return OpenFolder{std::move(child), std::move(*names), 0, metadata};
@@ -144,16 +146,16 @@ class PosixEntry : public WalkedEntry {
 
   Result<FileMetadata> target_metadata() override {
     struct stat st;
-    if (::fstatat(dir_fd_, name_.c_str(), &st, 0) != 0) return Error(posix_errno_text(errno));
+    if (::fstatat(dir_fd_, name_.c_str(), &st, 0) != 0) return posix_error(errno);
     return from_stat(st);
   }
   Result<std::vector<std::string>> list_target() override {
     Fd dir(::openat(dir_fd_, name_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir.ok()) return Error(posix_errno_text(errno));
+    if (!dir.ok()) return posix_error(errno);
     return read_names(dir.get());
   }
   Result<void> remove_file() override {
-    if (::unlinkat(dir_fd_, name_.c_str(), 0) != 0) return Error(posix_errno_text(errno));
+    if (::unlinkat(dir_fd_, name_.c_str(), 0) != 0) return posix_error(errno);
     return {};
   }
   Result<void> remove_directory() override {
@@ -163,9 +165,9 @@ class PosixEntry : public WalkedEntry {
     const int err = errno;
     struct stat st;
     if (err != ENOTDIR || ::fstatat(dir_fd_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode)) {
-      return Error(posix_errno_text(err));
+      return posix_error(err);
     }
-    if (::unlinkat(dir_fd_, name_.c_str(), 0) != 0) return Error(posix_errno_text(errno));
+    if (::unlinkat(dir_fd_, name_.c_str(), 0) != 0) return posix_error(errno);
     return {};
   }
 
@@ -183,7 +185,7 @@ class NoEntry : public WalkedEntry {
   Result<void> remove_directory() override { return fail(); }
 
  private:
-  static Error fail() { return Error(posix_errno_text(EINVAL)); }
+  static Error fail() { return posix_error(EINVAL); }
 };
 
 std::string error_or_unknown(const std::string& text) { return text.empty() ? "unknown error" : text; }
@@ -233,10 +235,6 @@ void walk_below(OpenFolder first, std::vector<std::string>& names, Fail&& fail, 
 }
 
 }  // namespace
-
-std::string posix_errno_text(int err) {
-  return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")";
-}
 
 PosixRoot posix_root(const std::string& path) {
   PosixRoot root{!path.empty() && path[0] == '/' ? "/" : ".", {}};
@@ -303,9 +301,9 @@ void posix_walk_contents_first(const PosixRoot& root,
 }
 
 Result<void> posix_remove_below(const PosixRoot& root, const std::vector<std::string>& names, bool directory) {
-  if (names.empty()) return Error(posix_errno_text(EINVAL));  // the root itself is never removed
+  if (names.empty()) return posix_error(EINVAL);  // the root itself is never removed
   for (const auto& n : names) {
-    if (!is_plain_name(n)) return Error(posix_errno_text(EINVAL));
+    if (!is_plain_name(n)) return posix_error(EINVAL);
   }
   PosixRoot parent = root;
   parent.names.insert(parent.names.end(), names.begin(), names.end() - 1);
@@ -318,13 +316,13 @@ Result<void> posix_remove_below(const PosixRoot& root, const std::vector<std::st
 Result<FileMetadata> posix_metadata(const std::string& path, bool follow_links) {
   struct stat st;
   const int rc = follow_links ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
-  if (rc != 0) return Error(posix_errno_text(errno));
+  if (rc != 0) return posix_error(errno);
   return from_stat(st);
 }
 
 Result<std::vector<std::string>> posix_list_directory(const std::string& path) {
   Fd dir(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!dir.ok()) return Error(posix_errno_text(errno));
+  if (!dir.ok()) return posix_error(errno);
   return read_names(dir.get());
 }
 

@@ -48,6 +48,4 @@ Result<void> posix_remove_below(const PosixRoot& root, const std::vector<std::st
 Result<FileMetadata> posix_metadata(const std::string& path, bool follow_links);
 Result<std::vector<std::string>> posix_list_directory(const std::string& path);
 
-std::string posix_errno_text(int err);
-
 }  // namespace qb

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/loopback_network.h"
+#include "platform/posix/posix_error.h"
 
 namespace qb {
 namespace {
@@ -125,15 +126,13 @@ class PosixLoopbackNetwork : public LoopbackNetwork {
   std::vector<pollfd> polls_;
 };
 
-std::string errno_text(int err) { return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")"; }
-
 }  // namespace
 
 Result<std::unique_ptr<LoopbackNetwork>> listen_on_loopback(int port, int backlog) {
   const std::string where = "cannot listen on 127.0.0.1 port " + std::to_string(port);
   if (port < 0 || port > 65535) return make_error(where);
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) return make_error(where + ": " + errno_text(errno));
+  if (fd < 0) return posix_error(errno, where + ": ");
   // Address reuse lets a restart bind while old connections linger in
   // TIME_WAIT; SO_REUSEPORT is left off on purpose (see the header).
   int yes = 1;
@@ -145,19 +144,19 @@ Result<std::unique_ptr<LoopbackNetwork>> listen_on_loopback(int port, int backlo
   if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, backlog) != 0) {
     const int err = errno;
     ::close(fd);
-    return make_error(where + ": " + errno_text(err));
+    return posix_error(err, where + ": ");
   }
   socklen_t length = sizeof address;
   if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
     const int err = errno;
     ::close(fd);
-    return make_error(where + ": " + errno_text(err));
+    return posix_error(err, where + ": ");
   }
   int wake[2];
   if (::pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) {
     const int err = errno;
     ::close(fd);
-    return make_error(where + ": " + errno_text(err));
+    return posix_error(err, where + ": ");
   }
   return std::unique_ptr<LoopbackNetwork>(
       std::make_unique<PosixLoopbackNetwork>(fd, ntohs(address.sin_port), wake[0], wake[1]));

@@ -11,12 +11,12 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/posix/posix_error.h"
+
 extern char** environ;
 
 namespace qb {
 namespace {
-
-std::string errno_text(int err) { return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")"; }
 
 // Closes the descriptor when it goes out of scope.
 class Fd {
@@ -43,7 +43,7 @@ struct Pipe {
 
 Result<void> make_pipe(Pipe& p) {
   int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return Error(errno_text(errno));
+  if (::pipe2(fds, O_CLOEXEC) != 0) return posix_error(errno);
   *p.read.out() = fds[0];
   *p.write.out() = fds[1];
   return {};
@@ -120,7 +120,7 @@ Result<ProcessOutput> PosixProcessRunner::run(const ProcessRequest& request) {
     const std::string path = program_folder_ + "/" + request.program;
     spawn_err = ::posix_spawn(&pid, path.c_str(), &setup.actions, &setup.attr, argv.data(), environ);
   }
-  if (spawn_err != 0) return Error(errno_text(spawn_err));
+  if (spawn_err != 0) return posix_error(spawn_err);
   out.write.reset();
   err.write.reset();
 
@@ -147,7 +147,7 @@ Result<ProcessOutput> PosixProcessRunner::run(const ProcessRequest& request) {
       if (errno == EINTR) continue;
       const int e = errno;
       kill_group_and_reap(pid);
-      return Error(errno_text(e));
+      return posix_error(e);
     }
     for (nfds_t i = 0; i < n; ++i) {
       if (fds[i].revents == 0) continue;
@@ -166,7 +166,7 @@ Result<ProcessOutput> PosixProcessRunner::run(const ProcessRequest& request) {
   for (;;) {
     const pid_t done = ::waitpid(pid, &status, WNOHANG);
     if (done == pid) break;
-    if (done < 0 && errno != EINTR) return Error(errno_text(errno));
+    if (done < 0 && errno != EINTR) return posix_error(errno);
     if (clock::now() >= deadline) {
       kill_group_and_reap(pid);
       return Error(process_time_limit_text(request.program, request.time_limit));

@@ -8,13 +8,14 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/posix/posix_error.h"
 #include "platform/regular_file.h"
 
 namespace qb {
 namespace {
 
-std::string cannot_read(const std::filesystem::path& path, int err) {
-  return "cannot read " + path.string() + ": " + std::strerror(err) + " (os error " + std::to_string(err) + ")";
+Error cannot_read(const std::filesystem::path& path, int err) {
+  return posix_error(err, "cannot read " + path.string() + ": ");
 }
 
 }  // namespace
@@ -33,8 +34,8 @@ Result<void> open_checked(const std::filesystem::path& path, uint64_t max_bytes,
   // that never comes. O_NOCTTY: a terminal put in the file's place must not
   // become ours.
   out.fd = UniqueFd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (!out.fd.ok()) return Error(cannot_read(path, errno));
-  if (::fstat(out.fd.get(), &out.info) != 0) return Error(cannot_read(path, errno));
+  if (!out.fd.ok()) return cannot_read(path, errno);
+  if (::fstat(out.fd.get(), &out.info) != 0) return cannot_read(path, errno);
   // Checked on what was opened, not on the path, so nothing swapped in
   // between a check and the open gets through.
   if (!S_ISREG(out.info.st_mode)) return Error(not_regular_file_text(path.string()));
@@ -63,7 +64,7 @@ Result<OpenedRegularFile> open_regular_file(const std::filesystem::path& path, u
     const ssize_t n = ::read(out.fd.get(), out.text.data() + done, out.text.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return Error(cannot_read(path, errno));
+      return cannot_read(path, errno);
     }
     if (n == 0) break;
     done += static_cast<size_t>(n);
@@ -77,7 +78,7 @@ Result<RegularFileStream> open_regular_file_stream(const std::filesystem::path& 
   OpenedRegularFile opened;
   if (auto done = open_checked(path, UINT64_MAX, opened); !done) return done.error();
   std::FILE* file = ::fdopen(opened.fd.get(), "rb");
-  if (!file) return Error(cannot_read(path, errno));
+  if (!file) return cannot_read(path, errno);
   opened.fd.release();  // the stream owns it now
   RegularFileStream out;
   out.file.reset(file);

@@ -9,19 +9,16 @@
 namespace qb {
 namespace {
 
-// The Windows error for the same cause as a POSIX failure text.
+// The Windows error for the same cause as a POSIX failure.
 Error windows_form(const Error& posix) {
-  const auto code = os_error_code(posix);
-  if (!code) return posix;
-  switch (*code) {
-    case ENOENT: return windows_error(win_error::kFileNotFound);
-    case ENOTDIR: return windows_error(win_error::kDirectory);
-    case EACCES:
-    case EPERM:
-    case EISDIR: return windows_error(win_error::kAccessDenied);
-    case ENOTEMPTY: return windows_error(win_error::kDirNotEmpty);
-    case EINVAL: return windows_error(win_error::kInvalidParameter);
-    case EBUSY: return windows_error(win_error::kSharingViolation);
+  switch (posix.kind) {
+    case ErrorKind::NotFound: return windows_error(win_error::kFileNotFound);
+    case ErrorKind::NotADirectory: return windows_error(win_error::kDirectory);
+    case ErrorKind::AccessDenied:
+    case ErrorKind::IsADirectory: return windows_error(win_error::kAccessDenied);
+    case ErrorKind::NotEmpty: return windows_error(win_error::kDirNotEmpty);
+    case ErrorKind::InvalidArgument: return windows_error(win_error::kInvalidParameter);
+    case ErrorKind::Busy: return windows_error(win_error::kSharingViolation);
     default: return posix;
   }
 }

@@ -10,14 +10,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/posix/posix_error.h"
 #include "platform/posix/posix_regular_file.h"
 #include "platform/regular_file.h"
 #include "util/json_reader.h"
 
 namespace qb {
 namespace {
-
-std::string errno_text(int err) { return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")"; }
 
 // Writes `text` to `path` so that a reader sees either the old file or the
 // whole new one: a uniquely named temporary beside it, flushed, renamed. The
@@ -27,10 +26,10 @@ Result<UniqueFd> write_file_atomically(const std::filesystem::path& path, const 
   const std::filesystem::path tmp =
       path.string() + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
   UniqueFd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  if (!fd.ok()) return Error("cannot write " + tmp.string() + ": " + errno_text(errno));
+  if (!fd.ok()) return posix_error(errno, "cannot write " + tmp.string() + ": ");
   const auto fail = [&](const std::string& what, int err) {
     ::unlink(tmp.c_str());
-    return Error(what + ": " + errno_text(err));
+    return posix_error(err, what + ": ");
   };
   size_t done = 0;
   while (done < text.size()) {
@@ -155,7 +154,7 @@ Result<std::shared_ptr<SimState>> SimState::open(const std::filesystem::path& fo
   std::filesystem::create_directories(folder, ec);
   if (ec) return Error("cannot create the simulated machine folder " + folder.string() + ": " + ec.message());
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return Error("cannot open the simulated machine folder " + folder.string() + ": " + errno_text(errno));
+  if (fd < 0) return posix_error(errno, "cannot open the simulated machine folder " + folder.string() + ": ");
   {
     // Another process may be between writing a temporary file and renaming it.
     FolderLock lock(fd, LOCK_EX);
@@ -206,7 +205,7 @@ Result<void> SimState::define_area(const std::string& area, const std::function<
   std::lock_guard<std::mutex> lock(mutex_);
   if (areas_.count(area)) return {};
   FolderLock folder_lock(folder_fd_, LOCK_EX);
-  if (folder_lock.error()) return Error("cannot lock " + folder_.string() + ": " + errno_text(folder_lock.error()));
+  if (folder_lock.error()) return posix_error(folder_lock.error(), "cannot lock " + folder_.string() + ": ");
   const auto path = folder_ / (area + ".json");
   auto known = std::make_unique<Area>();
   known->shape = shape;
@@ -250,7 +249,7 @@ Result<void> SimState::update(const std::string& area, const std::function<void(
   auto it = areas_.find(area);
   if (it == areas_.end()) return Error("unknown simulated machine area " + area);
   FolderLock folder_lock(folder_fd_, LOCK_EX);
-  if (folder_lock.error()) return Error("cannot lock " + folder_.string() + ": " + errno_text(folder_lock.error()));
+  if (folder_lock.error()) return posix_error(folder_lock.error(), "cannot lock " + folder_.string() + ": ");
   Area& known = *it->second;
   if (auto r = refresh_locked(area, known); !r) return r;
   json next = known.doc;

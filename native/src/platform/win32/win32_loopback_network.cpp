@@ -150,13 +150,13 @@ Result<std::unique_ptr<LoopbackNetwork>> listen_on_loopback(int port, int backlo
   if (port < 0 || port > 65535) return make_error(where);
   WSADATA data;
   if (const int started = ::WSAStartup(MAKEWORD(2, 2), &data); started != 0) {
-    return make_error(where + ": " + windows_error_text(static_cast<uint32_t>(started)));
+    return windows_error(static_cast<uint32_t>(started), where + ": ");
   }
   auto fail = [&where](SOCKET s) {
     const int err = ::WSAGetLastError();
     if (s != INVALID_SOCKET) ::closesocket(s);
     ::WSACleanup();
-    return make_error(where + ": " + windows_error_text(static_cast<uint32_t>(err)));
+    return windows_error(static_cast<uint32_t>(err), where + ": ");
   };
   const SOCKET listener = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
   if (listener == INVALID_SOCKET) return fail(listener);

@@ -14,7 +14,7 @@ namespace qb {
 namespace {
 
 Error cannot_read(const std::string& shown, DWORD code) {
-  return Error("cannot read " + shown + ": " + win32::error_text(code));
+  return Error("cannot read " + shown + ": " + win32::error_text(code), windows_error_kind(code));
 }
 
 // Opens `path` and checks what was opened.

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/windows_error.h"
 #include "util/result.h"
 
 namespace qb::win32 {
@@ -22,9 +23,9 @@ std::string from_wide(std::wstring_view wide);
 
 // "{message} (os error {code})" with the system's own message, inserts
 // ignored and trailing white space removed; the "OS Error" form when the
-// system has no message.
+// system has no message. error() carries the code's kind beside it.
 std::string error_text(DWORD code);
-inline Error error(DWORD code) { return Error(error_text(code)); }
+inline Error error(DWORD code) { return Error(error_text(code), windows_error_kind(code)); }
 inline Error last_error() { return error(::GetLastError()); }
 
 // Owns a kernel handle; INVALID_HANDLE_VALUE and null both mean none.

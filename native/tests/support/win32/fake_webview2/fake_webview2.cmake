@@ -32,6 +32,10 @@ add_custom_command(
 
 add_library(qb_fake_webview2 SHARED
   ${QB_FAKE_WEBVIEW2_DIR}/com_support.cpp ${QB_FAKE_WEBVIEW2_DIR}/fake_browser.cpp
+  ${QB_FAKE_WEBVIEW2_DIR}/fake_headers.cpp ${QB_FAKE_WEBVIEW2_DIR}/fake_resources.cpp
+  ${QB_FAKE_WEBVIEW2_DIR}/fake_downloads.cpp ${QB_FAKE_WEBVIEW2_DIR}/fake_settings.cpp
+  ${QB_FAKE_WEBVIEW2_DIR}/fake_environment.cpp ${QB_FAKE_WEBVIEW2_DIR}/fake_controller.cpp
+  ${QB_FAKE_WEBVIEW2_DIR}/fake_web_view.cpp
   ${QB_FAKE_WEBVIEW2_DIR}/fake_log.cpp ${QB_FAKE_WEBVIEW2_DIR}/loader_exports.cpp
   ${QB_FAKE_WEBVIEW2_DIR}/page_player.cpp ${QB_FAKE_WEBVIEW2_DIR}/ui_queue.cpp
   ${QB_FAKE_WEBVIEW2_DIR}/window_watch.cpp ${QB_FAKE_WEBVIEW2_DIR}/fake_webview2.def
