@@ -27,7 +27,7 @@ bootstrap:
 # a CMakeLists.txt changed; a new configure happens only when the tree has
 # none yet or was configured with other options (scripts/configure).
 configure-release: bootstrap frontend
-	@$(PHASE) "configure: release" scripts/configure build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	@$(PHASE) "configure: release" scripts/configure build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQB_UNITY_BUILD=ON
 
 # Release-style build of the program and every developer tool.
 build: configure-release
@@ -47,7 +47,7 @@ build-asan: bootstrap frontend
 	@if [ -f build/asan/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' build/asan/CMakeCache.txt; then \
 	  rm -rf build/asan; fi
 	@CC=clang CXX=clang++ $(PHASE) "configure: sanitizer" scripts/configure build/asan -DCMAKE_BUILD_TYPE=Debug -DQB_SANITIZE=ON \
-	  -DQB_FUZZ=ON -DQB_PRECOMPILED_HEADERS=ON -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld
+	  -DQB_FUZZ=ON -DQB_PRECOMPILED_HEADERS=ON -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DQB_UNITY_BUILD=ON
 	@$(PHASE) "build: sanitizer (tests, fuzz)" cmake --build build/asan -j $(JOBS)
 
 # Rebuilt only when what it reads changed (scripts/build-frontend).
@@ -99,7 +99,7 @@ windows: bootstrap frontend
 	@JOBS=$(JOBS) $(PHASE) "build: Windows inference library" flock third_party/.fetch-lock scripts/fetch-llama-windows
 	@JOBS=$(JOBS) $(PHASE) "build: Windows Oniguruma" flock third_party/.fetch-lock scripts/fetch-onig-windows
 	@$(PHASE) "configure: Windows" scripts/configure build/windows -DCMAKE_BUILD_TYPE=Release \
-	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DQB_UNITY_BUILD=ON
 	@$(PHASE) "build: Windows" cmake --build build/windows -j $(JOBS)
 
 # The installer and the portable zip (build/package/), made with NSIS from

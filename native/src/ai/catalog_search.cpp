@@ -5,6 +5,7 @@
 
 #include "ai/search_words.h"
 #include "util/unicode_text.h"
+#include "util/text.h"
 
 namespace qb {
 namespace {
@@ -35,10 +36,6 @@ std::optional<std::string> term_from_piece(std::string_view piece) {
   const std::string_view stem = trim_trailing_s(piece);
   if (stem.size() <= 2) return std::nullopt;
   return std::string(stem);
-}
-
-bool contains(std::string_view haystack, std::string_view needle) {
-  return haystack.find(needle) != std::string_view::npos;
 }
 
 std::string joined_with_spaces(std::initializer_list<std::string_view> parts) {

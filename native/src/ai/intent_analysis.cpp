@@ -5,6 +5,7 @@
 #include "ai/catalog_search.h"
 #include "ai/fixed_proposals.h"
 #include "util/unicode_text.h"
+#include "util/text.h"
 
 namespace qb {
 namespace {
@@ -15,10 +16,6 @@ constexpr uint64_t kPageFileAdviceLimit = 16 * kBytesPerGib;
 constexpr std::size_t kMaxProposals = 6;
 constexpr float kConfidenceWithProposals = 0.85f;
 constexpr float kConfidenceKnowledgeOnly = 0.5f;
-
-bool contains(std::string_view haystack, std::string_view needle) {
-  return haystack.find(needle) != std::string_view::npos;
-}
 
 bool any_keyword_in(std::string_view lower, const std::vector<std::string_view>& keywords) {
   return std::any_of(keywords.begin(), keywords.end(),

@@ -5,6 +5,7 @@
 #include "util/unicode_text.h"
 #include "windows_tools/json_list.h"
 #include "windows_tools/tool_runner.h"
+#include "util/text.h"
 
 namespace qb {
 namespace {
@@ -31,7 +32,6 @@ std::optional<uint64_t> read_memory_size(RegistryKey& key) {
   return std::nullopt;
 }
 
-bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
 bool contains_any(std::string_view text, std::initializer_list<std::string_view> parts) {
   for (auto p : parts) {

@@ -8,6 +8,7 @@
 #include "hardware/number_text.h"
 #include "util/unicode_text.h"
 #include "windows_tools/tool_runner.h"
+#include "util/text.h"
 
 namespace qb {
 namespace {
@@ -39,7 +40,6 @@ std::vector<std::string_view> split_fields(std::string_view line) {
   return fields;
 }
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 }  // namespace
 

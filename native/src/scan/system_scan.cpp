@@ -14,7 +14,6 @@
 namespace qb {
 namespace {
 
-bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
 ScanIssue make_issue(UuidGenerator& uuids, const char* category, const char* severity, const char* title,
                      std::string description, const char* recommendation,

@@ -2,7 +2,6 @@
 
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
-#include <unicode/utf8.h>
 
 #include <cstdio>
 #include <type_traits>
@@ -55,14 +54,6 @@ void append_hex_escape(std::string& out, unsigned value) {
   out += buf;
 }
 
-// Only called for well-formed code points, so the buffer always suffices.
-void append_utf8(std::string& out, UChar32 c) {
-  char buf[U8_MAX_LENGTH];
-  int32_t n = 0;
-  U8_APPEND_UNSAFE(reinterpret_cast<uint8_t*>(buf), n, c);
-  out.append(buf, static_cast<std::size_t>(n));
-}
-
 void append_escaped(std::string& out, UChar32 c) {
   switch (c) {
     case U'\\': out += "\\\\"; return;
@@ -73,7 +64,7 @@ void append_escaped(std::string& out, UChar32 c) {
     default: break;
   }
   if (shows_as_itself(c)) {
-    append_utf8(out, c);
+    append_utf8(out, static_cast<char32_t>(c));
   } else {
     append_hex_escape(out, static_cast<unsigned>(c));
   }

@@ -17,6 +17,9 @@ std::string quote_text(std::string_view text);
 std::string ascii_lower(std::string_view text);
 bool iequals_ascii(std::string_view a, std::string_view b);
 
+// Whether `part` occurs anywhere in `text`.
+inline bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
 // The pieces of `text` between bytes from `separators`, empty pieces left
 // out: `\a\\b\` split at `\` is {"a", "b"}.
 std::vector<std::string> split_nonempty(std::string_view text, std::string_view separators);

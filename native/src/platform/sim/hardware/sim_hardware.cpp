@@ -13,7 +13,6 @@ namespace {
 
 using namespace sim_hardware_data;
 
-bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
 // A number as PowerShell writes a double: shortest round-trip digits.
 std::string powershell_number(double value) {
