@@ -7,7 +7,6 @@ import { useNotify } from '../components/kit/notify';
 import { useBusyIds } from '../components/kit/useBusyIds';
 import { analysisOf } from '../api/analysis';
 import type { AIActionProposal } from '../api/types';
-import { errorText } from '../lib/bridge';
 import { copyText } from '../lib/copy';
 import { uuidV4 } from '../lib/uuid';
 import { useAppStore, type AiStatus } from '../store/appStore';
@@ -27,10 +26,10 @@ import {
   WELCOME_TEXT,
   WELCOME_TITLE,
   statusLine,
-} from './KestaAI.data';
-import { hardwareContext } from './kestaAI/hardwareContext';
+} from '../features/assistant/assistant.data';
+import { hardwareContext } from '../features/assistant/hardwareContext';
 import ProposalCard from './kestaAI/ProposalCard';
-import { useProposalAction } from './kestaAI/useProposalAction';
+import { useProposalAction } from '../features/assistant/useProposalAction';
 
 export interface Message {
   id: string;
@@ -141,7 +140,7 @@ export default function KestaAI() {
         answer = { id: uuidV4(), role: 'assistant', content: reply.summary, timestamp: Date.now(), proposals: reply.proposals };
       } catch (err) {
         if (!request.isCurrent()) return;
-        notify.error('AI Error', errorText(err));
+        notify.failed('AI Error', err);
         answer = { id: uuidV4(), role: 'assistant', content: ANALYSIS_FAILED_REPLY, timestamp: Date.now() };
       } finally {
         if (request.isCurrent()) {

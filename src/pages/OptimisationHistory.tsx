@@ -3,8 +3,8 @@ import { motion } from 'framer-motion';
 import { Clock, Copy, Shield } from 'lucide-react';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useLatestRequest } from '../api/latestRequest';
-import HistoryFilters from '../components/kit/HistoryFilters';
-import HistoryStatusBadge from '../components/kit/HistoryStatusBadge';
+import HistoryFilters from '../features/history/HistoryFilters';
+import HistoryStatusBadge from '../features/history/HistoryStatusBadge';
 import LongName from '../components/kit/LongName';
 import {
   HISTORY_UNREADABLE_TITLE,
@@ -13,8 +13,8 @@ import {
   readHistoryStart,
   withOlderHistory,
   type HistoryResultFilter,
-} from '../components/kit/historyRows';
-import OlderRowsNote from '../components/kit/OlderRowsNote';
+} from '../features/history/historyRows';
+import OlderRowsNote from '../features/history/OlderRowsNote';
 import RetryCard from '../components/kit/RetryCard';
 import Spinner from '../components/ui/Spinner';
 import { useNotify } from '../components/kit/notify';
@@ -91,7 +91,7 @@ export default function OptimisationHistory() {
       } catch (err) {
         if (!request.isCurrent()) return;
         setReadError(errorText(err));
-        notify.error('Refresh Failed', errorText(err));
+        notify.failed('Refresh Failed', err);
       } finally {
         if (request.isCurrent()) setRefreshing(false);
       }
@@ -108,7 +108,7 @@ export default function OptimisationHistory() {
       const rows = await withOlderHistory(records);
       if (generation === loads.current) setRecords(rows);
     } catch (err) {
-      notify.error('Older Rows Not Loaded', errorText(err));
+      notify.failed('Older Rows Not Loaded', err);
     } finally {
       setLoadingOlder(false);
     }

@@ -22,7 +22,6 @@ import PageHeader from '../components/ui/PageHeader';
 import SelectFilter from '../components/ui/SelectFilter';
 import Spinner from '../components/ui/Spinner';
 import TextFilter, { matchesQuery } from '../components/ui/TextFilter';
-import { errorText } from '../lib/bridge';
 import type { CategoryRecord, TweakRecord } from '../api/types';
 import LongName from '../components/kit/LongName';
 import TweakRow, { type TweakRowProps } from '../features/tweaks/TweakRow';
@@ -75,7 +74,7 @@ export default function PCTweaks() {
       const next = await api.getTweakCategories();
       if (request.isCurrent()) setCategories(next);
     } catch (err) {
-      if (request.isCurrent()) notify.error('Failed to load tweaks', errorText(err));
+      if (request.isCurrent()) notify.failed('Failed to load tweaks', err);
     } finally {
       if (request.isCurrent()) setCategoriesRead(true);
     }

@@ -6,10 +6,9 @@ import { useNotify } from '../../components/kit/notify';
 import LongName from '../../components/kit/LongName';
 import { useBusyIds } from '../../components/kit/useBusyIds';
 import Spinner from '../../components/ui/Spinner';
-import { errorText } from '../../lib/bridge';
 import { askConfirm } from '../../lib/dialogs';
-import type { ServiceAction } from '../CleanPC.data';
-import { isSystemService, serviceActionsFor, serviceQuestion, text } from '../CleanPC.logic';
+import type { ServiceAction } from '../../features/cleanup/cleanup.data';
+import { isSystemService, serviceActionsFor, serviceQuestion, text } from '../../features/cleanup/cleanup';
 import { ListHeading, ListTable, StateBadge } from './ListTable';
 
 const actionLabel: Record<ServiceAction, string> = { start: 'Start', stop: 'Stop', manual: 'Manual', auto: 'Auto' };
@@ -30,7 +29,7 @@ export default function ServicesTab() {
     } catch (err) {
       if (!request.isCurrent()) return;
       setServices([]);
-      notify.error('Failed to Load Services', errorText(err));
+      notify.failed('Failed to Load Services', err);
     }
     if (request.isCurrent()) setLoading(false);
   }, [reads, notify]);
@@ -45,7 +44,7 @@ export default function ServicesTab() {
       try {
         await api.manageService(name, action);
       } catch (err) {
-        notify.error('Service Action Failed', errorText(err));
+        notify.failed('Service Action Failed', err);
         return;
       }
       notify.success('Service Updated', `"${name}" → ${action}`);

@@ -3,7 +3,7 @@ import { api } from '../../api/client';
 import { useLatestRead } from '../../api/useLatestRead';
 import type { ScheduledTaskRecord } from '../../api/types';
 import Spinner from '../../components/ui/Spinner';
-import { taskState, text } from '../CleanPC.logic';
+import { taskState, text } from '../../features/cleanup/cleanup';
 import { ListHeading, ListTable, StateBadge } from './ListTable';
 
 export default function TasksTab() {

@@ -5,7 +5,6 @@ import { useLatestRequest } from '../../api/latestRequest';
 import type { NetworkDiagnostics } from '../../api/types';
 import { useNotify } from '../../components/kit/notify';
 import { useBusy } from '../../components/kit/useBusyIds';
-import { errorText } from '../../lib/bridge';
 import { connectionChecks } from '../NetworkOptimiser.data';
 import { diagnosticsText } from '../NetworkOptimiser.logic';
 
@@ -30,7 +29,7 @@ export default function DiagnosticsTab({ runAsked, onRunTaken }: { runAsked: boo
             report && typeof report === 'object' && report.passed === false ? 'Some checks failed' : 'All checks passed',
           );
         } catch (err) {
-          notify.error('Failed', errorText(err));
+          notify.failed('Failed', err);
         }
       }),
     [run, runs, notify],

@@ -5,7 +5,6 @@ import { api } from '../../api/client';
 import { useNotify } from '../../components/kit/notify';
 import { useBusyIds } from '../../components/kit/useBusyIds';
 import Switch from '../../components/ui/Switch';
-import { errorText } from '../../lib/bridge';
 import { askConfirm } from '../../lib/dialogs';
 import { advancedDns, dnsPresets, type DnsPreset } from '../NetworkOptimiser.data';
 import { checkServerToSet } from '../NetworkOptimiser.logic';
@@ -47,7 +46,7 @@ export default function DnsTab({ isAdmin, servers, onChanged }: DnsTabProps) {
       try {
         await api.changeDns(primary, secondary);
       } catch (err) {
-        notify.error('DNS Failed', errorText(err));
+        notify.failed('DNS Failed', err);
         return;
       }
       after?.();
@@ -68,7 +67,7 @@ export default function DnsTab({ isAdmin, servers, onChanged }: DnsTabProps) {
       try {
         await api.restoreDns();
       } catch (err) {
-        notify.error('DNS Failed', errorText(err));
+        notify.failed('DNS Failed', err);
         return;
       }
       notify.success('DNS Restored', 'DNS servers are assigned automatically again');

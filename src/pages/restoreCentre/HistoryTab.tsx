@@ -2,8 +2,8 @@ import clsx from 'clsx';
 import { motion } from 'framer-motion';
 import { AlertTriangle, CheckCircle, Clock, Loader2, RotateCcw } from 'lucide-react';
 import { useMemo, useState } from 'react';
-import HistoryFilters from '../../components/kit/HistoryFilters';
-import HistoryStatusBadge from '../../components/kit/HistoryStatusBadge';
+import HistoryFilters from '../../features/history/HistoryFilters';
+import HistoryStatusBadge from '../../features/history/HistoryStatusBadge';
 import {
   HISTORY_UNREADABLE_TITLE,
   historyCategories,
@@ -11,8 +11,8 @@ import {
   isUndoable,
   undoneApplyIds,
   type HistoryResultFilter,
-} from '../../components/kit/historyRows';
-import OlderRowsNote from '../../components/kit/OlderRowsNote';
+} from '../../features/history/historyRows';
+import OlderRowsNote from '../../features/history/OlderRowsNote';
 import RetryCard from '../../components/kit/RetryCard';
 import EmptyState from '../../components/ui/EmptyState';
 import ExpandableCard from '../../components/ui/ExpandableCard';
@@ -26,9 +26,9 @@ import {
   RESULT_OPTIONS,
   RESTORED_NOTE,
   ROLLED_BACK_NOTE,
-} from '../RestoreCentre.data';
-import { filterHistory, type HistoryRecord } from '../RestoreCentre.logic';
-import type { RestoreCentreState } from './useRestoreCentre';
+} from '../../features/history/restoreCentre.data';
+import { filterHistory, type HistoryRecord } from '../../features/history/restoreCentre';
+import type { RestoreCentreState } from '../../features/history/useRestoreCentre';
 
 export default function HistoryTab({ centre }: { centre: RestoreCentreState }) {
   const { history, counts, loaded, historyError, isBusy, rollback, load, showOlder, loadingOlder } = centre;

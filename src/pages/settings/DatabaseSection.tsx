@@ -3,7 +3,6 @@ import { useCallback, useEffect, useState } from 'react';
 import { useLatestRequest } from '../../api/latestRequest';
 import { useNotify } from '../../components/kit/notify';
 import { useBusyIds } from '../../components/kit/useBusyIds';
-import { errorText } from '../../lib/bridge';
 import { tableRowCount } from '../../api/databaseExport';
 import { askConfirm } from '../../lib/dialogs';
 import { downloadJson } from '../../lib/download';
@@ -49,7 +48,7 @@ export default function DatabaseSection() {
         await api.vacuumDatabase();
         notify.success('Database Vacuumed', 'SQLite database has been optimized and reclaimed space.');
       } catch (err) {
-        notify.error('Vacuum Failed', errorText(err));
+        notify.failed('Vacuum Failed', err);
       }
     });
 
@@ -61,7 +60,7 @@ export default function DatabaseSection() {
         if (downloadJson(fileName, exported)) notify.success('Export Complete', `${fileName} was offered as a download.`);
         else notify.error('Export Failed', 'The backup could not be offered as a download.');
       } catch (err) {
-        notify.error('Export Failed', errorText(err));
+        notify.failed('Export Failed', err);
       }
     });
 
@@ -73,7 +72,7 @@ export default function DatabaseSection() {
         notify.success('History Cleared', `Removed ${removed} history records.`);
         await readCounts();
       } catch (err) {
-        notify.error('Clear Failed', errorText(err));
+        notify.failed('Clear Failed', err);
       }
     });
 

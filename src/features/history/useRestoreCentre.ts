@@ -3,16 +3,16 @@ import { api } from '../../api/client';
 import { restorePointsOf } from '../../api/databaseExport';
 import { useLatestRequest } from '../../api/latestRequest';
 import type { HistoryCounts, RestorePointRow } from '../../api/types';
-import { readHistoryStart, withOlderHistory } from '../../components/kit/historyRows';
+import { readHistoryStart, withOlderHistory } from './historyRows';
 import { useNotify } from '../../components/kit/notify';
 import { useBusy, useBusyIds } from '../../components/kit/useBusyIds';
-import { loadTweaks } from '../../features/tweaks/tweakStore';
+import { loadTweaks } from '../tweaks/tweakStore';
 import { errorText } from '../../lib/bridge';
 import { askConfirm, askText } from '../../lib/dialogs';
-import { restoreTweak } from '../../store/QuillbrightContext';
+import { restoreTweak } from '../tweaks/tweakCalls';
 import { refreshSystemInfo } from '../../store/snapshotStore';
-import { toHistoryRecord, type HistoryRecord } from '../RestoreCentre.logic';
-import { RESTORE_POINT_PROMPT, WINDOWS_POINT_CREATED, restoreFromPointQuestion, rollbackQuestion } from '../RestoreCentre.data';
+import { toHistoryRecord, type HistoryRecord } from './restoreCentre';
+import { RESTORE_POINT_PROMPT, WINDOWS_POINT_CREATED, restoreFromPointQuestion, rollbackQuestion } from './restoreCentre.data';
 
 export interface RestoreCentreState {
   history: HistoryRecord[];
@@ -63,10 +63,10 @@ export function useRestoreCentre(): RestoreCentreState {
       setHistoryError(null);
     } else {
       setHistoryError(errorText(start.reason));
-      notify.error('Failed to load history', errorText(start.reason));
+      notify.failed('Failed to load history', start.reason);
     }
     if (points.status === 'fulfilled') setRestorePoints(restorePointsOf(points.value));
-    else notify.error('Failed to load restore points', errorText(points.reason));
+    else notify.failed('Failed to load restore points', points.reason);
     setLoading(false);
     setLoaded(true);
   }, [notify, requests]);
@@ -84,7 +84,7 @@ export function useRestoreCentre(): RestoreCentreState {
         const rows = await withOlderHistory(history);
         if (generation === loads.current) setHistory(rows.map(toHistoryRecord));
       } catch (err) {
-        notify.error('Older Rows Not Loaded', errorText(err));
+        notify.failed('Older Rows Not Loaded', err);
       }
     });
 
@@ -102,7 +102,7 @@ export function useRestoreCentre(): RestoreCentreState {
         else notify.warning('Windows Restore Point Not Created', reply.message || `"${name}" was saved as a snapshot only`);
         await load();
       } catch (err) {
-        notify.error('Error', errorText(err) || 'Failed to create restore point');
+        notify.failed('Error', err, 'Failed to create restore point');
       }
     });
 
@@ -125,7 +125,7 @@ export function useRestoreCentre(): RestoreCentreState {
         if (reply?.success === true) notify.success('Restore Point Applied', reply.message);
         else notify.warning('Restore Incomplete', reply?.message || 'Some tweaks could not be restored.');
       } catch (err) {
-        notify.error('Restore Failed', errorText(err));
+        notify.failed('Restore Failed', err);
       }
       // The values it put back are the machine's now, and each is a row.
       await Promise.all([load(), refreshSystemInfo(), loadTweaks()]);
