@@ -5,14 +5,12 @@ import { useCallback, useEffect, useLayoutEffect, useRef, useState, type Keyboar
 import { useLatestRequest } from '../api/latestRequest';
 import { useNotify } from '../components/kit/notify';
 import { useBusyIds } from '../components/kit/useBusyIds';
-import { analysisOf } from '../api/analysis';
 import type { AIActionProposal } from '../api/types';
 import { copyText } from '../lib/copy';
 import { uuidV4 } from '../lib/uuid';
 import { useAppStore, type AiStatus } from '../store/appStore';
 import { useAiModel } from '../store/aiModel';
-import { useSnapshotStore } from '../store/snapshotStore';
-import { api } from '../api/client';
+import { askAssistant, checkAssistant } from '../features/assistant/askAssistant';
 import {
   ANALYSING_TEXT,
   ANALYSIS_FAILED_REPLY,
@@ -27,7 +25,6 @@ import {
   WELCOME_TITLE,
   statusLine,
 } from '../features/assistant/assistant.data';
-import { hardwareContext } from '../features/assistant/hardwareContext';
 import ProposalCard from './kestaAI/ProposalCard';
 import { useProposalAction } from '../features/assistant/useProposalAction';
 
@@ -84,7 +81,7 @@ function StatusChip({ status }: { status: AiStatus }) {
 }
 
 export default function KestaAI() {
-  const getAIRecommendations = api.getAiRecommendations;
+  const getAIRecommendations = checkAssistant;
   const aiStatus = useAppStore((s) => s.aiStatus);
   const setAiStatus = useAppStore((s) => s.setAiStatus);
   const notify = useNotify();
@@ -134,9 +131,7 @@ export default function KestaAI() {
       try {
         // The snapshot as it stands when the question is sent; the page
         // draws nothing from it, so it does not redraw on every refresh.
-        const reply = analysisOf(
-          await api.analyzeAiIntent(text, hardwareContext(useSnapshotStore.getState().systemInfo)),
-        );
+        const reply = await askAssistant(text);
         answer = { id: uuidV4(), role: 'assistant', content: reply.summary, timestamp: Date.now(), proposals: reply.proposals };
       } catch (err) {
         if (!request.isCurrent()) return;

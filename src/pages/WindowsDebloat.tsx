@@ -29,8 +29,7 @@ import Spinner from '../components/ui/Spinner';
 import Tabs, { type TabItem } from '../components/ui/Tabs';
 import TextFilter from '../components/ui/TextFilter';
 import RiskBadge from '../components/ui/RiskBadge';
-import { api } from '../api/client';
-import { errorText } from '../lib/bridge';
+import { restorePointBefore } from '../features/history/restorePointBefore';
 import { askConfirm } from '../lib/dialogs';
 import { useAppStore } from '../store/appStore';
 import {
@@ -135,14 +134,9 @@ export default function WindowsDebloat() {
     setRemoving(true);
     try {
       // The question promised a restore point: without one, nothing is sent.
-      try {
-        const point = await api.createRestorePoint(`Before removing ${count} apps`);
-        if (!point || point.success !== true) {
-          notify('error', 'Removal Failed', `No restore point was made: ${point?.message || 'the restore point was refused'}`);
-          return;
-        }
-      } catch (err) {
-        notify('error', 'Removal Failed', `No restore point was made: ${errorText(err)}`);
+      const refusal = await restorePointBefore(`Before removing ${count} apps`);
+      if (refusal !== null) {
+        notify('error', 'Removal Failed', `No restore point was made: ${refusal}`);
         return;
       }
       const outcome = await runTweaks(removable, true, { stopOnFailure: true });

@@ -1,6 +1,6 @@
 import { Activity, CheckCircle, XCircle } from 'lucide-react';
 import { useCallback, useEffect, useState } from 'react';
-import { api } from '../../api/client';
+import { runNetworkDiagnostics } from '../../features/network/networkCommands';
 import { useLatestRequest } from '../../api/latestRequest';
 import type { NetworkDiagnostics } from '../../api/types';
 import { useNotify } from '../../components/kit/notify';
@@ -22,7 +22,7 @@ export default function DiagnosticsTab({ runAsked, onRunTaken }: { runAsked: boo
       run(async () => {
         const request = runs.begin();
         try {
-          const report = await api.runNetworkDiagnostics();
+          const report = await runNetworkDiagnostics();
           if (request.isCurrent()) setResult(report);
           notify.success(
             `${connectionChecks.name} Complete`,

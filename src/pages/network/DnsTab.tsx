@@ -1,7 +1,7 @@
 import { motion } from 'framer-motion';
 import { Check, Globe, RotateCcw, X } from 'lucide-react';
 import { useState } from 'react';
-import { api } from '../../api/client';
+import { changeDns, restoreDns } from '../../features/network/networkCommands';
 import { useNotify } from '../../components/kit/notify';
 import { useBusyIds } from '../../components/kit/useBusyIds';
 import Switch from '../../components/ui/Switch';
@@ -44,7 +44,7 @@ export default function DnsTab({ isAdmin, servers, onChanged }: DnsTabProps) {
   const setSystemDns = (key: string, primary: string, secondary: string | undefined, what: string, after?: () => void) =>
     busy.run(key, async () => {
       try {
-        await api.changeDns(primary, secondary);
+        await changeDns(primary, secondary);
       } catch (err) {
         notify.failed('DNS Failed', err);
         return;
@@ -65,7 +65,7 @@ export default function DnsTab({ isAdmin, servers, onChanged }: DnsTabProps) {
         'Get the DNS servers from the network again (automatic)?\n\nThe servers set now are dropped from the adapter.';
       if (!(await askConfirm(question))) return;
       try {
-        await api.restoreDns();
+        await restoreDns();
       } catch (err) {
         notify.failed('DNS Failed', err);
         return;
