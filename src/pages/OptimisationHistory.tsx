@@ -1,11 +1,9 @@
 import clsx from 'clsx';
-import { motion } from 'framer-motion';
 import { Clock, Copy, Shield } from 'lucide-react';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useLatestRequest } from '../api/latestRequest';
 import HistoryFilters from '../features/history/HistoryFilters';
-import HistoryStatusBadge from '../features/history/HistoryStatusBadge';
-import LongName from '../components/kit/LongName';
+import HistoryRow from '../features/history/HistoryRow';
 import {
   HISTORY_UNREADABLE_TITLE,
   historyCategories,
@@ -24,7 +22,6 @@ import { matchesQuery } from '../components/ui/TextFilter';
 import { errorText } from '../lib/bridge';
 import { copyText } from '../lib/copy';
 import type { HistoryCounts, OptimisationRecord } from '../api/types';
-import { localDateTime, timeAgo } from '../lib/time';
 import RefreshButton from '../components/kit/RefreshButton';
 import {
   COLUMNS,
@@ -34,19 +31,6 @@ import {
   TRANSPARENCY_TEXT,
   TRANSPARENCY_TITLE,
 } from './OptimisationHistory.data';
-
-// A recorded value as text: "—" for none, objects and lists as compact JSON.
-export function valueToString(value: unknown): string {
-  if (value === null || value === undefined) return '—';
-  if (typeof value === 'object') {
-    try {
-      return JSON.stringify(value);
-    } catch {
-      return String(value);
-    }
-  }
-  return String(value);
-}
 
 function Counter({ label, value, tone }: { label: string; value: number; tone?: string }) {
   return (
@@ -234,38 +218,7 @@ function HistoryTable({
           </thead>
           <tbody>
             {shown.map((r, i) => (
-              <motion.tr
-                key={r.id}
-                initial={{ opacity: 0 }}
-                animate={{ opacity: 1 }}
-                transition={{ delay: Math.min(i, 30) * 0.02 }}
-                data-testid="history-row"
-                data-tweak={r.tweak_id}
-              >
-                {/* The name keeps room for its words; the values and the date
-                    give way first on a narrow window. */}
-                <td>
-                  <LongName text={r.name} lines={3} className="min-w-[10rem] font-medium" />
-                  <p className="font-mono text-xs text-kesta-text-dim [overflow-wrap:anywhere]">{r.tweak_id ?? ''}</p>
-                </td>
-                <td>
-                  <span className="kesta-badge-info whitespace-nowrap">{r.category}</span>
-                </td>
-                <td className="min-w-[5rem] font-mono text-body-sm [overflow-wrap:anywhere]">
-                  <span>{valueToString(r.previous_value)}</span>
-                  <span className="mx-2 text-kesta-accent">→</span>
-                  <span>{valueToString(r.new_value)}</span>
-                </td>
-                <td>
-                  <p className="whitespace-nowrap text-body-sm" data-testid="time-ago">
-                    {timeAgo(r.timestamp, now)}
-                  </p>
-                  <p className="text-xs text-kesta-text-dim">{localDateTime(r.timestamp)}</p>
-                </td>
-                <td className="whitespace-nowrap">
-                  <HistoryStatusBadge row={r} />
-                </td>
-              </motion.tr>
+              <HistoryRow key={r.id} layout="table" row={r} index={i} now={now} />
             ))}
           </tbody>
         </table>
