@@ -1,8 +1,8 @@
-import type { InstalledGame } from './installedGames';
 import clsx from 'clsx';
 import { Package, RefreshCw } from 'lucide-react';
 import EmptyState from '../../components/ui/EmptyState';
 import { NO_GAMES_LIMIT, NO_GAMES_TEXT } from '../GamingOptimisation.data';
+import type { InstalledGame } from './installedGames';
 
 export default function GamesTab({ games, scanning, onScan }: { games: InstalledGame[]; scanning: boolean; onScan: () => void }) {
   const scanButton = (
