@@ -1,15 +1,13 @@
 import clsx from 'clsx';
 import { Clock, Copy, Shield } from 'lucide-react';
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { useLatestRequest } from '../api/latestRequest';
+import { useCallback, useEffect, useMemo, useState } from 'react';
 import HistoryFilters from '../features/history/HistoryFilters';
 import HistoryRow from '../features/history/HistoryRow';
+import { useHistoryPages } from '../features/history/useHistoryPages';
 import {
   HISTORY_UNREADABLE_TITLE,
   historyCategories,
   matchesResult,
-  readHistoryStart,
-  withOlderHistory,
   type HistoryResultFilter,
 } from '../features/history/historyRows';
 import OlderRowsNote from '../features/history/OlderRowsNote';
@@ -19,7 +17,6 @@ import { useNotify } from '../components/kit/notify';
 import EmptyState from '../components/ui/EmptyState';
 import PageHeader from '../components/ui/PageHeader';
 import { matchesQuery } from '../components/ui/TextFilter';
-import { errorText } from '../lib/bridge';
 import { copyText } from '../lib/copy';
 import type { HistoryCounts, OptimisationRecord } from '../api/types';
 import RefreshButton from '../components/kit/RefreshButton';
@@ -43,14 +40,9 @@ function Counter({ label, value, tone }: { label: string; value: number; tone?: 
 
 export default function OptimisationHistory() {
   const notify = useNotify();
-  const [records, setRecords] = useState<OptimisationRecord[]>([]);
-  // Counters of the whole history; the list holds only its newest pages.
-  const [counts, setCounts] = useState<HistoryCounts | null>(null);
-  // Why the last read failed; null after a good one.
-  const [readError, setReadError] = useState<string | null>(null);
-  const [loadingOlder, setLoadingOlder] = useState(false);
+  const history = useHistoryPages();
+  const { rows: records, counts, error: readError, loadingOlder, readStart, showOlder } = history;
   const [refreshing, setRefreshing] = useState(false);
-  const requests = useLatestRequest();
   // "now" for the relative times, moved on each minute so they do not go stale.
   const [now, setNow] = useState(() => Date.now());
   useEffect(() => {
@@ -58,45 +50,22 @@ export default function OptimisationHistory() {
     return () => clearInterval(timer);
   }, []);
 
-  const loads = useRef(0);
   const load = useCallback(
     async (announce: boolean) => {
-      loads.current += 1;
-      const request = requests.begin();
       setRefreshing(true);
-      try {
-        const start = await readHistoryStart();
-        if (!request.isCurrent()) return;
-        setRecords(start.rows);
-        setCounts(start.counts);
-        setReadError(null);
+      const read = await readStart();
+      // A newer read took over: its answer clears the flag.
+      if (read === null) return;
+      if (read.ok) {
         setNow(Date.now());
-        if (announce) notify.info('History Refreshed', `${start.rows.length} records loaded`);
-      } catch (err) {
-        if (!request.isCurrent()) return;
-        setReadError(errorText(err));
-        notify.failed('Refresh Failed', err);
-      } finally {
-        if (request.isCurrent()) setRefreshing(false);
+        if (announce) notify.info('History Refreshed', `${read.rows.length} records loaded`);
+      } else {
+        notify.failed('Refresh Failed', read.error);
       }
+      setRefreshing(false);
     },
-    [notify, requests],
+    [notify, readStart],
   );
-
-  // Older rows fetched while a load began are dropped: the load's first
-  // page replaces what they would add to.
-  const showOlder = async () => {
-    const generation = loads.current;
-    setLoadingOlder(true);
-    try {
-      const rows = await withOlderHistory(records);
-      if (generation === loads.current) setRecords(rows);
-    } catch (err) {
-      notify.failed('Older Rows Not Loaded', err);
-    } finally {
-      setLoadingOlder(false);
-    }
-  };
 
   useEffect(() => {
     void load(false);

@@ -1,17 +1,16 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useState } from 'react';
 import { api } from '../../api/client';
 import { restorePointsOf } from '../../api/databaseExport';
 import { useLatestRequest } from '../../api/latestRequest';
 import type { HistoryCounts, RestorePointRow } from '../../api/types';
-import { readHistoryStart, withOlderHistory } from './historyRows';
 import { useNotify } from '../../components/kit/notify';
 import { useBusy, useBusyIds } from '../../components/kit/useBusyIds';
 import { loadTweaks } from '../tweaks/tweakStore';
-import { errorText } from '../../lib/bridge';
 import { askConfirm, askText } from '../../lib/dialogs';
 import { restoreTweak } from '../tweaks/tweakCalls';
 import { refreshSystemInfo } from '../../store/snapshotStore';
 import { toHistoryRecord, type HistoryRecord } from './restoreCentre';
+import { useHistoryPages } from './useHistoryPages';
 import { RESTORE_POINT_PROMPT, WINDOWS_POINT_CREATED, restoreFromPointQuestion, rollbackQuestion } from './restoreCentre.data';
 
 export interface RestoreCentreState {
@@ -37,56 +36,37 @@ export function useRestoreCentre(): RestoreCentreState {
   const notify = useNotify();
   const { isBusy, run } = useBusyIds();
   const creation = useBusy();
-  const [history, setHistory] = useState<HistoryRecord[]>([]);
-  const [counts, setCounts] = useState<HistoryCounts | null>(null);
-  const older = useBusy();
+  const pages = useHistoryPages();
+  const history = useMemo(() => pages.rows.map(toHistoryRecord), [pages.rows]);
   const [restorePoints, setRestorePoints] = useState<RestorePointRow[]>([]);
   const [loading, setLoading] = useState(true);
   const [loaded, setLoaded] = useState(false);
-  const [historyError, setHistoryError] = useState<string | null>(null);
   // Loads can overlap (a refresh while the one after a rollback runs); only
   // the newest may write.
   const requests = useLatestRequest();
-
-  // Counts the loads begun, so that older rows fetched meanwhile are dropped.
-  const loads = useRef(0);
+  const { readStart } = pages;
 
   const load = useCallback(async () => {
-    loads.current += 1;
     const request = requests.begin();
     setLoading(true);
-    const [start, points] = await Promise.allSettled([readHistoryStart(), api.exportDatabase()]);
+    const [start, points] = await Promise.all([
+      readStart(),
+      api.exportDatabase().then(
+        (value) => ({ ok: true as const, value }),
+        (error: unknown) => ({ ok: false as const, error }),
+      ),
+    ]);
     if (!request.isCurrent()) return;
-    if (start.status === 'fulfilled') {
-      setHistory(start.value.rows.map(toHistoryRecord));
-      setCounts(start.value.counts);
-      setHistoryError(null);
-    } else {
-      setHistoryError(errorText(start.reason));
-      notify.failed('Failed to load history', start.reason);
-    }
-    if (points.status === 'fulfilled') setRestorePoints(restorePointsOf(points.value));
-    else notify.failed('Failed to load restore points', points.reason);
+    if (start !== null && !start.ok) notify.failed('Failed to load history', start.error);
+    if (points.ok) setRestorePoints(restorePointsOf(points.value));
+    else notify.failed('Failed to load restore points', points.error);
     setLoading(false);
     setLoaded(true);
-  }, [notify, requests]);
+  }, [notify, requests, readStart]);
 
   useEffect(() => {
     void load();
   }, [load]);
-
-  // The next page of older rows after those held. A load that starts
-  // meanwhile wins: its first page replaces what this one would add to.
-  const showOlder = () =>
-    older.run(async () => {
-      const generation = loads.current;
-      try {
-        const rows = await withOlderHistory(history);
-        if (generation === loads.current) setHistory(rows.map(toHistoryRecord));
-      } catch (err) {
-        notify.failed('Older Rows Not Loaded', err);
-      }
-    });
 
   const createPoint = () =>
     creation.run(async () => {
@@ -133,13 +113,13 @@ export function useRestoreCentre(): RestoreCentreState {
 
   return {
     history,
-    counts,
-    loadingOlder: older.busy,
-    showOlder,
+    counts: pages.counts,
+    loadingOlder: pages.loadingOlder,
+    showOlder: pages.showOlder,
     restorePoints,
     loading,
     loaded,
-    historyError,
+    historyError: pages.error,
     creating: creation.busy,
     load,
     createPoint,
