@@ -6,7 +6,7 @@ import QuestionHost from './components/kit/QuestionHost';
 import MainLayout from './components/layout/MainLayout';
 import SplashScreen from './components/SplashScreen';
 import LoadingFallback from './components/ui/LoadingFallback';
-import { handleSplashComplete } from './lib/splash';
+import { handleSplashComplete } from './store/splash';
 import { pageRoutes } from './routes';
 import { useAppStore } from './store/appStore';
 

@@ -51,4 +51,34 @@ describe('a component read where the newest answer wins', () => {
     });
     expect(result.current).toMatchObject({ value: 'second', error: null });
   });
+
+  it('tells each failure of the newest read once, never a stale one, and counts the page as read from the first answer on', async () => {
+    const { read, pending } = readsByHand();
+    const told: string[] = [];
+    const { result } = renderHook(() => useLatestRead(read, 'none', { onError: (text) => told.push(text) }));
+    expect(result.current.read).toBe(false);
+    let newer!: Promise<void>;
+    act(() => {
+      newer = result.current.reload();
+    });
+    await act(async () => pending[0].reject('stale failure'));
+    expect(told).toEqual([]);
+    expect(result.current.read).toBe(false);
+    await act(async () => {
+      pending[1].reject('Access is denied.');
+      await newer;
+    });
+    expect(told).toEqual(['Access is denied.']);
+    expect(result.current.read).toBe(true);
+    act(() => {
+      newer = result.current.reload();
+    });
+    // A later read running leaves the page read.
+    expect(result.current).toMatchObject({ read: true, loading: true });
+    await act(async () => {
+      pending[2].reject('Access is denied.');
+      await newer;
+    });
+    expect(told).toEqual(['Access is denied.', 'Access is denied.']);
+  });
 });

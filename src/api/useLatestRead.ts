@@ -10,20 +10,33 @@ export interface LatestRead<T> {
   loading: boolean;
   // Why the newest read failed; null after a good one.
   error: string | null;
+  // True once any read has finished, good or failed; stays true while a
+  // later read runs.
+  read: boolean;
   // Reads again; the answer replaces whatever an older read brings.
   reload: () => Promise<void>;
 }
 
+export interface LatestReadOptions {
+  // Told each failure of the newest read (a notice, say); a stale failure
+  // is not told.
+  onError?: (text: string) => void;
+}
+
 // A component's read of one thing: on mount and on every reload, with only
 // the newest answer kept and nothing written once the component is gone.
-export function useLatestRead<T>(read: () => Promise<T>, initial: T): LatestRead<T> {
+export function useLatestRead<T>(read: () => Promise<T>, initial: T, options: LatestReadOptions = {}): LatestRead<T> {
   const requests = useLatestRequest();
-  // The newest `read` is used, so a caller need not keep it stable.
+  // The newest `read` and `onError` are used, so a caller need not keep
+  // them stable.
   const reader = useRef(read);
   reader.current = read;
+  const onError = useRef(options.onError);
+  onError.current = options.onError;
   const [value, setValue] = useState<T>(initial);
   const [loading, setLoading] = useState(true);
   const [error, setError] = useState<string | null>(null);
+  const [done, setDone] = useState(false);
 
   const reload = useCallback(async () => {
     const request = requests.begin();
@@ -35,14 +48,17 @@ export function useLatestRead<T>(read: () => Promise<T>, initial: T): LatestRead
       setError(null);
     } catch (err) {
       if (!request.isCurrent()) return;
-      setError(errorText(err));
+      const text = errorText(err);
+      setError(text);
+      onError.current?.(text);
     }
     setLoading(false);
+    setDone(true);
   }, [requests]);
 
   useEffect(() => {
     void reload();
   }, [reload]);
 
-  return { value, loading, error, reload };
+  return { value, loading, error, read: done, reload };
 }

@@ -1,6 +1,6 @@
 import { AlertTriangle } from 'lucide-react';
 import { Component, type ErrorInfo, type ReactNode } from 'react';
-import { handleSplashComplete, isSplashWindow } from '../lib/splash';
+import { handleSplashComplete, isSplashWindow } from '../store/splash';
 
 // Text for whatever a render threw. A thrown value can be anything, even
 // an object whose conversion to text throws again, so every step is guarded.

@@ -1,3 +1,5 @@
+import { measured } from './reading';
+
 const GiB = 1024 ** 3;
 
 // Bytes as gigabytes with one decimal ("15.9"); sizes shown in GB are bytes
@@ -5,6 +7,25 @@ const GiB = 1024 ** 3;
 export function gigabytes(bytes: number | null | undefined): string {
   const n = typeof bytes === 'number' && Number.isFinite(bytes) ? bytes : 0;
   return (n / GiB).toFixed(1);
+}
+
+// The live readings as every view writes them. A clock or temperature the
+// machine did not measure is null, for the view's own fallback.
+export function clockText(ghz: number | null | undefined): string | null {
+  return measured(ghz) ? `${ghz.toFixed(1)} GHz` : null;
+}
+
+export function temperatureText(celsius: number | null | undefined): string | null {
+  return measured(celsius) ? `${celsius.toFixed(0)}°C` : null;
+}
+
+// "15.9 GB", and a part of a whole as "7.8 / 15.9 GB".
+export function gbText(bytes: number | null | undefined): string {
+  return `${gigabytes(bytes)} GB`;
+}
+
+export function gbOfText(part: number | null | undefined, whole: number | null | undefined): string {
+  return `${gigabytes(part)} / ${gigabytes(whole)} GB`;
 }
 
 const UNITS = ['B', 'KB', 'MB', 'GB', 'TB'];

@@ -1,4 +1,9 @@
-import type { OsInfo } from '../api/types';
+// What the naming reads of the system's reply; the reply carries more.
+export interface OsNaming {
+  name?: unknown;
+  version?: unknown;
+  build?: unknown;
+}
 
 export interface OsLabelOptions {
   // "(build 22631)" in running text, "(Build 22631)" where it stands as a value.
@@ -16,7 +21,7 @@ const word = (s: string) => new RegExp(`\\b${s.replace(/[.*+?^${}()|[\]\\]/g, '\
 // The version text repeats the major number and the build ("11 (22631)"),
 // so the major number is added only where the name lacks it, and the build
 // only where the name does not carry it already.
-export function osLabel(os: Partial<OsInfo> | null | undefined, options: OsLabelOptions = {}): string {
+export function osLabel(os: OsNaming | null | undefined, options: OsLabelOptions = {}): string {
   const { capitalised = true, withBuild = true, fallback = '' } = options;
   const name = text(os?.name);
   const version = text(os?.version);
@@ -29,7 +34,7 @@ export function osLabel(os: Partial<OsInfo> | null | undefined, options: OsLabel
 }
 
 // The system's name without the build.
-export function osName(os: Partial<OsInfo> | null | undefined): string {
+export function osName(os: OsNaming | null | undefined): string {
   return osLabel(os, { withBuild: false });
 }
 

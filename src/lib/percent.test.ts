@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { barWidth, percentOf } from './percent';
-import { gigabytes, formatBytes, exportFileName } from './format';
+import { clockText, gbOfText, gbText, gigabytes, formatBytes, exportFileName, temperatureText } from './format';
 
 describe('percentOf', () => {
   it.each([
@@ -36,5 +36,22 @@ describe('sizes', () => {
 
   it('names exported files by kind and time', () => {
     expect(exportFileName('hardware', 1700000000123)).toBe('quillbright-hardware-1700000000123.json');
+  });
+
+  it.each([
+    [3.594, '3.6 GHz', '4°C'],
+    [45.5, '45.5 GHz', '46°C'],
+    [0, null, null],
+    [null, null, null],
+    [Number.NaN, null, null],
+  ])('a clock or temperature of %s reads %s / %s; one not measured is left to the view', (n, clock, heat) => {
+    expect(clockText(n)).toBe(clock);
+    expect(temperatureText(n)).toBe(heat);
+  });
+
+  it('writes memory sizes in GB alone and as a part of a whole', () => {
+    expect(gbText(17_070_000_000)).toBe('15.9 GB');
+    expect(gbText(undefined)).toBe('0.0 GB');
+    expect(gbOfText(8 * 1024 ** 3, 16 * 1024 ** 3)).toBe('8.0 / 16.0 GB');
   });
 });

@@ -1,4 +1,3 @@
-import type { SystemInfo } from '../api/types';
 import { percentOf } from './percent';
 
 // One colour rule for a usage percentage in the shell and the pages: 90 or
@@ -31,23 +30,32 @@ export const toneColor: Record<UsageTone, string> = {
   success: 'var(--color-success)',
 };
 
+// The readings a snapshot carries for the usage figures; the snapshot
+// carries more.
+export interface UsageReadings {
+  cpu?: { usage?: number | null } | null;
+  memory?: { used?: number | null; total?: number | null } | null;
+  gpu?: readonly ({ usage?: number | null } | null | undefined)[] | null;
+  storage?: readonly ({ used?: number | null; total?: number | null } | null | undefined)[] | null;
+}
+
 // The three live readings every view shows, from whatever snapshot is held:
 // 0 for anything absent.
-export function cpuUsage(info: SystemInfo | null | undefined): number {
+export function cpuUsage(info: UsageReadings | null | undefined): number {
   const v = info?.cpu?.usage;
   return typeof v === 'number' && Number.isFinite(v) ? v : 0;
 }
 
-export function ramUsage(info: SystemInfo | null | undefined): number {
+export function ramUsage(info: UsageReadings | null | undefined): number {
   return percentOf(info?.memory?.used, info?.memory?.total);
 }
 
-export function gpuUsage(info: SystemInfo | null | undefined): number {
+export function gpuUsage(info: UsageReadings | null | undefined): number {
   const v = info?.gpu?.[0]?.usage;
   return typeof v === 'number' && Number.isFinite(v) ? v : 0;
 }
 
-export function storageUsage(info: SystemInfo | null | undefined): number {
+export function storageUsage(info: UsageReadings | null | undefined): number {
   const first = info?.storage?.[0];
   return percentOf(first?.used, first?.total);
 }

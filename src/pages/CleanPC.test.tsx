@@ -5,7 +5,7 @@ import { reply, type Deferred, type FakeBridge } from '../../tests/unit/support/
 import { renderPage } from '../../tests/unit/support/renderPage';
 import type { CleanupEstimates, StartupApp } from '../api/types';
 import type { SystemInfo } from '../api/types';
-import { canClean, cleanQuestion, serviceActionsFor, serviceQuestion, taskState } from './CleanPC.logic';
+import { canClean, cleanQuestion, serviceActionsFor, serviceQuestion, taskState } from '../features/cleanup/cleanup';
 
 const estimate = (id: string) => screen.getByTestId(`estimate-${id}`).textContent;
 const cleanButton = () => screen.getByRole('button', { name: /Clean Selected|Cleaning/ }) as HTMLButtonElement;

@@ -8,7 +8,7 @@ import ServicesTab from './cleanPC/ServicesTab';
 import StartupTab from './cleanPC/StartupTab';
 import StorageTab from './cleanPC/StorageTab';
 import TasksTab from './cleanPC/TasksTab';
-import { useCleanPC } from './cleanPC/useCleanPC';
+import { useCleanPC } from '../features/cleanup/useCleanPC';
 
 type TabId = 'cleaner' | 'startup' | 'storage' | 'services' | 'tasks';
 

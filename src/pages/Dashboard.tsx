@@ -21,8 +21,7 @@ import RetryCard from '../components/kit/RetryCard';
 import PageHeader from '../components/ui/PageHeader';
 import ProgressBar from '../components/ui/ProgressBar';
 import Spinner from '../components/ui/Spinner';
-import { gigabytes } from '../lib/format';
-import { measured } from '../lib/reading';
+import { clockText, gbOfText, gbText, temperatureText } from '../lib/format';
 import type { SystemInfo } from '../api/types';
 import { cpuUsage, gpuUsage, ramUsage, storageUsage, toneBg, toneText, usageTone } from '../lib/usage';
 import { refreshSystemInfo, useSnapshotPoller, useSnapshotStore } from '../store/snapshotStore';
@@ -53,27 +52,30 @@ function cardReading(card: Card, info: SystemInfo | null): [number, ...string[]]
     const cpu = info?.cpu;
     if (!cpu) return [cpuUsage(info)];
     const parts = [`${cpu.cores ?? 0}C / ${cpu.threads ?? 0}T`];
-    if (measured(cpu.clockSpeed)) parts.push(`${cpu.clockSpeed.toFixed(1)} GHz`);
-    if (measured(cpu.temperature)) parts.push(`${cpu.temperature.toFixed(0)}°C`);
+    const clock = clockText(cpu.clockSpeed);
+    if (clock) parts.push(clock);
+    const cpuHeat = temperatureText(cpu.temperature);
+    if (cpuHeat) parts.push(cpuHeat);
     return [cpuUsage(info), ...parts];
   }
   if (card === 'RAM Usage') {
     const memory = info?.memory;
     if (!memory) return [ramUsage(info)];
-    return [ramUsage(info), `${gigabytes(memory.used)} / ${gigabytes(memory.total)} GB`, `Available: ${gigabytes(memory.available)} GB`];
+    return [ramUsage(info), gbOfText(memory.used, memory.total), `Available: ${gbText(memory.available)}`];
   }
   if (card === 'GPU Usage') {
     const gpu = info?.gpu?.[0];
     if (!gpu) return [gpuUsage(info)];
     const parts = [cutName(gpu.name ?? '', 20)];
-    if (measured(gpu.temperature)) parts.push(`${gpu.temperature.toFixed(0)}°C`);
+    const gpuHeat = temperatureText(gpu.temperature);
+    if (gpuHeat) parts.push(gpuHeat);
     if (typeof gpu.memoryTotal === 'number' && gpu.memoryTotal > 0) {
-      parts.push(`VRAM: ${gigabytes(gpu.memoryUsed)} / ${gigabytes(gpu.memoryTotal)} GB`);
+      parts.push(`VRAM: ${gbOfText(gpu.memoryUsed, gpu.memoryTotal)}`);
     }
     return [gpuUsage(info), ...parts];
   }
   const volume = info?.storage?.[0];
-  return [storageUsage(info), `Used: ${gigabytes(volume?.used)} GB`, `Free: ${gigabytes(volume?.available)} GB`];
+  return [storageUsage(info), `Used: ${gbText(volume?.used)}`, `Free: ${gbText(volume?.available)}`];
 }
 
 const StatCard = memo(function StatCard({ label, icon: Icon, delay }: { label: Card; icon: LucideIcon; delay: number }) {

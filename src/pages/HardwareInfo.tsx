@@ -24,7 +24,7 @@ import PageHeader from '../components/ui/PageHeader';
 import ProgressBar from '../components/ui/ProgressBar';
 import Spinner from '../components/ui/Spinner';
 import { downloadJson } from '../lib/download';
-import { exportFileName, gigabytes } from '../lib/format';
+import { clockText, exportFileName, gbOfText, gbText, temperatureText } from '../lib/format';
 import { percentOf } from '../lib/percent';
 import { measured, textOr } from '../lib/reading';
 import { toneBg, usageTone } from '../lib/usage';
@@ -130,7 +130,7 @@ export default function HardwareInfo() {
   const board = systemInfo?.motherboard;
   const os = systemInfo?.os;
   const network = systemInfo?.network;
-  const temperature = (n: number | null | undefined) => (measured(n) ? `${n.toFixed(0)}°C` : 'N/A');
+  const temperature = (n: number | null | undefined) => temperatureText(n) ?? 'N/A';
   const adapter = network?.adapter ?? '';
 
   return (
@@ -153,7 +153,7 @@ export default function HardwareInfo() {
             <DetailRow label="Cores" value={count(cpu?.cores)} />
             <DetailRow label="Threads" value={count(cpu?.threads)} />
             <DetailRow label="Current Usage" value={usageText(cpu?.usage)} />
-            <DetailRow label="Clock Speed" value={measured(cpu?.clockSpeed) ? `${cpu.clockSpeed.toFixed(1)} GHz` : 'N/A'} />
+            <DetailRow label="Clock Speed" value={clockText(cpu?.clockSpeed) ?? 'N/A'} />
             <DetailRow label="Temperature" value={temperature(cpu?.temperature)} icon={Thermometer} />
           </Rows>
         </HardwareCard>
@@ -170,7 +170,7 @@ export default function HardwareInfo() {
             <DetailRow label="Temperature" value={temperature(gpu?.temperature)} icon={Thermometer} />
             <DetailRow
               label="VRAM"
-              value={measured(gpu?.memoryTotal) ? `${gigabytes(gpu.memoryUsed)} / ${gigabytes(gpu.memoryTotal)} GB` : 'N/A'}
+              value={measured(gpu?.memoryTotal) ? gbOfText(gpu.memoryUsed, gpu.memoryTotal) : 'N/A'}
             />
             <DetailRow label="Driver" value={textOr(gpu?.driverVersion, 'N/A')} copyable />
           </Rows>
@@ -187,9 +187,9 @@ export default function HardwareInfo() {
           statusText={memory ? 'Detected' : 'Limited info'}
         >
           <Rows>
-            <DetailRow label="Total RAM" value={`${gigabytes(memory?.total)} GB`} />
-            <DetailRow label="Used" value={`${gigabytes(memory?.used)} GB`} />
-            <DetailRow label="Available" value={`${gigabytes(memory?.available)} GB`} />
+            <DetailRow label="Total RAM" value={gbText(memory?.total)} />
+            <DetailRow label="Used" value={gbText(memory?.used)} />
+            <DetailRow label="Available" value={gbText(memory?.available)} />
             <DetailRow label="Usage" value={memory ? `${percentOf(memory.used, memory.total).toFixed(1)}%` : '0%'} />
             <DetailRow label="Speed" value="Check BIOS/Task Manager" />
             <DetailRow label="Slots" value="Not available" />
@@ -237,7 +237,7 @@ export default function HardwareInfo() {
                     ] as const
                   ).map(([label, bytes]) => (
                     <span key={label} data-testid="volume-figure">
-                      {label} <span className="whitespace-nowrap text-kesta-text">{gigabytes(bytes)} GB</span>
+                      {label} <span className="whitespace-nowrap text-kesta-text">{gbText(bytes)}</span>
                     </span>
                   ))}
                 </div>

@@ -5,8 +5,8 @@ import { reply, type FakeBridge } from '../../tests/unit/support/fakeBridge';
 import { renderPage } from '../../tests/unit/support/renderPage';
 import type { AIActionProposal, AIAnalysisResponse } from '../api/types';
 import type { SystemInfo } from '../api/types';
-import { ANALYSIS_FAILED_REPLY, statusLine } from './KestaAI.data';
-import { hardwareContext } from './kestaAI/hardwareContext';
+import { ANALYSIS_FAILED_REPLY, statusLine } from '../features/assistant/assistant.data';
+import { hardwareContext } from '../features/assistant/hardwareContext';
 
 // Each case renders the whole app; on a machine busy with builds that can
 // take seconds, which is slowness, not a fault. The page's chunk is loaded

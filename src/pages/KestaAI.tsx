@@ -5,15 +5,12 @@ import { useCallback, useEffect, useLayoutEffect, useRef, useState, type Keyboar
 import { useLatestRequest } from '../api/latestRequest';
 import { useNotify } from '../components/kit/notify';
 import { useBusyIds } from '../components/kit/useBusyIds';
-import { analysisOf } from '../api/analysis';
 import type { AIActionProposal } from '../api/types';
-import { errorText } from '../lib/bridge';
 import { copyText } from '../lib/copy';
 import { uuidV4 } from '../lib/uuid';
 import { useAppStore, type AiStatus } from '../store/appStore';
 import { useAiModel } from '../store/aiModel';
-import { useSnapshotStore } from '../store/snapshotStore';
-import { api } from '../api/client';
+import { askAssistant, checkAssistant } from '../features/assistant/askAssistant';
 import {
   ANALYSING_TEXT,
   ANALYSIS_FAILED_REPLY,
@@ -27,10 +24,9 @@ import {
   WELCOME_TEXT,
   WELCOME_TITLE,
   statusLine,
-} from './KestaAI.data';
-import { hardwareContext } from './kestaAI/hardwareContext';
+} from '../features/assistant/assistant.data';
 import ProposalCard from './kestaAI/ProposalCard';
-import { useProposalAction } from './kestaAI/useProposalAction';
+import { useProposalAction } from '../features/assistant/useProposalAction';
 
 export interface Message {
   id: string;
@@ -85,7 +81,7 @@ function StatusChip({ status }: { status: AiStatus }) {
 }
 
 export default function KestaAI() {
-  const getAIRecommendations = api.getAiRecommendations;
+  const getAIRecommendations = checkAssistant;
   const aiStatus = useAppStore((s) => s.aiStatus);
   const setAiStatus = useAppStore((s) => s.setAiStatus);
   const notify = useNotify();
@@ -135,13 +131,11 @@ export default function KestaAI() {
       try {
         // The snapshot as it stands when the question is sent; the page
         // draws nothing from it, so it does not redraw on every refresh.
-        const reply = analysisOf(
-          await api.analyzeAiIntent(text, hardwareContext(useSnapshotStore.getState().systemInfo)),
-        );
+        const reply = await askAssistant(text);
         answer = { id: uuidV4(), role: 'assistant', content: reply.summary, timestamp: Date.now(), proposals: reply.proposals };
       } catch (err) {
         if (!request.isCurrent()) return;
-        notify.error('AI Error', errorText(err));
+        notify.failed('AI Error', err);
         answer = { id: uuidV4(), role: 'assistant', content: ANALYSIS_FAILED_REPLY, timestamp: Date.now() };
       } finally {
         if (request.isCurrent()) {

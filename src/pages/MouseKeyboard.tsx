@@ -1,24 +1,20 @@
 import clsx from 'clsx';
-import { motion } from 'framer-motion';
-import { Gamepad2, Keyboard, Loader2, MousePointer2, RotateCcw, Save, Target } from 'lucide-react';
-import { useCallback, useEffect, useState, type ReactNode } from 'react';
+import { Gamepad2, Keyboard, Loader2, MousePointer2, RotateCcw, Save } from 'lucide-react';
+import { useCallback, useEffect, useState } from 'react';
 import { useLatestRequest } from '../api/latestRequest';
 import { notify } from '../components/kit/notify';
 import TweakRow from '../features/tweaks/TweakRow';
 import { loadTweaks, runTweaks, useTweakStore } from '../features/tweaks/tweakStore';
 import PageHeader from '../components/ui/PageHeader';
 import Spinner from '../components/ui/Spinner';
-import Switch from '../components/ui/Switch';
 import Tabs, { type TabItem } from '../components/ui/Tabs';
 import { askConfirm } from '../lib/dialogs';
 import type { TweakStatus } from '../api/types';
 import {
   ALL_BINDINGS,
-  GAMING_SUGGESTIONS,
   INITIAL_CONTROLS,
   KEYBOARD_BINDINGS,
   MOUSE_BINDINGS,
-  POLLING_RATES,
   bindingOf,
   type ControlField,
   type Controls,
@@ -35,6 +31,10 @@ import {
   type ReadControl,
   type SavePlan,
 } from './MouseKeyboard.logic';
+import { SliderRow, SwitchRow } from './mouseKeyboard/rows';
+import MouseTab from './mouseKeyboard/MouseTab';
+import KeyboardTab from './mouseKeyboard/KeyboardTab';
+import GamingTab from './mouseKeyboard/GamingTab';
 
 type Tab = 'mouse' | 'keyboard' | 'gaming';
 
@@ -252,169 +252,24 @@ export default function MouseKeyboard() {
       {loading && <Spinner label="Reading mouse and keyboard settings" className="py-4" />}
 
       {activeTab === 'mouse' && (
-        <div className="space-y-4">
-          <div className="kesta-grid-2">
-            <Card title="Pointer Settings">
-              {(['sensitivity', 'doubleClickSpeed', 'scrollSpeed', 'pointerPrecision', 'swapButtons', 'pointerTrail', 'hidePointerWhileTyping'] as const).map(
-                control,
-              )}
-            </Card>
-            <div className="space-y-4">
-              <Card title="Gaming Mouse" line="Set these in your mouse's own software: Quillbright does not read or send them.">
-                <SliderRow label="DPI" min={100} max={16000} step={100} unit=" DPI" value={controls.dpi} onChange={(v) => set('dpi', v)} />
-                <label className="block space-y-1.5">
-                  <span className="text-body-sm font-medium">Polling Rate</span>
-                  <select className="kesta-input" value={controls.pollingRate} onChange={(e) => set('pollingRate', Number(e.target.value))}>
-                    {POLLING_RATES.map((r) => (
-                      <option key={r} value={r}>
-                        {r} Hz
-                      </option>
-                    ))}
-                  </select>
-                </label>
-                <SwitchRow
-                  label="Raw Input"
-                  line="Bypass Windows acceleration entirely in games"
-                  checked={controls.rawInput}
-                  onChange={(v) => set('rawInput', v)}
-                />
-              </Card>
-              <Card title="Mouse Fix Preset" line="1:1 movement, no acceleration, raw input — ideal for FPS games">
-                <p className="text-xs text-kesta-text-muted">Turns Enhance Pointer Precision off and changes nothing else.</p>
-                <button type="button" className="kesta-btn-primary" disabled={saving || loading} onClick={() => void applyFix()}>
-                  <Target className="h-4 w-4" aria-hidden />
-                  Apply Fix
-                </button>
-              </Card>
-            </div>
-          </div>
-          {saveButton('Save Mouse Settings', () => void save(MOUSE_BINDINGS, 'Mouse Settings Saved', 'Mouse configuration applied', 'mouse'))}
-        </div>
+        <MouseTab
+          control={control}
+          controls={controls}
+          set={set}
+          fixDisabled={saving || loading}
+          onApplyFix={() => void applyFix()}
+          saveButton={saveButton('Save Mouse Settings', () => void save(MOUSE_BINDINGS, 'Mouse Settings Saved', 'Mouse configuration applied', 'mouse'))}
+        />
       )}
 
       {activeTab === 'keyboard' && (
-        <div className="space-y-4">
-          <div className="kesta-grid-2">
-            <Card title="Typing Behavior">{(['repeatDelay', 'repeatRate', 'numLockOnStartup'] as const).map(control)}</Card>
-            <Card title="Accessibility Features">{(['filterKeys', 'stickyKeys', 'toggleKeys'] as const).map(control)}</Card>
-          </div>
-          <section className="kesta-card">
-            {saveButton('Save Keyboard Settings', () => void save(KEYBOARD_BINDINGS, 'Keyboard Settings Saved', 'Keyboard configuration applied', 'keyboard'))}
-          </section>
-        </div>
+        <KeyboardTab
+          control={control}
+          saveButton={saveButton('Save Keyboard Settings', () => void save(KEYBOARD_BINDINGS, 'Keyboard Settings Saved', 'Keyboard configuration applied', 'keyboard'))}
+        />
       )}
 
-      {activeTab === 'gaming' && (
-        <div className="space-y-4">
-          <section className="kesta-card border-kesta-accent/30 bg-kesta-accent/5" aria-label="Competitive Input Latency">
-            <h2 className="font-semibold">Competitive Input Latency</h2>
-            <p className="text-body-sm text-kesta-text-muted">
-              These settings minimize the delay between your hand and what happens on screen. Combined with a 1000Hz polling rate,
-              they can reduce input latency by 2-8ms.
-            </p>
-            <p className="mt-2 text-xs text-kesta-text-dim">A checklist of suggestions: the switches show what is suggested, not this PC's state.</p>
-          </section>
-          <div className="kesta-grid-2">
-            {GAMING_SUGGESTIONS.map((g, index) => (
-              <motion.div
-                key={g.id}
-                className="kesta-card-sm flex items-center gap-4"
-                initial={{ opacity: 0, y: 6 }}
-                animate={{ opacity: 1, y: 0 }}
-                transition={{ delay: index * 0.05 }}
-              >
-                <div className="min-w-0 flex-1">
-                  <p className="font-medium">{g.name}</p>
-                  <p className="text-body-sm text-kesta-text-muted">{g.line}</p>
-                </div>
-                <Switch checked={g.state} label={`${g.name} (suggested ${g.state ? 'on' : 'off'})`} disabled onChange={() => undefined} />
-              </motion.div>
-            ))}
-          </div>
-        </div>
-      )}
-    </div>
-  );
-}
-
-function Card({ title, line, children }: { title: string; line?: string; children: ReactNode }) {
-  return (
-    <section className="kesta-card space-y-4" aria-label={title}>
-      <div>
-        <h2 className="text-heading-md font-semibold">{title}</h2>
-        {line && <p className="text-body-sm text-kesta-text-muted">{line}</p>}
-      </div>
-      {children}
-    </section>
-  );
-}
-
-interface SliderRowProps {
-  label: string;
-  line?: string;
-  min: number;
-  max: number;
-  step: number;
-  unit: string;
-  value: number;
-  note?: string;
-  // Without it the slider is read-only and shows the value as it stands.
-  onChange?: (value: number) => void;
-  children?: ReactNode;
-}
-
-function SliderRow({ label, line, min, max, step, unit, value, note, onChange, children }: SliderRowProps) {
-  return (
-    <div className="space-y-1.5">
-      <div className="flex items-center justify-between gap-3">
-        <span className="text-body-sm font-medium">{label}</span>
-        <span className="font-mono text-body-sm text-kesta-accent" data-testid={`value-${label}`}>
-          {value}
-          {unit}
-        </span>
-      </div>
-      {line && <p className="text-xs text-kesta-text-muted">{line}</p>}
-      <input
-        type="range"
-        className="w-full accent-kesta-accent"
-        aria-label={label}
-        min={min}
-        max={max}
-        step={step}
-        value={value}
-        disabled={!onChange}
-        aria-readonly={!onChange || undefined}
-        onChange={onChange ? (e) => onChange(Number(e.target.value)) : undefined}
-        readOnly={!onChange}
-      />
-      {note && (
-        <p className="text-xs text-kesta-text-muted" data-testid={`note-${label}`}>
-          {note}
-        </p>
-      )}
-      {children}
-    </div>
-  );
-}
-
-interface SwitchRowProps {
-  label: string;
-  line?: string;
-  checked: boolean;
-  disabled?: boolean;
-  note?: string;
-  onChange: (value: boolean) => void;
-}
-
-function SwitchRow({ label, line, checked, disabled, note, onChange }: SwitchRowProps) {
-  return (
-    <div className="flex items-start justify-between gap-4">
-      <div className="min-w-0">
-        <p className="text-body-sm font-medium">{label}</p>
-        {line && <p className="text-xs text-kesta-text-muted">{line}</p>}
-        {note && <p className="text-xs text-kesta-warning">{note}</p>}
-      </div>
-      <Switch checked={checked} label={label} disabled={disabled} onChange={onChange} />
+      {activeTab === 'gaming' && <GamingTab />}
     </div>
   );
 }

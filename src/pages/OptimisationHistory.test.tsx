@@ -5,7 +5,7 @@ import type { FakeBridge } from '../../tests/unit/support/fakeBridge';
 import { historyAnswer, historyRow } from '../../tests/unit/support/historyRow';
 import { renderPage } from '../../tests/unit/support/renderPage';
 import type { OptimisationRecord } from '../api/types';
-import { valueToString } from './OptimisationHistory';
+import { valueToString } from '../features/history/HistoryRow';
 
 // Each case renders the whole app; on a machine busy with builds that can
 // take seconds, which is slowness, not a fault. The page's chunk is loaded

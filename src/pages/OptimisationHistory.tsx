@@ -1,30 +1,24 @@
 import clsx from 'clsx';
-import { motion } from 'framer-motion';
 import { Clock, Copy, Shield } from 'lucide-react';
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { useLatestRequest } from '../api/latestRequest';
-import HistoryFilters from '../components/kit/HistoryFilters';
-import HistoryStatusBadge from '../components/kit/HistoryStatusBadge';
-import LongName from '../components/kit/LongName';
+import { useCallback, useEffect, useMemo, useState } from 'react';
+import HistoryFilters from '../features/history/HistoryFilters';
+import HistoryRow from '../features/history/HistoryRow';
+import { useHistoryPages } from '../features/history/useHistoryPages';
 import {
   HISTORY_UNREADABLE_TITLE,
   historyCategories,
   matchesResult,
-  readHistoryStart,
-  withOlderHistory,
   type HistoryResultFilter,
-} from '../components/kit/historyRows';
-import OlderRowsNote from '../components/kit/OlderRowsNote';
+} from '../features/history/historyRows';
+import OlderRowsNote from '../features/history/OlderRowsNote';
 import RetryCard from '../components/kit/RetryCard';
 import Spinner from '../components/ui/Spinner';
 import { useNotify } from '../components/kit/notify';
 import EmptyState from '../components/ui/EmptyState';
 import PageHeader from '../components/ui/PageHeader';
 import { matchesQuery } from '../components/ui/TextFilter';
-import { errorText } from '../lib/bridge';
 import { copyText } from '../lib/copy';
 import type { HistoryCounts, OptimisationRecord } from '../api/types';
-import { localDateTime, timeAgo } from '../lib/time';
 import RefreshButton from '../components/kit/RefreshButton';
 import {
   COLUMNS,
@@ -34,19 +28,6 @@ import {
   TRANSPARENCY_TEXT,
   TRANSPARENCY_TITLE,
 } from './OptimisationHistory.data';
-
-// A recorded value as text: "—" for none, objects and lists as compact JSON.
-export function valueToString(value: unknown): string {
-  if (value === null || value === undefined) return '—';
-  if (typeof value === 'object') {
-    try {
-      return JSON.stringify(value);
-    } catch {
-      return String(value);
-    }
-  }
-  return String(value);
-}
 
 function Counter({ label, value, tone }: { label: string; value: number; tone?: string }) {
   return (
@@ -59,14 +40,9 @@ function Counter({ label, value, tone }: { label: string; value: number; tone?: 
 
 export default function OptimisationHistory() {
   const notify = useNotify();
-  const [records, setRecords] = useState<OptimisationRecord[]>([]);
-  // Counters of the whole history; the list holds only its newest pages.
-  const [counts, setCounts] = useState<HistoryCounts | null>(null);
-  // Why the last read failed; null after a good one.
-  const [readError, setReadError] = useState<string | null>(null);
-  const [loadingOlder, setLoadingOlder] = useState(false);
+  const history = useHistoryPages();
+  const { rows: records, counts, error: readError, loadingOlder, readStart, showOlder } = history;
   const [refreshing, setRefreshing] = useState(false);
-  const requests = useLatestRequest();
   // "now" for the relative times, moved on each minute so they do not go stale.
   const [now, setNow] = useState(() => Date.now());
   useEffect(() => {
@@ -74,45 +50,22 @@ export default function OptimisationHistory() {
     return () => clearInterval(timer);
   }, []);
 
-  const loads = useRef(0);
   const load = useCallback(
     async (announce: boolean) => {
-      loads.current += 1;
-      const request = requests.begin();
       setRefreshing(true);
-      try {
-        const start = await readHistoryStart();
-        if (!request.isCurrent()) return;
-        setRecords(start.rows);
-        setCounts(start.counts);
-        setReadError(null);
+      const read = await readStart();
+      // A newer read took over: its answer clears the flag.
+      if (read === null) return;
+      if (read.ok) {
         setNow(Date.now());
-        if (announce) notify.info('History Refreshed', `${start.rows.length} records loaded`);
-      } catch (err) {
-        if (!request.isCurrent()) return;
-        setReadError(errorText(err));
-        notify.error('Refresh Failed', errorText(err));
-      } finally {
-        if (request.isCurrent()) setRefreshing(false);
+        if (announce) notify.info('History Refreshed', `${read.rows.length} records loaded`);
+      } else {
+        notify.failed('Refresh Failed', read.error);
       }
+      setRefreshing(false);
     },
-    [notify, requests],
+    [notify, readStart],
   );
-
-  // Older rows fetched while a load began are dropped: the load's first
-  // page replaces what they would add to.
-  const showOlder = async () => {
-    const generation = loads.current;
-    setLoadingOlder(true);
-    try {
-      const rows = await withOlderHistory(records);
-      if (generation === loads.current) setRecords(rows);
-    } catch (err) {
-      notify.error('Older Rows Not Loaded', errorText(err));
-    } finally {
-      setLoadingOlder(false);
-    }
-  };
 
   useEffect(() => {
     void load(false);
@@ -234,38 +187,7 @@ function HistoryTable({
           </thead>
           <tbody>
             {shown.map((r, i) => (
-              <motion.tr
-                key={r.id}
-                initial={{ opacity: 0 }}
-                animate={{ opacity: 1 }}
-                transition={{ delay: Math.min(i, 30) * 0.02 }}
-                data-testid="history-row"
-                data-tweak={r.tweak_id}
-              >
-                {/* The name keeps room for its words; the values and the date
-                    give way first on a narrow window. */}
-                <td>
-                  <LongName text={r.name} lines={3} className="min-w-[10rem] font-medium" />
-                  <p className="font-mono text-xs text-kesta-text-dim [overflow-wrap:anywhere]">{r.tweak_id ?? ''}</p>
-                </td>
-                <td>
-                  <span className="kesta-badge-info whitespace-nowrap">{r.category}</span>
-                </td>
-                <td className="min-w-[5rem] font-mono text-body-sm [overflow-wrap:anywhere]">
-                  <span>{valueToString(r.previous_value)}</span>
-                  <span className="mx-2 text-kesta-accent">→</span>
-                  <span>{valueToString(r.new_value)}</span>
-                </td>
-                <td>
-                  <p className="whitespace-nowrap text-body-sm" data-testid="time-ago">
-                    {timeAgo(r.timestamp, now)}
-                  </p>
-                  <p className="text-xs text-kesta-text-dim">{localDateTime(r.timestamp)}</p>
-                </td>
-                <td className="whitespace-nowrap">
-                  <HistoryStatusBadge row={r} />
-                </td>
-              </motion.tr>
+              <HistoryRow key={r.id} layout="table" row={r} index={i} now={now} />
             ))}
           </tbody>
         </table>

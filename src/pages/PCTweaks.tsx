@@ -10,10 +10,8 @@ import {
   TrendingUp,
   type LucideIcon,
 } from 'lucide-react';
-import { useCallback, useEffect, useMemo, useState, type ReactNode } from 'react';
+import { useEffect, useMemo, useState, type ReactNode } from 'react';
 import { capitalised } from '../lib/format';
-import { api } from '../api/client';
-import { useLatestRequest } from '../api/latestRequest';
 import { useNotify } from '../components/kit/notify';
 import RefreshButton from '../components/kit/RefreshButton';
 import { useBusyIds } from '../components/kit/useBusyIds';
@@ -22,11 +20,11 @@ import PageHeader from '../components/ui/PageHeader';
 import SelectFilter from '../components/ui/SelectFilter';
 import Spinner from '../components/ui/Spinner';
 import TextFilter, { matchesQuery } from '../components/ui/TextFilter';
-import { errorText } from '../lib/bridge';
-import type { CategoryRecord, TweakRecord } from '../api/types';
+import type { TweakRecord } from '../api/types';
 import LongName from '../components/kit/LongName';
 import TweakRow, { type TweakRowProps } from '../features/tweaks/TweakRow';
 import type { Catalogue } from '../features/tweaks/tweakRules';
+import { useTweakCategories } from '../features/tweaks/useTweakCategories';
 import { useTweaks } from '../features/tweaks/useTweaks';
 import { useAppStore } from '../store/appStore';
 import { TEXTS, categoryIcons, fallbackCategoryIcon, riskStyles, unknownRisk } from './PCTweaks.data';
@@ -59,30 +57,14 @@ export default function PCTweaks() {
   const notify = useNotify();
   const { isBusy, run } = useBusyIds();
   const { catalogue, read: tweaksRead, error, reload } = useTweaks();
-  const [categoriesRead, setCategoriesRead] = useState(false);
+  const { categories, read: categoriesRead, reload: loadCategories } = useTweakCategories();
   const firstLoadDone = tweaksRead && categoriesRead;
   const tweaks = useMemo(() => [...catalogue.values()], [catalogue]);
 
-  const [categories, setCategories] = useState<CategoryRecord[]>([]);
   const [selectedCategory, setSelectedCategory] = useState('all');
   const [searchQuery, setSearchQuery] = useState('');
   const [expandedTweak, setExpandedTweak] = useState<string | null>(null);
 
-  const categoryReads = useLatestRequest();
-  const loadCategories = useCallback(async () => {
-    const request = categoryReads.begin();
-    try {
-      const next = await api.getTweakCategories();
-      if (request.isCurrent()) setCategories(next);
-    } catch (err) {
-      if (request.isCurrent()) notify.error('Failed to load tweaks', errorText(err));
-    } finally {
-      if (request.isCurrent()) setCategoriesRead(true);
-    }
-  }, [categoryReads, notify]);
-  useEffect(() => {
-    void loadCategories();
-  }, [loadCategories]);
   useEffect(() => {
     if (error) notify.error('Failed to load tweaks', error);
   }, [error, notify]);

@@ -2,7 +2,7 @@
 import { act, configure, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { renderPage } from '../../tests/unit/support/renderPage';
-import { drawBenchmark, historyChange } from './Performance';
+import { drawBenchmark, historyChange } from './performance/benchmark';
 
 // Load the page's chunk once up front and give replies time to land, so a
 // busy machine does not fail these tests on timing alone.

@@ -4,8 +4,8 @@ import { describe, expect, it } from 'vitest';
 import { reply, type FakeBridge } from '../../tests/unit/support/fakeBridge';
 import { renderPage } from '../../tests/unit/support/renderPage';
 import type { PowerPlanInfo } from '../api/types';
-import { describePlan, settingRows } from './PowerManagement.logic';
-import { knownSchemes } from './PowerManagement.data';
+import { describePlan, settingRows } from '../features/power/powerPlans';
+import { knownSchemes } from '../features/power/power.data';
 
 const BALANCED = '381b4222-f694-41f0-9685-ff5bb260df2e';
 const HIGH = '8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c';

@@ -4,11 +4,11 @@ import RefreshButton from '../components/kit/RefreshButton';
 import TweakListCard from '../features/tweaks/TweakListCard';
 import PageHeader from '../components/ui/PageHeader';
 import Tabs, { type TabItem } from '../components/ui/Tabs';
-import { advancedPowerSettings } from './PowerManagement.data';
+import { advancedPowerSettings } from '../features/power/power.data';
 import BatteryTab from './power/BatteryTab';
 import PlansTab from './power/PlansTab';
 import ProfilesTab from './power/ProfilesTab';
-import { usePowerPlans } from './power/usePowerPlans';
+import { usePowerPlans } from '../features/power/usePowerPlans';
 
 type TabId = 'plans' | 'profiles' | 'advanced' | 'battery';
 

@@ -1,25 +1,4 @@
-import { motion } from 'framer-motion';
-import {
-  AlertTriangle,
-  BarChart3,
-  Camera,
-  Check,
-  Copy,
-  Database,
-  Download,
-  EyeOff,
-  FileCode,
-  History,
-  LayoutGrid,
-  MapPin,
-  Mic,
-  Pencil,
-  Settings,
-  Shield,
-  ShieldCheck,
-  User,
-  type LucideIcon,
-} from 'lucide-react';
+import { BarChart3, LayoutGrid, Settings, Shield, ShieldCheck } from 'lucide-react';
 import { useState, type ReactNode } from 'react';
 import { notify } from '../components/kit/notify';
 import { useBusyIds } from '../components/kit/useBusyIds';
@@ -34,22 +13,13 @@ import Tabs, { type TabItem } from '../components/ui/Tabs';
 import TextFilter from '../components/ui/TextFilter';
 import { copyText } from '../lib/copy';
 import { askConfirm } from '../lib/dialogs';
-import { downloadJson, downloadText } from '../lib/download';
 import { useAppStore } from '../store/appStore';
-import {
-  GROUP_POLICY_HINTS,
-  PRIVACY_CATEGORIES,
-  PRIVACY_SETTINGS,
-  QUICK_ACTIONS,
-  REPORT_HTML_FILE,
-  stateText,
-  REPORT_JSON_FILE,
-  type CategoryIcon,
-  type PrivacyCategoryId,
-  type PrivacySetting,
-  type QuickAction,
-} from './Privacy.data';
-import { buildReport, coverageText, privacyScore, reportHtml } from './Privacy.report';
+import { PRIVACY_SETTINGS, QUICK_ACTIONS, stateText, type PrivacySetting, type QuickAction } from './Privacy.data';
+import { buildReport, coverageText, privacyScore } from './Privacy.report';
+import OverviewTab from './privacy/OverviewTab';
+import CategoriesTab from './privacy/CategoriesTab';
+import AdvancedTab from './privacy/AdvancedTab';
+import ReportTab from './privacy/ReportTab';
 
 type Tab = 'overview' | 'categories' | 'advanced' | 'reports';
 
@@ -59,18 +29,6 @@ const TABS: readonly TabItem<Tab>[] = [
   { id: 'advanced', label: 'Advanced', icon: Settings },
   { id: 'reports', label: 'Privacy Report', icon: BarChart3 },
 ];
-
-const CATEGORY_ICONS: Record<CategoryIcon, LucideIcon> = { Database, EyeOff, MapPin, Camera, Mic, User, AlertTriangle, Pencil, History };
-
-
-const REPORT_GROUPS: { title: string; categories: PrivacyCategoryId[]; withScore?: boolean }[] = [
-  { title: 'Data Collection Summary', categories: ['telemetry', 'advertising', 'location'], withScore: true },
-  { title: 'Device Access', categories: ['camera', 'microphone', 'account'] },
-  { title: 'Other Categories', categories: ['diagnostics', 'ink', 'speech', 'activity'] },
-];
-
-
-const categoryName = (id: PrivacyCategoryId) => PRIVACY_CATEGORIES.find((c) => c.id === id)?.name ?? id;
 
 function matchesSearch(s: PrivacySetting, query: string): boolean {
   const q = query.toLowerCase();
@@ -139,7 +97,6 @@ export default function Privacy() {
     return action.turnOn ? 'Already applied' : 'Already at Windows defaults';
   };
   const quickActions = QUICK_ACTIONS.map((action) => ({ action, blocked: quickBlocked(action) }));
-  const quickWhy = quickActions.filter((q) => q.blocked !== null);
   const quickAction = (action: QuickAction) => runBatch(action.label, quickTargets(action), action.turnOn);
 
   // The search narrows the lists of the tab shown; the counts and the score
@@ -208,204 +165,28 @@ export default function Privacy() {
       ) : (
         <>
           {activeTab === 'overview' && (
-            <div className="space-y-6">
-              <div className="kesta-grid-4">
-                <Stat label="Privacy Score" value={`${score}%`} note={`Of the ${recommendedCounted.length} recommended settings read here`} />
-                <Stat
-                  label="Recommended Applied"
-                  value={`${recommendedOn}/${recommendedCounted.length}`}
-                  note={`${recommendedAll - recommendedCounted.length} of ${recommendedAll} recommended cannot be read here`}
-                />
-                <Stat label="Total Settings" value={String(known.length)} note={`Of ${PRIVACY_SETTINGS.length} listed`} />
-                <Stat label="Requires Admin" value={String(known.filter((s) => s.requiresAdmin).length)} />
-              </div>
-              <p className="text-body-sm text-kesta-text-muted" data-testid="privacy-coverage">
-                {coverage}; the score and counts cover only those.
-              </p>
-              <section className="kesta-card space-y-3" aria-label="Quick Actions">
-                <h2 className="text-heading-md font-semibold">Quick Actions</h2>
-                <div className="flex flex-wrap gap-2">
-                  {quickActions.map(({ action: a, blocked }) => (
-                    <button
-                      key={a.label}
-                      type="button"
-                      className={a.ghost ? 'kesta-btn-ghost' : 'kesta-btn-secondary'}
-                      disabled={blocked !== null || isBusy(a.label)}
-                      aria-busy={isBusy(a.label) || undefined}
-                      aria-description={blocked ?? undefined}
-                      title={blocked ?? undefined}
-                      data-quick-action={a.label}
-                      onClick={() => void quickAction(a)}
-                    >
-                      {a.label}
-                    </button>
-                  ))}
-                </div>
-                {quickWhy.length > 0 && (
-                  <ul className="space-y-0.5 text-body-xs text-kesta-text-muted" data-testid="quick-why">
-                    {quickWhy.map(({ action: a, blocked }) => (
-                      <li key={a.label}>
-                        {a.label}: {blocked}
-                      </li>
-                    ))}
-                  </ul>
-                )}
-              </section>
-              <section className="kesta-card space-y-3" aria-label="Recommended Settings">
-                <div className="flex flex-wrap items-center justify-between gap-2">
-                  <h2 className="text-heading-md font-semibold">Recommended Settings</h2>
-                  <label className="flex items-center gap-2 text-body-sm text-kesta-text-muted">
-                    <input type="checkbox" checked readOnly disabled className="accent-kesta-accent" />
-                    Show only recommended
-                  </label>
-                </div>
-                {recommendedShown.length === 0 ? (
-                  <p className="text-body-sm text-kesta-text-muted">No settings match the search.</p>
-                ) : (
-                  <ul className="space-y-2">{recommendedShown.map((s) => row(s))}</ul>
-                )}
-              </section>
-            </div>
+            <OverviewTab
+              score={score}
+              recommendedOn={recommendedOn}
+              recommendedCounted={recommendedCounted.length}
+              recommendedAll={recommendedAll}
+              known={known}
+              coverage={coverage}
+              quickActions={quickActions}
+              isBusy={isBusy}
+              onQuickAction={(a) => void quickAction(a)}
+              recommendedShown={recommendedShown}
+              row={row}
+            />
           )}
 
-          {activeTab === 'categories' && (
-            <div className="space-y-4">
-              {searched.length === 0 && <p className="text-body-sm text-kesta-text-muted">No settings match the search.</p>}
-              {PRIVACY_CATEGORIES.filter((c) => c.settings.some((id) => searched.some((s) => s.id === id))).map((c, index) => {
-                const Icon = CATEGORY_ICONS[c.icon];
-                return (
-                  <motion.section
-                    key={c.id}
-                    className="kesta-card space-y-3"
-                    aria-label={c.name}
-                    initial={{ opacity: 0, y: 6 }}
-                    animate={{ opacity: 1, y: 0 }}
-                    transition={{ delay: index * 0.1 }}
-                  >
-                    <div className="flex items-center gap-3">
-                      <span className="flex h-10 w-10 items-center justify-center rounded-xl bg-kesta-accent/10">
-                        <Icon className="h-5 w-5 text-kesta-accent" aria-hidden />
-                      </span>
-                      <div>
-                        <h2 className="font-semibold">{c.name}</h2>
-                        <p className="text-body-sm text-kesta-text-muted">{c.description}</p>
-                      </div>
-                    </div>
-                    <ul className="space-y-2">
-                      {searched.filter((s) => c.settings.includes(s.id)).map((s) => row(s))}
-                    </ul>
-                  </motion.section>
-                );
-              })}
-            </div>
-          )}
+          {activeTab === 'categories' && <CategoriesTab searched={searched} row={row} />}
 
-          {activeTab === 'advanced' && (
-            <div className="space-y-4">
-              <section className="kesta-card flex items-start gap-3 border-kesta-warning/30 bg-kesta-warning/5" aria-label="Advanced Privacy Settings">
-                <AlertTriangle className="mt-0.5 h-5 w-5 shrink-0 text-kesta-warning" aria-hidden />
-                <div>
-                  <h2 className="font-semibold">Advanced Privacy Settings</h2>
-                  <p className="text-body-sm text-kesta-text-muted">
-                    These settings modify registry values directly and may affect system stability. Only change if you understand the
-                    implications.
-                  </p>
-                </div>
-              </section>
-              <section className="kesta-card space-y-3" aria-label="Registry-Based Settings">
-                <h2 className="text-heading-md font-semibold">Registry-Based Settings</h2>
-                <ul className="space-y-2">
-                  {searched.filter((s) => s.risk === 'high' || s.registryPath).map((s) =>
-                    row(
-                      s,
-                      s.registryPath && (
-                        <p className="break-all font-mono text-xs text-kesta-text-dim" data-testid={`registry-${s.id}`}>
-                          {s.registryPath}\{s.registryValue}
-                        </p>
-                      ),
-                    ),
-                  )}
-                </ul>
-              </section>
-              <section className="kesta-card space-y-3" aria-label="Group Policy / MDM Settings">
-                <h2 className="text-heading-md font-semibold">Group Policy / MDM Settings</h2>
-                <ul className="space-y-2">
-                  {GROUP_POLICY_HINTS.map((g) => (
-                    <li key={g.name} className="rounded-xl border p-3">
-                      <p className="font-medium">{g.name}</p>
-                      <p className="text-body-sm text-kesta-text-muted">{g.line}</p>
-                    </li>
-                  ))}
-                </ul>
-              </section>
-            </div>
-          )}
+          {activeTab === 'advanced' && <AdvancedTab searched={searched} row={row} />}
 
           {activeTab === 'reports' && <ReportTab report={report()} onCopy={() => void copyReport()} />}
         </>
       )}
-    </div>
-  );
-}
-
-function Stat({ label, value, note }: { label: string; value: string; note?: string }) {
-  return (
-    <div className="kesta-stat-card" data-testid={`stat-${label}`}>
-      <p className="text-body-sm text-kesta-text-muted">{label}</p>
-      <p className="mt-1 text-display-sm font-bold tabular-nums">{value}</p>
-      {note && <p className="text-body-xs text-kesta-text-dim">{note}</p>}
-    </div>
-  );
-}
-
-function ReportTab({ report, onCopy }: { report: ReturnType<typeof buildReport>; onCopy: () => void }) {
-  return (
-    <div className="space-y-4">
-      <p className="text-body-sm text-kesta-text-muted" data-testid="report-coverage">
-        {report.coverage}; the score and counts below cover only those.
-      </p>
-      <div className="kesta-grid-3">
-        {REPORT_GROUPS.map((g) => (
-          <section key={g.title} className="kesta-card space-y-2" aria-label={g.title}>
-            <h2 className="font-semibold">{g.title}</h2>
-            <ul className="space-y-1.5 text-body-sm">
-              {g.withScore && (
-                <li className="flex items-center gap-2">
-                  <Check className="h-4 w-4 text-kesta-success" aria-hidden />
-                  Privacy Score: {report.privacyScore}%
-                </li>
-              )}
-              {g.withScore && <li className="pl-6 text-kesta-text-muted">{report.recommended}</li>}
-              {g.categories.map((id) => {
-                const name = categoryName(id);
-                return (
-                  <li key={id} className="flex items-start gap-2" data-testid="report-category">
-                    <Check className="mt-0.5 h-4 w-4 shrink-0 text-kesta-success" aria-hidden />
-                    {name}: {report.categories[name]}
-                  </li>
-                );
-              })}
-            </ul>
-          </section>
-        ))}
-      </div>
-      <section className="kesta-card space-y-3" aria-label="Export Privacy Report">
-        <h2 className="font-semibold">Export Privacy Report</h2>
-        <div className="flex flex-wrap gap-2">
-          <button type="button" className="kesta-btn-primary" onClick={() => downloadJson(REPORT_JSON_FILE, report)}>
-            <Download className="h-4 w-4" aria-hidden />
-            Export JSON
-          </button>
-          <button type="button" className="kesta-btn-secondary" onClick={() => downloadText(REPORT_HTML_FILE, reportHtml(report), 'text/html')}>
-            <FileCode className="h-4 w-4" aria-hidden />
-            Export HTML
-          </button>
-          <button type="button" className="kesta-btn-secondary" onClick={onCopy}>
-            <Copy className="h-4 w-4" aria-hidden />
-            Copy to Clipboard
-          </button>
-        </div>
-      </section>
     </div>
   );
 }

@@ -5,7 +5,7 @@ import { renderPage } from '../../tests/unit/support/renderPage';
 import type { FakeBridge } from '../../tests/unit/support/fakeBridge';
 // Loaded up front, so the route's lazy import finds it ready.
 import './Profiles';
-import { BUILTIN_PROFILES, type Profile } from './Profiles.data';
+import { BUILTIN_PROFILES, type Profile } from '../features/profiles/profiles.data';
 import { formatBytes } from '../lib/format';
 import {
   checkImport,
@@ -17,7 +17,7 @@ import {
   NAME_LIMIT,
   NEEDS_NAME_AND_TWEAK,
   utf8Bytes,
-} from './Profiles.logic';
+} from '../features/profiles/profiles';
 
 afterEach(() => {
   vi.unstubAllGlobals();

@@ -4,12 +4,12 @@ import PageHeader from '../components/ui/PageHeader';
 import Tabs, { type TabItem } from '../components/ui/Tabs';
 import { useTweaks } from '../features/tweaks/useTweaks';
 import { notify } from '../components/kit/notify';
-import { BUILTIN_PROFILES, type Profile } from './Profiles.data';
-import { importSizeRefusal } from './Profiles.logic';
+import { BUILTIN_PROFILES, type Profile } from '../features/profiles/profiles.data';
+import { importSizeRefusal } from '../features/profiles/profiles';
 import CreateTab from './profiles/CreateTab';
 import ImportExportTab from './profiles/ImportExportTab';
 import MyProfilesTab from './profiles/MyProfilesTab';
-import { exportList, exportOne, useProfiles, type NewProfile } from './profiles/useProfiles';
+import { exportList, exportOne, useProfiles, type NewProfile } from '../features/profiles/useProfiles';
 
 type Tab = 'my-profiles' | 'create' | 'import-export';
 

@@ -5,7 +5,7 @@ import { reply, type FakeBridge } from '../../tests/unit/support/fakeBridge';
 import { historyAnswer, historyRow } from '../../tests/unit/support/historyRow';
 import { renderPage } from '../../tests/unit/support/renderPage';
 import type { DatabaseExport } from '../api/types';
-import { RESTORE_POINT_PROMPT, WINDOWS_POINT_CREATED } from './RestoreCentre.data';
+import { RESTORE_POINT_PROMPT, WINDOWS_POINT_CREATED } from '../features/history/restoreCentre.data';
 
 // Each case renders the whole app; on a machine busy with builds that can
 // take seconds, which is slowness, not a fault. The page's chunk is loaded

@@ -5,7 +5,7 @@ import PageHeader from '../components/ui/PageHeader';
 import Tabs from '../components/ui/Tabs';
 import HistoryTab from './restoreCentre/HistoryTab';
 import RestorePointsTab from './restoreCentre/RestorePointsTab';
-import { useRestoreCentre } from './restoreCentre/useRestoreCentre';
+import { useRestoreCentre } from '../features/history/useRestoreCentre';
 
 type TabId = 'history' | 'restore-points';
 

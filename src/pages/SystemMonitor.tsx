@@ -18,7 +18,7 @@ import { chartAxis, chartGrid, chartTooltip, gradientStops, seriesColor } from '
 import PageHeader from '../components/ui/PageHeader';
 import ProgressBar from '../components/ui/ProgressBar';
 import Spinner from '../components/ui/Spinner';
-import { gigabytes } from '../lib/format';
+import { clockText, gbOfText, gbText, gigabytes, temperatureText } from '../lib/format';
 import { clockLabel } from '../lib/history';
 import { percentOf } from '../lib/percent';
 import { measured, textOr } from '../lib/reading';
@@ -168,7 +168,7 @@ export default function SystemMonitor() {
   const storagePct = storageUsage(info);
   const firstVolume = volumes[0];
   const storageColor = firstVolume ? colorOf(storagePct) : MUTED_COLOR;
-  const vram = gpu && measured(gpu.memoryTotal) ? `${gigabytes(gpu.memoryUsed)} / ${gigabytes(gpu.memoryTotal)} GB` : null;
+  const vram = gpu && measured(gpu.memoryTotal) ? gbOfText(gpu.memoryUsed, gpu.memoryTotal) : null;
   const adapter = network?.adapter ?? '';
 
   return (
@@ -203,8 +203,8 @@ export default function SystemMonitor() {
           icon={Cpu}
           subLine={joinParts([
             cpu && `${cpu.cores ?? 0}C/${cpu.threads ?? 0}T`,
-            cpu && measured(cpu.clockSpeed) && `${cpu.clockSpeed.toFixed(1)} GHz`,
-            cpu && measured(cpu.temperature) && `${cpu.temperature.toFixed(0)}°C`,
+            clockText(cpu?.clockSpeed),
+            temperatureText(cpu?.temperature),
           ])}
         >
           <Sparkline history={history} series="cpu" color={colorOf(cpuPct)} />
@@ -216,7 +216,7 @@ export default function SystemMonitor() {
           icon={Monitor}
           subLine={joinParts([
             gpu && (gpu.name ?? '').slice(0, 20),
-            gpu && measured(gpu.temperature) && `${gpu.temperature.toFixed(0)}°C`,
+            temperatureText(gpu?.temperature),
             gpu && measured(gpu.memoryTotal) && `VRAM: ${gigabytes(gpu.memoryUsed)}/${gigabytes(gpu.memoryTotal)} GB`,
           ])}
         >
@@ -229,7 +229,7 @@ export default function SystemMonitor() {
           icon={MemoryStick}
           subLine={
             memory
-              ? `${gigabytes(memory.used)} / ${gigabytes(memory.total)} GB • ${gigabytes(memory.available)} GB free`
+              ? `${gbOfText(memory.used, memory.total)} • ${gbText(memory.available)} free`
               : ''
           }
         >
@@ -240,7 +240,7 @@ export default function SystemMonitor() {
           value={firstVolume ? `${storagePct.toFixed(1)}%` : 'N/A'}
           color={storageColor}
           icon={HardDrive}
-          subLine={firstVolume ? `${gigabytes(firstVolume.used)} / ${gigabytes(firstVolume.total)} GB` : 'No data'}
+          subLine={firstVolume ? gbOfText(firstVolume.used, firstVolume.total) : 'No data'}
         >
           <div className="flex h-full items-center">
             <div className="h-3 w-full overflow-hidden rounded-full bg-kesta-border">
@@ -258,22 +258,22 @@ export default function SystemMonitor() {
           <DetailRow wrap label="Name" value={textOr(cpu?.name, 'Unknown')} />
           <DetailRow wrap label="Cores / Threads" value={`${cpu?.cores ?? 0} / ${cpu?.threads ?? 0}`} />
           <DetailRow wrap label="Current Usage" value={`${cpuPct.toFixed(1)}%`} />
-          <DetailRow wrap label="Clock Speed" value={cpu && measured(cpu.clockSpeed) ? `${cpu.clockSpeed.toFixed(1)} GHz` : 'N/A'} />
-          <DetailRow wrap label="Temperature" value={cpu && measured(cpu.temperature) ? `${cpu.temperature.toFixed(0)}°C` : 'N/A'} />
+          <DetailRow wrap label="Clock Speed" value={clockText(cpu?.clockSpeed) ?? 'N/A'} />
+          <DetailRow wrap label="Temperature" value={temperatureText(cpu?.temperature) ?? 'N/A'} />
           <DetailRow wrap label="Architecture" value={textOr(os?.architecture, 'N/A')} />
         </DetailPanel>
         <DetailPanel title="GPU Details" icon={Monitor}>
           <DetailRow wrap label="Name" value={textOr(gpu?.name, 'Unknown')} />
           <DetailRow wrap label="Vendor" value={textOr(gpu?.vendor, 'Unknown')} />
           <DetailRow wrap label="Current Usage" value={`${gpuPct.toFixed(1)}%`} />
-          <DetailRow wrap label="Temperature" value={gpu && measured(gpu.temperature) ? `${gpu.temperature.toFixed(0)}°C` : 'N/A'} />
+          <DetailRow wrap label="Temperature" value={temperatureText(gpu?.temperature) ?? 'N/A'} />
           <DetailRow wrap label="VRAM Usage" value={vram ?? 'N/A'} />
           <DetailRow wrap label="Driver" value={textOr(gpu?.driverVersion, 'N/A')} />
         </DetailPanel>
         <DetailPanel title="Memory Details" icon={MemoryStick}>
-          <DetailRow wrap label="Total" value={`${gigabytes(memory?.total)} GB`} />
-          <DetailRow wrap label="Used" value={`${gigabytes(memory?.used)} GB`} />
-          <DetailRow wrap label="Available" value={`${gigabytes(memory?.available)} GB`} />
+          <DetailRow wrap label="Total" value={gbText(memory?.total)} />
+          <DetailRow wrap label="Used" value={gbText(memory?.used)} />
+          <DetailRow wrap label="Available" value={gbText(memory?.available)} />
           <DetailRow wrap label="Usage" value={`${ramPct.toFixed(1)}%`} />
           <DetailRow wrap label="Speed" value="Not available (detect in BIOS)" />
           <DetailRow wrap label="Slots" value="Not available" />
@@ -293,8 +293,8 @@ export default function SystemMonitor() {
                   </div>
                   <ProgressBar percent={pct} className="mt-1.5" barClassName={toneBg[usageTone(pct)]} label={`${v.name} used`} />
                   <div className="mt-1 flex justify-between text-xs text-kesta-text-muted">
-                    <span>Used: {gigabytes(v.used)} GB</span>
-                    <span>Free: {gigabytes(v.available)} GB</span>
+                    <span>Used: {gbText(v.used)}</span>
+                    <span>Free: {gbText(v.available)}</span>
                   </div>
                 </div>
               );

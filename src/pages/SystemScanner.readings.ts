@@ -1,4 +1,5 @@
-import type { PowerPlanInfo, ScanIssue, ScanResult, SystemInfo, TweakRecord } from '../api/types';
+import type { ScanIssue, ScanResult, TweakRecord } from '../api/types';
+import type { Facts, Outcome } from '../features/scan/scanFacts';
 import { PERFORMANCE_PLAN_WORDS, PUBLIC_DNS, type Check, type Severity } from './SystemScanner.data';
 import { adminBlocked } from '../features/tweaks/tweakRules';
 
@@ -51,17 +52,7 @@ export interface ScanRow {
   note?: string;
 }
 
-export type Outcome<T> = { ok: true; value: T } | { ok: false; error: string };
-
-export type PowerPlan = Pick<PowerPlanInfo, 'name' | 'isActive'>;
-
-// What one scan read from the machine, once, before any row is built.
-export interface Facts {
-  catalogue: Outcome<TweakRecord[]>;
-  powerPlans: Outcome<PowerPlan[]>;
-  health: Outcome<ScanResult>;
-  snapshot: SystemInfo | null;
-}
+export type { Facts, Outcome, PowerPlan } from '../features/scan/scanFacts';
 
 export const CHECKLIST_NOTE = 'Not read from this PC: check it yourself.';
 

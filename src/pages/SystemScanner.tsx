@@ -20,14 +20,12 @@ import ExpandableCard from '../components/ui/ExpandableCard';
 import PageHeader from '../components/ui/PageHeader';
 import ProgressBar from '../components/ui/ProgressBar';
 import ValueBox from '../components/ui/ValueBox';
-import { errorText } from '../lib/bridge';
 import { copyText } from '../lib/copy';
-import type { ScanResult, TweakRecord } from '../api/types';
+import type { ScanResult } from '../api/types';
 import { useAppStore } from '../store/appStore';
-import { useSnapshotStore } from '../store/snapshotStore';
-import { api } from '../api/client';
+import { readScanFacts } from '../features/scan/scanFacts';
 import { NOT_AVAILABLE_REASON } from '../features/tweaks/tweakRules';
-import { loadTweaks, runTweaks, useTweakStore } from '../features/tweaks/tweakStore';
+import { runTweaks } from '../features/tweaks/tweakStore';
 import { CATEGORY_STEP_MS, FINAL_STEP_MS, SCAN_CATEGORIES, checks } from './SystemScanner.data';
 import FixDialog from './systemScanner/FixDialog';
 import {
@@ -38,7 +36,6 @@ import {
   rowFor,
   usableFixes,
   scanReport,
-  type Facts,
   type FixTweak,
   type Outcome,
   type RowStatus,
@@ -77,21 +74,6 @@ const severityBadge: Record<string, string> = {
   medium: 'kesta-badge-warning',
   low: 'kesta-badge-info',
 };
-
-function settle<T>(work: Promise<T>): Promise<Outcome<T>> {
-  return work.then(
-    (value) => ({ ok: true as const, value }),
-    (err) => ({ ok: false as const, error: errorText(err) }),
-  );
-}
-
-// The catalogue is read through the shared tweak store: a Fix then runs
-// against the catalogue its row was built from.
-async function readCatalogue(): Promise<Outcome<TweakRecord[]>> {
-  await loadTweaks();
-  const { catalogue, error } = useTweakStore.getState();
-  return error === null ? { ok: true, value: [...catalogue.values()] } : { ok: false, error };
-}
 
 function Counter({ label, value, tone }: { label: string; value: number; tone: string }) {
   return (
@@ -154,16 +136,7 @@ export default function SystemScanner() {
     setExpandedResult(null);
 
     // Everything a row can be read from, asked once at the start.
-    const facts: Promise<Facts> = Promise.all([
-      readCatalogue(),
-      settle(api.getPowerPlans()),
-      settle(api.scanSystem()),
-    ]).then(([catalogue, powerPlans, scan]) => ({
-      catalogue,
-      powerPlans,
-      health: scan,
-      snapshot: useSnapshotStore.getState().systemInfo,
-    }));
+    const facts = readScanFacts();
 
     const rows: ScanRow[] = [];
     for (let i = 0; i < SCAN_CATEGORIES.length; i += 1) {

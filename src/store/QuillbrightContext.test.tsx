@@ -6,7 +6,8 @@ import type { SystemInfo } from '../api/types';
 import { resetAppStore, useAppStore } from './appStore';
 import { api } from '../api/client';
 import { refreshSystemInfo, resetSnapshotStore, useSnapshotStore } from './snapshotStore';
-import { applyTweak, LIVE_READ_FAILED, QuillbrightProvider, restoreTweak } from './QuillbrightContext';
+import { applyTweak, restoreTweak } from '../features/tweaks/tweakCalls';
+import { LIVE_READ_FAILED, QuillbrightProvider } from './QuillbrightContext';
 
 const snap = () => useSnapshotStore.getState();
 

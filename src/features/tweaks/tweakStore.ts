@@ -3,7 +3,7 @@ import { api } from '../../api/client';
 import { latestRequests } from '../../api/latestRequest';
 import type { TweakOutcome, TweakRecord } from '../../api/types';
 import { errorText } from '../../lib/bridge';
-import { applyTweak, restoreTweak } from '../../store/QuillbrightContext';
+import { applyTweak, restoreTweak } from './tweakCalls';
 import { refreshSystemInfo } from '../../store/snapshotStore';
 import { defaultIsRecommended, isApplied, NOT_AVAILABLE_REASON, tweakFor, type Catalogue } from './tweakRules';
 

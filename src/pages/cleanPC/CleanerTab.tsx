@@ -3,9 +3,9 @@ import { AlertTriangle, CheckCircle, Loader2, Shield, Sparkles } from 'lucide-re
 import type { CleanupResult } from '../../api/types';
 import RefreshButton from '../../components/kit/RefreshButton';
 import { sizeText } from '../../lib/sizeText';
-import { cleanupCategories, safetyLines } from '../CleanPC.data';
-import { bytesOf, text } from '../CleanPC.logic';
-import type { CleanPCState } from './useCleanPC';
+import { cleanupCategories, safetyLines } from '../../features/cleanup/cleanup.data';
+import { bytesOf, text } from '../../features/cleanup/cleanup';
+import type { CleanPCState } from '../../features/cleanup/useCleanPC';
 
 export default function CleanerTab({ page }: { page: CleanPCState }) {
   const { estimates } = page;

@@ -1,56 +1,14 @@
-import { useCallback, useEffect, useState } from 'react';
-import { api } from '../../api/client';
-import { useLatestRequest } from '../../api/latestRequest';
-import type { ServiceRecord } from '../../api/types';
-import { useNotify } from '../../components/kit/notify';
 import LongName from '../../components/kit/LongName';
-import { useBusyIds } from '../../components/kit/useBusyIds';
 import Spinner from '../../components/ui/Spinner';
-import { errorText } from '../../lib/bridge';
-import { askConfirm } from '../../lib/dialogs';
-import type { ServiceAction } from '../CleanPC.data';
-import { isSystemService, serviceActionsFor, serviceQuestion, text } from '../CleanPC.logic';
+import type { ServiceAction } from '../../features/cleanup/cleanup.data';
+import { isSystemService, serviceActionsFor, text } from '../../features/cleanup/cleanup';
+import { useServices } from '../../features/cleanup/useServices';
 import { ListHeading, ListTable, StateBadge } from './ListTable';
 
 const actionLabel: Record<ServiceAction, string> = { start: 'Start', stop: 'Stop', manual: 'Manual', auto: 'Auto' };
 
 export default function ServicesTab() {
-  const notify = useNotify();
-  const reads = useLatestRequest();
-  const busy = useBusyIds();
-  const [services, setServices] = useState<ServiceRecord[]>([]);
-  const [loading, setLoading] = useState(true);
-
-  const load = useCallback(async () => {
-    const request = reads.begin();
-    setLoading(true);
-    try {
-      const list = await api.getServices();
-      if (request.isCurrent()) setServices(Array.isArray(list) ? list : []);
-    } catch (err) {
-      if (!request.isCurrent()) return;
-      setServices([]);
-      notify.error('Failed to Load Services', errorText(err));
-    }
-    if (request.isCurrent()) setLoading(false);
-  }, [reads, notify]);
-
-  useEffect(() => {
-    void load();
-  }, [load]);
-
-  const runAction = (name: string, action: ServiceAction) =>
-    busy.run(name, async () => {
-      if (!(await askConfirm(serviceQuestion(name, action)))) return;
-      try {
-        await api.manageService(name, action);
-      } catch (err) {
-        notify.error('Service Action Failed', errorText(err));
-        return;
-      }
-      notify.success('Service Updated', `"${name}" → ${action}`);
-      await load();
-    });
+  const { services, loading, reload: load, runAction, isBusy } = useServices();
 
   if (loading) return <Spinner label="Reading services" />;
   return (
@@ -61,7 +19,7 @@ export default function ServicesTab() {
           const name = text(service?.Name);
           const state = text(service?.State);
           const startMode = text(service?.StartMode);
-          const rowBusy = busy.isBusy(name);
+          const rowBusy = isBusy(name);
           return (
             <tr
               key={`${name}-${i}`}

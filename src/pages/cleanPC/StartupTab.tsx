@@ -4,7 +4,7 @@ import Switch from '../../components/ui/Switch';
 import { NEEDS_ADMIN } from '../../features/tweaks/TweakRow';
 import { useAppStore } from '../../store/appStore';
 import { ListTable, StateBadge } from './ListTable';
-import { needsAdminToSwitch, startupKey, type CleanPCState } from './useCleanPC';
+import { needsAdminToSwitch, startupKey, type CleanPCState } from '../../features/cleanup/useCleanPC';
 
 export default function StartupTab({ page }: { page: CleanPCState }) {
   const { startupApps, startupError } = page;

@@ -1,18 +1,11 @@
 import { Sparkles } from 'lucide-react';
-import { api } from '../../api/client';
-import { useLatestRead } from '../../api/useLatestRead';
-import type { ScheduledTaskRecord } from '../../api/types';
 import Spinner from '../../components/ui/Spinner';
-import { taskState, text } from '../CleanPC.logic';
+import { taskState, text } from '../../features/cleanup/cleanup';
+import { useScheduledTasks } from '../../features/cleanup/useScheduledTasks';
 import { ListHeading, ListTable, StateBadge } from './ListTable';
 
 export default function TasksTab() {
-  const { value, error, loading, reload: load } = useLatestRead(async (): Promise<ScheduledTaskRecord[]> => {
-    const list = await api.getScheduledTasks();
-    return Array.isArray(list) ? list : [];
-  }, []);
-  // A list that could not be read counts nothing.
-  const tasks = error === null ? value : [];
+  const { tasks, error, loading, reload: load } = useScheduledTasks();
 
   if (loading) return <Spinner label="Reading scheduled tasks" />;
   return (

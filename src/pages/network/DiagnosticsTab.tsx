@@ -1,11 +1,10 @@
 import { Activity, CheckCircle, XCircle } from 'lucide-react';
 import { useCallback, useEffect, useState } from 'react';
-import { api } from '../../api/client';
+import { runNetworkDiagnostics } from '../../features/network/networkCommands';
 import { useLatestRequest } from '../../api/latestRequest';
 import type { NetworkDiagnostics } from '../../api/types';
 import { useNotify } from '../../components/kit/notify';
 import { useBusy } from '../../components/kit/useBusyIds';
-import { errorText } from '../../lib/bridge';
 import { connectionChecks } from '../NetworkOptimiser.data';
 import { diagnosticsText } from '../NetworkOptimiser.logic';
 
@@ -23,14 +22,14 @@ export default function DiagnosticsTab({ runAsked, onRunTaken }: { runAsked: boo
       run(async () => {
         const request = runs.begin();
         try {
-          const report = await api.runNetworkDiagnostics();
+          const report = await runNetworkDiagnostics();
           if (request.isCurrent()) setResult(report);
           notify.success(
             `${connectionChecks.name} Complete`,
             report && typeof report === 'object' && report.passed === false ? 'Some checks failed' : 'All checks passed',
           );
         } catch (err) {
-          notify.error('Failed', errorText(err));
+          notify.failed('Failed', err);
         }
       }),
     [run, runs, notify],

@@ -1,11 +1,10 @@
 import { motion } from 'framer-motion';
 import { Check, Globe, RotateCcw, X } from 'lucide-react';
 import { useState } from 'react';
-import { api } from '../../api/client';
+import { changeDns, restoreDns } from '../../features/network/networkCommands';
 import { useNotify } from '../../components/kit/notify';
 import { useBusyIds } from '../../components/kit/useBusyIds';
 import Switch from '../../components/ui/Switch';
-import { errorText } from '../../lib/bridge';
 import { askConfirm } from '../../lib/dialogs';
 import { advancedDns, dnsPresets, type DnsPreset } from '../NetworkOptimiser.data';
 import { checkServerToSet } from '../NetworkOptimiser.logic';
@@ -45,9 +44,9 @@ export default function DnsTab({ isAdmin, servers, onChanged }: DnsTabProps) {
   const setSystemDns = (key: string, primary: string, secondary: string | undefined, what: string, after?: () => void) =>
     busy.run(key, async () => {
       try {
-        await api.changeDns(primary, secondary);
+        await changeDns(primary, secondary);
       } catch (err) {
-        notify.error('DNS Failed', errorText(err));
+        notify.failed('DNS Failed', err);
         return;
       }
       after?.();
@@ -66,9 +65,9 @@ export default function DnsTab({ isAdmin, servers, onChanged }: DnsTabProps) {
         'Get the DNS servers from the network again (automatic)?\n\nThe servers set now are dropped from the adapter.';
       if (!(await askConfirm(question))) return;
       try {
-        await api.restoreDns();
+        await restoreDns();
       } catch (err) {
-        notify.error('DNS Failed', errorText(err));
+        notify.failed('DNS Failed', err);
         return;
       }
       notify.success('DNS Restored', 'DNS servers are assigned automatically again');

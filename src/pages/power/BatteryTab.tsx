@@ -1,8 +1,8 @@
 import clsx from 'clsx';
 import { AlertTriangle, Battery, Download, Heart, RotateCcw, Settings, type LucideIcon } from 'lucide-react';
 import ProgressBar from '../../components/ui/ProgressBar';
-import { sampleBattery } from '../PowerManagement.data';
-import { batteryFigures } from '../PowerManagement.logic';
+import { sampleBattery } from '../../features/power/power.data';
+import { batteryFigures } from '../../features/power/powerPlans';
 
 type Health = 'good' | 'warning' | 'critical';
 const healthDot: Record<Health, string> = {

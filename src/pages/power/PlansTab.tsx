@@ -4,8 +4,8 @@ import { AlertTriangle, Battery, CheckCircle, Cpu, Gauge, Zap, type LucideIcon }
 import EmptyState from '../../components/ui/EmptyState';
 import ExpandableCard from '../../components/ui/ExpandableCard';
 import Spinner from '../../components/ui/Spinner';
-import type { PowerScheme } from '../PowerManagement.data';
-import { settingRows, type PlanCard } from '../PowerManagement.logic';
+import type { PowerScheme } from '../../features/power/power.data';
+import { settingRows, type PlanCard } from '../../features/power/powerPlans';
 
 const schemeIcon: Record<PowerScheme, { icon: LucideIcon; tone: string }> = {
   ultimate: { icon: Zap, tone: 'text-kesta-accent' },

@@ -1,14 +1,14 @@
 import { motion } from 'framer-motion';
 import { Zap } from 'lucide-react';
-import { HIGH_PERFORMANCE_GUID, POWER_SAVER_GUID, powerProfiles, ULTIMATE_GUID } from '../PowerManagement.data';
+import { HIGH_PERFORMANCE_GUID, POWER_SAVER_GUID, powerProfiles, ULTIMATE_GUID } from '../../features/power/power.data';
 
 const schemeNames: Record<string, string> = {
   [ULTIMATE_GUID]: 'Ultimate Performance',
   [HIGH_PERFORMANCE_GUID]: 'High Performance',
   [POWER_SAVER_GUID]: 'Power Saver',
 };
-import { profileTarget } from '../PowerManagement.logic';
-import type { PowerPlansState } from './usePowerPlans';
+import { profileTarget } from '../../features/power/powerPlans';
+import type { PowerPlansState } from '../../features/power/usePowerPlans';
 
 // A profile switches to its Windows scheme, the one part of its list a
 // command can carry out; the rest is shown for reference.

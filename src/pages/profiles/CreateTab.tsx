@@ -1,8 +1,8 @@
 import clsx from 'clsx';
 import { Save } from 'lucide-react';
 import { NOT_AVAILABLE, tweakFor, type Catalogue } from '../../features/tweaks/tweakRules';
-import { OFFERED_TWEAKS } from '../Profiles.data';
-import type { NewProfile } from './useProfiles';
+import { OFFERED_TWEAKS } from '../../features/profiles/profiles.data';
+import type { NewProfile } from '../../features/profiles/useProfiles';
 
 interface Props {
   form: NewProfile;

@@ -1,5 +1,5 @@
 import { Download, Upload } from 'lucide-react';
-import type { Profile } from '../Profiles.data';
+import type { Profile } from '../../features/profiles/profiles.data';
 
 interface Props {
   custom: readonly Profile[];

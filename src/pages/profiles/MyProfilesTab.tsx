@@ -4,10 +4,10 @@ import EmptyState from '../../components/ui/EmptyState';
 import TextFilter, { matchesQuery } from '../../components/ui/TextFilter';
 import { runnableIds, type Catalogue } from '../../features/tweaks/tweakRules';
 import { useAppStore } from '../../store/appStore';
-import type { Profile } from '../Profiles.data';
-import { enterDelay } from '../Profiles.logic';
+import type { Profile } from '../../features/profiles/profiles.data';
+import { enterDelay } from '../../features/profiles/profiles';
 import ProfileCard from './ProfileCard';
-import type { ProfilesState } from './useProfiles';
+import type { ProfilesState } from '../../features/profiles/useProfiles';
 
 interface Props {
   state: ProfilesState;

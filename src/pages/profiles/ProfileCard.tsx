@@ -1,7 +1,7 @@
 import clsx from 'clsx';
 import { Battery, ChevronDown, Copy, Cpu, Download, Gamepad2, Monitor, Settings, Trash2, Zap, type LucideIcon } from 'lucide-react';
 import { NOT_AVAILABLE_REASON } from '../../features/tweaks/tweakRules';
-import type { Profile, ProfileIcon } from '../Profiles.data';
+import type { Profile, ProfileIcon } from '../../features/profiles/profiles.data';
 
 const ICONS: Record<ProfileIcon, LucideIcon> = { Zap, Gamepad2, Monitor, Cpu, Settings, Battery };
 

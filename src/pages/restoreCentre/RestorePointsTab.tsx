@@ -4,9 +4,9 @@ import { snapshotSize } from '../../api/databaseExport';
 import EmptyState from '../../components/ui/EmptyState';
 import Spinner from '../../components/ui/Spinner';
 import { localDateTime } from '../../lib/time';
-import { NO_POINTS_TEXT, NO_POINTS_TITLE } from '../RestoreCentre.data';
-import { restorePointLine } from '../RestoreCentre.logic';
-import type { RestoreCentreState } from './useRestoreCentre';
+import { NO_POINTS_TEXT, NO_POINTS_TITLE } from '../../features/history/restoreCentre.data';
+import { restorePointLine } from '../../features/history/restoreCentre';
+import type { RestoreCentreState } from '../../features/history/useRestoreCentre';
 
 export default function RestorePointsTab({ centre, createButton }: { centre: RestoreCentreState; createButton: ReactNode }) {
   const { loaded, restorePoints, isBusy, restorePoint } = centre;

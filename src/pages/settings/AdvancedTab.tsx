@@ -2,7 +2,6 @@ import { Languages, LifeBuoy, RotateCcw, Wrench } from 'lucide-react';
 import { useState } from 'react';
 import { Link } from 'react-router-dom';
 import { useNotify } from '../../components/kit/notify';
-import { errorText } from '../../lib/bridge';
 import { clearInterfaceStorage } from '../../lib/storage';
 import { FACTORY_RESET_GUIDANCE, LANGUAGE_REASON, LANGUAGES } from '../SettingsPage.data';
 import { SettingsSection } from './SettingsSection';
@@ -16,7 +15,7 @@ export default function AdvancedTab() {
       clearInterfaceStorage();
       notify.success('UI State Reset', 'Saved UI state cleared. It will rebuild as you use the app.');
     } catch (err) {
-      notify.error('Reset Failed', errorText(err));
+      notify.failed('Reset Failed', err);
     }
   };
 

@@ -1,14 +1,12 @@
 import { Database, Download, Eraser, Loader2, Sparkles } from 'lucide-react';
-import { useCallback, useEffect, useState } from 'react';
-import { useLatestRequest } from '../../api/latestRequest';
+import { useLatestRead } from '../../api/useLatestRead';
 import { useNotify } from '../../components/kit/notify';
 import { useBusyIds } from '../../components/kit/useBusyIds';
-import { errorText } from '../../lib/bridge';
 import { tableRowCount } from '../../api/databaseExport';
 import { askConfirm } from '../../lib/dialogs';
 import { downloadJson } from '../../lib/download';
 import { exportFileName } from '../../lib/format';
-import { api } from '../../api/client';
+import { clearOptimisationHistory, exportDatabase, vacuumDatabase } from '../../features/database/databaseCommands';
 import { CLEAR_HISTORY_QUESTION } from '../SettingsPage.data';
 import { SettingsSection } from './SettingsSection';
 
@@ -25,43 +23,35 @@ type Counts = Record<string, number | null> | 'reading' | 'failed';
 export default function DatabaseSection() {
   const notify = useNotify();
   const { isBusy, run } = useBusyIds();
-  const [counts, setCounts] = useState<Counts>('reading');
-  const requests = useLatestRequest();
-
-  const readCounts = useCallback(async () => {
-    const request = requests.begin();
-    try {
-      const exported = await api.exportDatabase();
-      if (!request.isCurrent()) return;
-      setCounts(Object.fromEntries(COUNTED.map((c) => [c.table, tableRowCount(exported, c.table)])));
-    } catch {
-      if (request.isCurrent()) setCounts('failed');
-    }
-  }, []);
-
-  useEffect(() => {
-    void readCounts();
-  }, [readCounts]);
+  const countsRead = useLatestRead(
+    async () => {
+      const exported = await exportDatabase();
+      return Object.fromEntries(COUNTED.map((c) => [c.table, tableRowCount(exported, c.table)]));
+    },
+    null as Record<string, number | null> | null,
+  );
+  const counts: Counts = countsRead.error !== null ? 'failed' : countsRead.value ?? 'reading';
+  const readCounts = countsRead.reload;
 
   const vacuum = () =>
     run('vacuum', async () => {
       try {
-        await api.vacuumDatabase();
+        await vacuumDatabase();
         notify.success('Database Vacuumed', 'SQLite database has been optimized and reclaimed space.');
       } catch (err) {
-        notify.error('Vacuum Failed', errorText(err));
+        notify.failed('Vacuum Failed', err);
       }
     });
 
   const exportAll = () =>
     run('export', async () => {
       try {
-        const exported = await api.exportDatabase();
+        const exported = await exportDatabase();
         const fileName = exportFileName('backup');
         if (downloadJson(fileName, exported)) notify.success('Export Complete', `${fileName} was offered as a download.`);
         else notify.error('Export Failed', 'The backup could not be offered as a download.');
       } catch (err) {
-        notify.error('Export Failed', errorText(err));
+        notify.failed('Export Failed', err);
       }
     });
 
@@ -69,11 +59,11 @@ export default function DatabaseSection() {
     run('clear', async () => {
       if (!(await askConfirm(CLEAR_HISTORY_QUESTION))) return;
       try {
-        const removed = await api.clearOptimisationHistory();
+        const removed = await clearOptimisationHistory();
         notify.success('History Cleared', `Removed ${removed} history records.`);
         await readCounts();
       } catch (err) {
-        notify.error('Clear Failed', errorText(err));
+        notify.failed('Clear Failed', err);
       }
     });
 

@@ -1,5 +1,5 @@
 import type { OptimisationRecord } from '../../../src/api/types';
-import { historyStatus } from '../../../src/components/kit/historyRows';
+import { historyStatus } from '../../../src/features/history/historyRows';
 
 // One row as get_optimisation_history sends it: an applied menu delay
 // tweak, with whatever the case changes laid over it.

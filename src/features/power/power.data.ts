@@ -1,5 +1,5 @@
 import { Battery, Database, Gauge, Zap, type LucideIcon } from 'lucide-react';
-import type { TweakEntry as ToggleRow } from '../features/tweaks/TweakRow';
+import type { TweakEntry as ToggleRow } from '../tweaks/TweakRow';
 
 export type PowerScheme = 'balanced' | 'high-performance' | 'power-saver' | 'ultimate' | 'custom';
 

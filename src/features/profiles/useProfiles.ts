@@ -1,14 +1,14 @@
 import { api } from '../../api/client';
 import { useLatestRead } from '../../api/useLatestRead';
-import { notify } from '../../components/kit/notify';
+import { notify, notifyFailure } from '../../components/kit/notify';
 import { useBusy, useBusyIds } from '../../components/kit/useBusyIds';
-import { runnableIds } from '../../features/tweaks/tweakRules';
-import { runTweaks, useTweakStore } from '../../features/tweaks/tweakStore';
+import { runnableIds } from '../tweaks/tweakRules';
+import { runTweaks, useTweakStore } from '../tweaks/tweakStore';
 import { errorText } from '../../lib/bridge';
 import { copyText } from '../../lib/copy';
 import { askConfirm } from '../../lib/dialogs';
-import { type Profile } from '../Profiles.data';
-import { checkImport, copyName, customProfiles, exportText, storedNames, type ImportedProfile } from '../Profiles.logic';
+import { type Profile } from './profiles.data';
+import { checkImport, copyName, customProfiles, exportText, storedNames, type ImportedProfile } from './profiles';
 
 export interface NewProfile {
   name: string;
@@ -62,7 +62,7 @@ export function useProfiles() {
         notify('success', 'Profile Created', `"${form.name}" has been created`);
         return true;
       } catch (err) {
-        notify('error', 'Create Failed', errorText(err));
+        notifyFailure('Create Failed', err);
         return false;
       } finally {
         await reload();
@@ -76,7 +76,7 @@ export function useProfiles() {
         await createStored({ name: copyName(p.name, taken), description: p.description, tweaks: p.tweaks });
         notify('success', 'Duplicated', `Created copy of "${p.name}"`);
       } catch (err) {
-        notify('error', 'Duplicate Failed', errorText(err));
+        notifyFailure('Duplicate Failed', err);
       }
       await reload();
     });
@@ -89,7 +89,7 @@ export function useProfiles() {
         await api.deleteOptimisationProfile(p.id);
         notify('success', 'Deleted', `"${p.name}" removed`);
       } catch (err) {
-        notify('error', 'Delete Failed', errorText(err));
+        notifyFailure('Delete Failed', err);
       }
       await reload();
     });

@@ -1,4 +1,4 @@
-import TextFilter from '../ui/TextFilter';
+import TextFilter from '../../components/ui/TextFilter';
 import type { HistoryResultFilter } from './historyRows';
 
 interface HistoryFiltersProps {

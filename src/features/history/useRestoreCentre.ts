@@ -1,18 +1,17 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useState } from 'react';
 import { api } from '../../api/client';
 import { restorePointsOf } from '../../api/databaseExport';
 import { useLatestRequest } from '../../api/latestRequest';
 import type { HistoryCounts, RestorePointRow } from '../../api/types';
-import { readHistoryStart, withOlderHistory } from '../../components/kit/historyRows';
 import { useNotify } from '../../components/kit/notify';
 import { useBusy, useBusyIds } from '../../components/kit/useBusyIds';
-import { loadTweaks } from '../../features/tweaks/tweakStore';
-import { errorText } from '../../lib/bridge';
+import { loadTweaks } from '../tweaks/tweakStore';
 import { askConfirm, askText } from '../../lib/dialogs';
-import { restoreTweak } from '../../store/QuillbrightContext';
+import { restoreTweak } from '../tweaks/tweakCalls';
 import { refreshSystemInfo } from '../../store/snapshotStore';
-import { toHistoryRecord, type HistoryRecord } from '../RestoreCentre.logic';
-import { RESTORE_POINT_PROMPT, WINDOWS_POINT_CREATED, restoreFromPointQuestion, rollbackQuestion } from '../RestoreCentre.data';
+import { toHistoryRecord, type HistoryRecord } from './restoreCentre';
+import { useHistoryPages } from './useHistoryPages';
+import { RESTORE_POINT_PROMPT, WINDOWS_POINT_CREATED, restoreFromPointQuestion, rollbackQuestion } from './restoreCentre.data';
 
 export interface RestoreCentreState {
   history: HistoryRecord[];
@@ -37,56 +36,37 @@ export function useRestoreCentre(): RestoreCentreState {
   const notify = useNotify();
   const { isBusy, run } = useBusyIds();
   const creation = useBusy();
-  const [history, setHistory] = useState<HistoryRecord[]>([]);
-  const [counts, setCounts] = useState<HistoryCounts | null>(null);
-  const older = useBusy();
+  const pages = useHistoryPages();
+  const history = useMemo(() => pages.rows.map(toHistoryRecord), [pages.rows]);
   const [restorePoints, setRestorePoints] = useState<RestorePointRow[]>([]);
   const [loading, setLoading] = useState(true);
   const [loaded, setLoaded] = useState(false);
-  const [historyError, setHistoryError] = useState<string | null>(null);
   // Loads can overlap (a refresh while the one after a rollback runs); only
   // the newest may write.
   const requests = useLatestRequest();
-
-  // Counts the loads begun, so that older rows fetched meanwhile are dropped.
-  const loads = useRef(0);
+  const { readStart } = pages;
 
   const load = useCallback(async () => {
-    loads.current += 1;
     const request = requests.begin();
     setLoading(true);
-    const [start, points] = await Promise.allSettled([readHistoryStart(), api.exportDatabase()]);
+    const [start, points] = await Promise.all([
+      readStart(),
+      api.exportDatabase().then(
+        (value) => ({ ok: true as const, value }),
+        (error: unknown) => ({ ok: false as const, error }),
+      ),
+    ]);
     if (!request.isCurrent()) return;
-    if (start.status === 'fulfilled') {
-      setHistory(start.value.rows.map(toHistoryRecord));
-      setCounts(start.value.counts);
-      setHistoryError(null);
-    } else {
-      setHistoryError(errorText(start.reason));
-      notify.error('Failed to load history', errorText(start.reason));
-    }
-    if (points.status === 'fulfilled') setRestorePoints(restorePointsOf(points.value));
-    else notify.error('Failed to load restore points', errorText(points.reason));
+    if (start !== null && !start.ok) notify.failed('Failed to load history', start.error);
+    if (points.ok) setRestorePoints(restorePointsOf(points.value));
+    else notify.failed('Failed to load restore points', points.error);
     setLoading(false);
     setLoaded(true);
-  }, [notify, requests]);
+  }, [notify, requests, readStart]);
 
   useEffect(() => {
     void load();
   }, [load]);
-
-  // The next page of older rows after those held. A load that starts
-  // meanwhile wins: its first page replaces what this one would add to.
-  const showOlder = () =>
-    older.run(async () => {
-      const generation = loads.current;
-      try {
-        const rows = await withOlderHistory(history);
-        if (generation === loads.current) setHistory(rows.map(toHistoryRecord));
-      } catch (err) {
-        notify.error('Older Rows Not Loaded', errorText(err));
-      }
-    });
 
   const createPoint = () =>
     creation.run(async () => {
@@ -102,7 +82,7 @@ export function useRestoreCentre(): RestoreCentreState {
         else notify.warning('Windows Restore Point Not Created', reply.message || `"${name}" was saved as a snapshot only`);
         await load();
       } catch (err) {
-        notify.error('Error', errorText(err) || 'Failed to create restore point');
+        notify.failed('Error', err, 'Failed to create restore point');
       }
     });
 
@@ -125,7 +105,7 @@ export function useRestoreCentre(): RestoreCentreState {
         if (reply?.success === true) notify.success('Restore Point Applied', reply.message);
         else notify.warning('Restore Incomplete', reply?.message || 'Some tweaks could not be restored.');
       } catch (err) {
-        notify.error('Restore Failed', errorText(err));
+        notify.failed('Restore Failed', err);
       }
       // The values it put back are the machine's now, and each is a row.
       await Promise.all([load(), refreshSystemInfo(), loadTweaks()]);
@@ -133,13 +113,13 @@ export function useRestoreCentre(): RestoreCentreState {
 
   return {
     history,
-    counts,
-    loadingOlder: older.busy,
-    showOlder,
+    counts: pages.counts,
+    loadingOlder: pages.loadingOlder,
+    showOlder: pages.showOlder,
     restorePoints,
     loading,
     loaded,
-    historyError,
+    historyError: pages.error,
     creating: creation.busy,
     load,
     createPoint,

@@ -1,6 +1,6 @@
-import type { CleanupEstimates } from '../api/types';
-import { capitalised } from '../lib/format';
-import { systemServices, taskStateNames, type ServiceAction } from './CleanPC.data';
+import type { CleanupEstimates } from '../../api/types';
+import { capitalised } from '../../lib/format';
+import { systemServices, taskStateNames, type ServiceAction } from './cleanup.data';
 
 export type Estimates = { state: 'calculating' } | { state: 'failed' } | { state: 'ready'; sizes: CleanupEstimates };
 

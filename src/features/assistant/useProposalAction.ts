@@ -6,9 +6,9 @@ import { errorText } from '../../lib/bridge';
 import { failedChecks } from '../../lib/diagnostics';
 import { formatBytes } from '../../lib/format';
 import type { CleanupResult } from '../../api/types';
-import { applyTweak } from '../../store/QuillbrightContext';
+import { applyTweak } from '../tweaks/tweakCalls';
 import { api } from '../../api/client';
-import { CLEANUP_ERRORS_SHOWN, CLOUDFLARE_DNS, GOOGLE_DNS } from '../KestaAI.data';
+import { CLEANUP_ERRORS_SHOWN, CLOUDFLARE_DNS, GOOGLE_DNS } from './assistant.data';
 
 function cleanupErrors(errors: unknown): string[] {
   return Array.isArray(errors) ? errors.map((e) => (typeof e === 'string' ? e : errorText(e))) : [];
@@ -86,7 +86,7 @@ export function useProposalAction() {
       try {
         await act(p);
       } catch (err) {
-        notify.error('Failed', errorText(err));
+        notify.failed('Failed', err);
       }
     },
     [act, notify],

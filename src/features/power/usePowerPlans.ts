@@ -2,10 +2,9 @@ import { api } from '../../api/client';
 import { useLatestRead } from '../../api/useLatestRead';
 import { useNotify } from '../../components/kit/notify';
 import { useBusyIds } from '../../components/kit/useBusyIds';
-import { errorText } from '../../lib/bridge';
 import { askConfirm, askText } from '../../lib/dialogs';
-import { texts } from '../PowerManagement.data';
-import { describePlan, plannedName, type PlanCard } from '../PowerManagement.logic';
+import { texts } from './power.data';
+import { describePlan, plannedName, type PlanCard } from './powerPlans';
 
 // The machine's plans and every action that changes them.
 export function usePowerPlans() {
@@ -22,7 +21,7 @@ export function usePowerPlans() {
         await api.setActivePowerPlan(plan.guid);
         notify.success('Power Plan Changed', `Switched to ${plan.name} power plan`);
       } catch (err) {
-        notify.error('Failed to Change Plan', errorText(err));
+        notify.failed('Failed to Change Plan', err);
       }
       // What the machine now has active, whichever way the change went.
       await load();
@@ -41,7 +40,7 @@ export function usePowerPlans() {
         await api.createPowerPlan(name);
         notify.success('Custom Plan Created', `"${name}" was created (based on High Performance) and activated.`);
       } catch (err) {
-        notify.error('Failed to Create Plan', errorText(err));
+        notify.failed('Failed to Create Plan', err);
       }
       // A failed later step can leave the copy behind; the list shows it.
       await load();
@@ -54,7 +53,7 @@ export function usePowerPlans() {
       await api.setBatterySaver(true);
       notify.success('Battery Saver', 'Battery Saver enabled');
     } catch (err) {
-      notify.error('Failed', errorText(err));
+      notify.failed('Failed', err);
     }
   };
 
@@ -65,7 +64,7 @@ export function usePowerPlans() {
         await api.resetPowerPlans();
         notify.success('Power Plans Reset', 'All power plans restored to Windows defaults');
       } catch (err) {
-        notify.error('Failed', errorText(err));
+        notify.failed('Failed', err);
       }
       await load();
     });

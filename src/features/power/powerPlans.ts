@@ -1,5 +1,5 @@
 import { Battery, Cpu, Database, Monitor, Moon, Usb, Wifi, Wind, type LucideIcon } from 'lucide-react';
-import type { PowerPlanInfo } from '../api/types';
+import type { PowerPlanInfo } from '../../api/types';
 import {
   customPlanDescription,
   knownSchemes,
@@ -7,7 +7,7 @@ import {
   type PowerProfile,
   type PowerScheme,
   type sampleBattery,
-} from './PowerManagement.data';
+} from './power.data';
 
 export interface PlanCard extends PowerPlanInfo {
   scheme: PowerScheme;

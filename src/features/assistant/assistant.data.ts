@@ -1,4 +1,4 @@
-import type { AiStatus } from '../store/appStore';
+import type { AiStatus } from '../../store/appStore';
 
 export const SUGGESTED_QUESTIONS = [
   'Lower my ping',

@@ -1,6 +1,6 @@
-import type { OptimisationRecord } from '../api/types';
-import { matchesResult, type HistoryResultFilter } from '../components/kit/historyRows';
-import { matchesQuery } from '../components/ui/TextFilter';
+import type { OptimisationRecord } from '../../api/types';
+import { matchesResult, type HistoryResultFilter } from './historyRows';
+import { matchesQuery } from '../../components/ui/TextFilter';
 
 // The page reads the rows with empty text where the database holds null.
 export interface HistoryRecord extends Omit<OptimisationRecord, 'previous_value' | 'new_value' | 'error_message'> {

@@ -1,6 +1,6 @@
-import type { StoredProfileRow } from '../api/types';
-import { formatBytes } from '../lib/format';
-import { CUSTOM_COLOR, type Profile } from './Profiles.data';
+import type { StoredProfileRow } from '../../api/types';
+import { formatBytes } from '../../lib/format';
+import { CUSTOM_COLOR, type Profile } from './profiles.data';
 
 // The stored list of ids is text that anything may have changed: only an
 // array of texts counts, anything else is an empty list.

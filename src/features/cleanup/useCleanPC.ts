@@ -7,8 +7,8 @@ import { useBusyIds } from '../../components/kit/useBusyIds';
 import { errorText } from '../../lib/bridge';
 import { askConfirm } from '../../lib/dialogs';
 import { sizeText } from '../../lib/sizeText';
-import { cleanupCategories, RECYCLE_BIN } from '../CleanPC.data';
-import { bytesOf, canClean, cleanQuestion, text, type Estimates } from '../CleanPC.logic';
+import { cleanupCategories, RECYCLE_BIN } from './cleanup.data';
+import { bytesOf, canClean, cleanQuestion, text, type Estimates } from './cleanup';
 
 export const startupKey = (app: StartupApp) => `${app.name}\u0000${app.location}`;
 
@@ -109,7 +109,7 @@ export function useCleanPC() {
       if (errors.length > 0) notify.warning('Cleanup Finished with Errors', `${freed}. ${errors.join(' ')}`);
       else notify.success('Cleanup Complete', freed);
     } catch (err) {
-      notify.error('Cleanup Failed', errorText(err));
+      notify.failed('Cleanup Failed', err);
     } finally {
       if (run.isCurrent()) {
         setCleaning(false);
@@ -133,7 +133,7 @@ export function useCleanPC() {
           `${app.name} will ${enable ? '' : 'no longer '}start with Windows.`,
         );
       } catch (err) {
-        notify.error('Startup App Change Failed', errorText(err));
+        notify.failed('Startup App Change Failed', err);
       }
       // What the registry holds now, whether the change went through or not.
       await loadStartup();

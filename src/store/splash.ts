@@ -1,6 +1,6 @@
-import { useAppStore } from '../store/appStore';
+import { useAppStore } from './appStore';
 import { api } from '../api/client';
-import { currentWindowLabel, errorText } from './bridge';
+import { currentWindowLabel, errorText } from '../lib/bridge';
 
 export interface SplashCompletionDeps {
   windowLabel: () => string | null;
