@@ -128,7 +128,11 @@ void HttpHost::handle(HttpRequest request, HttpReply reply) {
   // Off the server thread: see answer_worker.h.
   files_->post([this, request = std::move(request), reply] {
     try {
+      // A flood of fetches whose clients then leave would otherwise keep
+      // this thread making megabyte answers for nobody long after.
+      if (!reply.wanted()) return;
       reply.wait_for_room();
+      if (!reply.wanted()) return;
       reply.send(serve_file(request));
     } catch (...) {
       reply.send(plain(500, "the file could not be read"));

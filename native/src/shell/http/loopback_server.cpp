@@ -29,6 +29,17 @@ struct ReplyMailbox {
   std::condition_variable room;
 };
 
+// One request's answer, shared by the copies of its HttpReply and by its
+// connection.
+struct ReplyState {
+  // Under the mailbox's lock.
+  bool sent = false;
+  // Set by the server thread when the connection goes.
+  std::atomic<bool> abandoned{false};
+};
+
+bool HttpReply::wanted() const { return state_ && !state_->abandoned.load(); }
+
 void HttpReply::wait_for_room() const {
   if (!mailbox_) return;
   std::unique_lock lock(mailbox_->mutex);
@@ -38,8 +49,8 @@ void HttpReply::wait_for_room() const {
 void HttpReply::send(HttpResponse response) const {
   if (!mailbox_) return;
   std::lock_guard lock(mailbox_->mutex);
-  if (*sent_ || !mailbox_->network) return;
-  *sent_ = true;
+  if (state_->sent || !mailbox_->network) return;
+  state_->sent = true;
   mailbox_->pending_bytes += response.body.size();
   mailbox_->pending.push_back({connection_, std::move(response)});
   mailbox_->network->wake();
@@ -114,6 +125,8 @@ struct Connection {
   Clock::time_point since;
   // When the client last took some of its answer.
   Clock::time_point written_at;
+  // The answer the handler owes, while it has the request.
+  std::shared_ptr<ReplyState> reply;
 };
 
 std::string response_text(const HttpResponse& response, bool head_only, bool keep_alive,
@@ -237,7 +250,10 @@ struct LoopbackServer::Loop {
       }
       if (incoming) accept_waiting();
     }
-    for (auto& [id, c] : connections) network->close(c.socket);
+    for (auto& [id, c] : connections) {
+      abandon(c);
+      network->close(c.socket);
+    }
     connections.clear();
   }
 
@@ -371,7 +387,14 @@ struct LoopbackServer::Loop {
     return false;
   }
 
+  // Lets whoever makes the answer the connection waits for know it is no
+  // longer wanted.
+  static void abandon(Connection& c) {
+    if (c.reply) c.reply->abandoned.store(true);
+  }
+
   void close(Connection& c) {
+    abandon(c);
     unsent -= c.out.size();
     network->close(c.socket);
     connections.erase(c.id);
@@ -381,6 +404,7 @@ struct LoopbackServer::Loop {
 
   // Drops an answer its client is not taking, and the connection with it.
   void drop(Connection& c) {
+    abandon(c);
     unsent -= c.out.size();
     c.out.clear();
     network->abort(c.socket);
@@ -539,7 +563,8 @@ struct LoopbackServer::Loop {
     HttpReply reply;
     reply.mailbox_ = mailbox;
     reply.connection_ = c.id;
-    reply.sent_ = std::make_shared<bool>(false);
+    reply.state_ = std::make_shared<ReplyState>();
+    c.reply = reply.state_;
     try {
       if (handlers.handle) handlers.handle(std::move(request), reply);
     } catch (...) {
@@ -578,6 +603,7 @@ struct LoopbackServer::Loop {
     c.out_done = 0;
     c.close_after_write = !keep_alive;
     c.phase = Phase::writing;
+    c.reply.reset();
     const Clock::time_point now = Clock::now();
     c.deadline = now + options.write_time_limit;
     c.since = now;

@@ -47,6 +47,7 @@ struct HttpResponse {
 };
 
 struct ReplyMailbox;
+struct ReplyState;
 
 // The way back to the client of one request. Copies share one answer: the
 // first send() is written, later ones are ignored, as is an answer to a
@@ -60,12 +61,15 @@ class HttpReply {
   // faster than clients take them (the file worker), so that their bodies
   // wait within the bound instead of piling up before it applies.
   void wait_for_room() const;
+  // False once the client has gone (or the server stopped): an answer that
+  // costs something to make need not be made. Safe from any thread.
+  bool wanted() const;
 
  private:
   friend class LoopbackServer;
   std::shared_ptr<ReplyMailbox> mailbox_;
   uint64_t connection_ = 0;
-  std::shared_ptr<bool> sent_;
+  std::shared_ptr<ReplyState> state_;
 };
 
 struct LoopbackServerOptions {

@@ -5,6 +5,7 @@
 #include "commands/command_table.h"
 #include "commands/dispatcher.h"
 #include "platform/end_request.h"
+#include "platform/free_memory.h"
 #include "shell/app_context.h"
 #include "shell/http/http_host.h"
 
@@ -19,6 +20,9 @@ int serve_until_end_request(const AppHandle& app, int port) {
     app->console->err(token.error_text());
     return 1;
   }
+  // The server makes an answer of up to a few megabytes per file fetched;
+  // after a burst of them the process returns to its size before it.
+  give_large_blocks_back_at_once();
   HttpHostOptions options;
   options.port = port;
   options.token = *token;
