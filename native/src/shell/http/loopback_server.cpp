@@ -72,6 +72,17 @@ constexpr size_t kReleaseAfterUnsentBytes = size_t{8} << 20;
 // What one connection may have read in one turn of the loop, so that a fast
 // sender cannot keep the loop from the others.
 constexpr size_t kReadPerTurn = 16 * kReadChunk;
+// One write takes at most this much of an answer, and the answers written
+// in one turn of the loop this much together (one small answer always
+// goes): copying a few megabytes into sockets on a busy machine can take
+// the thread a large part of a second, and the page's next answer, made
+// meanwhile, waits for the turn to end.
+constexpr size_t kWriteChunk = 256 * 1024;
+constexpr size_t kWritePerTurn = 1024 * 1024;
+// How many kept-alive connections may be giving their places up to waiting
+// ones at once: the listener says only that some connection waits, not how
+// many, so a few go at a time rather than the whole table.
+constexpr size_t kYieldsAtOnce = 8;
 // After a refusal the rest of what the client sends is read and dropped for
 // a short while, so that closing does not reset the connection before the
 // client has read the refusal: up to the body it announced (a client
@@ -125,6 +136,14 @@ struct Connection {
   Clock::time_point since;
   // When the client last took some of its answer.
   Clock::time_point written_at;
+  // When it was taken into the table, and the answers it has had since:
+  // what its turn in a full table goes by.
+  Clock::time_point joined;
+  size_t answers = 0;
+  // A request on it was the page's own: it keeps its place.
+  bool keeps_place = false;
+  // Its last answer gave its place up to a waiting connection.
+  bool yielded = false;
   // The answer the handler owes, while it has the request.
   std::shared_ptr<ReplyState> reply;
 };
@@ -188,6 +207,8 @@ struct LoopbackServer::Loop {
     std::vector<SocketWait> waits;
     std::vector<uint64_t> wait_ids;
     while (!stopping.load()) {
+      ++turn;
+      write_budget = kWritePerTurn;
       take_replies();
       const Clock::time_point now = Clock::now();
       expire(now);
@@ -238,7 +259,10 @@ struct LoopbackServer::Loop {
       const bool incoming = network->wait(waits, accepting, std::max(timeout, std::chrono::milliseconds(0)));
       if (stopping.load()) break;
 
-      for (size_t i = 0; i < waits.size(); ++i) {
+      // Those left over when the turn's writing is spent go first next turn.
+      const size_t first = waits.empty() ? 0 : turn % waits.size();
+      for (size_t k = 0; k < waits.size(); ++k) {
+        const size_t i = (first + k) % waits.size();
         if (!waits[i].ready) continue;
         auto it = connections.find(wait_ids[i]);
         if (it == connections.end()) continue;
@@ -265,7 +289,9 @@ struct LoopbackServer::Loop {
     // known to wait, the rest may not.
     for (int i = 0; i < kAcceptBatch; ++i) {
       if (connections.size() >= table_size) {
-        if (i > 0) return;
+        // Unless places were given up for waiting connections: those are
+        // known to be wanted, and cost nobody anything.
+        if (i > 0 && yielding == 0) return;
         while (connections.size() >= table_size) {
           if (!evict_one()) return;
         }
@@ -282,6 +308,7 @@ struct LoopbackServer::Loop {
       c.id = next_id++;
       c.deadline = now + options.head_time_limit;
       c.since = now;
+      c.joined = now;
       connections.emplace(c.id, std::move(c));
     }
   }
@@ -389,8 +416,9 @@ struct LoopbackServer::Loop {
 
   // Lets whoever makes the answer the connection waits for know it is no
   // longer wanted.
-  static void abandon(Connection& c) {
+  void abandon(Connection& c) {
     if (c.reply) c.reply->abandoned.store(true);
+    if (c.yielded) --yielding;
   }
 
   void close(Connection& c) {
@@ -521,6 +549,10 @@ struct LoopbackServer::Loop {
       start_write(c, std::move(*refusal), /*close=*/true);
       return;
     }
+    try {
+      if (handlers.keeps_place && handlers.keeps_place(c.head)) c.keeps_place = true;
+    } catch (...) {
+    }
     const BodyFraming framing = request_body_framing(c.head, options.limits);
     if (framing.refusal) {
       refuse(c, framing.refusal->status, framing.refusal->text);
@@ -594,7 +626,13 @@ struct LoopbackServer::Loop {
   void start_write(Connection& c, HttpResponse response, bool close_connection) {
     // A client that closed its side after sending several requests still
     // gets an answer to each: the connection stays while any is unread.
-    const bool keep_alive = c.keep_alive && !close_connection && (!c.peer_closed || !c.in.empty());
+    bool keep_alive = c.keep_alive && !close_connection && (!c.peer_closed || !c.in.empty());
+    if (keep_alive && turn_is_over(c)) {
+      keep_alive = false;
+      c.yielded = true;
+      ++yielding;
+    }
+    ++c.answers;
     const bool head_only = c.head.method == "HEAD";
     // Head and body in one buffer, written together: see loopback_network.h.
     unsent -= c.out.size();
@@ -613,6 +651,21 @@ struct LoopbackServer::Loop {
     write_some(connections.at(id));
   }
 
+  // Whether the connection, about to be answered, should give its place in
+  // a full table to one waiting for it (see answers_per_turn). The
+  // listener is asked at most once a turn of the loop.
+  bool turn_is_over(const Connection& c) {
+    if (c.keeps_place || connections.size() < table_size) return false;
+    if (c.answers + 1 < options.answers_per_turn && Clock::now() - c.joined < options.time_per_turn) return false;
+    // Enough places are being given up for those that wait in this turn.
+    if (yielding >= kYieldsAtOnce) return false;
+    if (waiting_asked_in != turn) {
+      waiting_asked_in = turn;
+      someone_waits = network->connection_waiting();
+    }
+    return someone_waits;
+  }
+
   // Answers that their clients do not take stay in memory only up to the
   // bound: beyond it, the one whose client has taken nothing for longest
   // goes first. The answer just made is kept.
@@ -629,14 +682,19 @@ struct LoopbackServer::Loop {
   }
 
   void write_some(Connection& c) {
+    const bool small = c.out.size() <= kWriteChunk;
     while (c.out_done < c.out.size()) {
-      const IoResult put = network->write(c.socket, c.out.data() + c.out_done, c.out.size() - c.out_done);
+      // The rest waits for the socket's next turn.
+      if (!small && write_budget == 0) return;
+      const size_t size = std::min(c.out.size() - c.out_done, kWriteChunk);
+      const IoResult put = network->write(c.socket, c.out.data() + c.out_done, size);
       if (put.status == IoStatus::would_block) return;
       if (put.status == IoStatus::closed) {
         close(c);
         return;
       }
       c.out_done += put.bytes;
+      write_budget -= std::min(write_budget, put.bytes);
       c.written_at = Clock::now();
     }
     unsent -= c.out.size();
@@ -695,6 +753,16 @@ struct LoopbackServer::Loop {
   // seen at the top of the loop since memory was last handed back.
   size_t unsent = 0;
   size_t most_unsent = 0;
+  // What may still be written in this turn of the loop, and the turn's
+  // number (where its writing starts).
+  size_t write_budget = kWritePerTurn;
+  size_t turn = 0;
+  // Whether a connection waited to be accepted, when last asked, and in
+  // which turn that was.
+  bool someone_waits = false;
+  // Connections whose place is being given up, not yet closed.
+  size_t yielding = 0;
+  size_t waiting_asked_in = SIZE_MAX;
   // How many connections are served at once: the option, or fewer for a
   // while after the process ran out of descriptors.
   size_t table_size;

@@ -104,6 +104,14 @@ struct LoopbackServerOptions {
   // over, a grace at a time. Not nothing: a client that connects several
   // times before it sends on any of them still gets to send.
   std::chrono::milliseconds silent_grace{250};
+  // While connections wait beyond a full table, one that has had this many
+  // answers, or has held its place this long, gives it up: its next answer
+  // closes it, and a waiting connection takes the place. Clients that ask
+  // without pause on kept-alive connections would otherwise keep the table
+  // to themselves for good. The page's own connection (see
+  // LoopbackHandlers::keeps_place) is exempt.
+  size_t answers_per_turn = 16;
+  std::chrono::milliseconds time_per_turn{500};
   // All answers not yet taken by their clients together. Beyond it, the
   // answer whose client has taken nothing for longest is dropped with its
   // connection.
@@ -116,6 +124,10 @@ struct LoopbackHandlers {
   // Sees each request head before its body is read. An answer refuses the
   // request (the connection then closes); none lets the request go on.
   std::function<std::optional<HttpResponse>(const HttpRequestHead&)> admit;
+  // Sees each admitted request's head: true for a request from the page
+  // itself, whose connection then keeps its place in a full table however
+  // long it holds it. None: no connection keeps its place.
+  std::function<bool(const HttpRequestHead&)> keeps_place;
   // Sees each admitted request with its whole body, on the server thread:
   // must not block. Answers through `reply`, at once or later.
   std::function<void(HttpRequest request, HttpReply reply)> handle;
