@@ -81,8 +81,9 @@ constexpr size_t kWriteChunk = 256 * 1024;
 constexpr size_t kWritePerTurn = 1024 * 1024;
 // How many kept-alive connections may be giving their places up to waiting
 // ones at once: the listener says only that some connection waits, not how
-// many, so a few go at a time rather than the whole table.
-constexpr size_t kYieldsAtOnce = 8;
+// many, so a batch goes at a time (those a turn's accepting can take in)
+// rather than the whole table.
+constexpr size_t kYieldsAtOnce = 64;
 // After a refusal the rest of what the client sends is read and dropped for
 // a short while, so that closing does not reset the connection before the
 // client has read the refusal: up to the body it announced (a client

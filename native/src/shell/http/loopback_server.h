@@ -30,7 +30,11 @@ namespace qb {
 
 // Bursts of connections from a page reloading many chunks at once wait in
 // the listen queue; the system's default of a handful resets some of them.
-inline constexpr int kLoopbackListenBacklog = 512;
+// Room for some thousands: beyond the queue a new connection's first packet
+// is dropped and the client tries again only after a second, then three,
+// then seven, however soon the table turns over (the system may allow
+// fewer; Linux's default cap is 4096).
+inline constexpr int kLoopbackListenBacklog = 4096;
 
 using HttpFields = std::vector<std::pair<std::string, std::string>>;
 
@@ -110,8 +114,8 @@ struct LoopbackServerOptions {
   // without pause on kept-alive connections would otherwise keep the table
   // to themselves for good. The page's own connection (see
   // LoopbackHandlers::keeps_place) is exempt.
-  size_t answers_per_turn = 16;
-  std::chrono::milliseconds time_per_turn{500};
+  size_t answers_per_turn = 8;
+  std::chrono::milliseconds time_per_turn{250};
   // All answers not yet taken by their clients together. Beyond it, the
   // answer whose client has taken nothing for longest is dropped with its
   // connection.
