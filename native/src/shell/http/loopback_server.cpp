@@ -126,7 +126,10 @@ struct Connection {
   HttpRequestHead head;
   size_t body_length = 0;
   bool keep_alive = false;
+  // The answer being written: its head (and a small body), then a large
+  // body as the handler made it, not copied next to the head.
   std::string out;
+  std::string out_body;
   size_t out_done = 0;
   bool close_after_write = false;
   size_t lingered = 0;
@@ -149,8 +152,12 @@ struct Connection {
   std::shared_ptr<ReplyState> reply;
 };
 
-std::string response_text(const HttpResponse& response, bool head_only, bool keep_alive,
-                          const HttpFields& common) {
+size_t out_size(const Connection& c) { return c.out.size() + c.out_body.size(); }
+
+// The answer's head, and its body after it unless `body_apart` is given and
+// the body large: that is moved there instead.
+std::string response_text(HttpResponse response, bool head_only, bool keep_alive, const HttpFields& common,
+                          std::string* body_apart = nullptr) {
   std::string text = "HTTP/1.1 " + std::to_string(response.status) + " " +
                      std::string(http_reason_phrase(response.status)) + "\r\n";
   auto add = [&text](const std::string& name, const std::string& value) {
@@ -170,9 +177,10 @@ std::string response_text(const HttpResponse& response, bool head_only, bool kee
   if (response.status != 304) add("Content-Length", std::to_string(response.body.size()));
   add("Connection", keep_alive ? "keep-alive" : "close");
   text += "\r\n";
-  if (!head_only) {
-    // One allocation for a large answer, not a doubling series of them.
-    text.reserve(text.size() + response.body.size());
+  if (head_only) return text;
+  if (body_apart && response.body.size() > kWriteChunk) {
+    *body_apart = std::move(response.body);
+  } else {
     text += response.body;
   }
   return text;
@@ -424,7 +432,7 @@ struct LoopbackServer::Loop {
 
   void close(Connection& c) {
     abandon(c);
-    unsent -= c.out.size();
+    unsent -= out_size(c);
     network->close(c.socket);
     connections.erase(c.id);
     // A descriptor is free again.
@@ -434,8 +442,9 @@ struct LoopbackServer::Loop {
   // Drops an answer its client is not taking, and the connection with it.
   void drop(Connection& c) {
     abandon(c);
-    unsent -= c.out.size();
+    unsent -= out_size(c);
     c.out.clear();
+    c.out_body.clear();
     network->abort(c.socket);
     connections.erase(c.id);
     accept_paused_until = Clock::time_point{};
@@ -617,8 +626,9 @@ struct LoopbackServer::Loop {
   // socket takes it at once, and the connection closed either way.
   void refuse_and_close(Connection& c, int status, const std::string& text) {
     c.keep_alive = false;
-    unsent -= c.out.size();
+    unsent -= out_size(c);
     c.out = response_text(plain_response(status, text), c.head.method == "HEAD", false, options.common_fields);
+    c.out_body.clear();
     unsent += c.out.size();
     network->write(c.socket, c.out.data(), c.out.size());
     close(c);
@@ -635,10 +645,14 @@ struct LoopbackServer::Loop {
     }
     ++c.answers;
     const bool head_only = c.head.method == "HEAD";
-    // Head and body in one buffer, written together: see loopback_network.h.
-    unsent -= c.out.size();
-    c.out = response_text(response, head_only, keep_alive, options.common_fields);
-    unsent += c.out.size();
+    // A small answer's head and body in one buffer, written together (see
+    // loopback_network.h); a large body goes after its head as it is, not
+    // copied: on a busy machine the copy and the fresh pages it takes cost
+    // the server thread a large part of each turn.
+    unsent -= out_size(c);
+    c.out_body.clear();
+    c.out = response_text(std::move(response), head_only, keep_alive, options.common_fields, &c.out_body);
+    unsent += out_size(c);
     c.out_done = 0;
     c.close_after_write = !keep_alive;
     c.phase = Phase::writing;
@@ -683,12 +697,15 @@ struct LoopbackServer::Loop {
   }
 
   void write_some(Connection& c) {
-    const bool small = c.out.size() <= kWriteChunk;
-    while (c.out_done < c.out.size()) {
+    const size_t total = out_size(c);
+    const bool small = total <= kWriteChunk;
+    while (c.out_done < total) {
       // The rest waits for the socket's next turn.
       if (!small && write_budget == 0) return;
-      const size_t size = std::min(c.out.size() - c.out_done, kWriteChunk);
-      const IoResult put = network->write(c.socket, c.out.data() + c.out_done, size);
+      const bool in_head = c.out_done < c.out.size();
+      const char* from = in_head ? c.out.data() + c.out_done : c.out_body.data() + (c.out_done - c.out.size());
+      const size_t left = in_head ? c.out.size() - c.out_done : total - c.out_done;
+      const IoResult put = network->write(c.socket, from, std::min(left, kWriteChunk));
       if (put.status == IoStatus::would_block) return;
       if (put.status == IoStatus::closed) {
         close(c);
@@ -698,9 +715,11 @@ struct LoopbackServer::Loop {
       write_budget -= std::min(write_budget, put.bytes);
       c.written_at = Clock::now();
     }
-    unsent -= c.out.size();
+    unsent -= total;
     c.out.clear();
     c.out.shrink_to_fit();
+    c.out_body.clear();
+    c.out_body.shrink_to_fit();
     c.out_done = 0;
     const Clock::time_point now = Clock::now();
     c.since = now;
