@@ -106,8 +106,10 @@ struct LoopbackServerOptions {
   // connections that never speak, a client opening a connection per request
   // (a page reloading) waits for the whole queue ahead of it to be turned
   // over, a grace at a time. Not nothing: a client that connects several
-  // times before it sends on any of them still gets to send.
-  std::chrono::milliseconds silent_grace{250};
+  // times before it sends on any of them still gets to send, and a busy
+  // client that opens hundreds at once, all taken from the long listen
+  // queue together, takes a good part of a second to send on the last.
+  std::chrono::milliseconds silent_grace{1000};
   // While connections wait beyond a full table, one that has had this many
   // answers, or has held its place this long, gives it up: its next answer
   // closes it, and a waiting connection takes the place. Clients that ask
