@@ -26,6 +26,9 @@ struct ReplyMailbox {
   // faster than the server thread takes them waits below `room_limit`.
   size_t pending_bytes = 0;
   size_t room_limit = 0;
+  // Some answer is in `pending`: read without the lock, so the server
+  // thread can look between sockets.
+  std::atomic<bool> has_pending{false};
   std::condition_variable room;
 };
 
@@ -53,6 +56,7 @@ void HttpReply::send(HttpResponse response) const {
   state_->sent = true;
   mailbox_->pending_bytes += response.body.size();
   mailbox_->pending.push_back({connection_, std::move(response)});
+  mailbox_->has_pending.store(true);
   mailbox_->network->wake();
 }
 
@@ -273,6 +277,9 @@ struct LoopbackServer::Loop {
       for (size_t k = 0; k < waits.size(); ++k) {
         const size_t i = (first + k) % waits.size();
         if (!waits[i].ready) continue;
+        // An answer made meanwhile (the page's, most likely) goes out now
+        // rather than after the rest of the turn.
+        if (mailbox->has_pending.load()) take_replies();
         auto it = connections.find(wait_ids[i]);
         if (it == connections.end()) continue;
         if (it->second.phase == Phase::writing) {
@@ -754,6 +761,7 @@ struct LoopbackServer::Loop {
       std::lock_guard lock(mailbox->mutex);
       pending.swap(mailbox->pending);
       mailbox->pending_bytes = 0;
+      mailbox->has_pending.store(false);
     }
     mailbox->room.notify_all();
     for (auto& p : pending) {
