@@ -4,6 +4,7 @@
 // the page's kept-alive client's calls and the server's memory, printed
 // next to their goals. Figures only, no pass or fail.
 // Usage: scripts/bench-loopback-pressure.mjs [BINARY] (default build/release/quillbright).
+import { loadavg } from 'node:os';
 import { resolve } from 'node:path';
 
 process.env.QB_BINARY = resolve(process.argv[2] ?? 'build/release/quillbright');
@@ -33,5 +34,13 @@ for (const w of figures.waves) {
 }
 console.log(`${'  goal'.padEnd(44)}${pad('>= 99%', 10)}${pad('', 10)}${pad('< 100ms', 10)}${pad('all', 18)}`);
 const { start, most, end } = figures.memory;
+const MB = 1 << 20;
+const worst = Math.max(...figures.waves.map((w) => w.p99));
+const met = (ok) => (ok ? 'met' : 'not met');
 console.log(`${'server memory: at start, at most, after'.padEnd(44)}${pad(mb(start), 12)}${pad(mb(most), 12)}${pad(mb(end), 12)}`);
-console.log(`${'  goal'.padEnd(44)}${pad('', 12)}${pad('< 120 MB', 12)}${pad('near start', 12)}`);
+console.log(`${'  goal'.padEnd(44)}${pad('', 12)}${pad('< 120 MB', 12)}${pad('<= start+10', 12)}`);
+console.log(
+  `${'  verdict'.padEnd(44)}${pad('', 12)}${pad(met(most < 120 * MB), 12)}${pad(met(end <= start + 10 * MB), 12)}`,
+);
+console.log(`${"page calls' p99, worst wave".padEnd(44)}${pad(`${worst.toFixed(1)}ms`, 12)}${pad('< 100ms', 12)}${pad(met(worst < 100), 12)}`);
+console.log(`  (machine load at the end: ${loadavg().map((l) => l.toFixed(1)).join(' ')} over 1, 5, 15 min)`);

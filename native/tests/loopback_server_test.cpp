@@ -36,6 +36,8 @@ class LoopbackServerTest : public ::testing::Test {
       no.body = "no";
       return no;
     };
+    // A request naming itself the page's keeps its connection's place.
+    handlers.keeps_place = [](const HttpRequestHead& head) { return head.single("X-Page").has_value(); };
     handlers.handle = [this](HttpRequest request, HttpReply reply) {
       std::lock_guard lock(mutex_);
       ++handled_;
@@ -240,6 +242,60 @@ TEST_F(LoopbackServerTest, ConnectionsBeyondTheTableWaitAndAreServed) {
     EXPECT_EQ(answer->body, "/n" + std::to_string(i) + ":");
   }
   EXPECT_EQ(handled(), 40);
+}
+
+// Clients asking without pause keep every slot of the table busy, so none
+// ever makes room by age; each gives its place up after its share of
+// answers, once another waits for one, while the page keeps its own.
+TEST_F(LoopbackServerTest, BusyClientsTakeTurnsWithWaitingOnesAndThePageKeepsItsPlace) {
+  LoopbackServerOptions options;
+  options.max_connections = 3;
+  options.answers_per_turn = 3;
+  // Only the count decides here, and no connection ever makes room by age.
+  options.time_per_turn = std::chrono::hours(1);
+  options.eviction_grace = std::chrono::hours(1);
+  options.silent_grace = std::chrono::hours(1);
+  start(options);
+  RawHttpClient page(port_);
+  RawHttpClient first(port_);
+  RawHttpClient second(port_);
+  // One request from each in turn, the page first: were it not exempt, it
+  // would be the first to give its place up.
+  auto round = [&](int n) {
+    std::vector<bool> closed;
+    for (RawHttpClient* c : {&page, &first, &second}) {
+      const bool is_page = c == &page;
+      if (!c->send(get("/r" + std::to_string(n), is_page ? "X-Page: 1\r\n" : ""))) {
+        closed.push_back(true);
+        continue;
+      }
+      auto answer = c->read_answer();
+      EXPECT_TRUE(answer) << "round " << n;
+      EXPECT_EQ(answer ? answer->body : "", "/r" + std::to_string(n) + ":");
+      closed.push_back(answer && answer->closed);
+    }
+    return closed;
+  };
+  // Nobody waits: a full table keeps its connections however many answers.
+  for (int n = 0; n < 6; ++n) EXPECT_EQ(round(n), (std::vector<bool>{false, false, false})) << "round " << n;
+
+  RawHttpClient waiting(port_);
+  ASSERT_TRUE(waiting.send(get("/waiting")));
+  // The first busy client answered while another waits gives its place up
+  // (the second may too, if answered before the waiting one is taken in:
+  // the server cannot tell how many wait); the page keeps its own.
+  const std::vector<bool> closed = round(6);
+  EXPECT_FALSE(closed[0]) << "the page's connection gave its place up";
+  EXPECT_TRUE(closed[1]) << "no busy connection gave its place up";
+  auto answer = waiting.read_answer();
+  ASSERT_TRUE(answer) << "the waiting client was never served";
+  EXPECT_EQ(answer->body, "/waiting:");
+  for (int n = 7; n < 10; ++n) {
+    ASSERT_TRUE(page.send(get("/p", "X-Page: 1\r\n")));
+    auto mine = page.read_answer();
+    ASSERT_TRUE(mine);
+    EXPECT_FALSE(mine->closed) << "the page's connection gave its place up";
+  }
 }
 
 // With the table full and a connection waiting, no step of a connection's

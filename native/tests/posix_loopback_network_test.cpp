@@ -76,6 +76,23 @@ TEST(PosixLoopbackNetwork, AcceptedConnectionsSendWithoutDelay) {
   ::close(client);
 }
 
+// The server asks between answers whether anyone waits beyond its table;
+// the answer follows the queue, and asking takes nobody out of it.
+TEST(PosixLoopbackNetwork, TellsWhetherAConnectionWaitsWithoutTakingIt) {
+  auto network = listen_on_loopback(0, 8);
+  ASSERT_TRUE(network.ok());
+  EXPECT_FALSE((*network)->connection_waiting());
+  const int client = connect_without_waiting((*network)->port());
+  std::vector<SocketWait> none;
+  ASSERT_TRUE((*network)->wait(none, true, 5000ms));
+  EXPECT_TRUE((*network)->connection_waiting());
+  EXPECT_TRUE((*network)->connection_waiting());
+  auto socket = (*network)->accept().socket;
+  ASSERT_TRUE(socket);
+  EXPECT_FALSE((*network)->connection_waiting());
+  ::close(client);
+}
+
 TEST(PosixLoopbackNetwork, WakeEndsAWaitFromAnotherThread) {
   auto network = listen_on_loopback(0, 8);
   ASSERT_TRUE(network.ok());

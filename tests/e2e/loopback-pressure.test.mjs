@@ -228,20 +228,19 @@ describe('loopback mode under a thousand hostile connections of each kind', () =
     clearInterval(sampler);
     for (const s of sockets) s.destroy();
     let end = Infinity;
-    for (let i = 0; i < 100 && end > start + 16 * MiB; i += 1) {
+    for (let i = 0; i < 100 && end > start + 10 * MiB; i += 1) {
       await pause(100);
       end = serverMemory(app.pid);
     }
     const mb = (n) => (n / MiB).toFixed(1);
     console.log(`# memory ${mb(start)} MB, at most ${mb(most)}, after ${mb(end)}`);
     // The clients ask for about 260 MB they never read. The server keeps at
-    // most 32 MiB of unsent answers and 4 MiB waiting for its thread; the
-    // peak seen on a busy 8-core machine is mostly 40-60 MB above the start,
-    // now and then near 100 (the server does not yet account for all of
-    // it), so the bound here catches answers piling up, and `make bench`
-    // prints the figure.
-    assert.ok(most - start < 128 * MiB, `grew from ${mb(start)} to ${mb(most)} MB`);
-    assert.ok(end <= start + 16 * MiB, `kept ${mb(end)} MB after starting at ${mb(start)} MB`);
+    // most 32 MiB of unsent answers and 4 MiB waiting for its thread, each
+    // answer in memory of its own that goes back when it is freed; the
+    // allocator's heaps, once they kept them, reached 300 MB on a busy
+    // machine and kept most of it. `make bench` prints the figures.
+    assert.ok(most - start < 64 * MiB, `grew from ${mb(start)} to ${mb(most)} MB`);
+    assert.ok(end <= start + 10 * MiB, `kept ${mb(end)} MB after starting at ${mb(start)} MB`);
   });
 
   it("keeps the page's calls answered and every request answered or refused", async () => {
@@ -266,7 +265,7 @@ describe('loopback mode under a thousand hostile connections of each kind', () =
       }
     }
     console.log(`# memory ${mb(memory.start)} MB, at most ${mb(memory.most)}, after ${mb(memory.end)}`);
-    assert.ok(memory.most - memory.start < 80 * MiB, `grew from ${mb(memory.start)} to ${mb(memory.most)} MB`);
-    assert.ok(memory.end <= memory.start + 16 * MiB, `kept ${mb(memory.end)} MB after ${mb(memory.start)} MB`);
+    assert.ok(memory.most - memory.start < 64 * MiB, `grew from ${mb(memory.start)} to ${mb(memory.most)} MB`);
+    assert.ok(memory.end <= memory.start + 10 * MiB, `kept ${mb(memory.end)} MB after ${mb(memory.start)} MB`);
   });
 });

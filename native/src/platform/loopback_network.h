@@ -73,6 +73,8 @@ class LoopbackNetwork {
   // `timeout` passes. Answers whether a connection waits to be accepted.
   virtual bool wait(std::vector<SocketWait>& sockets, bool accepting, std::chrono::milliseconds timeout) = 0;
 
+  // Whether a connection waits to be accepted, without waiting for one.
+  virtual bool connection_waiting() = 0;
   // Ends the current wait early, or the next one if none is under way.
   // Safe from any thread.
   virtual void wake() = 0;

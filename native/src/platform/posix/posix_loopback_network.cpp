@@ -111,6 +111,11 @@ class PosixLoopbackNetwork : public LoopbackNetwork {
     return n > 0 && (polls_[1].revents & POLLIN) != 0;
   }
 
+  bool connection_waiting() override {
+    pollfd listener{listener_, POLLIN, 0};
+    return ::poll(&listener, 1, 0) > 0 && (listener.revents & POLLIN) != 0;
+  }
+
   void wake() override {
     const char byte = 1;
     // A full pipe already holds a wake-up; nothing is lost by failing.

@@ -107,6 +107,11 @@ class Win32LoopbackNetwork : public LoopbackNetwork {
     return n > 0 && (polls_[1].revents & POLLRDNORM) != 0;
   }
 
+  bool connection_waiting() override {
+    WSAPOLLFD listener{listener_, POLLRDNORM, 0};
+    return ::WSAPoll(&listener, 1, 0) > 0 && (listener.revents & POLLRDNORM) != 0;
+  }
+
   void wake() override {
     const char byte = 1;
     ::send(wake_, &byte, 1, 0);

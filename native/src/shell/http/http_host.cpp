@@ -79,6 +79,8 @@ Result<int> HttpHost::start() {
   for (const auto& field : every_answer_fields()) server_options.common_fields.push_back(field);
   LoopbackHandlers handlers;
   handlers.admit = [this](const HttpRequestHead& head) { return admit(head); };
+  // An admitted invoke carries the run's token: only the page has it.
+  handlers.keeps_place = [](const HttpRequestHead& head) { return head.method == "POST"; };
   handlers.handle = [this](HttpRequest request, HttpReply reply) { handle(std::move(request), std::move(reply)); };
   files_ = std::make_unique<AnswerWorker>();
   server_ = std::make_unique<LoopbackServer>(std::move(server_options), std::move(handlers));
@@ -128,7 +130,11 @@ void HttpHost::handle(HttpRequest request, HttpReply reply) {
   // Off the server thread: see answer_worker.h.
   files_->post([this, request = std::move(request), reply] {
     try {
+      // A flood of fetches whose clients then leave would otherwise keep
+      // this thread making megabyte answers for nobody long after.
+      if (!reply.wanted()) return;
       reply.wait_for_room();
+      if (!reply.wanted()) return;
       reply.send(serve_file(request));
     } catch (...) {
       reply.send(plain(500, "the file could not be read"));

@@ -26,8 +26,22 @@ struct ReplyMailbox {
   // faster than the server thread takes them waits below `room_limit`.
   size_t pending_bytes = 0;
   size_t room_limit = 0;
+  // Some answer is in `pending`: read without the lock, so the server
+  // thread can look between sockets.
+  std::atomic<bool> has_pending{false};
   std::condition_variable room;
 };
+
+// One request's answer, shared by the copies of its HttpReply and by its
+// connection.
+struct ReplyState {
+  // Under the mailbox's lock.
+  bool sent = false;
+  // Set by the server thread when the connection goes.
+  std::atomic<bool> abandoned{false};
+};
+
+bool HttpReply::wanted() const { return state_ && !state_->abandoned.load(); }
 
 void HttpReply::wait_for_room() const {
   if (!mailbox_) return;
@@ -38,10 +52,11 @@ void HttpReply::wait_for_room() const {
 void HttpReply::send(HttpResponse response) const {
   if (!mailbox_) return;
   std::lock_guard lock(mailbox_->mutex);
-  if (*sent_ || !mailbox_->network) return;
-  *sent_ = true;
+  if (state_->sent || !mailbox_->network) return;
+  state_->sent = true;
   mailbox_->pending_bytes += response.body.size();
   mailbox_->pending.push_back({connection_, std::move(response)});
+  mailbox_->has_pending.store(true);
   mailbox_->network->wake();
 }
 
@@ -61,6 +76,18 @@ constexpr size_t kReleaseAfterUnsentBytes = size_t{8} << 20;
 // What one connection may have read in one turn of the loop, so that a fast
 // sender cannot keep the loop from the others.
 constexpr size_t kReadPerTurn = 16 * kReadChunk;
+// One write takes at most this much of an answer, and the answers written
+// in one turn of the loop this much together (one small answer always
+// goes): copying a few megabytes into sockets on a busy machine can take
+// the thread a large part of a second, and the page's next answer, made
+// meanwhile, waits for the turn to end.
+constexpr size_t kWriteChunk = 256 * 1024;
+constexpr size_t kWritePerTurn = 1024 * 1024;
+// How many kept-alive connections may be giving their places up to waiting
+// ones at once: the listener says only that some connection waits, not how
+// many, so a batch goes at a time (those a turn's accepting can take in)
+// rather than the whole table.
+constexpr size_t kYieldsAtOnce = 64;
 // After a refusal the rest of what the client sends is read and dropped for
 // a short while, so that closing does not reset the connection before the
 // client has read the refusal: up to the body it announced (a client
@@ -103,7 +130,10 @@ struct Connection {
   HttpRequestHead head;
   size_t body_length = 0;
   bool keep_alive = false;
+  // The answer being written: its head (and a small body), then a large
+  // body as the handler made it, not copied next to the head.
   std::string out;
+  std::string out_body;
   size_t out_done = 0;
   bool close_after_write = false;
   size_t lingered = 0;
@@ -114,10 +144,24 @@ struct Connection {
   Clock::time_point since;
   // When the client last took some of its answer.
   Clock::time_point written_at;
+  // When it was taken into the table, and the answers it has had since:
+  // what its turn in a full table goes by.
+  Clock::time_point joined;
+  size_t answers = 0;
+  // A request on it was the page's own: it keeps its place.
+  bool keeps_place = false;
+  // Its last answer gave its place up to a waiting connection.
+  bool yielded = false;
+  // The answer the handler owes, while it has the request.
+  std::shared_ptr<ReplyState> reply;
 };
 
-std::string response_text(const HttpResponse& response, bool head_only, bool keep_alive,
-                          const HttpFields& common) {
+size_t out_size(const Connection& c) { return c.out.size() + c.out_body.size(); }
+
+// The answer's head, and its body after it unless `body_apart` is given and
+// the body large: that is moved there instead.
+std::string response_text(HttpResponse response, bool head_only, bool keep_alive, const HttpFields& common,
+                          std::string* body_apart = nullptr) {
   std::string text = "HTTP/1.1 " + std::to_string(response.status) + " " +
                      std::string(http_reason_phrase(response.status)) + "\r\n";
   auto add = [&text](const std::string& name, const std::string& value) {
@@ -137,9 +181,10 @@ std::string response_text(const HttpResponse& response, bool head_only, bool kee
   if (response.status != 304) add("Content-Length", std::to_string(response.body.size()));
   add("Connection", keep_alive ? "keep-alive" : "close");
   text += "\r\n";
-  if (!head_only) {
-    // One allocation for a large answer, not a doubling series of them.
-    text.reserve(text.size() + response.body.size());
+  if (head_only) return text;
+  if (body_apart && response.body.size() > kWriteChunk) {
+    *body_apart = std::move(response.body);
+  } else {
     text += response.body;
   }
   return text;
@@ -175,6 +220,8 @@ struct LoopbackServer::Loop {
     std::vector<SocketWait> waits;
     std::vector<uint64_t> wait_ids;
     while (!stopping.load()) {
+      ++turn;
+      write_budget = kWritePerTurn;
       take_replies();
       const Clock::time_point now = Clock::now();
       expire(now);
@@ -225,8 +272,14 @@ struct LoopbackServer::Loop {
       const bool incoming = network->wait(waits, accepting, std::max(timeout, std::chrono::milliseconds(0)));
       if (stopping.load()) break;
 
-      for (size_t i = 0; i < waits.size(); ++i) {
+      // Those left over when the turn's writing is spent go first next turn.
+      const size_t first = waits.empty() ? 0 : turn % waits.size();
+      for (size_t k = 0; k < waits.size(); ++k) {
+        const size_t i = (first + k) % waits.size();
         if (!waits[i].ready) continue;
+        // An answer made meanwhile (the page's, most likely) goes out now
+        // rather than after the rest of the turn.
+        if (mailbox->has_pending.load()) take_replies();
         auto it = connections.find(wait_ids[i]);
         if (it == connections.end()) continue;
         if (it->second.phase == Phase::writing) {
@@ -237,7 +290,10 @@ struct LoopbackServer::Loop {
       }
       if (incoming) accept_waiting();
     }
-    for (auto& [id, c] : connections) network->close(c.socket);
+    for (auto& [id, c] : connections) {
+      abandon(c);
+      network->close(c.socket);
+    }
     connections.clear();
   }
 
@@ -249,7 +305,9 @@ struct LoopbackServer::Loop {
     // known to wait, the rest may not.
     for (int i = 0; i < kAcceptBatch; ++i) {
       if (connections.size() >= table_size) {
-        if (i > 0) return;
+        // Unless places were given up for waiting connections: those are
+        // known to be wanted, and cost nobody anything.
+        if (i > 0 && yielding == 0) return;
         while (connections.size() >= table_size) {
           if (!evict_one()) return;
         }
@@ -266,6 +324,7 @@ struct LoopbackServer::Loop {
       c.id = next_id++;
       c.deadline = now + options.head_time_limit;
       c.since = now;
+      c.joined = now;
       connections.emplace(c.id, std::move(c));
     }
   }
@@ -371,8 +430,16 @@ struct LoopbackServer::Loop {
     return false;
   }
 
+  // Lets whoever makes the answer the connection waits for know it is no
+  // longer wanted.
+  void abandon(Connection& c) {
+    if (c.reply) c.reply->abandoned.store(true);
+    if (c.yielded) --yielding;
+  }
+
   void close(Connection& c) {
-    unsent -= c.out.size();
+    abandon(c);
+    unsent -= out_size(c);
     network->close(c.socket);
     connections.erase(c.id);
     // A descriptor is free again.
@@ -381,8 +448,10 @@ struct LoopbackServer::Loop {
 
   // Drops an answer its client is not taking, and the connection with it.
   void drop(Connection& c) {
-    unsent -= c.out.size();
+    abandon(c);
+    unsent -= out_size(c);
     c.out.clear();
+    c.out_body.clear();
     network->abort(c.socket);
     connections.erase(c.id);
     accept_paused_until = Clock::time_point{};
@@ -497,6 +566,10 @@ struct LoopbackServer::Loop {
       start_write(c, std::move(*refusal), /*close=*/true);
       return;
     }
+    try {
+      if (handlers.keeps_place && handlers.keeps_place(c.head)) c.keeps_place = true;
+    } catch (...) {
+    }
     const BodyFraming framing = request_body_framing(c.head, options.limits);
     if (framing.refusal) {
       refuse(c, framing.refusal->status, framing.refusal->text);
@@ -539,7 +612,8 @@ struct LoopbackServer::Loop {
     HttpReply reply;
     reply.mailbox_ = mailbox;
     reply.connection_ = c.id;
-    reply.sent_ = std::make_shared<bool>(false);
+    reply.state_ = std::make_shared<ReplyState>();
+    c.reply = reply.state_;
     try {
       if (handlers.handle) handlers.handle(std::move(request), reply);
     } catch (...) {
@@ -559,8 +633,9 @@ struct LoopbackServer::Loop {
   // socket takes it at once, and the connection closed either way.
   void refuse_and_close(Connection& c, int status, const std::string& text) {
     c.keep_alive = false;
-    unsent -= c.out.size();
+    unsent -= out_size(c);
     c.out = response_text(plain_response(status, text), c.head.method == "HEAD", false, options.common_fields);
+    c.out_body.clear();
     unsent += c.out.size();
     network->write(c.socket, c.out.data(), c.out.size());
     close(c);
@@ -569,15 +644,26 @@ struct LoopbackServer::Loop {
   void start_write(Connection& c, HttpResponse response, bool close_connection) {
     // A client that closed its side after sending several requests still
     // gets an answer to each: the connection stays while any is unread.
-    const bool keep_alive = c.keep_alive && !close_connection && (!c.peer_closed || !c.in.empty());
+    bool keep_alive = c.keep_alive && !close_connection && (!c.peer_closed || !c.in.empty());
+    if (keep_alive && turn_is_over(c)) {
+      keep_alive = false;
+      c.yielded = true;
+      ++yielding;
+    }
+    ++c.answers;
     const bool head_only = c.head.method == "HEAD";
-    // Head and body in one buffer, written together: see loopback_network.h.
-    unsent -= c.out.size();
-    c.out = response_text(response, head_only, keep_alive, options.common_fields);
-    unsent += c.out.size();
+    // A small answer's head and body in one buffer, written together (see
+    // loopback_network.h); a large body goes after its head as it is, not
+    // copied: on a busy machine the copy and the fresh pages it takes cost
+    // the server thread a large part of each turn.
+    unsent -= out_size(c);
+    c.out_body.clear();
+    c.out = response_text(std::move(response), head_only, keep_alive, options.common_fields, &c.out_body);
+    unsent += out_size(c);
     c.out_done = 0;
     c.close_after_write = !keep_alive;
     c.phase = Phase::writing;
+    c.reply.reset();
     const Clock::time_point now = Clock::now();
     c.deadline = now + options.write_time_limit;
     c.since = now;
@@ -585,6 +671,21 @@ struct LoopbackServer::Loop {
     const uint64_t id = c.id;
     make_room_for_answers(id);
     write_some(connections.at(id));
+  }
+
+  // Whether the connection, about to be answered, should give its place in
+  // a full table to one waiting for it (see answers_per_turn). The
+  // listener is asked at most once a turn of the loop.
+  bool turn_is_over(const Connection& c) {
+    if (c.keeps_place || connections.size() < table_size) return false;
+    if (c.answers + 1 < options.answers_per_turn && Clock::now() - c.joined < options.time_per_turn) return false;
+    // Enough places are being given up for those that wait in this turn.
+    if (yielding >= kYieldsAtOnce) return false;
+    if (waiting_asked_in != turn) {
+      waiting_asked_in = turn;
+      someone_waits = network->connection_waiting();
+    }
+    return someone_waits;
   }
 
   // Answers that their clients do not take stay in memory only up to the
@@ -603,19 +704,29 @@ struct LoopbackServer::Loop {
   }
 
   void write_some(Connection& c) {
-    while (c.out_done < c.out.size()) {
-      const IoResult put = network->write(c.socket, c.out.data() + c.out_done, c.out.size() - c.out_done);
+    const size_t total = out_size(c);
+    const bool small = total <= kWriteChunk;
+    while (c.out_done < total) {
+      // The rest waits for the socket's next turn.
+      if (!small && write_budget == 0) return;
+      const bool in_head = c.out_done < c.out.size();
+      const char* from = in_head ? c.out.data() + c.out_done : c.out_body.data() + (c.out_done - c.out.size());
+      const size_t left = in_head ? c.out.size() - c.out_done : total - c.out_done;
+      const IoResult put = network->write(c.socket, from, std::min(left, kWriteChunk));
       if (put.status == IoStatus::would_block) return;
       if (put.status == IoStatus::closed) {
         close(c);
         return;
       }
       c.out_done += put.bytes;
+      write_budget -= std::min(write_budget, put.bytes);
       c.written_at = Clock::now();
     }
-    unsent -= c.out.size();
+    unsent -= total;
     c.out.clear();
     c.out.shrink_to_fit();
+    c.out_body.clear();
+    c.out_body.shrink_to_fit();
     c.out_done = 0;
     const Clock::time_point now = Clock::now();
     c.since = now;
@@ -650,6 +761,7 @@ struct LoopbackServer::Loop {
       std::lock_guard lock(mailbox->mutex);
       pending.swap(mailbox->pending);
       mailbox->pending_bytes = 0;
+      mailbox->has_pending.store(false);
     }
     mailbox->room.notify_all();
     for (auto& p : pending) {
@@ -669,6 +781,16 @@ struct LoopbackServer::Loop {
   // seen at the top of the loop since memory was last handed back.
   size_t unsent = 0;
   size_t most_unsent = 0;
+  // What may still be written in this turn of the loop, and the turn's
+  // number (where its writing starts).
+  size_t write_budget = kWritePerTurn;
+  size_t turn = 0;
+  // Whether a connection waited to be accepted, when last asked, and in
+  // which turn that was.
+  bool someone_waits = false;
+  // Connections whose place is being given up, not yet closed.
+  size_t yielding = 0;
+  size_t waiting_asked_in = SIZE_MAX;
   // How many connections are served at once: the option, or fewer for a
   // while after the process ran out of descriptors.
   size_t table_size;

@@ -30,7 +30,11 @@ namespace qb {
 
 // Bursts of connections from a page reloading many chunks at once wait in
 // the listen queue; the system's default of a handful resets some of them.
-inline constexpr int kLoopbackListenBacklog = 512;
+// Room for some thousands: beyond the queue a new connection's first packet
+// is dropped and the client tries again only after a second, then three,
+// then seven, however soon the table turns over (the system may allow
+// fewer; Linux's default cap is 4096).
+inline constexpr int kLoopbackListenBacklog = 4096;
 
 using HttpFields = std::vector<std::pair<std::string, std::string>>;
 
@@ -47,6 +51,7 @@ struct HttpResponse {
 };
 
 struct ReplyMailbox;
+struct ReplyState;
 
 // The way back to the client of one request. Copies share one answer: the
 // first send() is written, later ones are ignored, as is an answer to a
@@ -60,12 +65,15 @@ class HttpReply {
   // faster than clients take them (the file worker), so that their bodies
   // wait within the bound instead of piling up before it applies.
   void wait_for_room() const;
+  // False once the client has gone (or the server stopped): an answer that
+  // costs something to make need not be made. Safe from any thread.
+  bool wanted() const;
 
  private:
   friend class LoopbackServer;
   std::shared_ptr<ReplyMailbox> mailbox_;
   uint64_t connection_ = 0;
-  std::shared_ptr<bool> sent_;
+  std::shared_ptr<ReplyState> state_;
 };
 
 struct LoopbackServerOptions {
@@ -98,8 +106,18 @@ struct LoopbackServerOptions {
   // connections that never speak, a client opening a connection per request
   // (a page reloading) waits for the whole queue ahead of it to be turned
   // over, a grace at a time. Not nothing: a client that connects several
-  // times before it sends on any of them still gets to send.
-  std::chrono::milliseconds silent_grace{250};
+  // times before it sends on any of them still gets to send, and a busy
+  // client that opens hundreds at once, all taken from the long listen
+  // queue together, takes a good part of a second to send on the last.
+  std::chrono::milliseconds silent_grace{1000};
+  // While connections wait beyond a full table, one that has had this many
+  // answers, or has held its place this long, gives it up: its next answer
+  // closes it, and a waiting connection takes the place. Clients that ask
+  // without pause on kept-alive connections would otherwise keep the table
+  // to themselves for good. The page's own connection (see
+  // LoopbackHandlers::keeps_place) is exempt.
+  size_t answers_per_turn = 8;
+  std::chrono::milliseconds time_per_turn{250};
   // All answers not yet taken by their clients together. Beyond it, the
   // answer whose client has taken nothing for longest is dropped with its
   // connection.
@@ -112,6 +130,10 @@ struct LoopbackHandlers {
   // Sees each request head before its body is read. An answer refuses the
   // request (the connection then closes); none lets the request go on.
   std::function<std::optional<HttpResponse>(const HttpRequestHead&)> admit;
+  // Sees each admitted request's head: true for a request from the page
+  // itself, whose connection then keeps its place in a full table however
+  // long it holds it. None: no connection keeps its place.
+  std::function<bool(const HttpRequestHead&)> keeps_place;
   // Sees each admitted request with its whole body, on the server thread:
   // must not block. Answers through `reply`, at once or later.
   std::function<void(HttpRequest request, HttpReply reply)> handle;

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "platform/end_request.h"
+#include "platform/free_memory.h"
 #include "shell/app_context.h"
 #include "shell/http/http_host.h"
 
@@ -16,6 +17,9 @@ int serve_until_end_request(const AppHandle& app, const CommandRoad& commands, i
     app->console->err(token.error_text());
     return 1;
   }
+  // The server makes an answer of up to a few megabytes per file fetched;
+  // after a burst of them the process returns to its size before it.
+  give_large_blocks_back_at_once();
   HttpHostOptions options;
   options.port = port;
   options.token = *token;
