@@ -54,13 +54,29 @@ void SkippingClock::sleep_for(std::chrono::milliseconds duration) {
   skipped_ns_ += std::chrono::duration_cast<std::chrono::nanoseconds>(duration).count();
 }
 
-std::shared_ptr<SimMachine> open_machine(const std::filesystem::path& data_dir, SimSeed seed) {
-  SimOptions options;
-  options.seed = seed;
+namespace {
+
+std::shared_ptr<SimMachine> open_with(const std::filesystem::path& data_dir, SimOptions options) {
   options.clock = std::make_shared<SkippingClock>();
   options.sync_writes = false;
   auto machine = open_sim_machine(data_dir, options);
   return machine ? *machine : nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<SimMachine> open_machine(const std::filesystem::path& data_dir, SimSeed seed) {
+  SimOptions options;
+  options.seed = seed;
+  return open_with(data_dir, std::move(options));
+}
+
+std::shared_ptr<SimMachine> open_machine_in_memory(const std::filesystem::path& data_dir, SimSeed seed,
+                                                   std::map<std::string, std::string> files) {
+  SimOptions options;
+  options.seed = seed;
+  options.state_in_memory = std::move(files);
+  return open_with(data_dir, std::move(options));
 }
 
 }  // namespace qb::fuzz

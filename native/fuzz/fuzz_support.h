@@ -31,4 +31,9 @@ class SkippingClock : public Clock {
 // A simulated machine in `data_dir` that never waits and never syncs.
 std::shared_ptr<SimMachine> open_machine(const std::filesystem::path& data_dir, SimSeed seed);
 
+// The same with its state in memory, `files` (area -> text) standing for
+// the state files it starts from: nothing is written per input.
+std::shared_ptr<SimMachine> open_machine_in_memory(const std::filesystem::path& data_dir, SimSeed seed,
+                                                   std::map<std::string, std::string> files);
+
 }  // namespace qb::fuzz

@@ -1,9 +1,11 @@
 // The simulated machine's state files, read from any text: the input's
 // first byte picks the area whose file it becomes, the rest is the file.
 // The machine is then opened on it and read the ways the commands read it.
+// The state is kept in memory (the text is handed over as the file would be
+// read), so no file is written or removed per input.
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
+#include <map>
 #include <string>
 
 #include "fuzz_support.h"
@@ -23,22 +25,16 @@ const char* const kAreas[] = {"machine", "registry", "power", "network", "servic
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > 65536) return 0;
-  static const std::filesystem::path root = qb::fuzz::scratch_folder();
-  const std::filesystem::path data_dir = root / "data";
-  std::error_code ignored;
-  std::filesystem::remove_all(data_dir, ignored);
-  const std::filesystem::path state = data_dir / "simulated-windows";
-  std::filesystem::create_directories(state);
+  static const std::filesystem::path data_dir = qb::fuzz::scratch_folder() / "data";
   const char* area = kAreas[data[0] % (sizeof kAreas / sizeof kAreas[0])];
-  std::ofstream(state / (std::string(area) + ".json"), std::ios::binary)
-      .write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
+  std::map<std::string, std::string> files{{area, std::string(reinterpret_cast<const char*>(data + 1), size - 1)}};
 
   // A file the machine refuses is a clean outcome; so is a value of the
   // wrong type that a reader reports by throwing (caught by the command
   // road, which answers with an error). Memory errors and undefined
   // behaviour are what this looks for.
   try {
-    auto machine = qb::fuzz::open_machine(data_dir, qb::SimSeed::Empty);
+    auto machine = qb::fuzz::open_machine_in_memory(data_dir, qb::SimSeed::Empty, std::move(files));
     if (!machine) return 0;
     (void)qb::available_tweaks_json(*machine->registry);
     (void)qb::list_startup_apps(*machine->registry);

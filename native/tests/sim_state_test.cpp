@@ -169,6 +169,41 @@ TEST(SimState, AFailedUpdateLeavesTheAreaAsItWas) {
   EXPECT_FALSE((*state)->update("unknown", [](json&) {}).ok());
 }
 
+// The state the fuzz target keeps in memory reads its texts as the files
+// are read (same checks, same errors), seeds and changes areas as on disk,
+// and never touches the folder.
+TEST(SimState, InMemoryReadsTextsAsFilesAndWritesNothing) {
+  using namespace sim_shape;
+  const SimShape shape = object({{"plans", list_of(object({{"name", text()}}))}});
+  test::ScratchDir dir;
+  const auto folder = dir.path() / "state";
+  auto state = SimState::in_memory(folder, SimSeed::Defaults,
+                                   {{"power", R"({"plans":[{"name":"Balanced"}]})"},
+                                    {"bad", R"({"plans":[{"name":7}]})"},
+                                    {"cut", R"({"plans": [)"}});
+  ASSERT_TRUE(state->define_area("power", [](json& d) { d["seeded"] = true; }, shape).ok());
+  EXPECT_EQ(state->read("power"), json::parse(R"({"plans":[{"name":"Balanced"}]})"));
+  auto bad = state->define_area("bad", nullptr, shape);
+  ASSERT_FALSE(bad.ok());
+  EXPECT_EQ(bad.error_text(), "the simulated machine state file " + (folder / "bad.json").string() +
+                                  " holds a value of the wrong kind at plans[0].name: expected text, found a whole number");
+  auto cut = state->define_area("cut", nullptr);
+  ASSERT_FALSE(cut.ok());
+  EXPECT_NE(cut.error_text().find(" is not valid JSON at byte "), std::string::npos) << cut.error_text();
+
+  ASSERT_TRUE(state->define_area("fresh", [](json& d) { d["seeded"] = true; }).ok());
+  EXPECT_EQ(state->read("fresh"), json::parse(R"({"seeded":true})"));
+  ASSERT_TRUE(state->update("power", [](json& d) { d["plans"].push_back({{"name", "High performance"}}); }).ok());
+  EXPECT_EQ(state->read("power")["plans"].size(), 2u);
+  EXPECT_THROW((void)state->update("power", [](json& d) {
+    d["half"] = true;
+    throw std::runtime_error("boom");
+  }), std::runtime_error);
+  EXPECT_FALSE(state->read("power").contains("half"));
+  EXPECT_FALSE(state->update("unknown", [](json&) {}).ok());
+  EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
 TEST(SimState, ConcurrentUpdatesAreNotLost) {
   test::ScratchDir dir;
   auto state = *SimState::open(dir.path(), SimSeed::Empty);

@@ -27,22 +27,37 @@ function braced(text, open) {
   throw new Error(`unbalanced braces from ${open}`);
 }
 
-// name -> body of every `interface X {` and `type X = {` declared in src/.
+// name -> [{ file, body }] of every `interface X {` and `type X = {`
+// declared in src/, with lookup(name, fromFile): the declaration in the
+// referring file first, else the one declaration of that name.
 function declaredRecords() {
-  const records = new Map();
+  const declared = new Map();
   const head = /(?:^|\n)\s*(?:export\s+)?(?:interface\s+(\w+)[^{]*|type\s+(\w+)\s*=\s*)\{/g;
   for (const file of sourceFiles(join(root, 'src'))) {
     const text = readFileSync(file, 'utf8').replace(/\/\/[^\n]*/g, '').replace(/\/\*[\s\S]*?\*\//g, '');
     for (const m of text.matchAll(head)) {
       const name = m[1] ?? m[2];
-      const body = braced(text, m.index + m[0].length - 1);
-      if (records.has(name) && records.get(name).body !== body) {
-        throw new Error(`${name} is declared twice: ${records.get(name).file} and ${file}`);
-      }
-      records.set(name, { file, body });
+      const list = declared.get(name) ?? [];
+      list.push({ file, body: braced(text, m.index + m[0].length - 1) });
+      declared.set(name, list);
     }
   }
-  return records;
+  return recordTable(declared);
+}
+
+function recordTable(declared) {
+  return {
+    has: (name) => declared.has(name),
+    lookup(name, fromFile) {
+      const list = declared.get(name) ?? [];
+      const own = list.find((d) => d.file === fromFile);
+      if (own) return own;
+      if (new Set(list.map((d) => d.body)).size !== 1) {
+        throw new Error(`${name} is declared differently in ${list.map((d) => d.file).join(', ')}`);
+      }
+      return list[0];
+    },
+  };
 }
 
 // The fields of a record body: [key, type text] in declared order.
@@ -74,17 +89,20 @@ function fields(body) {
 
 // A type text as a shape: { kinds: Set of 'string'|'number'|'boolean'|'null' }
 // for a value, { record: [[key, shape]...] } or { items: shape }.
-function shapeOf(type, records, seen = []) {
+function shapeOf(type, records, fromFile, seen = []) {
   const parts = type.split('|').map((p) => p.trim()).filter((p) => p !== 'undefined');
   const nonNull = parts.filter((p) => p !== 'null');
   if (nonNull.length === 1) {
     const only = nonNull[0];
     const array = /^(.+)\[\]$/.exec(only) ?? /^Array<(.+)>$/.exec(only);
-    if (array) return { nullable: parts.includes('null'), items: shapeOf(array[1], records, seen) };
-    if (only.startsWith('{')) return { nullable: parts.includes('null'), record: recordShape(only.slice(1, -1), records, seen) };
+    if (array) return { nullable: parts.includes('null'), items: shapeOf(array[1], records, fromFile, seen) };
+    if (only.startsWith('{')) {
+      return { nullable: parts.includes('null'), record: recordShape(only.slice(1, -1), records, fromFile, seen) };
+    }
     if (records.has(only)) {
       if (seen.includes(only)) throw new Error(`${only} refers to itself`);
-      return { nullable: parts.includes('null'), record: recordShape(records.get(only).body, records, [...seen, only]) };
+      const { file, body } = records.lookup(only, fromFile);
+      return { nullable: parts.includes('null'), record: recordShape(body, records, file, [...seen, only]) };
     }
   }
   const kinds = new Set(parts);
@@ -94,8 +112,8 @@ function shapeOf(type, records, seen = []) {
   return { kinds };
 }
 
-function recordShape(body, records, seen) {
-  return fields(body).map(([key, type]) => [key, shapeOf(type, records, seen)]);
+function recordShape(body, records, fromFile, seen) {
+  return fields(body).map(([key, type]) => [key, shapeOf(type, records, fromFile, seen)]);
 }
 
 // Every difference between `value` and `shape`, each naming where it is.
@@ -136,7 +154,8 @@ describe('the snapshot and the front end type', () => {
   it('sends exactly the keys SystemInfo declares, with values of the declared kinds', async () => {
     const records = declaredRecords();
     assert.ok(records.has('SystemInfo'), 'src/ declares no SystemInfo');
-    const shape = { record: recordShape(records.get('SystemInfo').body, records, ['SystemInfo']) };
+    const { file, body } = records.lookup('SystemInfo');
+    const shape = { record: recordShape(body, records, file, ['SystemInfo']) };
     for (const cmd of ['get_system_info', 'get_hardware_snapshot']) {
       const snapshot = await app.invoke(cmd);
       assert.deepEqual(differences(snapshot, shape, cmd), []);
@@ -144,11 +163,13 @@ describe('the snapshot and the front end type', () => {
   });
 
   it('finds a drifted key on either side', () => {
-    const records = new Map([
-      ['Inner', { body: 'a: number;\n b: string | null;' }],
-      ['Outer', { body: 'inner: Inner;\n list: Inner[];\n tags: string[]' }],
-    ]);
-    const shape = { record: recordShape(records.get('Outer').body, records, ['Outer']) };
+    const records = recordTable(
+      new Map([
+        ['Inner', [{ file: 'a.ts', body: 'a: number;\n b: string | null;' }, { file: 'b.ts', body: 'other: string' }]],
+        ['Outer', [{ file: 'a.ts', body: 'inner: Inner;\n list: Inner[];\n tags: string[]' }]],
+      ]),
+    );
+    const shape = { record: recordShape(records.lookup('Outer').body, records, 'a.ts', ['Outer']) };
     const good = { inner: { a: 1, b: null }, list: [{ a: 2, b: 'x' }], tags: ['t'] };
     assert.deepEqual(differences(good, shape, 's'), []);
     assert.deepEqual(differences({ ...good, inner: { a: 1, b: null, c: 3 } }, shape, 's'), ['s.inner.c: sent but not declared']);

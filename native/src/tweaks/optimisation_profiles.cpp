@@ -76,11 +76,11 @@ Result<void> insert_profile(Database& db, const NewProfile& profile) {
        profile.now});
   if (!inserted) {
     // Another process may have stored the name since it was asked for: the
-    // unique key then speaks, and the answer says the same as the question
-    // above once the name is seen taken.
+    // unique key then speaks (the id is a new random one, so the key met is
+    // the name's), and says the same as the question above.
     if (inserted.error().kind == ErrorKind::AlreadyExists) {
       Result<std::optional<bool>> now = stored_name_is_built_in(db, profile.name);
-      if (now && *now) return name_taken_error(profile.name, **now);
+      return name_taken_error(profile.name, now && *now && **now);
     }
     return inserted.error();
   }

@@ -56,7 +56,10 @@ SimContext SimMachine::context() const {
 
 Result<std::shared_ptr<SimMachine>> open_sim_machine(const std::filesystem::path& data_dir,
                                                      const SimOptions& options) {
-  auto state = SimState::open(data_dir / "simulated-windows", options.seed, options.sync_writes);
+  auto state = options.state_in_memory
+                   ? Result<std::shared_ptr<SimState>>(
+                         SimState::in_memory(data_dir / "simulated-windows", options.seed, *options.state_in_memory))
+                   : SimState::open(data_dir / "simulated-windows", options.seed, options.sync_writes);
   if (!state) return state.error();
   auto m = std::make_shared<SimMachine>();
   m->state = *state;

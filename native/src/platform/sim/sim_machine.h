@@ -22,7 +22,10 @@
 //   2. Add one call in sim_area_list.cpp, on the line reserved for the area.
 // Documents must tolerate missing members (tests start areas empty).
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "platform/machine.h"
 #include "platform/sim/sim_state.h"
@@ -43,6 +46,9 @@ struct SimOptions {
   std::shared_ptr<Clock> clock;
   std::shared_ptr<UuidGenerator> uuids;
   bool sync_writes = true;  // see SimState::open
+  // The state's area files as texts, kept in memory (SimState::in_memory);
+  // none keeps the state in its folder. The simulated drives stay on disk.
+  std::optional<std::map<std::string, std::string>> state_in_memory;
 };
 
 // What an area installer works with. `machine` is complete except for the

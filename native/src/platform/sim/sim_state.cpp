@@ -146,7 +146,16 @@ struct SimState::Area {
 SimState::SimState(std::filesystem::path folder, int folder_fd, SimSeed seed, bool sync_writes)
     : folder_(std::move(folder)), folder_fd_(folder_fd), seed_(seed), sync_writes_(sync_writes) {}
 
-SimState::~SimState() { ::close(folder_fd_); }
+SimState::~SimState() {
+  if (folder_fd_ >= 0) ::close(folder_fd_);
+}
+
+std::shared_ptr<SimState> SimState::in_memory(const std::filesystem::path& folder, SimSeed seed,
+                                              std::map<std::string, std::string> files) {
+  std::shared_ptr<SimState> state(new SimState(folder, -1, seed, false));
+  state->memory_files_ = std::move(files);
+  return state;
+}
 
 Result<std::shared_ptr<SimState>> SimState::open(const std::filesystem::path& folder, SimSeed seed,
                                                  bool sync_writes) {
@@ -204,6 +213,7 @@ Result<void> SimState::define_area(const std::string& area, const std::function<
                                    const SimShape& shape) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (areas_.count(area)) return {};
+  if (memory_files_) return define_area_in_memory_locked(area, seed, shape);
   FolderLock folder_lock(folder_fd_, LOCK_EX);
   if (folder_lock.error()) return posix_error(folder_lock.error(), "cannot lock " + folder_.string() + ": ");
   const auto path = folder_ / (area + ".json");
@@ -216,6 +226,22 @@ Result<void> SimState::define_area(const std::string& area, const std::function<
     json doc = json::object();
     if (seed_ == SimSeed::Defaults && seed) seed(doc);
     if (auto w = write_area_locked(area, *known, std::move(doc)); !w) return w;
+  }
+  areas_.emplace(area, std::move(known));
+  return {};
+}
+
+Result<void> SimState::define_area_in_memory_locked(const std::string& area, const std::function<void(json&)>& seed,
+                                                   const SimShape& shape) {
+  auto known = std::make_unique<Area>();
+  known->shape = shape;
+  if (auto file = memory_files_->find(area); file != memory_files_->end()) {
+    auto doc = parse_state_file(folder_ / (area + ".json"), file->second, shape);
+    if (!doc) return doc.error();
+    known->doc = std::move(*doc);
+  } else {
+    known->doc = json::object();
+    if (seed_ == SimSeed::Defaults && seed) seed(known->doc);
   }
   areas_.emplace(area, std::move(known));
   return {};
@@ -237,6 +263,7 @@ void SimState::view(const std::string& area, const std::function<void(const json
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = areas_.find(area);
   if (it == areas_.end()) return fn(kEmpty);
+  if (memory_files_) return fn(it->second->doc);
   FolderLock folder_lock(folder_fd_, LOCK_SH);
   // A file that cannot be read now was readable when the area was defined;
   // the reader goes on with that document, and the next update reports it.
@@ -248,6 +275,12 @@ Result<void> SimState::update(const std::string& area, const std::function<void(
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = areas_.find(area);
   if (it == areas_.end()) return Error("unknown simulated machine area " + area);
+  if (memory_files_) {
+    json next = it->second->doc;
+    fn(next);
+    it->second->doc = std::move(next);
+    return {};
+  }
   FolderLock folder_lock(folder_fd_, LOCK_EX);
   if (folder_lock.error()) return posix_error(folder_lock.error(), "cannot lock " + folder_.string() + ": ");
   Area& known = *it->second;

@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/sim/sim_shape.h"
@@ -44,6 +45,15 @@ class SimState {
   // one; tests turn it off for speed (the rename stays atomic).
   static Result<std::shared_ptr<SimState>> open(const std::filesystem::path& folder, SimSeed seed,
                                                 bool sync_writes = true);
+
+  // A state kept in memory alone: `files` (area -> text) stand for the area
+  // files the folder holds at the start, read and checked as define_area
+  // reads files; nothing is read from or written to the disk, and no other
+  // process shares the state. For fuzzing, where writing files per input
+  // would cost more than what is tested. `folder` only names the files in
+  // errors and gives folder().
+  static std::shared_ptr<SimState> in_memory(const std::filesystem::path& folder, SimSeed seed,
+                                             std::map<std::string, std::string> files);
 
   const std::filesystem::path& folder() const { return folder_; }
 
@@ -82,13 +92,17 @@ class SimState {
  private:
   struct Area;
   SimState(std::filesystem::path folder, int folder_fd, SimSeed seed, bool sync_writes);
+  Result<void> define_area_in_memory_locked(const std::string& area, const std::function<void(json&)>& seed,
+                                           const SimShape& shape);
   Result<void> write_area_locked(const std::string& area, Area& into, json doc) const;
   Result<void> read_area_locked(const std::filesystem::path& path, Area& into) const;
   // Reads the area's file again when it is no longer the one read last.
   Result<void> refresh_locked(const std::string& area, Area& known) const;
 
   std::filesystem::path folder_;
-  int folder_fd_;  // the folder, open for its advisory lock
+  int folder_fd_;  // the folder, open for its advisory lock; -1 in memory
+  // The texts standing for the files, in memory; none when on disk.
+  std::optional<std::map<std::string, std::string>> memory_files_;
   SimSeed seed_;
   bool sync_writes_;
   mutable std::mutex mutex_;
