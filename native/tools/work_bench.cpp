@@ -14,6 +14,11 @@
 //   quillbright-work-bench tokenize TOKENIZER.JSON TEXT ROUNDS SIZE...
 //       encode throughput on the whole of TEXT in calls of SIZE bytes each
 //       (cut at a character), each size in turn within each round
+//   quillbright-work-bench tokenize-first TOKENIZER.JSON TEXT SIZE IDS_OUT
+//       one pass of a freshly loaded tokenizer over the whole of TEXT in
+//       calls of SIZE bytes: nothing seen before, as a text met once is;
+//       the ids go to IDS_OUT (32-bit, in this machine's byte order) to be compared with
+//       another tokenizer's
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -236,11 +241,46 @@ int tokenize(const std::string& tokenizer_file, const std::string& text_file, in
   return 0;
 }
 
+int tokenize_first(const std::string& tokenizer_file, const std::string& text_file, size_t size,
+                   const std::string& ids_file) {
+  const auto load_start = Clock::now();
+  auto tokenizer = qb::load_tokenizer_file(tokenizer_file);
+  if (!tokenizer) {
+    std::cerr << tokenizer.error_text() << std::endl;
+    return 1;
+  }
+  const double load_s = seconds_since(load_start);
+  std::ifstream in(text_file, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  const std::vector<std::string> pieces = cut_text(text, size);
+  std::vector<std::uint32_t> all;
+  all.reserve(text.size() / 2);
+  const auto start = Clock::now();
+  for (const auto& piece : pieces) {
+    auto ids = tokenizer->encode(piece, false);
+    if (!ids) {
+      std::cerr << ids.error_text() << std::endl;
+      return 1;
+    }
+    all.insert(all.end(), ids->begin(), ids->end());
+  }
+  const double s = seconds_since(start);
+  std::ofstream out(ids_file, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(all.data()), static_cast<std::streamsize>(all.size() * sizeof(all[0])));
+  std::cout << qb::json{{"bytes", text.size()},   {"calls", pieces.size()},          {"tokens", all.size()},
+                        {"seconds", s},            {"mb_per_second", text.size() / s / 1e6},
+                        {"load_seconds", load_s}}
+                   .dump()
+            << std::endl;
+  return out ? 0 : 1;
+}
+
 int usage() {
   std::cerr << "usage: quillbright-work-bench cleanup FOLDER FILES ROUNDS\n"
                "       quillbright-work-bench tree FOLDER FILES\n"
                "       quillbright-work-bench clean FOLDER\n"
-               "       quillbright-work-bench tokenize TOKENIZER.JSON TEXT ROUNDS SIZE...\n";
+               "       quillbright-work-bench tokenize TOKENIZER.JSON TEXT ROUNDS SIZE...\n"
+               "       quillbright-work-bench tokenize-first TOKENIZER.JSON TEXT SIZE IDS_OUT\n";
   return 2;
 }
 
@@ -265,6 +305,9 @@ int main(int argc, char** argv) {
     std::vector<size_t> sizes;
     for (size_t i = 4; i < args.size(); ++i) sizes.push_back(std::stoul(args[i]));
     return tokenize(args[1], args[2], std::stoi(args[3]), sizes);
+  }
+  if (args.size() == 5 && args[0] == "tokenize-first") {
+    return tokenize_first(args[1], args[2], std::stoul(args[3]), args[4]);
   }
   return usage();
 }
