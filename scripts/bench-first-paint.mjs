@@ -11,9 +11,53 @@
 // round, the page shell's answer time of each reload, and what one reload
 // asked the server for (by the page's own
 // resource timing: a copy taken from the cache transfers nothing).
+//
+//        node scripts/bench-first-paint.mjs record URL INVOKE_PATH OUT.json
+// opens the page and reloads it once, and writes every command it sent to
+// INVOKE_PATH with our server's answer (status, outcome, type and body),
+// keyed by the request body, so that a static server can give another
+// server's copy of the page the same answers.
+import { writeFileSync } from 'node:fs';
 import { launchChromium } from '../tests/e2e/chromium.mjs';
 
 const [rounds, reloads, ...sides] = process.argv.slice(2);
+
+async function record(url, invokePath, out) {
+  const browser = await launchChromium('qb-bench-record-');
+  const answers = {};
+  const taken = [];
+  try {
+    const page = browser.context.pages()[0] ?? (await browser.context.newPage());
+    page.on('response', (response) => {
+      const request = response.request();
+      if (request.method() !== 'POST' || new URL(request.url()).pathname !== invokePath) return;
+      taken.push(
+        response.text().then((body) => {
+          const headers = response.headers();
+          answers[request.postData() ?? ''] = {
+            status: response.status(),
+            outcome: headers['x-quillbright-outcome'] ?? '',
+            type: headers['content-type'] ?? 'application/json',
+            body,
+          };
+        }),
+      );
+    });
+    await page.goto(url, { waitUntil: 'load' });
+    await page.waitForLoadState('networkidle');
+    await page.reload({ waitUntil: 'load' });
+    await page.waitForLoadState('networkidle');
+    await Promise.all(taken);
+  } finally {
+    await browser.close();
+  }
+  writeFileSync(out, JSON.stringify(answers));
+}
+
+if (rounds === 'record') {
+  await record(reloads, sides[0], sides[1]);
+  process.exit(0);
+}
 
 async function open(url) {
   const browser = await launchChromium('qb-bench-paint-');

@@ -1,13 +1,20 @@
 // Encode and decode throughput of the tokenizer on the real LLaMA 2 and
 // LLaMA 3 tokenizer files, on a large mixed-language text and on a prompt of
 // the size the assistant sends. Usage:
-//   quillbright_tokenizer_bench [--models DIR] [google-benchmark flags]
+//   quillbright_tokenizer_bench [--models DIR] [--text FILE] [google-benchmark flags]
+// With --text the texts are the first 1 MiB and 12 KiB of FILE (cut at a
+// character; scripts/bench gives it the real mixed text scripts/bench-work
+// gathers from this machine); without it, a few made-up paragraphs repeated,
+// which the word cache soon holds whole.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -34,6 +41,13 @@ std::string build_text(std::size_t min_bytes) {
     for (const char* p : kParagraphs) text += p;
   }
   return text;
+}
+
+// The first `bytes` of `text`, not cut inside a character.
+std::string head_of(const std::string& text, std::size_t bytes) {
+  std::size_t end = std::min(bytes, text.size());
+  while (end > 0 && end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
 }
 
 struct Loaded {
@@ -72,10 +86,13 @@ void bench_decode(benchmark::State& state, const qb::Tokenizer* tokenizer, const
 
 int main(int argc, char** argv) {
   std::filesystem::path models = QB_TOKENIZER_MODELS_DIR;
+  std::string text_file;
   std::vector<char*> args{argv[0]};
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--models") == 0 && i + 1 < argc) {
       models = argv[++i];
+    } else if (std::strcmp(argv[i], "--text") == 0 && i + 1 < argc) {
+      text_file = argv[++i];
     } else {
       args.push_back(argv[i]);
     }
@@ -98,8 +115,18 @@ int main(int argc, char** argv) {
     loaded.push_back({name, std::move(tokenizer).value()});
   }
 
-  static const std::string large = build_text(1u << 20);
-  static const std::string prompt = build_text(12 * 1024);
+  std::string real;
+  if (!text_file.empty()) {
+    std::ifstream in(text_file, std::ios::binary);
+    real.assign(std::istreambuf_iterator<char>(in), {});
+    if (real.size() < (1u << 20)) {
+      std::fprintf(stderr, "%s: less than 1 MiB of text\n", text_file.c_str());
+      return 1;
+    }
+    std::printf("text: %s\n", text_file.c_str());
+  }
+  static const std::string large = real.empty() ? build_text(1u << 20) : head_of(real, 1u << 20);
+  static const std::string prompt = real.empty() ? build_text(12 * 1024) : head_of(real, 12 * 1024);
   static std::vector<std::vector<std::uint32_t>> prompt_ids;
   for (const auto& l : loaded) {
     // First encode of the large text, before the word cache has seen it.

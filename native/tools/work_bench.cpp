@@ -11,9 +11,11 @@
 //   quillbright-work-bench clean FOLDER
 //       one tree made, or one folder emptied (freed bytes printed): for
 //       counting the system calls of a cleanup from outside
-//   quillbright-work-bench tokenize TOKENIZER.JSON TEXT ROUNDS SIZE...
-//       encode throughput on the whole of TEXT in calls of SIZE bytes each
-//       (cut at a character), each size in turn within each round
+//   quillbright-work-bench tokenize-first TOKENIZER.JSON TEXT SIZE IDS_OUT
+//       one pass of a freshly loaded tokenizer over the whole of TEXT in
+//       calls of SIZE bytes: nothing seen before, as a text met once is;
+//       the ids go to IDS_OUT (32-bit, in this machine's byte order) to be
+//       compared with another tokenizer's
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -26,11 +28,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "ai/tokenizer/bpe_model.h"
 #include "ai/tokenizer/tokenizer.h"
 #include "platform/posix/posix_file_system.h"
 #include "system/directory_cleaner.h"
@@ -140,107 +140,45 @@ std::vector<std::string> cut_text(const std::string& text, size_t size) {
   return pieces;
 }
 
-// Best rate in MB/s of `pass` over `bytes` bytes, passes for half a second
-// (`at_least` of them at least).
-template <typename Pass>
-double best_rate(size_t bytes, int at_least, Pass&& pass) {
-  double best = 0;
-  const auto start = Clock::now();
-  int passes = 0;
-  do {
-    const auto t0 = Clock::now();
-    pass();
-    best = std::max(best, bytes / seconds_since(t0) / 1e6);
-    ++passes;
-  } while (seconds_since(start) < 0.5 || passes < at_least);
-  return best;
-}
-
-// Every size encodes the same text, the whole of it, in calls of that size:
-// the figures differ only by how long a call's text is, not by what it
-// holds (the first few KiB of a mixed text are not like the rest).
-int tokenize(const std::string& tokenizer_file, const std::string& text_file, int rounds,
-             const std::vector<size_t>& sizes) {
+int tokenize_first(const std::string& tokenizer_file, const std::string& text_file, size_t size,
+                   const std::string& ids_file) {
+  const auto load_start = Clock::now();
   auto tokenizer = qb::load_tokenizer_file(tokenizer_file);
   if (!tokenizer) {
     std::cerr << tokenizer.error_text() << std::endl;
     return 1;
   }
+  const double load_s = seconds_since(load_start);
   std::ifstream in(text_file, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(in)), {});
-  // The merge alone, on the text as a tokenizer without a pre-tokenizer
-  // hands it over (one word, spaces as the word marker): cut where no merge
-  // joins, and whole as it was merged before.
-  std::unique_ptr<qb::BpeModel> model;
-  {
-    std::ifstream file(tokenizer_file);
-    const qb::json description = qb::json::parse(file, nullptr, false);
-    if (description.is_object() && description.contains("model") &&
-        (!description.contains("pre_tokenizer") || description["pre_tokenizer"].is_null())) {
-      model = qb::BpeModel::from_json(description["model"]);
+  const std::vector<std::string> pieces = cut_text(text, size);
+  std::vector<std::uint32_t> all;
+  all.reserve(text.size() / 2);
+  const auto start = Clock::now();
+  for (const auto& piece : pieces) {
+    auto ids = tokenizer->encode(piece, false);
+    if (!ids) {
+      std::cerr << ids.error_text() << std::endl;
+      return 1;
     }
+    all.insert(all.end(), ids->begin(), ids->end());
   }
-  qb::json out = qb::json::array();
-  for (int round = 0; round < rounds; ++round) {
-    qb::json figures = qb::json::object();
-    for (const size_t size : sizes) {
-      const std::vector<std::string> pieces = cut_text(text, size);
-      qb::json merge = nullptr;
-      if (model) {
-        std::vector<std::string> words;
-        size_t word_bytes = 0;
-        for (const auto& piece : pieces) {
-          std::string word = "\xe2\x96\x81";
-          for (const char c : piece) word += c == ' ' ? std::string("\xe2\x96\x81") : std::string(1, c);
-          word_bytes += word.size();
-          words.push_back(std::move(word));
-        }
-        std::vector<std::uint32_t> ids;
-        const double cut = best_rate(word_bytes, 3, [&] {
-          for (const auto& word : words) {
-            ids.clear();
-            model->tokenize(word, ids);
-          }
-        });
-        // Slow on long words by nature (the queue grows with the word): one
-        // pass is enough to show it.
-        const double whole = best_rate(word_bytes, 1, [&] {
-          for (const auto& word : words) {
-            ids.clear();
-            model->tokenize_uncut(word, ids);
-          }
-        });
-        merge = {{"cut_mb_per_second", cut}, {"whole_mb_per_second", whole}};
-      }
-      size_t tokens = 0;
-      bool failed = false;
-      const double rate = best_rate(text.size(), 3, [&] {
-        tokens = 0;
-        for (const auto& piece : pieces) {
-          auto ids = tokenizer->encode(piece, false);
-          if (!ids) {
-            std::cerr << ids.error_text() << std::endl;
-            failed = true;
-            return;
-          }
-          tokens += ids->size();
-        }
-      });
-      if (failed) return 1;
-      figures[std::to_string(size)] = {{"bytes", text.size()},     {"calls", pieces.size()}, {"tokens", tokens},
-                                       {"mb_per_second", rate}, {"merge", merge}};
-    }
-    out.push_back(figures);
-  }
-  std::cout << out.dump() << std::endl;
-  return 0;
+  const double s = seconds_since(start);
+  std::ofstream out(ids_file, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(all.data()), static_cast<std::streamsize>(all.size() * sizeof(all[0])));
+  std::cout << qb::json{{"bytes", text.size()},   {"calls", pieces.size()},          {"tokens", all.size()},
+                        {"seconds", s},            {"mb_per_second", text.size() / s / 1e6},
+                        {"load_seconds", load_s}}
+                   .dump()
+            << std::endl;
+  return out ? 0 : 1;
 }
 
 int usage() {
   std::cerr << "usage: quillbright-work-bench cleanup FOLDER FILES ROUNDS\n"
                "       quillbright-work-bench tree FOLDER FILES\n"
                "       quillbright-work-bench clean FOLDER\n"
-               "       quillbright-work-bench tokenize TOKENIZER.JSON TEXT ROUNDS SIZE...\n";
+               "       quillbright-work-bench tokenize-first TOKENIZER.JSON TEXT SIZE IDS_OUT\n";
   return 2;
 }
 
@@ -261,10 +199,8 @@ int main(int argc, char** argv) {
     std::cout << qb::json{{"freed", done.bytes}, {"files_removed", done.files}}.dump() << std::endl;
     return 0;
   }
-  if (args.size() >= 5 && args[0] == "tokenize") {
-    std::vector<size_t> sizes;
-    for (size_t i = 4; i < args.size(); ++i) sizes.push_back(std::stoul(args[i]));
-    return tokenize(args[1], args[2], std::stoi(args[3]), sizes);
+  if (args.size() == 5 && args[0] == "tokenize-first") {
+    return tokenize_first(args[1], args[2], std::stoul(args[3]), args[4]);
   }
   return usage();
 }

@@ -1,5 +1,6 @@
 #include "shell/webkit/desktop_host.h"
 
+#include <dlfcn.h>
 #include <glib-unix.h>
 
 #include <csignal>
@@ -23,6 +24,32 @@ namespace {
 bool tracing_windows() {
   const char* flag = std::getenv("QB_TRACE_WINDOWS");
   return flag && std::string(flag) == "1";
+}
+
+// Without GL compositing this process never draws with GL, yet WebKit opens
+// an EGL display in it all the same, and that loads Mesa's driver and the
+// LLVM it links (about 15 MiB, and time before the splash maps). The web
+// processes cannot do without it: they stop when there is no EGL display.
+// The EGL dispatcher reads its list of drivers once, when it is first used:
+// it is made to read an empty list here, and the variable is put back
+// before GTK starts, so the web processes, which inherit the environment
+// at their start, still find their driver. A list the user set is left
+// alone.
+void keep_egl_drivers_out_of_this_process() {
+  constexpr const char* kDriverList = "__EGL_VENDOR_LIBRARY_FILENAMES";
+  if (std::getenv(kDriverList) != nullptr) return;
+  // Already loaded as WebKit's own dependency; nothing new is mapped.
+  void* egl = dlopen("libEGL.so.1", RTLD_NOW | RTLD_NOLOAD);
+  if (egl == nullptr) return;
+  using QueryString = const char* (*)(void*, int);
+  auto query = reinterpret_cast<QueryString>(dlsym(egl, "eglQueryString"));
+  if (query != nullptr) {
+    constexpr int kEglExtensions = 0x3055;
+    setenv(kDriverList, "/dev/null", 1);
+    query(nullptr, kEglExtensions);  // the client extensions: the list is read
+    unsetenv(kDriverList);
+  }
+  dlclose(egl);
 }
 
 // The view's storage (the front end's local storage among it) lives in the
@@ -133,13 +160,22 @@ int run_desktop(const AppHandle& app, const AppContext& context, const CommandRo
   // Chosen before GTK and WebKit start, since the choice reaches WebKit
   // (and the web processes it starts) through the environment.
   const WebCompositing compositing = choose_web_compositing(read_renderer_facts());
+  // GDK looks for GL-capable visuals when it opens the display, through
+  // GLX, which loads Mesa's driver and LLVM here too; GDK_GL=disable, read
+  // by gtk_init, keeps it from looking. Put back afterwards, so that it only
+  // reaches this process's GDK.
+  const bool gdk_gl_set_here = compositing == WebCompositing::none && std::getenv("GDK_GL") == nullptr;
   if (compositing == WebCompositing::none) {
     // The views' own policy keeps the web processes free of GL; this also
     // keeps WebKit from setting up GL in this process just to test it.
     setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
+    keep_egl_drivers_out_of_this_process();
+    if (gdk_gl_set_here) setenv("GDK_GL", "disable", 1);
   }
 
-  if (!gtk_init_check(nullptr, nullptr)) {
+  const bool display_opened = gtk_init_check(nullptr, nullptr);
+  if (gdk_gl_set_here) unsetenv("GDK_GL");
+  if (!display_opened) {
     app->console->err("Cannot open the display; start with --serve to use a browser instead");
     return 1;
   }
