@@ -45,6 +45,15 @@ class TestLoop : public UiThread {
     }
     return true;
   }
+  // Jobs left when a test ends hold what they were posted with (the
+  // sequence, the loop itself); dropping them lets those go.
+  void drop_queued() {
+    std::deque<std::function<void()>> left;
+    {
+      std::lock_guard lock(mutex_);
+      left.swap(jobs_);
+    }
+  }
   void run_queued() {
     (void)run_until([this] {
       std::lock_guard lock(mutex_);
@@ -119,6 +128,7 @@ struct Start {
     } catch (const std::future_error&) {
     }
     sequence->finish();
+    loop->drop_queued();
   }
 
   // A page's invoke as the engines hand it on: through the shared road.
