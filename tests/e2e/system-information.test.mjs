@@ -35,8 +35,13 @@ function watchSnapshots(page) {
   });
   page.on('response', async (res) => {
     if (!order.has(res.request())) return;
-    if (res.status() === 200) seen[order.get(res.request())] = await res.json();
-    seen.pending -= 1;
+    try {
+      if (res.status() === 200) seen[order.get(res.request())] = await res.json();
+    } catch {
+      // The page closed (the test ended) before the body was read.
+    } finally {
+      seen.pending -= 1;
+    }
   });
   return seen;
 }
