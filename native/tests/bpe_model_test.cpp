@@ -160,8 +160,9 @@ Ids cut_and_uncut(const qb::BpeModel& model, const std::string& word, Ids* uncut
 
 }  // namespace
 
-// A long word is merged in stretches cut where no merge can ever join; the
-// ids must be those of merging it whole, whatever the vocabulary.
+// A long word is merged in stretches cut where no merge can ever join, and
+// a short stretch by a scan instead of a queue; the ids must be those of
+// merging it whole through the queue, whatever the vocabulary.
 TEST(TokenizerBpe, CuttingLongWordsNeverChangesTheIds) {
   std::mt19937 rng(20240611);
   const struct {
@@ -184,7 +185,7 @@ TEST(TokenizerBpe, CuttingLongWordsNeverChangesTheIds) {
         description["fuse_unk"] = v.fuse_unk;
       }
       const auto model = qb::BpeModel::from_json(description);
-      for (const std::size_t length : {64, 65, 300, 2000}) {
+      for (const std::size_t length : {2, 5, 17, 48, 49, 64, 65, 300, 2000}) {
         const std::string word = random_word(rng, length);
         Ids uncut;
         const Ids cut = cut_and_uncut(*model, word, &uncut);
