@@ -141,9 +141,11 @@ void FlatTokenIndex::build(const TokenIdMap& vocab) {
 }
 
 void BpeModel::build_flat_merges() {
+  // Two thirds full at most: a long text's words keep evicting the table
+  // from the cache, so a smaller one loses less than its longer probes cost.
   std::size_t capacity = 16;
   int bits = 4;
-  while (capacity < merges_.size() * 2) {
+  while (capacity < merges_.size() + merges_.size() / 2) {
     capacity *= 2;
     ++bits;
   }
