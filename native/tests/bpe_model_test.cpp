@@ -202,6 +202,23 @@ TEST(TokenizerBpe, CuttingLongWordsNeverChangesTheIds) {
   EXPECT_EQ(ids.back(), 1u);
 }
 
+// Words met again come from the cache, which fills up and then stops
+// taking more; every word keeps the ids of merging it afresh, including one
+// whose characters are all dropped.
+TEST(TokenizerBpe, RememberedWordsKeepTheirIds) {
+  std::mt19937 rng(20241214);
+  const auto model = qb::BpeModel::from_json(random_bpe(rng, false, false));
+  std::vector<std::string> words = {"\xc3\xa9\xc3\xa9", "a"};
+  for (int i = 0; i < 15000; ++i) words.push_back(random_word(rng, 1 + rng() % 30));
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const auto& word : words) {
+      Ids uncut;
+      const Ids cut = cut_and_uncut(*model, word, &uncut);
+      ASSERT_EQ(cut, uncut) << "pass " << pass << " word " << word;
+    }
+  }
+}
+
 // Real LLaMA 2 merges on long mixed text (prose, code, several scripts) as
 // one word, the way that tokenizer sees text, with no pre-tokenizer.
 TEST(TokenizerBpe, CuttingKeepsTheIdsOfARealVocabularyOnLongText) {

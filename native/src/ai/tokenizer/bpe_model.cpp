@@ -179,18 +179,54 @@ void BpeModel::tokenize(std::string_view word, std::vector<std::uint32_t>& out) 
     merge_word(word, /*cut=*/true, out);
     return;
   }
+  const std::uint64_t hash = short_text_hash(word);
   {
     std::lock_guard lock(cache_mutex_);
-    if (const auto it = cache_.find(word); it != cache_.end()) {
-      out.insert(out.end(), it->second.begin(), it->second.end());
-      return;
+    if (cache_.append_ids(word, hash, out)) return;
+  }
+  const std::size_t before = out.size();
+  merge_word(word, /*cut=*/true, out);
+  std::lock_guard lock(cache_mutex_);
+  cache_.add(word, hash, out.data() + before, out.size() - before);
+}
+
+WordIdCache::WordIdCache(std::size_t capacity) : capacity_(capacity) {
+  std::size_t slots = 16;
+  while (slots < capacity + capacity / 2) slots *= 2;
+  slots_.resize(slots);
+  mask_ = slots - 1;
+}
+
+const WordIdCache::Slot* WordIdCache::find(std::string_view word, std::uint64_t hash, std::size_t& at) const {
+  const auto tag = static_cast<std::uint32_t>(hash >> 32);
+  for (at = hash & mask_;; at = (at + 1) & mask_) {
+    const Slot& slot = slots_[at];
+    if (slot.text_length == 0) return nullptr;
+    if (slot.tag == tag && slot.text_length == word.size() &&
+        std::memcmp(text_.data() + slot.text_at, word.data(), word.size()) == 0) {
+      return &slot;
     }
   }
-  std::vector<std::uint32_t> ids;
-  merge_word(word, /*cut=*/true, ids);
-  out.insert(out.end(), ids.begin(), ids.end());
-  std::lock_guard lock(cache_mutex_);
-  if (cache_.size() < kCacheCapacity) cache_.emplace(std::string(word), std::move(ids));
+}
+
+bool WordIdCache::append_ids(std::string_view word, std::uint64_t hash, std::vector<std::uint32_t>& out) const {
+  std::size_t at = 0;
+  const Slot* slot = find(word, hash, at);
+  if (!slot) return false;
+  out.insert(out.end(), ids_.begin() + slot->ids_at, ids_.begin() + slot->ids_at + slot->id_count);
+  return true;
+}
+
+void WordIdCache::add(std::string_view word, std::uint64_t hash, const std::uint32_t* ids, std::size_t count) {
+  if (size_ >= capacity_ || word.empty() || word.size() >= kMaxWordBytes || count >= 0xFFFF) return;
+  std::size_t at = 0;
+  if (find(word, hash, at)) return;  // another thread was first
+  slots_[at] = {static_cast<std::uint32_t>(hash >> 32), static_cast<std::uint32_t>(text_.size()),
+                static_cast<std::uint32_t>(ids_.size()), static_cast<std::uint16_t>(word.size()),
+                static_cast<std::uint16_t>(count)};
+  text_.append(word);
+  ids_.insert(ids_.end(), ids, ids + count);
+  ++size_;
 }
 
 void BpeModel::tokenize_uncut(std::string_view word, std::vector<std::uint32_t>& out) const {

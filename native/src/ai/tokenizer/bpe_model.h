@@ -78,6 +78,37 @@ class FlatTokenIndex {
   std::vector<Slot> slots_;
   std::size_t mask_ = 0;
 };
+// Ids of words met before, in one open-addressing array over two blocks
+// that only grow: a hit is one probe and two reads close together, not a
+// walk to a node and on to the ids' own allocation. Words are only ever
+// added, up to `capacity`; the caller locks.
+class WordIdCache {
+ public:
+  static constexpr std::size_t kMaxWordBytes = 0xFFFF;
+  explicit WordIdCache(std::size_t capacity);
+  // Appends the ids of `word` (hashed by short_text_hash) when it is held.
+  bool append_ids(std::string_view word, std::uint64_t hash, std::vector<std::uint32_t>& out) const;
+  // Keeps the ids of a word shorter than kMaxWordBytes, while there is room.
+  void add(std::string_view word, std::uint64_t hash, const std::uint32_t* ids, std::size_t count);
+
+ private:
+  struct Slot {
+    std::uint32_t tag = 0;
+    std::uint32_t text_at = 0;
+    std::uint32_t ids_at = 0;
+    std::uint16_t text_length = 0;  // 0: empty, as no word is
+    std::uint16_t id_count = 0;
+  };
+  const Slot* find(std::string_view word, std::uint64_t hash, std::size_t& at) const;
+
+  std::size_t capacity_;
+  std::size_t size_ = 0;
+  std::vector<Slot> slots_;
+  std::size_t mask_;
+  std::string text_;
+  std::vector<std::uint32_t> ids_;
+};
+
 class BpeModel {
  public:
   // Builds the model from the "model" object; throws TokenizerError when its
@@ -180,7 +211,7 @@ class BpeModel {
   static constexpr std::size_t kCacheCapacity = 10000;
   static constexpr std::size_t kCacheMaxWordBytes = 256;
   mutable std::mutex cache_mutex_;
-  mutable std::unordered_map<std::string, std::vector<std::uint32_t>, TransparentStringHash, std::equal_to<>> cache_;
+  mutable WordIdCache cache_{kCacheCapacity};
 };
 
 }  // namespace qb
