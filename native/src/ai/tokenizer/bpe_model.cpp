@@ -251,6 +251,9 @@ constexpr std::size_t kCutFromBytes = 64;
 // goes without.
 constexpr std::size_t kBreaksWorkBudget = 64u << 20;
 
+// Stretches of up to this many symbols are remembered.
+constexpr std::size_t kCachedStretchSymbols = 64;
+
 // Up to this many symbols a scan for the lowest pair beats a queue.
 constexpr std::size_t kShortStretch = 48;
 
@@ -289,9 +292,28 @@ void BpeModel::merge_word(std::string_view word, bool cut, std::vector<std::uint
   auto& pending = scratch.pending;
   pending.clear();
   pending.reserve(breaks ? 256 : word.size());
+  // A long word's stretches repeat as a text's words do (a text with no
+  // pre-tokenizer is one such word), so they are remembered by the symbols
+  // they are spelt with, which alone decide what they merge to.
+  auto merge_pending = [&] {
+    if (!breaks || pending.size() < 2 || pending.size() > kCachedStretchSymbols) {
+      merge_stretch(pending.data(), pending.size(), out, scratch, cut);
+      return;
+    }
+    const std::string_view key(reinterpret_cast<const char*>(pending.data()), pending.size() * sizeof(pending[0]));
+    const std::uint64_t hash = short_text_hash(key);
+    {
+      std::lock_guard lock(cache_mutex_);
+      if (stretch_cache_.append_ids(key, hash, out)) return;
+    }
+    const std::size_t before = out.size();
+    merge_stretch(pending.data(), pending.size(), out, scratch, cut);
+    std::lock_guard lock(cache_mutex_);
+    stretch_cache_.add(key, hash, out.data() + before, out.size() - before);
+  };
   auto emit = [&](std::uint32_t id) {
     if (breaks && !pending.empty() && !breaks->joinable(pending.back(), id)) {
-      merge_stretch(pending.data(), pending.size(), out, scratch, cut);
+      merge_pending();
       pending.clear();
     }
     pending.push_back(id);
@@ -339,7 +361,7 @@ void BpeModel::merge_word(std::string_view word, bool cut, std::vector<std::uint
     has_pending_unk = true;
   }
   flush_unk();
-  if (!pending.empty()) merge_stretch(pending.data(), pending.size(), out, scratch, cut);
+  if (!pending.empty()) merge_pending();
 }
 
 

@@ -206,12 +206,13 @@ class BpeModel {
   mutable std::once_flag breaks_once_;
   mutable std::optional<BpeWordBreaks> breaks_;
 
-  // Words repeat a lot in prompts; remember short ones. Guarded because one
-  // tokenizer may serve several threads.
+  // Words repeat a lot in prompts; remember short ones, and the stretches
+  // of long ones. Guarded because one tokenizer may serve several threads.
   static constexpr std::size_t kCacheCapacity = 10000;
   static constexpr std::size_t kCacheMaxWordBytes = 256;
   mutable std::mutex cache_mutex_;
   mutable WordIdCache cache_{kCacheCapacity};
+  mutable WordIdCache stretch_cache_{kCacheCapacity};  // keyed by the symbols' ids
 };
 
 }  // namespace qb
