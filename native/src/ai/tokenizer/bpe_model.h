@@ -60,7 +60,7 @@ class FlatTokenIndex {
       const Slot& slot = slots_[i];
       if (slot.length == kEmpty) return std::nullopt;
       if (slot.tag == tag && slot.length == token.size() &&
-          std::memcmp(text_.data() + slot.offset, token.data(), token.size()) == 0) {
+          (token.empty() || std::memcmp(text_.data() + slot.offset, token.data(), token.size()) == 0)) {
         return slot.id;
       }
     }
