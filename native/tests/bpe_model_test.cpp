@@ -160,8 +160,9 @@ Ids cut_and_uncut(const qb::BpeModel& model, const std::string& word, Ids* uncut
 
 }  // namespace
 
-// A long word is merged in stretches cut where no merge can ever join; the
-// ids must be those of merging it whole, whatever the vocabulary.
+// A long word is merged in stretches cut where no merge can ever join, and
+// a short stretch by a scan instead of a queue; the ids must be those of
+// merging it whole through the queue, whatever the vocabulary.
 TEST(TokenizerBpe, CuttingLongWordsNeverChangesTheIds) {
   std::mt19937 rng(20240611);
   const struct {
@@ -184,7 +185,7 @@ TEST(TokenizerBpe, CuttingLongWordsNeverChangesTheIds) {
         description["fuse_unk"] = v.fuse_unk;
       }
       const auto model = qb::BpeModel::from_json(description);
-      for (const std::size_t length : {64, 65, 300, 2000}) {
+      for (const std::size_t length : {2, 5, 17, 48, 49, 64, 65, 300, 2000}) {
         const std::string word = random_word(rng, length);
         Ids uncut;
         const Ids cut = cut_and_uncut(*model, word, &uncut);
@@ -199,6 +200,23 @@ TEST(TokenizerBpe, CuttingLongWordsNeverChangesTheIds) {
   model->tokenize(std::string(1001, 'a'), ids);
   EXPECT_EQ(ids.size(), 501u);
   EXPECT_EQ(ids.back(), 1u);
+}
+
+// Words met again come from the cache, which fills up and then stops
+// taking more; every word keeps the ids of merging it afresh, including one
+// whose characters are all dropped.
+TEST(TokenizerBpe, RememberedWordsKeepTheirIds) {
+  std::mt19937 rng(20241214);
+  const auto model = qb::BpeModel::from_json(random_bpe(rng, false, false));
+  std::vector<std::string> words = {"\xc3\xa9\xc3\xa9", "a"};
+  for (int i = 0; i < 15000; ++i) words.push_back(random_word(rng, 1 + rng() % 30));
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const auto& word : words) {
+      Ids uncut;
+      const Ids cut = cut_and_uncut(*model, word, &uncut);
+      ASSERT_EQ(cut, uncut) << "pass " << pass << " word " << word;
+    }
+  }
 }
 
 // Real LLaMA 2 merges on long mixed text (prose, code, several scripts) as

@@ -109,14 +109,43 @@ std::unique_ptr<BpeModel> BpeModel::from_json(const json& model) {
       out->has_byte_token_[b] = true;
       out->byte_token_ids_[b] = it->second;
     }
+    const char one = static_cast<char>(b);
+    if (const auto it = out->vocab_.find(std::string_view(&one, 1)); it != out->vocab_.end()) {
+      out->has_single_byte_[b] = true;
+      out->single_byte_ids_[b] = it->second;
+    }
   }
+  out->vocab_index_.build(out->vocab_);
+  if (out->unk_token_) {
+    if (const auto it = out->vocab_.find(*out->unk_token_); it != out->vocab_.end()) out->unk_id_ = it->second;
+  }
+  out->short_scan_agrees_ = out->vocab_by_id_.size() == out->vocab_.size() &&
+                            out->continuing_subword_prefix_.value_or("").empty();
   return out;
 }
 
+void FlatTokenIndex::build(const TokenIdMap& vocab) {
+  std::size_t capacity = 16;
+  while (capacity < vocab.size() * 2) capacity *= 2;
+  slots_.assign(capacity, Slot{});
+  mask_ = capacity - 1;
+  text_.clear();
+  for (const auto& [token, id] : vocab) {
+    const std::uint64_t h = short_text_hash(token);
+    std::size_t i = h & mask_;
+    while (slots_[i].length != kEmpty) i = (i + 1) & mask_;
+    slots_[i] = {static_cast<std::uint32_t>(h >> 32), id, static_cast<std::uint32_t>(text_.size()),
+                 static_cast<std::uint32_t>(token.size())};
+    text_ += token;
+  }
+}
+
 void BpeModel::build_flat_merges() {
+  // Two thirds full at most: a long text's words keep evicting the table
+  // from the cache, so a smaller one loses less than its longer probes cost.
   std::size_t capacity = 16;
   int bits = 4;
-  while (capacity < merges_.size() * 2) {
+  while (capacity < merges_.size() + merges_.size() / 2) {
     capacity *= 2;
     ++bits;
   }
@@ -131,11 +160,7 @@ void BpeModel::build_flat_merges() {
   }
 }
 
-std::optional<std::uint32_t> BpeModel::token_to_id(std::string_view token) const {
-  const auto it = vocab_.find(token);
-  if (it == vocab_.end()) return std::nullopt;
-  return it->second;
-}
+std::optional<std::uint32_t> BpeModel::token_to_id(std::string_view token) const { return vocab_index_.find(token); }
 
 const std::string* BpeModel::id_to_token(std::uint32_t id) const {
   const auto it = vocab_by_id_.find(id);
@@ -145,8 +170,8 @@ const std::string* BpeModel::id_to_token(std::uint32_t id) const {
 void BpeModel::tokenize(std::string_view word, std::vector<std::uint32_t>& out) const {
   if (word.empty()) return;
   if (ignore_merges_) {
-    if (const auto it = vocab_.find(word); it != vocab_.end()) {
-      out.push_back(it->second);
+    if (const auto id = vocab_index_.find(word)) {
+      out.push_back(*id);
       return;
     }
   }
@@ -154,25 +179,61 @@ void BpeModel::tokenize(std::string_view word, std::vector<std::uint32_t>& out) 
     merge_word(word, /*cut=*/true, out);
     return;
   }
+  const std::uint64_t hash = short_text_hash(word);
   {
     std::lock_guard lock(cache_mutex_);
-    if (const auto it = cache_.find(word); it != cache_.end()) {
-      out.insert(out.end(), it->second.begin(), it->second.end());
-      return;
+    if (cache_.append_ids(word, hash, out)) return;
+  }
+  const std::size_t before = out.size();
+  merge_word(word, /*cut=*/true, out);
+  std::lock_guard lock(cache_mutex_);
+  cache_.add(word, hash, out.data() + before, out.size() - before);
+}
+
+WordIdCache::WordIdCache(std::size_t capacity) : capacity_(capacity) {
+  std::size_t slots = 16;
+  while (slots < capacity + capacity / 2) slots *= 2;
+  slots_.resize(slots);
+  mask_ = slots - 1;
+}
+
+const WordIdCache::Slot* WordIdCache::find(std::string_view word, std::uint64_t hash, std::size_t& at) const {
+  const auto tag = static_cast<std::uint32_t>(hash >> 32);
+  for (at = hash & mask_;; at = (at + 1) & mask_) {
+    const Slot& slot = slots_[at];
+    if (slot.text_length == 0) return nullptr;
+    if (slot.tag == tag && slot.text_length == word.size() &&
+        std::memcmp(text_.data() + slot.text_at, word.data(), word.size()) == 0) {
+      return &slot;
     }
   }
-  std::vector<std::uint32_t> ids;
-  merge_word(word, /*cut=*/true, ids);
-  out.insert(out.end(), ids.begin(), ids.end());
-  std::lock_guard lock(cache_mutex_);
-  if (cache_.size() < kCacheCapacity) cache_.emplace(std::string(word), std::move(ids));
+}
+
+bool WordIdCache::append_ids(std::string_view word, std::uint64_t hash, std::vector<std::uint32_t>& out) const {
+  std::size_t at = 0;
+  const Slot* slot = find(word, hash, at);
+  if (!slot) return false;
+  out.insert(out.end(), ids_.begin() + slot->ids_at, ids_.begin() + slot->ids_at + slot->id_count);
+  return true;
+}
+
+void WordIdCache::add(std::string_view word, std::uint64_t hash, const std::uint32_t* ids, std::size_t count) {
+  if (size_ >= capacity_ || word.empty() || word.size() >= kMaxWordBytes || count >= 0xFFFF) return;
+  std::size_t at = 0;
+  if (find(word, hash, at)) return;  // another thread was first
+  slots_[at] = {static_cast<std::uint32_t>(hash >> 32), static_cast<std::uint32_t>(text_.size()),
+                static_cast<std::uint32_t>(ids_.size()), static_cast<std::uint16_t>(word.size()),
+                static_cast<std::uint16_t>(count)};
+  text_.append(word);
+  ids_.insert(ids_.end(), ids, ids + count);
+  ++size_;
 }
 
 void BpeModel::tokenize_uncut(std::string_view word, std::vector<std::uint32_t>& out) const {
   if (word.empty()) return;
   if (ignore_merges_) {
-    if (const auto it = vocab_.find(word); it != vocab_.end()) {
-      out.push_back(it->second);
+    if (const auto id = vocab_index_.find(word)) {
+      out.push_back(*id);
       return;
     }
   }
@@ -189,6 +250,14 @@ constexpr std::size_t kCutFromBytes = 64;
 // vocabularies take (a few times their merges), so only a contrived one
 // goes without.
 constexpr std::size_t kBreaksWorkBudget = 64u << 20;
+
+// Stretches of up to this many symbols are remembered.
+constexpr std::size_t kCachedStretchSymbols = 64;
+
+// Up to this many symbols a scan for the lowest pair beats a queue.
+constexpr std::size_t kShortStretch = 48;
+
+constexpr std::uint32_t kNoRank = ~std::uint32_t{0};
 
 }  // namespace
 
@@ -207,6 +276,7 @@ struct BpeModel::MergeScratch {
   std::vector<Symbol> symbols;
   std::vector<Candidate> heap;
   std::vector<std::uint32_t> pending;  // the stretch being spelt
+  std::string piece;                   // a character with prefix or suffix
 };
 
 void BpeModel::merge_word(std::string_view word, bool cut, std::vector<std::uint32_t>& out) const {
@@ -216,33 +286,66 @@ void BpeModel::merge_word(std::string_view word, bool cut, std::vector<std::uint
   // as few as a stretch is long, however long the word: a whole text given
   // as one word would otherwise walk arrays many times the cache's size.
   const BpeWordBreaks* breaks = cut && word.size() >= kCutFromBytes ? word_breaks() : nullptr;
-  MergeScratch scratch;
+  // Kept from word to word on each thread: most words are a few symbols,
+  // and fresh buffers for each would cost more than merging them.
+  thread_local MergeScratch scratch;
   auto& pending = scratch.pending;
+  pending.clear();
   pending.reserve(breaks ? 256 : word.size());
+  // A long word's stretches repeat as a text's words do (a text with no
+  // pre-tokenizer is one such word), so they are remembered by the symbols
+  // they are spelt with, which alone decide what they merge to.
+  auto merge_pending = [&] {
+    if (!breaks || pending.size() < 2 || pending.size() > kCachedStretchSymbols) {
+      merge_stretch(pending.data(), pending.size(), out, scratch, cut);
+      return;
+    }
+    const std::string_view key(reinterpret_cast<const char*>(pending.data()), pending.size() * sizeof(pending[0]));
+    const std::uint64_t hash = short_text_hash(key);
+    {
+      std::lock_guard lock(cache_mutex_);
+      if (stretch_cache_.append_ids(key, hash, out)) return;
+    }
+    const std::size_t before = out.size();
+    merge_stretch(pending.data(), pending.size(), out, scratch, cut);
+    std::lock_guard lock(cache_mutex_);
+    stretch_cache_.add(key, hash, out.data() + before, out.size() - before);
+  };
   auto emit = [&](std::uint32_t id) {
     if (breaks && !pending.empty() && !breaks->joinable(pending.back(), id)) {
-      merge_stretch(pending.data(), pending.size(), out, scratch);
+      merge_pending();
       pending.clear();
     }
     pending.push_back(id);
   };
-  std::optional<std::uint32_t> pending_unk;
+  bool has_pending_unk = false;
   auto flush_unk = [&] {
-    if (pending_unk) emit(*pending_unk);
-    pending_unk.reset();
+    if (has_pending_unk) emit(*unk_id_);
+    has_pending_unk = false;
   };
-  std::string piece;
+  // Without a prefix or suffix a piece is the character itself, read in place.
+  const bool bare = !continuing_subword_prefix_ && !end_of_word_suffix_;
+  std::string& spelt = scratch.piece;
   for (std::size_t pos = 0; pos < word.size();) {
     const std::size_t start = pos;
-    next_utf8_char(word, pos);
-    piece.clear();
-    if (start != 0 && continuing_subword_prefix_) piece += *continuing_subword_prefix_;
-    piece.append(word.substr(start, pos - start));
-    if (pos >= word.size() && end_of_word_suffix_) piece += *end_of_word_suffix_;
+    const auto lead = static_cast<unsigned char>(word[pos]);
+    if (lead < 0x80) {
+      ++pos;
+    } else {
+      next_utf8_char(word, pos);
+    }
+    std::string_view piece = word.substr(start, pos - start);
+    if (!bare) {
+      spelt.clear();
+      if (start != 0 && continuing_subword_prefix_) spelt += *continuing_subword_prefix_;
+      spelt.append(piece);
+      if (pos >= word.size() && end_of_word_suffix_) spelt += *end_of_word_suffix_;
+      piece = spelt;
+    }
 
-    if (const auto it = vocab_.find(piece); it != vocab_.end()) {
+    if (const auto id = piece_id(piece)) {
       flush_unk();
-      emit(it->second);
+      emit(*id);
       continue;
     }
     if (byte_fallback_ &&
@@ -252,16 +355,13 @@ void BpeModel::merge_word(std::string_view word, bool cut, std::vector<std::uint
       continue;
     }
     if (!unk_token_) continue;  // no unknown token: the character is dropped
-    const auto unk = vocab_.find(*unk_token_);
-    if (unk == vocab_.end()) {
-      throw TokenizerError("the unknown token \"" + *unk_token_ + "\" is not in the vocabulary");
-    }
-    if (pending_unk && fuse_unk_) continue;
+    if (!unk_id_) throw TokenizerError("the unknown token \"" + *unk_token_ + "\" is not in the vocabulary");
+    if (has_pending_unk && fuse_unk_) continue;
     flush_unk();
-    pending_unk = unk->second;
+    has_pending_unk = true;
   }
   flush_unk();
-  if (!pending.empty()) merge_stretch(pending.data(), pending.size(), out, scratch);
+  if (!pending.empty()) merge_pending();
 }
 
 
@@ -311,9 +411,13 @@ const BpeWordBreaks* BpeModel::word_breaks() const {
 }
 
 void BpeModel::merge_stretch(const std::uint32_t* ids, std::size_t n, std::vector<std::uint32_t>& out,
-                             MergeScratch& scratch) const {
+                             MergeScratch& scratch, bool scan_short) const {
   if (n == 1) {
     out.push_back(ids[0]);
+    return;
+  }
+  if (scan_short && n <= kShortStretch && short_scan_agrees_) {
+    merge_short_stretch(ids, n, out, scratch);
     return;
   }
   auto& symbols = scratch.symbols;
@@ -354,6 +458,39 @@ void BpeModel::merge_stretch(const std::uint32_t* ids, std::size_t n, std::vecto
     push_pair(top.pos);
   }
   for (std::int32_t i = 0; i >= 0; i = symbols[i].next) out.push_back(symbols[i].id);
+}
+
+void BpeModel::merge_short_stretch(const std::uint32_t* ids, std::size_t n, std::vector<std::uint32_t>& out,
+                                   MergeScratch&) const {
+  std::uint32_t sym[kShortStretch];
+  std::uint32_t rank[kShortStretch];
+  std::uint32_t result[kShortStretch];
+  std::copy(ids, ids + n, sym);
+  auto look = [&](std::size_t i) {
+    const MergeTarget* merge = find_merge(pair_key(sym[i], sym[i + 1]));
+    rank[i] = merge ? merge->rank : kNoRank;
+    result[i] = merge ? merge->new_id : 0;
+  };
+  for (std::size_t i = 0; i + 1 < n; ++i) look(i);
+  std::size_t m = n;
+  while (m > 1) {
+    std::size_t best = 0;
+    for (std::size_t i = 1; i + 1 < m; ++i) {
+      if (rank[i] < rank[best]) best = i;
+    }
+    if (rank[best] == kNoRank) break;
+    sym[best] = result[best];
+    // The right symbol goes; pairs after it move down one place.
+    for (std::size_t i = best + 1; i + 1 < m; ++i) sym[i] = sym[i + 1];
+    for (std::size_t i = best + 1; i + 2 < m; ++i) {
+      rank[i] = rank[i + 1];
+      result[i] = result[i + 1];
+    }
+    --m;
+    if (best + 1 < m) look(best);
+    if (best > 0) look(best - 1);
+  }
+  out.insert(out.end(), sym, sym + m);
 }
 
 }  // namespace qb
