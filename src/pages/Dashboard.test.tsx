@@ -64,6 +64,22 @@ describe('dashboard refresh', () => {
     expect((await screen.findByTestId('usage-history')).dataset.samples).toBe('0');
   });
 
+  it('moves the chart on together with a new reading, not between readings', async () => {
+    const page = await renderPage('/dashboard');
+    const chart = () => screen.getByTestId('usage-history');
+    await screen.findByTestId('usage-history');
+    await page.advance(5000);
+    expect(chart().dataset.samples).toBe('1');
+    // The next answer is late: the sampler has a new grid point meanwhile,
+    // but the chart waits for the reading that goes with it.
+    const late = page.bridge.defer('get_system_info');
+    await page.advance(5000);
+    expect(chart().dataset.samples).toBe('1');
+    late.resolve(snapshot());
+    await page.advance(0);
+    expect(chart().dataset.samples).toBe('2');
+  });
+
   it('shows only a spinner before the first snapshot, and the error card after a failed first attempt', async () => {
     let first!: Deferred;
     const page = await renderPage('/dashboard', {

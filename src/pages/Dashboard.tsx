@@ -12,7 +12,7 @@ import {
   XCircle,
   type LucideIcon,
 } from 'lucide-react';
-import { Suspense, lazy, memo, useEffect, useState } from 'react';
+import { Suspense, lazy, memo, useEffect, useRef, useState } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { useShallow } from 'zustand/react/shallow';
 import { seriesColor } from '../components/kit/chartStyle';
@@ -23,6 +23,7 @@ import ProgressBar from '../components/ui/ProgressBar';
 import Spinner from '../components/ui/Spinner';
 import { clockText, gbOfText, gbText, temperatureText } from '../lib/format';
 import type { SystemInfo } from '../api/types';
+import type { UsagePoint } from '../store/usageHistory';
 import { cpuUsage, gpuUsage, ramUsage, storageUsage, toneBg, toneText, usageTone } from '../lib/usage';
 import { refreshSystemInfo, useSnapshotPoller, useSnapshotStore } from '../store/snapshotStore';
 import { useUsageHistory } from '../store/usageHistory';
@@ -172,8 +173,21 @@ function useAfterFirstPaint(): boolean {
   return painted;
 }
 
+// The chart's points, moved on only when a new snapshot arrives (or while
+// the chart has none yet). The sampler's clock and the poll's clock are not
+// in step, so drawing each new chart point at once would make the window
+// draw twice per reading; a software-drawn window pays for every frame of
+// that, idle or not. Held back this way, the chart and the cards change in
+// one frame, and the chart is never more than one reading behind.
+function usePointsWithReadings(points: UsagePoint[]): UsagePoint[] {
+  const reading = useSnapshotStore((s) => s.systemInfo);
+  const held = useRef({ reading, points });
+  if (held.current.reading !== reading || held.current.points.length === 0) held.current = { reading, points };
+  return held.current.points;
+}
+
 const UsageHistory = memo(function UsageHistory() {
-  const points = useUsageHistory(HISTORY_SPAN_MS, CHART_STEP_MS);
+  const points = usePointsWithReadings(useUsageHistory(HISTORY_SPAN_MS, CHART_STEP_MS));
   const painted = useAfterFirstPaint();
   return (
     <section className="kesta-card min-w-0" aria-label="Usage History">
