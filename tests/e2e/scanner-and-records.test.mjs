@@ -135,6 +135,8 @@ describe('history pages over a long history', () => {
 
     const centre = await ctx.open('/restore-centre');
     await centre.page.getByRole('tab', { name: 'History (223)' }).waitFor();
+    // The counts and the rows are two reads; the rows may come second.
+    await centre.page.getByTestId('history-row').first().waitFor();
     assert.equal(await centre.page.getByTestId('history-row').count(), 200);
     await centre.page.getByRole('button', { name: 'Show older' }).click();
     await centre.page.getByTestId('older-rows').waitFor({ state: 'detached' });
