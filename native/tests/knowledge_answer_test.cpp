@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "ai/knowledge_texts.h"
@@ -11,7 +12,9 @@ namespace {
 
 // Topic numbers as in the knowledge table, 1-based.
 std::string topic_text(int number) {
-  return std::string(kKnowledgeTopics.at(static_cast<std::size_t>(number - 1)).answer);
+  const auto index = static_cast<std::size_t>(number - 1);
+  if (index >= kKnowledgeTopics.size()) throw std::out_of_range("no knowledge topic " + std::to_string(number));
+  return std::string(kKnowledgeTopics[index].answer);
 }
 
 constexpr int kCpu = 1, kGpu = 2, kMemory = 3, kHeat = 4, kStorage = 5, kSlowdown = 6,

@@ -126,12 +126,12 @@ const std::array<FixedProposalRow, 30> kFixedProposalRows = {{
 }};
 
 namespace {
+
 constexpr RowCondition kAlways = RowCondition::always;
-}  // namespace
 
 // Groups are independent: every triggered group appends its rows, so one
 // question can list a proposal twice.
-const std::vector<KeywordGroup> kKeywordGroups = {
+constexpr KeywordGroup kGroups[] = {
     {{"ping", "latency", "network", "lag"}, {{1, kAlways}, {2, kAlways}, {3, kAlways}}},
     {{"game", "fps", "gaming", "performance"},
      {{4, kAlways}, {5, kAlways}, {6, kAlways}, {7, kAlways}, {8, kAlways}, {9, kAlways}}},
@@ -147,6 +147,10 @@ const std::vector<KeywordGroup> kKeywordGroups = {
     {{"mouse", "aim", "pointer", "sensitivity"}, {{28, kAlways}, {29, kAlways}}},
     {{"battery", "power"}, {{30, kAlways}}},
 };
+
+}  // namespace
+
+constinit const std::span<const KeywordGroup> kKeywordGroups = kGroups;
 
 const std::string_view kVirtualMemoryBeforeGib = "Your system has ";
 const std::string_view kVirtualMemoryAfterGib =

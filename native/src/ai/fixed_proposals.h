@@ -1,8 +1,10 @@
 #pragma once
 // The intent analysis' fixed keyword groups and the proposals they append.
 #include <array>
+#include <span>
 #include <string_view>
-#include <vector>
+
+#include "util/fixed_list.h"
 
 namespace qb {
 
@@ -29,12 +31,12 @@ struct GroupRow {
 };
 
 struct KeywordGroup {
-  std::vector<std::string_view> keywords;
-  std::vector<GroupRow> rows;
+  FixedList<std::string_view, 8> keywords;
+  FixedList<GroupRow, 6> rows;
 };
 
 extern const std::array<FixedProposalRow, 30> kFixedProposalRows;
-extern const std::vector<KeywordGroup> kKeywordGroups;
+extern const std::span<const KeywordGroup> kKeywordGroups;
 
 // Row 17's description is built from the installed memory.
 inline constexpr int kVirtualMemoryRow = 17;

@@ -17,7 +17,7 @@ constexpr std::size_t kMaxProposals = 6;
 constexpr float kConfidenceWithProposals = 0.85f;
 constexpr float kConfidenceKnowledgeOnly = 0.5f;
 
-bool any_keyword_in(std::string_view lower, const std::vector<std::string_view>& keywords) {
+bool any_keyword_in(std::string_view lower, const FixedList<std::string_view, 8>& keywords) {
   return std::any_of(keywords.begin(), keywords.end(),
                      [&](std::string_view k) { return contains(lower, k); });
 }

@@ -7,9 +7,11 @@ namespace qb {
 const std::array<std::string_view, 8> kGreetingWords = {
     "hi", "hello", "hey", "yo", "thanks", "thank you", "good morning", "good evening"};
 
+namespace {
+
 // First hit wins, so the order of topics and of keywords within a topic is
 // part of the behaviour.
-const std::vector<KnowledgeTopic> kKnowledgeTopics = {
+constexpr KnowledgeTopic kTopics[] = {
     // CPU
     {{"cpu", "processor"},
      "Your CPU is the brain of your computer. For optimization, make sure:\n1. High Performance power plan enabled\n2. Unnecessary background apps disabled\n3. Good cooling (watch temperatures live in System Monitor)\n4. Windows Game Mode on while gaming\n\nI can apply CPU-friendly tweaks like Win32PrioritySeparation or a High Performance power plan — just ask."},
@@ -77,6 +79,10 @@ const std::vector<KnowledgeTopic> kKnowledgeTopics = {
     {{"admin", "administrator"},
      "Quillbright requests administrator rights on launch because many Windows tweaks write to HKLM (machine-wide) registry keys. Values under HKCU (like fullscreen optimizations or mouse settings) only affect your user and don't need elevation."},
 };
+
+}  // namespace
+
+constinit const std::span<const KnowledgeTopic> kKnowledgeTopics = kTopics;
 
 // " ai " keeps its blanks so that words such as "said" or "maintain" do not
 // count as a question about the assistant.

@@ -2,7 +2,9 @@
 
 namespace qb {
 
-const std::vector<std::string_view> kSearchStopWords = {
+namespace {
+
+constexpr std::string_view kStopWords[] = {
     "the", "a", "an", "and", "or", "but", "if", "then", "is", "are", "was", "were", "be",
     "been", "being", "to", "of", "in", "on", "at", "by", "for", "with", "about", "against",
     "between", "into", "through", "during", "before", "after", "above", "below", "from", "up",
@@ -17,7 +19,7 @@ const std::vector<std::string_view> kSearchStopWords = {
     "thing", "things",
 };
 
-const std::vector<SearchSynonym> kSearchSynonyms = {
+constexpr SearchSynonym kSynonyms[] = {
     {"internet", "network"},
     {"wifi", "network"},
     {"wi-fi", "network"},
@@ -65,5 +67,10 @@ const std::vector<SearchSynonym> kSearchSynonyms = {
     {"quicker", "performance"},
     {"smooth", "performance"},
 };
+
+}  // namespace
+
+constinit const std::span<const std::string_view> kSearchStopWords = kStopWords;
+constinit const std::span<const SearchSynonym> kSearchSynonyms = kSynonyms;
 
 }  // namespace qb

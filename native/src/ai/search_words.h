@@ -1,8 +1,8 @@
 #pragma once
 // Words the catalogue search ignores, and the extra terms that words of a
 // question call up.
+#include <span>
 #include <string_view>
-#include <vector>
 
 namespace qb {
 
@@ -11,7 +11,7 @@ struct SearchSynonym {
   std::string_view extra_term;
 };
 
-extern const std::vector<std::string_view> kSearchStopWords;
-extern const std::vector<SearchSynonym> kSearchSynonyms;  // in test order
+extern const std::span<const std::string_view> kSearchStopWords;
+extern const std::span<const SearchSynonym> kSearchSynonyms;  // in test order
 
 }  // namespace qb
