@@ -131,7 +131,7 @@ constexpr RowCondition kAlways = RowCondition::always;
 
 // Groups are independent: every triggered group appends its rows, so one
 // question can list a proposal twice.
-constexpr KeywordGroup kGroups[] = {
+constexpr KeywordGroup kKeywordGroupTable[] = {
     {{"ping", "latency", "network", "lag"}, {{1, kAlways}, {2, kAlways}, {3, kAlways}}},
     {{"game", "fps", "gaming", "performance"},
      {{4, kAlways}, {5, kAlways}, {6, kAlways}, {7, kAlways}, {8, kAlways}, {9, kAlways}}},
@@ -150,7 +150,7 @@ constexpr KeywordGroup kGroups[] = {
 
 }  // namespace
 
-constinit const std::span<const KeywordGroup> kKeywordGroups = kGroups;
+constinit const std::span<const KeywordGroup> kKeywordGroups = kKeywordGroupTable;
 
 const std::string_view kVirtualMemoryBeforeGib = "Your system has ";
 const std::string_view kVirtualMemoryAfterGib =

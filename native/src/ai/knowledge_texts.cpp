@@ -11,7 +11,7 @@ namespace {
 
 // First hit wins, so the order of topics and of keywords within a topic is
 // part of the behaviour.
-constexpr KnowledgeTopic kTopics[] = {
+constexpr KnowledgeTopic kKnowledgeTopicTable[] = {
     // CPU
     {{"cpu", "processor"},
      "Your CPU is the brain of your computer. For optimization, make sure:\n1. High Performance power plan enabled\n2. Unnecessary background apps disabled\n3. Good cooling (watch temperatures live in System Monitor)\n4. Windows Game Mode on while gaming\n\nI can apply CPU-friendly tweaks like Win32PrioritySeparation or a High Performance power plan — just ask."},
@@ -82,7 +82,7 @@ constexpr KnowledgeTopic kTopics[] = {
 
 }  // namespace
 
-constinit const std::span<const KnowledgeTopic> kKnowledgeTopics = kTopics;
+constinit const std::span<const KnowledgeTopic> kKnowledgeTopics = kKnowledgeTopicTable;
 
 // " ai " keeps its blanks so that words such as "said" or "maintain" do not
 // count as a question about the assistant.

@@ -4,7 +4,7 @@ namespace qb {
 
 namespace {
 
-constexpr std::string_view kStopWords[] = {
+constexpr std::string_view kStopWordTable[] = {
     "the", "a", "an", "and", "or", "but", "if", "then", "is", "are", "was", "were", "be",
     "been", "being", "to", "of", "in", "on", "at", "by", "for", "with", "about", "against",
     "between", "into", "through", "during", "before", "after", "above", "below", "from", "up",
@@ -19,7 +19,7 @@ constexpr std::string_view kStopWords[] = {
     "thing", "things",
 };
 
-constexpr SearchSynonym kSynonyms[] = {
+constexpr SearchSynonym kSynonymTable[] = {
     {"internet", "network"},
     {"wifi", "network"},
     {"wi-fi", "network"},
@@ -70,7 +70,7 @@ constexpr SearchSynonym kSynonyms[] = {
 
 }  // namespace
 
-constinit const std::span<const std::string_view> kSearchStopWords = kStopWords;
-constinit const std::span<const SearchSynonym> kSearchSynonyms = kSynonyms;
+constinit const std::span<const std::string_view> kSearchStopWords = kStopWordTable;
+constinit const std::span<const SearchSynonym> kSearchSynonyms = kSynonymTable;
 
 }  // namespace qb
