@@ -16,7 +16,7 @@ describe('a component read where the newest answer wins', () => {
     const { result } = renderHook(() => useLatestRead(read, 'none'));
     expect(result.current).toMatchObject({ value: 'none', loading: true, error: null });
     expect(pending).toHaveLength(1);
-    let second!: Promise<void>;
+    let second!: Promise<string | null>;
     act(() => {
       second = result.current.reload();
     });
@@ -29,11 +29,36 @@ describe('a component read where the newest answer wins', () => {
     expect(result.current.value).toBe('new');
   });
 
+  it('a read again answers what it read, null when a newer one took over or it failed; a known change stands until the next answer', async () => {
+    const { read, pending } = readsByHand();
+    const { result } = renderHook(() => useLatestRead(read, 'none'));
+    await act(async () => pending[0].resolve('first'));
+    act(() => result.current.update((v) => `${v}, changed`));
+    expect(result.current.value).toBe('first, changed');
+    let older!: Promise<string | null>;
+    let newer!: Promise<string | null>;
+    act(() => {
+      older = result.current.reload();
+      newer = result.current.reload();
+    });
+    await act(async () => {
+      pending[2].resolve('newest');
+      pending[1].resolve('older');
+    });
+    expect([await older, await newer, result.current.value]).toEqual([null, 'newest', 'newest']);
+    let failed!: Promise<string | null>;
+    act(() => {
+      failed = result.current.reload();
+    });
+    await act(async () => pending[3].reject('Access is denied.'));
+    expect([await failed, result.current.value]).toEqual([null, 'newest']);
+  });
+
   it('a failure says why and keeps the last good value; the next good read clears it', async () => {
     const { read, pending } = readsByHand();
     const { result } = renderHook(() => useLatestRead(read, 'none'));
     await act(async () => pending[0].resolve('first'));
-    let again!: Promise<void>;
+    let again!: Promise<string | null>;
     act(() => {
       again = result.current.reload();
     });
@@ -57,7 +82,7 @@ describe('a component read where the newest answer wins', () => {
     const told: string[] = [];
     const { result } = renderHook(() => useLatestRead(read, 'none', { onError: (text) => told.push(text) }));
     expect(result.current.read).toBe(false);
-    let newer!: Promise<void>;
+    let newer!: Promise<string | null>;
     act(() => {
       newer = result.current.reload();
     });

@@ -13,8 +13,13 @@ export interface LatestRead<T> {
   // True once any read has finished, good or failed; stays true while a
   // later read runs.
   read: boolean;
-  // Reads again; the answer replaces whatever an older read brings.
-  reload: () => Promise<void>;
+  // Reads again; the answer replaces whatever an older read brings. Answers
+  // what it read, so a caller can act on it at once; null when the read
+  // failed or a newer one took over (or the component is gone).
+  reload: () => Promise<T | null>;
+  // Writes what a change is known to have done, until the next answer
+  // replaces it. A read in flight is not dropped for it.
+  update: (change: (value: T) => T) => void;
 }
 
 export interface LatestReadOptions {
@@ -38,27 +43,30 @@ export function useLatestRead<T>(read: () => Promise<T>, initial: T, options: La
   const [error, setError] = useState<string | null>(null);
   const [done, setDone] = useState(false);
 
-  const reload = useCallback(async () => {
+  const reload = useCallback(async (): Promise<T | null> => {
     const request = requests.begin();
     setLoading(true);
+    let answer: T | null = null;
     try {
       const next = await reader.current();
-      if (!request.isCurrent()) return;
+      if (!request.isCurrent()) return null;
       setValue(next);
       setError(null);
+      answer = next;
     } catch (err) {
-      if (!request.isCurrent()) return;
+      if (!request.isCurrent()) return null;
       const text = errorText(err);
       setError(text);
       onError.current?.(text);
     }
     setLoading(false);
     setDone(true);
+    return answer;
   }, [requests]);
 
   useEffect(() => {
     void reload();
   }, [reload]);
 
-  return { value, loading, error, read: done, reload };
+  return { value, loading, error, read: done, reload, update: setValue };
 }

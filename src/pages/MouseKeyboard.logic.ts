@@ -9,6 +9,9 @@ export interface ReadControl {
   current: string;
 }
 
+export type Statuses = Partial<Record<string, TweakStatus | null>>;
+export type ReadMap = Partial<Record<ControlField, ReadControl>>;
+
 // What a control shows for the value read back.
 export function controlFromStatus(b: TweakBinding, s: TweakStatus): ReadControl {
   if (b.kind === 'switch') {
@@ -20,6 +23,22 @@ export function controlFromStatus(b: TweakBinding, s: TweakStatus): ReadControl 
   if (exact !== null) return { value: exact, guessed: false, current: s.current };
   const fallback = b.fromText(s.original) ?? (INITIAL_CONTROLS[b.field] as number);
   return { value: fallback, guessed: true, current: s.current };
+}
+
+// What each control shows for the statuses read; a control whose status
+// could not be read has none.
+export function readControlsOf(bindings: readonly TweakBinding[], statuses: Statuses): ReadMap {
+  const read: ReadMap = {};
+  for (const b of bindings) {
+    const s = statuses[b.tweakId];
+    if (s) read[b.field] = controlFromStatus(b, s);
+  }
+  return read;
+}
+
+// The values the controls read show, by field.
+export function valuesOf(read: ReadMap): Partial<Controls> {
+  return Object.fromEntries(Object.entries(read).map(([field, seen]) => [field, seen!.value])) as Partial<Controls>;
 }
 
 // The registry text a control's shown value stands for, null when none. A
@@ -52,8 +71,8 @@ export interface SavePlan {
 export function planSave(
   bindings: readonly TweakBinding[],
   controls: Controls,
-  statuses: Partial<Record<string, TweakStatus | null>>,
-  read: Partial<Record<ControlField, ReadControl>>,
+  statuses: Statuses,
+  read: ReadMap,
 ): SavePlan {
   const plan: SavePlan = { steps: [], notWritten: [], leftAsTheyWere: [] };
   for (const b of bindings) {
@@ -113,7 +132,7 @@ export function sliderReason(b: TweakBinding, s: TweakStatus | null | undefined)
 // The page's controls whose value is not a Windows default now: the only
 // ones a reset has anything to write to. A value Windows never writes stays
 // absent, and a default of Windows' own is not swapped for the tweak's.
-export function notAtDefault(bindings: readonly TweakBinding[], statuses: Partial<Record<string, TweakStatus | null>>): TweakBinding[] {
+export function notAtDefault(bindings: readonly TweakBinding[], statuses: Statuses): TweakBinding[] {
   return bindings.filter((b) => {
     const s = statuses[b.tweakId];
     return s && s.current !== s.original && !(b.alsoWindowsDefault ?? []).includes(s.current);

@@ -1,7 +1,7 @@
 import clsx from 'clsx';
 import { Gamepad2, Keyboard, Loader2, MousePointer2, RotateCcw, Save } from 'lucide-react';
-import { useCallback, useEffect, useState } from 'react';
-import { useLatestRequest } from '../api/latestRequest';
+import { useCallback, useMemo, useState } from 'react';
+import { useLatestRead } from '../api/useLatestRead';
 import { notify } from '../components/kit/notify';
 import TweakRow from '../features/tweaks/TweakRow';
 import { loadTweaks, runTweaks, useTweakStore } from '../features/tweaks/tweakStore';
@@ -9,7 +9,6 @@ import PageHeader from '../components/ui/PageHeader';
 import Spinner from '../components/ui/Spinner';
 import Tabs, { type TabItem } from '../components/ui/Tabs';
 import { askConfirm } from '../lib/dialogs';
-import type { TweakStatus } from '../api/types';
 import {
   ALL_BINDINGS,
   INITIAL_CONTROLS,
@@ -22,13 +21,14 @@ import {
 } from './MouseKeyboard.data';
 import {
   changesNothing,
-  controlFromStatus,
   notAtDefault,
   planSave,
   savedMessage,
   sliderReason,
   statusOf,
-  type ReadControl,
+  readControlsOf,
+  valuesOf,
+  type Statuses,
   type SavePlan,
 } from './MouseKeyboard.logic';
 import { SliderRow, SwitchRow } from './mouseKeyboard/rows';
@@ -44,59 +44,48 @@ const TABS: readonly TabItem<Tab>[] = [
   { id: 'gaming', label: 'Gaming Input', icon: Gamepad2 },
 ];
 
-type Statuses = Partial<Record<string, TweakStatus | null>>;
-type ReadMap = Partial<Record<ControlField, ReadControl>>;
+// One read of the live catalogue gives every control's value.
+async function readStatuses(): Promise<Statuses> {
+  await loadTweaks();
+  const { catalogue } = useTweakStore.getState();
+  return Object.fromEntries(ALL_BINDINGS.map((b) => [b.tweakId, statusOf(catalogue.get(b.tweakId))]));
+}
 
 export default function MouseKeyboard() {
   const [activeTab, setActiveTab] = useState<Tab>('mouse');
-  const [controls, setControls] = useState<Controls>(INITIAL_CONTROLS);
-  const [statuses, setStatuses] = useState<Statuses>({});
-  const [read, setRead] = useState<ReadMap>({});
-  const [loading, setLoading] = useState(true);
+  // Every control's status, from one read of the live catalogue; read
+  // again after each change so the controls show what the registry holds.
+  const statusRead = useLatestRead(readStatuses, {} as Statuses);
+  const statuses = statusRead.value;
+  const read = useMemo(() => readControlsOf(ALL_BINDINGS, statuses), [statuses]);
+  // What was moved here and not yet saved; every other control shows the
+  // value read.
+  const [edits, setEdits] = useState<Partial<Controls>>({});
+  const controls = useMemo<Controls>(() => ({ ...INITIAL_CONTROLS, ...valuesOf(read), ...edits }), [read, edits]);
+  // Before the first answer, not on each read again.
+  const loading = !statusRead.read;
   const [saving, setSaving] = useState(false);
   const [resetting, setResetting] = useState(false);
-  const reads = useLatestRequest();
   const catalogue = useTweakStore((s) => s.catalogue);
 
   // Puts the given controls back to what the registry holds now; answers
   // what was read, or null when a later read took over.
+  const { reload } = statusRead;
   const readControls = useCallback(
     async (bindings: readonly TweakBinding[]): Promise<Statuses | null> => {
-      // One read of the live catalogue gives every control's value.
-      const request = reads.begin();
-      await loadTweaks();
-      if (!request.isCurrent()) return null;
-      const { catalogue } = useTweakStore.getState();
-      const replies = bindings.map((b) => statusOf(catalogue.get(b.tweakId)));
-      const nextStatuses: Statuses = {};
-      const nextRead: ReadMap = {};
-      const nextValues: Partial<Controls> = {};
-      bindings.forEach((b, i) => {
-        const s = replies[i];
-        nextStatuses[b.tweakId] = s;
-        if (s) {
-          const seen = controlFromStatus(b, s);
-          nextRead[b.field] = seen;
-          (nextValues as Record<string, unknown>)[b.field] = seen.value;
-        } else {
-          (nextRead as Record<string, unknown>)[b.field] = undefined;
-        }
+      const now = await reload();
+      if (now === null) return null;
+      setEdits((prev) => {
+        const left = { ...prev };
+        for (const b of bindings) delete left[b.field];
+        return left;
       });
-      setStatuses((prev) => ({ ...prev, ...nextStatuses }));
-      setRead((prev) => ({ ...prev, ...nextRead }));
-      setControls((prev) => ({ ...prev, ...nextValues }));
-      return nextStatuses;
+      return now;
     },
-    [reads],
+    [reload],
   );
 
-  useEffect(() => {
-    void readControls(ALL_BINDINGS).then((current) => {
-      if (current) setLoading(false);
-    });
-  }, [readControls]);
-
-  const set = <K extends ControlField>(field: K, value: Controls[K]) => setControls((c) => ({ ...c, [field]: value }));
+  const set = <K extends ControlField>(field: K, value: Controls[K]) => setEdits((e) => ({ ...e, [field]: value }));
 
   const runPlan = async (plan: SavePlan) => {
     const byId = new Map(plan.steps.map((s) => [s.binding.tweakId, s]));

@@ -1,14 +1,30 @@
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useState } from 'react';
 import { api } from '../../api/client';
 import { useLatestRequest } from '../../api/latestRequest';
+import { useLatestRead } from '../../api/useLatestRead';
 import type { CleanupResult, StartupApp } from '../../api/types';
 import { useNotify } from '../../components/kit/notify';
 import { useBusyIds } from '../../components/kit/useBusyIds';
-import { errorText } from '../../lib/bridge';
 import { askConfirm } from '../../lib/dialogs';
 import { sizeText } from '../../lib/sizeText';
 import { cleanupCategories, RECYCLE_BIN } from './cleanup.data';
 import { bytesOf, canClean, cleanQuestion, text, type Estimates } from './cleanup';
+
+// The sizes each category would free; a reply of any other shape, or none,
+// is a failed read, shown as sizes not known.
+async function readEstimates(): Promise<Estimates> {
+  try {
+    const reply = await api.getCleanupEstimates();
+    return reply && typeof reply === 'object' && !Array.isArray(reply) ? { state: 'ready', sizes: reply } : { state: 'failed' };
+  } catch {
+    return { state: 'failed' };
+  }
+}
+
+async function readStartupApps(): Promise<StartupApp[]> {
+  const list = await api.getStartupApps();
+  return Array.isArray(list) ? list : [];
+}
 
 export const startupKey = (app: StartupApp) => `${app.name}\u0000${app.location}`;
 
@@ -23,57 +39,32 @@ export function useCleanPC() {
   const [selected, setSelected] = useState<Record<string, boolean>>(() =>
     Object.fromEntries(cleanupCategories.map((c) => [c.id, c.selectedAtStart])),
   );
-  const [estimates, setEstimates] = useState<Estimates>({ state: 'calculating' });
+  const estimatesRead = useLatestRead<Estimates>(readEstimates, { state: 'calculating' });
+  // Set by the refresh button: the sizes read "Calculating..." until the
+  // newest read answers. Other reads keep the old sizes on screen meanwhile.
+  const [recalculating, setRecalculating] = useState(false);
+  const estimates: Estimates = recalculating ? { state: 'calculating' } : estimatesRead.value;
   const [cleaning, setCleaning] = useState(false);
   // Reading the sizes afresh before the question.
   const [checking, setChecking] = useState(false);
   const [cleanupResult, setCleanupResult] = useState<CleanupResult | null>(null);
-  const [startupApps, setStartupApps] = useState<StartupApp[]>([]);
-  const [startupError, setStartupError] = useState<string | null>(null);
+  const startup = useLatestRead<StartupApp[]>(readStartupApps, []);
   const startupBusy = useBusyIds();
-  const estimateReads = useLatestRequest();
-  const startupReads = useLatestRequest();
   const cleanRuns = useLatestRequest();
 
   // Answers what it read, so a caller can act on the fresh sizes at once;
   // null when a newer read took over.
+  const { reload: reloadEstimates } = estimatesRead;
   const loadEstimates = useCallback(async (): Promise<Estimates | null> => {
-    const request = estimateReads.begin();
-    let read: Estimates;
-    try {
-      const reply = await api.getCleanupEstimates();
-      read = reply && typeof reply === 'object' && !Array.isArray(reply) ? { state: 'ready', sizes: reply } : { state: 'failed' };
-    } catch {
-      read = { state: 'failed' };
-    }
-    if (!request.isCurrent()) return null;
-    setEstimates(read);
+    const read = await reloadEstimates();
+    if (read !== null) setRecalculating(false);
     return read;
-  }, [estimateReads]);
+  }, [reloadEstimates]);
 
   const refreshEstimates = useCallback(async () => {
-    setEstimates({ state: 'calculating' });
+    setRecalculating(true);
     await loadEstimates();
   }, [loadEstimates]);
-
-  const loadStartup = useCallback(async () => {
-    const request = startupReads.begin();
-    try {
-      const list = await api.getStartupApps();
-      if (!request.isCurrent()) return;
-      setStartupApps(Array.isArray(list) ? list : []);
-      setStartupError(null);
-    } catch (err) {
-      if (!request.isCurrent()) return;
-      setStartupApps([]);
-      setStartupError(errorText(err));
-    }
-  }, [startupReads]);
-
-  useEffect(() => {
-    void loadEstimates();
-    void loadStartup();
-  }, [loadEstimates, loadStartup]);
 
   const ticked = cleanupCategories.filter((c) => selected[c.id]);
   const selectedBytes =
@@ -127,7 +118,7 @@ export function useCleanPC() {
       // switch is busy meanwhile), then the list is read again.
       try {
         await api.manageStartupApp(app.name, enable, app.location);
-        setStartupApps((list) => list.map((a) => (same(a) ? { ...a, enabled: enable } : a)));
+        startup.update((list) => list.map((a) => (same(a) ? { ...a, enabled: enable } : a)));
         notify.success(
           enable ? 'Startup App Enabled' : 'Startup App Disabled',
           `${app.name} will ${enable ? '' : 'no longer '}start with Windows.`,
@@ -136,7 +127,7 @@ export function useCleanPC() {
         notify.failed('Startup App Change Failed', err);
       }
       // What the registry holds now, whether the change went through or not.
-      await loadStartup();
+      await startup.reload();
     });
 
   return {
@@ -151,8 +142,11 @@ export function useCleanPC() {
     checking,
     cleanupResult,
     clean,
-    startupApps,
-    startupError,
+    // A list that could not be read shows why, never as an empty one.
+    startupApps: startup.error === null ? startup.value : [],
+    startupError: startup.error,
+    // Until the first answer the list is not known, empty or not.
+    startupRead: startup.read,
     isStartupBusy: startupBusy.isBusy,
     toggleStartup,
   };
