@@ -224,6 +224,40 @@ describe('startup manager', () => {
     expect(rows()).toContain('Discord:HKCU:true');
   });
 
+  it('is "Reading" until the first answer, and a read again that answers late does not undo a newer one', async () => {
+    const list = reply<StartupApp[]>('get_startup_apps');
+    const off = (...names: string[]) => list.map((a) => (names.includes(a.name) ? { ...a, enabled: false } : a));
+    let first: Deferred | undefined;
+    const page = await renderPage('/clean-pc', {
+      bridge: (b) => {
+        b.answer('manage_startup_app', null);
+        first = b.defer('get_startup_apps');
+      },
+    });
+    fireEvent.click(screen.getByRole('tab', { name: 'Startup Manager' }));
+    await first!.invoked;
+    expect(screen.getByRole('status', { name: 'Reading startup entries' })).toBeTruthy();
+    expect(screen.queryByText('No Startup Applications')).toBeNull();
+    first!.resolve(list);
+    await screen.findAllByTestId('startup-row');
+
+    // Each switch reads the list again; the read after OneDrive's change
+    // answers only after the one after Discord's, with what it saw then.
+    const afterOneDrive = page.bridge.defer('get_startup_apps');
+    fireEvent.click(screen.getByRole('button', { name: 'Disable OneDrive' }));
+    await afterOneDrive.invoked;
+    const afterDiscord = page.bridge.defer('get_startup_apps');
+    fireEvent.click(screen.getByRole('button', { name: 'Disable Discord' }));
+    await afterDiscord.invoked;
+    afterDiscord.resolve(off('OneDrive', 'Discord'));
+    await page.flush();
+    afterOneDrive.resolve(off('OneDrive'));
+    await page.flush();
+    await waitFor(() => expect(page.notifications()).toHaveLength(2));
+    expect(rows().filter((r) => /^(OneDrive|Discord):/.test(r))).toEqual(['OneDrive:HKCU:false', 'Discord:HKCU:false']);
+    expect(page.bridge.callsOf('get_startup_apps')).toHaveLength(3);
+  });
+
   it('a list that cannot be read says why instead of claiming there is none', async () => {
     await renderPage('/clean-pc', { bridge: (b) => b.reject('get_startup_apps', 'The system cannot find the file specified.') });
     fireEvent.click(screen.getByRole('tab', { name: 'Startup Manager' }));
