@@ -135,6 +135,33 @@ describe('Mouse and keyboard page', { timeout: 20_000 }, () => {
     expect([last.type, last.title]).toEqual(['info', 'Nothing Changed']);
   });
 
+  it("a save reads its own tab's controls again and keeps what was moved on the other tab", async () => {
+    const view = await renderPage('/mouse-keyboard');
+    await view.flush();
+    const checked = (name: string) => screen.getByRole('switch', { name }).getAttribute('aria-checked');
+    fireEvent.click(screen.getByRole('tab', { name: 'Keyboard' }));
+    fireEvent.click(screen.getByRole('switch', { name: 'Num Lock On Startup' }));
+    expect(checked('Num Lock On Startup')).toBe('true');
+
+    // Another program turns the pointer trails on while the page is open;
+    // the mouse save reads the mouse controls again and shows them.
+    fireEvent.click(screen.getByRole('tab', { name: 'Mouse' }));
+    view.bridge.setTweakValue('mouse-pointer-trails', '7');
+    fireEvent.click(screen.getByRole('switch', { name: 'Swap Mouse Buttons' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Save Mouse Settings' }));
+    await view.flush();
+    await view.flush();
+    expect(tweakCalls(view)).toEqual(['apply mouse-swap-buttons']);
+    expect([checked('Swap Mouse Buttons'), checked('Display Pointer Trails')]).toEqual(['true', 'true']);
+
+    fireEvent.click(screen.getByRole('tab', { name: 'Keyboard' }));
+    expect(checked('Num Lock On Startup')).toBe('true');
+    fireEvent.click(screen.getByRole('button', { name: 'Save Keyboard Settings' }));
+    await view.flush();
+    await view.flush();
+    expect(tweakCalls(view)).toEqual(['apply mouse-swap-buttons', 'apply keyboard-numlock-startup']);
+  });
+
   it('"Apply Fix" only turns pointer precision off', async () => {
     const view = await renderPage('/mouse-keyboard');
     await view.flush();
