@@ -127,6 +127,22 @@ describe('optimisation history', () => {
     expect(page.bridge.callsOf('get_optimisation_history')).toEqual([{}, { counts: true }, { offset: 200 }]);
   });
 
+  it('older rows that come after a refresh has answered are not added to its first page', async () => {
+    const many = Array.from({ length: 223 }, (_, i) => row({ id: `r${i}`, timestamp: nowSeconds() - i }));
+    const page = await openHistory((b) => b.answer('get_optimisation_history', historyAnswer(many)));
+    const olderPage = page.bridge.defer('get_optimisation_history');
+    fireEvent.click(screen.getByRole('button', { name: 'Show older' }));
+    const asked = await olderPage.invoked;
+    // A change lands meanwhile, and the refresh reads it first.
+    page.bridge.answer('get_optimisation_history', historyAnswer([row({ id: 'new', timestamp: nowSeconds() }), ...many]));
+    fireEvent.click(screen.getByRole('button', { name: 'Refresh' }));
+    await waitFor(() => expect(counter('Total Changes')).toBe('224'));
+    olderPage.resolve(historyAnswer(many)(asked));
+    await page.flush();
+    expect(shownTweaks()).toHaveLength(200);
+    expect(screen.getByTestId('older-rows').textContent).toContain('Showing the newest 200 of 224 changes; 24 older are not shown.');
+  });
+
   it('Export JSON copies every row and says what the clipboard did', async () => {
     const page = await openHistory();
     const writeText = vi.fn().mockResolvedValueOnce(undefined).mockRejectedValueOnce(new Error('denied'));

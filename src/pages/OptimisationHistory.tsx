@@ -40,9 +40,9 @@ function Counter({ label, value, tone }: { label: string; value: number; tone?: 
 
 export default function OptimisationHistory() {
   const notify = useNotify();
-  const history = useHistoryPages();
-  const { rows: records, counts, error: readError, loadingOlder, readStart, showOlder } = history;
-  const [refreshing, setRefreshing] = useState(false);
+  // Told on the first read too: a page that cannot show the history says why.
+  const history = useHistoryPages((text) => notify.failed('Refresh Failed', text));
+  const { rows: records, counts, error: readError, loading: refreshing, loadingOlder, reload, showOlder } = history;
   // "now" for the relative times, moved on each minute so they do not go stale.
   const [now, setNow] = useState(() => Date.now());
   useEffect(() => {
@@ -52,24 +52,14 @@ export default function OptimisationHistory() {
 
   const load = useCallback(
     async (announce: boolean) => {
-      setRefreshing(true);
-      const read = await readStart();
-      // A newer read took over: its answer clears the flag.
+      const read = await reload();
+      // Null when the read failed (its notice is told) or a newer one took over.
       if (read === null) return;
-      if (read.ok) {
-        setNow(Date.now());
-        if (announce) notify.info('History Refreshed', `${read.rows.length} records loaded`);
-      } else {
-        notify.failed('Refresh Failed', read.error);
-      }
-      setRefreshing(false);
+      setNow(Date.now());
+      if (announce) notify.info('History Refreshed', `${read.rows.length} records loaded`);
     },
-    [notify, readStart],
+    [notify, reload],
   );
-
-  useEffect(() => {
-    void load(false);
-  }, [load]);
 
   const exportJson = async () => {
     if (await copyText(JSON.stringify(records, null, 2))) {

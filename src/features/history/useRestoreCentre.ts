@@ -1,7 +1,7 @@
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useCallback, useMemo } from 'react';
 import { api } from '../../api/client';
 import { restorePointsOf } from '../../api/databaseExport';
-import { useLatestRequest } from '../../api/latestRequest';
+import { useLatestRead } from '../../api/useLatestRead';
 import type { HistoryCounts, RestorePointRow } from '../../api/types';
 import { useNotify } from '../../components/kit/notify';
 import { useBusy, useBusyIds } from '../../components/kit/useBusyIds';
@@ -12,6 +12,10 @@ import { refreshSystemInfo } from '../../store/snapshotStore';
 import { toHistoryRecord, type HistoryRecord } from './restoreCentre';
 import { useHistoryPages } from './useHistoryPages';
 import { RESTORE_POINT_PROMPT, WINDOWS_POINT_CREATED, restoreFromPointQuestion, rollbackQuestion } from './restoreCentre.data';
+
+async function readRestorePoints(): Promise<RestorePointRow[]> {
+  return restorePointsOf(await api.exportDatabase());
+}
 
 export interface RestoreCentreState {
   history: HistoryRecord[];
@@ -36,37 +40,19 @@ export function useRestoreCentre(): RestoreCentreState {
   const notify = useNotify();
   const { isBusy, run } = useBusyIds();
   const creation = useBusy();
-  const pages = useHistoryPages();
+  const pages = useHistoryPages((text) => notify.failed('Failed to load history', text));
   const history = useMemo(() => pages.rows.map(toHistoryRecord), [pages.rows]);
-  const [restorePoints, setRestorePoints] = useState<RestorePointRow[]>([]);
-  const [loading, setLoading] = useState(true);
-  const [loaded, setLoaded] = useState(false);
-  // Loads can overlap (a refresh while the one after a rollback runs); only
-  // the newest may write.
-  const requests = useLatestRequest();
-  const { readStart } = pages;
+  const points = useLatestRead(readRestorePoints, [] as RestorePointRow[], {
+    onError: (text) => notify.failed('Failed to load restore points', text),
+  });
+  const { reload: reloadHistory } = pages;
+  const { reload: reloadPoints } = points;
 
+  // Reads the history and the restore points again, each newest answer
+  // winning on its own.
   const load = useCallback(async () => {
-    const request = requests.begin();
-    setLoading(true);
-    const [start, points] = await Promise.all([
-      readStart(),
-      api.exportDatabase().then(
-        (value) => ({ ok: true as const, value }),
-        (error: unknown) => ({ ok: false as const, error }),
-      ),
-    ]);
-    if (!request.isCurrent()) return;
-    if (start !== null && !start.ok) notify.failed('Failed to load history', start.error);
-    if (points.ok) setRestorePoints(restorePointsOf(points.value));
-    else notify.failed('Failed to load restore points', points.error);
-    setLoading(false);
-    setLoaded(true);
-  }, [notify, requests, readStart]);
-
-  useEffect(() => {
-    void load();
-  }, [load]);
+    await Promise.all([reloadHistory(), reloadPoints()]);
+  }, [reloadHistory, reloadPoints]);
 
   const createPoint = () =>
     creation.run(async () => {
@@ -116,9 +102,10 @@ export function useRestoreCentre(): RestoreCentreState {
     counts: pages.counts,
     loadingOlder: pages.loadingOlder,
     showOlder: pages.showOlder,
-    restorePoints,
-    loading,
-    loaded,
+    restorePoints: points.value,
+    loading: pages.loading || points.loading,
+    // Both were read once, good or failed.
+    loaded: pages.read && points.read,
     historyError: pages.error,
     creating: creation.busy,
     load,
