@@ -55,7 +55,7 @@ export default function MouseKeyboard() {
   const [activeTab, setActiveTab] = useState<Tab>('mouse');
   // Every control's status, from one read of the live catalogue; read
   // again after each change so the controls show what the registry holds.
-  const statusRead = useLatestRead(readStatuses, {} as Statuses);
+  const statusRead = useLatestRead<Statuses>(readStatuses, {});
   const statuses = statusRead.value;
   const read = useMemo(() => readControlsOf(ALL_BINDINGS, statuses), [statuses]);
   // What was moved here and not yet saved; every other control shows the

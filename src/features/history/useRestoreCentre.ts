@@ -42,7 +42,7 @@ export function useRestoreCentre(): RestoreCentreState {
   const creation = useBusy();
   const pages = useHistoryPages((text) => notify.failed('Failed to load history', text));
   const history = useMemo(() => pages.rows.map(toHistoryRecord), [pages.rows]);
-  const points = useLatestRead(readRestorePoints, [] as RestorePointRow[], {
+  const points = useLatestRead<RestorePointRow[]>(readRestorePoints, [], {
     onError: (text) => notify.failed('Failed to load restore points', text),
   });
   const { reload: reloadHistory } = pages;
