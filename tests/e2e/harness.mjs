@@ -15,6 +15,13 @@ export const root = resolve(import.meta.dirname, '../..');
 const binary = resolve(root, process.env.QB_BINARY ?? 'build/asan/quillbright');
 const invokeTool = resolve(dirname(binary), 'quillbright-invoke');
 export const artifacts = resolve(root, 'build/test-artifacts/pages');
+
+// Every route of the program, in the sidebar's order.
+export const ROUTES = [
+  'dashboard', 'system-monitor', 'hardware-info', 'pc-tweaks', 'gaming-optimisation', 'performance',
+  'power-management', 'windows-debloat', 'privacy', 'advanced-tweaks', 'mouse-keyboard', 'network-optimiser',
+  'clean-pc', 'kesta-ai', 'restore-centre', 'optimisation-history', 'profiles', 'settings', 'system-scanner',
+];
 const childEnv = { ASAN_OPTIONS: 'detect_leaks=0' };
 
 // Starts `quillbright --serve` on a new data folder. `prepare` may change
@@ -159,7 +166,8 @@ export async function openPage(app, context, route, { waitFor } = {}) {
     engineDialogs.push({ type: dialog.type(), message: dialog.message() });
     await dialog.dismiss();
   });
-  const questions = watchQuestions(page, dialogAnswers, dialogs);
+  const progress = { answered: 0 };
+  const questions = watchQuestions(page, dialogAnswers, dialogs, progress);
   await page.route('**/invoke', async (r) => {
     const sent = r.request().postDataJSON();
     commands.push({ cmd: sent.cmd, args: sent.args ?? {}, at: Date.now() });
@@ -175,6 +183,10 @@ export async function openPage(app, context, route, { waitFor } = {}) {
     page,
     commands,
     dialogs,
+    // How many questions have been answered and closed.
+    get questionsAnswered() {
+      return progress.answered;
+    },
     sent: (cmd) => commands.filter((c) => c.cmd === cmd),
     // Later calls of `cmd` fail with `text`, as the native side's refusal would.
     failCommand: (cmd, text) => failures.set(cmd, text),
@@ -247,7 +259,7 @@ export async function openPage(app, context, route, { waitFor } = {}) {
 // `answers` as they open, one at a time, and records each as
 // { type: 'confirm' | 'prompt', message } in `asked`. Runs until the page
 // closes.
-function watchQuestions(page, answers, asked) {
+function watchQuestions(page, answers, asked, progress) {
   const failures = [];
   const open = page.locator('[data-testid="question-dialog"]');
   const done = (async () => {
@@ -272,6 +284,7 @@ function watchQuestions(page, answers, asked) {
         await dialog.getByRole('button', { name: button, exact: true }).click();
         // The next question may take its place straight away.
         await page.locator(`[data-testid="question-dialog"][data-question-id="${id}"]`).waitFor({ state: 'detached' });
+        progress.answered += 1;
       } catch (err) {
         if (page.isClosed()) return;
         failures.push(String(err?.stack ?? err));
@@ -357,12 +370,14 @@ export async function screenshotsAtEverySize(view, name, { shoot = screenshotFro
   await view.page.setViewportSize({ width: 1400, height: 900 });
 }
 
-// Waits for the page's `count`th question to have been answered, then
-// gives the page a moment to send whatever the answer leads to; answers
-// that question.
+// Waits for the page's `count`th question to have been answered and closed
+// (a busy machine may take seconds), then gives the page a moment to send
+// whatever the answer leads to; answers that question.
 export async function answered(view, count) {
-  for (let i = 0; i < 200 && view.dialogs.length < count; i += 1) await new Promise((r) => setTimeout(r, 25));
+  const deadline = Date.now() + 20_000;
+  while (view.questionsAnswered < count && Date.now() < deadline) await new Promise((r) => setTimeout(r, 25));
   assert.equal(view.dialogs.length, count, 'the page asked');
+  assert.equal(view.questionsAnswered, count, 'the question was answered');
   await view.page.evaluate(() => new Promise((r) => setTimeout(r, 150)));
   return view.dialogs[count - 1];
 }

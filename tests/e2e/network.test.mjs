@@ -3,7 +3,7 @@
 // connection checks.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { appAndBrowser, openPage, screenshotsAtEverySize, startApp } from './harness.mjs';
+import { answered, appAndBrowser, openPage, screenshotsAtEverySize, startApp } from './harness.mjs';
 
 const wired = (app) => app.readSim('network').adapters[0];
 const chips = (page) => page.getByTestId('dns-list').locator('span.truncate').allTextContents();
@@ -67,9 +67,9 @@ describe('on an elevated PC', () => {
     // Back to automatic: Cancel keeps the servers, OK hands them back to DHCP.
     await page.getByRole('tab', { name: 'DNS Settings' }).click();
     view.answerDialogs(false);
+    const asked = view.dialogs.length;
     await page.getByRole('button', { name: 'Use Automatic DNS' }).click();
-    await page.waitForTimeout(300);
-    assert.equal(view.dialogs.at(-1).type, 'confirm');
+    assert.equal((await answered(view, asked + 1)).type, 'confirm');
     assert.equal(view.sent('restore_dns').length, 0);
     assert.equal(wired(ctx.app).dns_source, 'static');
     view.answerDialogs(true);

@@ -7,13 +7,8 @@
 // cell: a startup entry, a service and a profile.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { WINDOW_SIZES, launchBrowser, openPage, overflow, startApp } from './harness.mjs';
+import { ROUTES as routes, WINDOW_SIZES, launchBrowser, openPage, overflow, startApp } from './harness.mjs';
 
-const routes = [
-  'dashboard', 'system-monitor', 'hardware-info', 'pc-tweaks', 'gaming-optimisation', 'performance',
-  'power-management', 'windows-debloat', 'privacy', 'advanced-tweaks', 'mouse-keyboard', 'network-optimiser',
-  'clean-pc', 'kesta-ai', 'restore-centre', 'optimisation-history', 'profiles', 'settings', 'system-scanner',
-];
 
 // Long words from the user and the machine: names without a space to
 // break at, which once widened pages and pushed a row's buttons out of view.

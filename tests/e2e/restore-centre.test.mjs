@@ -3,7 +3,7 @@
 // the page must say so.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { HKCU, appAndBrowser, registryValue, screenshotsAtEverySize } from './harness.mjs';
+import { HKCU, answered, appAndBrowser, registryValue, screenshotsAtEverySize } from './harness.mjs';
 
 const ctx = appAndBrowser({
   app: { prepare: ({ editSim }) => editSim('system_restore', (doc) => ({ ...doc, enabled: false })) },
@@ -33,7 +33,7 @@ describe('restore centre', () => {
       return false;
     });
     await rollback.click();
-    await page.waitForTimeout(300);
+    await answered(view, 1);
     assert.deepEqual(view.dialogs.map((d) => d.message), ['Roll "Reduce Menu Show Delay" back to the value it had before this change (400)?']);
     assert.equal(view.sent('restore_tweak').length, 0);
     assert.equal((await status('menu-show-delay')).isApplied, true);
@@ -68,8 +68,7 @@ describe('restore centre', () => {
     view.answerDialogs(null, '');
     await create.click();
     await create.click();
-    await page.waitForTimeout(300);
-    assert.equal(view.dialogs.length, 2);
+    await answered(view, 2);
     assert.equal(view.sent('create_restore_point').length, 0);
 
     view.answerDialogs('Before gaming');
