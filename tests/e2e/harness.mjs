@@ -168,6 +168,19 @@ export async function openPage(app, context, route, { waitFor } = {}) {
   });
   const progress = { answered: 0 };
   const questions = watchQuestions(page, dialogAnswers, dialogs, progress);
+  // The page's own clock at each command it sends: on a busy machine the
+  // route below may hear of a request a second or more after it left, which
+  // blurs the time between two of them.
+  await page.addInitScript(() => {
+    const send = window.fetch;
+    window.__qbSentAt = [];
+    window.fetch = function (input, init) {
+      if (String(input).endsWith('/invoke') && typeof init?.body === 'string') {
+        window.__qbSentAt.push({ cmd: JSON.parse(init.body).cmd, at: Date.now() });
+      }
+      return send.apply(this, arguments);
+    };
+  });
   await page.route('**/invoke', async (r) => {
     const sent = r.request().postDataJSON();
     commands.push({ cmd: sent.cmd, args: sent.args ?? {}, at: Date.now() });
@@ -188,6 +201,8 @@ export async function openPage(app, context, route, { waitFor } = {}) {
       return progress.answered;
     },
     sent: (cmd) => commands.filter((c) => c.cmd === cmd),
+    // When the page sent each `cmd` since it was loaded, by its own clock.
+    sentAt: async (cmd) => (await page.evaluate(() => window.__qbSentAt)).filter((c) => c.cmd === cmd).map((c) => c.at),
     // Later calls of `cmd` fail with `text`, as the native side's refusal would.
     failCommand: (cmd, text) => failures.set(cmd, text),
     restoreCommand: (cmd) => failures.delete(cmd),

@@ -89,8 +89,8 @@ describe('system pages on the simulated PC', () => {
       assert.ok(samples >= 1 && samples <= 3, `${samples} chart points in about 10 s`);
       const polls = view.sent('get_system_info').filter((c) => c.at >= shownAt - 1000);
       assert.ok(polls.length >= 2 && polls.length <= 3, `${polls.length} requests in about 10 s`);
-      const all = view.sent('get_system_info');
-      for (let i = 1; i < all.length; i += 1) assert.ok(all[i].at - all[i - 1].at > 4000, 'two snapshot requests close together');
+      const all = await view.sentAt('get_system_info');
+      for (let i = 1; i < all.length; i += 1) assert.ok(all[i] - all[i - 1] > 4000, `two snapshot requests ${all[i] - all[i - 1]} ms apart`);
       await view.screenshot('dashboard');
 
       // Hardware information: leaving the dashboard ends its poll.
