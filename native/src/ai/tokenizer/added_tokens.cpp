@@ -75,6 +75,7 @@ std::vector<AddedToken> parse_added_tokens(const json& list) {
 }
 
 void AddedVocabulary::Trie::insert(std::string_view pattern, std::int32_t token) {
+  if (!pattern.empty()) starts[static_cast<unsigned char>(pattern[0])] = true;
   std::int32_t node = 0;
   for (const char c : pattern) {
     const auto byte = static_cast<unsigned char>(c);
@@ -158,6 +159,10 @@ void AddedVocabulary::split_one(const Trie& trie, TextPiece&& piece, std::vector
     if (start < end) out.push_back({std::string(text.substr(start, end - start)), piece.at_start && start == 0, {}});
   };
   for (std::size_t pos = 0; pos < text.size();) {
+    if (!trie.starts[static_cast<unsigned char>(text[pos])]) {
+      ++pos;
+      continue;
+    }
     const auto found = trie.longest_at(text, pos);
     if (!found) {
       ++pos;

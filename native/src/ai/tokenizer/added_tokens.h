@@ -2,6 +2,7 @@
 // Added tokens: texts that are cut out of the input whole, before the
 // normaliser (tokens marked normalized=false) or right after it (the rest),
 // and never reach the model.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -57,6 +58,9 @@ class AddedVocabulary {
       std::int32_t token = -1;  // index into tokens_
     };
     std::vector<Node> nodes{Node{}};
+    // The bytes some pattern starts with: most of a text starts none, and
+    // skipping it by a table is cheaper than a walk from the root each byte.
+    std::array<bool, 256> starts{};
     void insert(std::string_view pattern, std::int32_t token);
     // Longest pattern starting at `pos`: its token index and length.
     std::optional<std::pair<std::int32_t, std::size_t>> longest_at(std::string_view text, std::size_t pos) const;

@@ -169,8 +169,10 @@ const std::string* BpeModel::id_to_token(std::uint32_t id) const {
 
 void BpeModel::tokenize(std::string_view word, std::vector<std::uint32_t>& out) const {
   if (word.empty()) return;
+  // One hash serves the vocabulary and the cache.
+  const std::uint64_t hash = short_text_hash(word);
   if (ignore_merges_) {
-    if (const auto id = vocab_index_.find(word)) {
+    if (const auto id = vocab_index_.find(word, hash)) {
       out.push_back(*id);
       return;
     }
@@ -179,7 +181,6 @@ void BpeModel::tokenize(std::string_view word, std::vector<std::uint32_t>& out) 
     merge_word(word, /*cut=*/true, out);
     return;
   }
-  const std::uint64_t hash = short_text_hash(word);
   {
     std::lock_guard lock(cache_mutex_);
     if (cache_.append_ids(word, hash, out)) return;

@@ -52,9 +52,10 @@ using TokenIdMap = std::unordered_map<std::string, std::uint32_t, TransparentStr
 class FlatTokenIndex {
  public:
   void build(const TokenIdMap& vocab);
-  std::optional<std::uint32_t> find(std::string_view token) const {
+  std::optional<std::uint32_t> find(std::string_view token) const { return find(token, short_text_hash(token)); }
+  // `h` is short_text_hash(token), when the caller has it already.
+  std::optional<std::uint32_t> find(std::string_view token, std::uint64_t h) const {
     if (slots_.empty()) return std::nullopt;
-    const std::uint64_t h = short_text_hash(token);
     const auto tag = static_cast<std::uint32_t>(h >> 32);
     for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
       const Slot& slot = slots_[i];

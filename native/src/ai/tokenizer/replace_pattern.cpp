@@ -2,6 +2,7 @@
 
 #include "ai/tokenizer/json_fields.h"
 #include "ai/tokenizer/limits.h"
+#include "ai/tokenizer/llama3_word_pattern.h"
 #include "ai/tokenizer/onig_regex.h"
 #include "ai/tokenizer/tokenizer_error.h"
 
@@ -19,6 +20,7 @@ TextPattern TextPattern::from_json(const json& pattern, std::string_view where) 
     const std::string& source = json_fields::as_string(*regex, what, tokenizer_limits::kMaxPatternBytes);
     try {
       out.regex_ = std::make_shared<const OnigRegex>(source);
+      if (source == Llama3WordPattern::kPattern) out.words_ = &Llama3WordPattern::get();
     } catch (const TokenizerError& e) {
       throw TokenizerError(what + ": " + e.what());
     }
@@ -29,7 +31,9 @@ TextPattern TextPattern::from_json(const json& pattern, std::string_view where) 
 }
 
 void TextPattern::for_each_segment(std::string_view text, SegmentSink sink) const {
-  if (regex_) {
+  if (words_) {
+    for_each_search_segment(text, [&](MatchSink found) { words_->for_each_match(text, *regex_, found); }, sink);
+  } else if (regex_) {
     for_each_regex_segment(*regex_, text, sink);
   } else {
     for_each_literal_segment(literal_, text, sink);

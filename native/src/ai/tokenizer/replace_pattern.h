@@ -10,6 +10,8 @@
 
 namespace qb {
 
+class Llama3WordPattern;
+
 class TextPattern {
  public:
   // Throws TokenizerError naming `where` when the pattern object is malformed
@@ -22,6 +24,9 @@ class TextPattern {
  private:
   std::string literal_;
   std::shared_ptr<const OnigRegex> regex_;  // set for Regex patterns
+  // Set when the expression is the LLaMA 3 word pattern, which is matched
+  // by hand (regex_ still takes over text that is not UTF-8).
+  const Llama3WordPattern* words_ = nullptr;
 };
 
 }  // namespace qb

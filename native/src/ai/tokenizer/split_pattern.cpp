@@ -38,10 +38,14 @@ class SegmentsOfMatches {
 
 }  // namespace
 
-void for_each_regex_segment(const OnigRegex& regex, std::string_view text, SegmentSink sink) {
+void for_each_search_segment(std::string_view text, FunctionRef<void(MatchSink)> search, SegmentSink sink) {
   SegmentsOfMatches segments(text.size(), sink);
-  if (!text.empty()) regex.for_each_match(text, [&](std::size_t start, std::size_t end) { segments.match(start, end); });
+  if (!text.empty()) search([&](std::size_t start, std::size_t end) { segments.match(start, end); });
   segments.finish();
+}
+
+void for_each_regex_segment(const OnigRegex& regex, std::string_view text, SegmentSink sink) {
+  for_each_search_segment(text, [&](MatchSink found) { regex.for_each_match(text, found); }, sink);
 }
 
 void for_each_literal_segment(std::string_view needle, std::string_view text, SegmentSink sink) {

@@ -27,7 +27,11 @@ struct MatchSegment {
   bool is_match = false;
 };
 using SegmentSink = FunctionRef<void(const MatchSegment&)>;
+using MatchSink = FunctionRef<void(std::size_t start, std::size_t end)>;
 
+// The matches `search` hands to its sink (in order, none overlapping) with
+// the gaps between them.
+void for_each_search_segment(std::string_view text, FunctionRef<void(MatchSink)> search, SegmentSink sink);
 void for_each_regex_segment(const OnigRegex& regex, std::string_view text, SegmentSink sink);
 void for_each_literal_segment(std::string_view needle, std::string_view text, SegmentSink sink);
 // Every character for which `pred` holds is a match of its own.
