@@ -1,3 +1,4 @@
+import { availableParallelism } from 'node:os';
 import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
 
@@ -48,5 +49,10 @@ export default defineConfig({
     setupFiles: ['tests/unit/support/setup.ts'],
     // Page tests render the whole app; a busy machine must not fail them.
     testTimeout: 20_000,
+    // A worker per core. Vitest keeps one core for itself by default, which
+    // on a two-core machine halves the work done at once; its own process
+    // is mostly idle while the workers run.
+    maxWorkers: availableParallelism(),
+    minWorkers: availableParallelism(),
   },
 });
