@@ -77,6 +77,9 @@ add_library(quillbright_core STATIC ${QB_CORE_SOURCES})
 # The Win32 layer's files include <windows.h>, whose macros (ERROR, DELETE,
 # min, max, ...) would reach the files batched after them.
 qb_unity(quillbright_core SKIP "/src/platform/win32/" "/shell/http/loopback_server\\.cpp$")
+# Oniguruma's header would otherwise define UChar, which ICU's headers
+# declare too: a batch holding both would not compile.
+target_compile_definitions(quillbright_core PRIVATE ONIG_ESCAPE_UCHAR_COLLISION)
 target_include_directories(quillbright_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
 target_link_libraries(quillbright_core PUBLIC qb_sqlite qb_json ${QB_ASSISTANT_LIBRARIES}
   # Registry and tokens; known folders; COM memory; random bytes; name

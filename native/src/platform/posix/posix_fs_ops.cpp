@@ -10,31 +10,10 @@
 #include <cstring>
 
 #include "platform/posix/posix_error.h"
+#include "platform/posix/unique_fd.h"
 
 namespace qb {
 namespace {
-
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(Fd&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
-  Fd& operator=(Fd&& o) noexcept {
-    if (this != &o) {
-      if (fd_ >= 0) ::close(fd_);
-      fd_ = o.fd_;
-      o.fd_ = -1;
-    }
-    return *this;
-  }
-  int get() const { return fd_; }
-  bool ok() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
 
 FileMetadata from_stat(const struct stat& st) {
   FileMetadata m;
@@ -85,11 +64,11 @@ bool is_plain_name(const std::string& name) {
 
 // Opens `root.base` (following links) and then each of `root.names` without
 // following one.
-Result<Fd> open_root(const PosixRoot& root) {
-  Fd dir(::open(root.base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+Result<UniqueFd> open_root(const PosixRoot& root) {
+  UniqueFd dir(::open(root.base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!dir.ok()) return posix_error(errno);
   for (const auto& name : root.names) {
-    Fd next(::openat(dir.get(), name.c_str(), kFolderFlags));
+    UniqueFd next(::openat(dir.get(), name.c_str(), kFolderFlags));
     if (!next.ok()) return posix_error(errno);
     dir = std::move(next);
   }
@@ -115,7 +94,7 @@ Result<FileMetadata> root_metadata(const PosixRoot& root) {
 // visit. The walks keep one of these per level instead of recursing, so a
 // deep tree costs heap, not stack.
 struct OpenFolder {
-  Fd fd;
+  UniqueFd fd;
   std::vector<std::string> names;
   size_t next = 0;
   FileMetadata metadata;  // the folder's own, for visiting it after its contents
@@ -123,7 +102,7 @@ struct OpenFolder {
 
 // Opens the folder `name` inside `parent` and reads its names.
 Result<OpenFolder> open_folder(int parent, const std::string& name, const FileMetadata& metadata) {
-  Fd child(::openat(parent, name.c_str(), kFolderFlags));
+  UniqueFd child(::openat(parent, name.c_str(), kFolderFlags));
   if (!child.ok()) return posix_error(errno);
   auto names = read_names(child.get());
   if (!names) return names.error();
@@ -150,7 +129,7 @@ class PosixEntry : public WalkedEntry {
     return from_stat(st);
   }
   Result<std::vector<std::string>> list_target() override {
-    Fd dir(::openat(dir_fd_, name_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd dir(::openat(dir_fd_, name_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir.ok()) return posix_error(errno);
     return read_names(dir.get());
   }
@@ -321,7 +300,7 @@ Result<FileMetadata> posix_metadata(const std::string& path, bool follow_links) 
 }
 
 Result<std::vector<std::string>> posix_list_directory(const std::string& path) {
-  Fd dir(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd dir(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!dir.ok()) return posix_error(errno);
   return read_names(dir.get());
 }

@@ -12,40 +12,22 @@
 #include <thread>
 
 #include "platform/posix/posix_error.h"
+#include "platform/posix/unique_fd.h"
 
 extern char** environ;
 
 namespace qb {
 namespace {
 
-// Closes the descriptor when it goes out of scope.
-class Fd {
- public:
-  Fd() = default;
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() { reset(); }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-  int* out() { return &fd_; }
-
- private:
-  int fd_ = -1;
-};
-
 struct Pipe {
-  Fd read, write;
+  UniqueFd read, write;
 };
 
 Result<void> make_pipe(Pipe& p) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return posix_error(errno);
-  *p.read.out() = fds[0];
-  *p.write.out() = fds[1];
+  p.read = UniqueFd(fds[0]);
+  p.write = UniqueFd(fds[1]);
   return {};
 }
 

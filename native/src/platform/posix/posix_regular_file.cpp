@@ -20,11 +20,6 @@ Error cannot_read(const std::filesystem::path& path, int err) {
 
 }  // namespace
 
-void UniqueFd::reset() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-}
-
 namespace {
 
 // Opens `path` and checks what was opened; the descriptor is blocking again
