@@ -188,6 +188,9 @@ target_sources(quillbright_tests PRIVATE
 # The resource test reads the program built beside it.
 target_link_libraries(quillbright_tests PRIVATE qb_win32_host version)
 add_dependencies(quillbright_tests quillbright)
+# Batched like the core. The files that include <windows.h> compile alone:
+# its macros (ERROR, DELETE, min, max, ...) would reach the files after them.
+qb_unity(quillbright_tests SKIP "/tests/win32_[^/]*_test\\.cpp$" "/tests/support/win32/")
 
 # --- The desktop tests' fake WebView2 loader ------------------------------------
 include(${CMAKE_CURRENT_SOURCE_DIR}/tests/support/win32/fake_webview2/fake_webview2.cmake)
