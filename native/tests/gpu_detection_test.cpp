@@ -99,9 +99,11 @@ TEST(GpuDetection, ReadsMemorySizesOfEveryRegistryType) {
   set("0004", "Unsized card", std::nullopt);
   set("0005", "Short qword card", RegistryValue{reg_type::kQword, {1, 2, 3, 4}});
   set("0006", "Binary card", reg_binary({0, 0, 0, 0x40}));
-  sim.set_value(RegistryHive::LocalMachine, kClassKey + "\\0007", "HardwareInformation.qwMemorySize", reg_qword(kOneGiB));
+  sim.set_value(RegistryHive::LocalMachine, kClassKey + "\\0007", "HardwareInformation.qwMemorySize",
+                reg_qword(kOneGiB));
   sim.set_value(RegistryHive::LocalMachine, kClassKey + "\\0008", "DriverDesc", reg_dword(1));
-  sim.set_value(RegistryHive::LocalMachine, kClassKey + "\\0008", "HardwareInformation.qwMemorySize", reg_qword(kOneGiB));
+  sim.set_value(RegistryHive::LocalMachine, kClassKey + "\\0008", "HardwareInformation.qwMemorySize",
+                reg_qword(kOneGiB));
 
   const std::vector<AdapterMemoryEntry> expected = {
       {"Qword card", 12 * kOneGiB}, {"Dword card", kOneGiB}, {"Big-endian card", 512ULL * 1024 * 1024}};

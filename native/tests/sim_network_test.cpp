@@ -51,8 +51,9 @@ TEST(SimNetsh, SetsAddsAndRestoresDnsServersPersistently) {
             "{\"adapter\":\"Ethernet\",\"dns\":[\"9.9.9.9\",\"1.1.1.1\",\"1.0.0.1\"],\"gateway\":\"192.168.1.1\","
             "\"ip\":\"192.168.1.42\"}\r\n");
 
-  EXPECT_EQ(run_tool(*restarted, "netsh", {"interface", "ip", "set", "dns", "name=\"ethernet\"", "source=dhcp"}).exit_code,
-            0u);
+  EXPECT_EQ(
+      run_tool(*restarted, "netsh", {"interface", "ip", "set", "dns", "name=\"ethernet\"", "source=dhcp"}).exit_code,
+      0u);
   EXPECT_NE(adapter_query(*restarted).find("\"dns\":[\"192.168.1.1\"]"), std::string::npos);
 }
 
@@ -83,7 +84,8 @@ TEST(SimNetsh, PrintsFailuresOnStandardOutputWithExitCodeOne) {
   }
 
   sim.set_elevated(false);
-  const auto denied = run_tool(sim.machine(), "netsh", {"interface", "ip", "set", "dns", "name=\"Ethernet\"", "source=dhcp"});
+  const auto denied =
+      run_tool(sim.machine(), "netsh", {"interface", "ip", "set", "dns", "name=\"Ethernet\"", "source=dhcp"});
   EXPECT_EQ(denied.exit_code, 1u);
   EXPECT_EQ(denied.stdout_bytes, "The requested operation requires elevation (Run as administrator).\r\n\r\n");
 }

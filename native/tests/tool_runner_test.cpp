@@ -34,7 +34,8 @@ INSTANTIATE_TEST_SUITE_P(
              "Access denied."},
         ListingCase{"NonZeroNoOutputAtAll", "exit 5", false, ""},
         // U+00A0 and U+3000 are white space: the output counts as blank.
-        ListingCase{"NonZeroUnicodeBlankOutput", "printf '\\302\\240\\343\\200\\200'; printf x >&2; exit 1", false, "x"},
+        ListingCase{"NonZeroUnicodeBlankOutput", "printf '\\302\\240\\343\\200\\200'; printf x >&2; exit 1", false,
+                    "x"},
         ListingCase{"InvalidBytesReplaced", "printf 'caf\\351\\n'; exit 0", true, "caf\xEF\xBF\xBD\n"},
         ListingCase{"InvalidBytesInErrorReplaced", "printf '\\377err\\n' >&2; exit 1", false, "\xEF\xBF\xBD" "err"}),
     [](const auto& info) { return std::string(info.param.name); });
