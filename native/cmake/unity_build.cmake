@@ -9,7 +9,7 @@
 # (anonymous namespaces, statics) must differ from those of its neighbours.
 # The few files whose local names clash, or whose headers leak macros, are
 # passed as SKIP and compiled on their own.
-option(QB_UNITY_BUILD "Compile each library's sources in batches" OFF)
+option(QB_UNITY_BUILD "Compile the sources of the libraries and test programs in batches" OFF)
 set(QB_UNITY_BATCH_SIZE 8 CACHE STRING "Files per batch when QB_UNITY_BUILD is on")
 
 function(qb_unity target)

@@ -77,9 +77,6 @@ add_library(quillbright_core STATIC ${QB_CORE_SOURCES})
 # The Win32 layer's files include <windows.h>, whose macros (ERROR, DELETE,
 # min, max, ...) would reach the files batched after them.
 qb_unity(quillbright_core SKIP "/src/platform/win32/" "/shell/http/loopback_server\\.cpp$")
-# Oniguruma's header would otherwise define UChar, which ICU's headers
-# declare too: a batch holding both would not compile.
-target_compile_definitions(quillbright_core PRIVATE ONIG_ESCAPE_UCHAR_COLLISION)
 target_include_directories(quillbright_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
 target_link_libraries(quillbright_core PUBLIC qb_sqlite qb_json ${QB_ASSISTANT_LIBRARIES}
   # Registry and tokens; known folders; COM memory; random bytes; name
@@ -191,6 +188,9 @@ target_sources(quillbright_tests PRIVATE
 # The resource test reads the program built beside it.
 target_link_libraries(quillbright_tests PRIVATE qb_win32_host version)
 add_dependencies(quillbright_tests quillbright)
+# Batched like the core. The files that include <windows.h> compile alone:
+# its macros (ERROR, DELETE, min, max, ...) would reach the files after them.
+qb_unity(quillbright_tests SKIP "/tests/win32_[^/]*_test\\.cpp$" "/tests/support/win32/")
 
 # --- The desktop tests' fake WebView2 loader ------------------------------------
 include(${CMAKE_CURRENT_SOURCE_DIR}/tests/support/win32/fake_webview2/fake_webview2.cmake)

@@ -19,7 +19,7 @@ using ::testing::AllOf;
 using ::testing::EndsWith;
 using ::testing::StartsWith;
 
-const json kQuestion = {{"question", "Why is my CPU so hot?"}};
+const json kAskParams = {{"question", "Why is my CPU so hot?"}};
 
 std::string knowledge_reply(test::TestApp& f, const std::string& question) {
   return json(knowledge_answer(question, [&] { return current_model_info(*f.app()->state->ai); })).dump();
@@ -39,7 +39,7 @@ TEST(AiEngineCommands, WithoutAModelInitAnswersFalseAndAskAnswersFromKnowledge) 
   const auto init = f.invoke("init_ai");
   ASSERT_TRUE(init.ok) << init.text;
   EXPECT_EQ(init.text, "false");
-  const auto answer = f.invoke("ask_ai", kQuestion);
+  const auto answer = f.invoke("ask_ai", kAskParams);
   ASSERT_TRUE(answer.ok) << answer.text;
   EXPECT_EQ(answer.text, knowledge_reply(f, "Why is my CPU so hot?"));
 }
@@ -87,7 +87,7 @@ TEST(AiEngineCommands, ABrokenModelLockFailsBothCommandsWithTheRuntimesText) {
   const auto init = f.invoke("init_ai");
   EXPECT_FALSE(init.ok);
   EXPECT_THAT(init.text, aborted);
-  const auto answer = f.invoke("ask_ai", kQuestion);
+  const auto answer = f.invoke("ask_ai", kAskParams);
   EXPECT_FALSE(answer.ok);
   EXPECT_THAT(answer.text, aborted);
 }

@@ -20,7 +20,7 @@ using ::testing::EndsWith;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
 
-const std::string kWordStart = "\xE2\x96\x81";
+using test::kWordStart;
 const std::string kQuestion = "How do I make my PC faster?";
 const std::string kFallbackPrefix = "Kesta AI: inference failed, falling back: ";
 

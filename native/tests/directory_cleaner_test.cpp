@@ -16,10 +16,10 @@ namespace {
 using test::exists;
 using test::make_folder;
 using test::make_link;
+using test::kUserTempDir;
 using test::SimTestMachine;
 using test::write_file;
 
-constexpr const char* kTemp = "C:\\Users\\User\\AppData\\Local\\Temp";
 
 class DirectoryCleanerTest : public ::testing::Test {
  protected:
@@ -28,24 +28,24 @@ class DirectoryCleanerTest : public ::testing::Test {
 };
 
 TEST_F(DirectoryCleanerTest, SizeCountsFilesButNeitherFoldersNorLinks) {
-  write_file(fs(), std::string(kTemp) + "\\a.tmp", 100);
-  write_file(fs(), std::string(kTemp) + "\\sub\\deeper\\b.log", 250);
+  write_file(fs(), std::string(kUserTempDir) + "\\a.tmp", 100);
+  write_file(fs(), std::string(kUserTempDir) + "\\sub\\deeper\\b.log", 250);
   write_file(fs(), "C:\\Outside\\big.bin", 5000);
-  make_link(fs(), std::string(kTemp) + "\\big-link", "C:\\Outside\\big.bin");
-  make_link(fs(), std::string(kTemp) + "\\outside-link", "C:\\Outside");
-  EXPECT_EQ(directory_size(fs(), kTemp), 350u);
+  make_link(fs(), std::string(kUserTempDir) + "\\big-link", "C:\\Outside\\big.bin");
+  make_link(fs(), std::string(kUserTempDir) + "\\outside-link", "C:\\Outside");
+  EXPECT_EQ(directory_size(fs(), kUserTempDir), 350u);
   EXPECT_EQ(directory_size(fs(), "C:\\Missing"), 0u);
 }
 
 TEST_F(DirectoryCleanerTest, EmptiesTheTreeDeepestFirstAndKeepsTheFolder) {
-  write_file(fs(), std::string(kTemp) + "\\a.tmp", 100);
-  write_file(fs(), std::string(kTemp) + "\\sub\\deeper\\b.log", 250);
-  make_folder(fs(), std::string(kTemp) + "\\empty\\tree\\of\\folders");
-  const CleanedCount done = clean_directories(fs(), {kTemp, "C:\\Missing"});
+  write_file(fs(), std::string(kUserTempDir) + "\\a.tmp", 100);
+  write_file(fs(), std::string(kUserTempDir) + "\\sub\\deeper\\b.log", 250);
+  make_folder(fs(), std::string(kUserTempDir) + "\\empty\\tree\\of\\folders");
+  const CleanedCount done = clean_directories(fs(), {kUserTempDir, "C:\\Missing"});
   EXPECT_EQ(done.files, 2u);
   EXPECT_EQ(done.bytes, 350u);
-  EXPECT_TRUE(exists(fs(), kTemp));
-  auto left = fs().list_directory(kTemp);
+  EXPECT_TRUE(exists(fs(), kUserTempDir));
+  auto left = fs().list_directory(kUserTempDir);
   ASSERT_TRUE(left.ok());
   EXPECT_TRUE(left->empty());
 }
@@ -53,13 +53,13 @@ TEST_F(DirectoryCleanerTest, EmptiesTheTreeDeepestFirstAndKeepsTheFolder) {
 TEST_F(DirectoryCleanerTest, ALinkInsideIsRemovedAsALinkAndItsTargetSurvives) {
   write_file(fs(), "C:\\Keep\\precious.doc", 700);
   write_file(fs(), "C:\\Keep\\folder\\inside.doc", 300);
-  make_link(fs(), std::string(kTemp) + "\\file-link", "C:\\Keep\\precious.doc");
-  make_link(fs(), std::string(kTemp) + "\\sub\\folder-link", "C:\\Keep\\folder");
-  write_file(fs(), std::string(kTemp) + "\\junk.tmp", 40);
+  make_link(fs(), std::string(kUserTempDir) + "\\file-link", "C:\\Keep\\precious.doc");
+  make_link(fs(), std::string(kUserTempDir) + "\\sub\\folder-link", "C:\\Keep\\folder");
+  write_file(fs(), std::string(kUserTempDir) + "\\junk.tmp", 40);
 
-  const CleanedCount done = clean_directories(fs(), {kTemp});
-  EXPECT_FALSE(exists(fs(), std::string(kTemp) + "\\file-link"));
-  EXPECT_FALSE(exists(fs(), std::string(kTemp) + "\\junk.tmp"));
+  const CleanedCount done = clean_directories(fs(), {kUserTempDir});
+  EXPECT_FALSE(exists(fs(), std::string(kUserTempDir) + "\\file-link"));
+  EXPECT_FALSE(exists(fs(), std::string(kUserTempDir) + "\\junk.tmp"));
   EXPECT_TRUE(exists(fs(), "C:\\Keep\\precious.doc"));
   EXPECT_TRUE(exists(fs(), "C:\\Keep\\folder\\inside.doc"));
   EXPECT_EQ(fs().metadata("C:\\Keep\\precious.doc")->length, 700u);
@@ -133,7 +133,7 @@ class CountingFileSystem : public FileSystem {
 // links are removed or kept but never counted, and only links are looked
 // through.
 TEST_F(DirectoryCleanerTest, OneWalkFreesExactlyTheMeasuredBytesWithLinksPresent) {
-  const std::string t = kTemp;
+  const std::string t = kUserTempDir;
   write_file(fs(), "C:\\Keep\\precious.doc", 7000);
   write_file(fs(), "C:\\Keep\\full\\inside.doc", 3000);
   make_folder(fs(), "C:\\Keep\\empty");
@@ -152,9 +152,9 @@ TEST_F(DirectoryCleanerTest, OneWalkFreesExactlyTheMeasuredBytesWithLinksPresent
   make_link(fs(), t + "\\d3\\dangling", "C:\\Keep\\gone.doc");
   const int links = 4;
 
-  ASSERT_EQ(directory_size(fs(), kTemp), expected);
+  ASSERT_EQ(directory_size(fs(), kUserTempDir), expected);
   CountingFileSystem counting(fs());
-  const CleanedCount done = clean_directories(counting, {kTemp});
+  const CleanedCount done = clean_directories(counting, {kUserTempDir});
   EXPECT_EQ(done.bytes, expected);
   EXPECT_EQ(done.files, static_cast<uint32_t>(files + 1));  // and the link to a file
   EXPECT_EQ(counting.walks, 1);
@@ -168,7 +168,7 @@ TEST_F(DirectoryCleanerTest, OneWalkFreesExactlyTheMeasuredBytesWithLinksPresent
   EXPECT_TRUE(exists(fs(), "C:\\Keep\\empty"));
   // What stays: the link to a folder with something in it, the dangling
   // link, and the folders that hold them.
-  EXPECT_EQ(directory_size(fs(), kTemp), 0u);
+  EXPECT_EQ(directory_size(fs(), kUserTempDir), 0u);
   EXPECT_TRUE(exists(fs(), t + "\\d1\\to-full-folder"));
   EXPECT_FALSE(exists(fs(), t + "\\d2"));
   EXPECT_FALSE(exists(fs(), t + "\\to-file"));
@@ -179,11 +179,11 @@ TEST_F(DirectoryCleanerTest, OneWalkFreesExactlyTheMeasuredBytesWithLinksPresent
 // and could not reach entries whose path is longer than the system allows.
 TEST_F(DirectoryCleanerTest, EmptiesATreeDeeperThanTheLongestPath) {
   // Built one folder at a time: no path names the deepest ones whole.
-  make_folder(fs(), kTemp);
-  int dir = ::open(fs().host_path(kTemp).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  make_folder(fs(), kUserTempDir);
+  int dir = ::open(fs().host_path(kUserTempDir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(dir, 0);
   const std::string name(200, 'd');
-  std::string deepest = kTemp;
+  std::string deepest = kUserTempDir;
   for (int level = 0; level < 30; ++level) {
     ASSERT_EQ(::mkdirat(dir, name.c_str(), 0755), 0);
     const int next = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -199,26 +199,26 @@ TEST_F(DirectoryCleanerTest, EmptiesATreeDeeperThanTheLongestPath) {
   }
   ::close(dir);
   ASSERT_GT(fs().host_path(deepest).string().size(), 4096u);
-  const CleanedCount done = clean_directories(fs(), {kTemp});
+  const CleanedCount done = clean_directories(fs(), {kUserTempDir});
   EXPECT_EQ(done.files, 3u);
   EXPECT_EQ(done.bytes, 30u);
-  auto left = fs().list_directory(kTemp);
+  auto left = fs().list_directory(kUserTempDir);
   ASSERT_TRUE(left.ok());
   EXPECT_TRUE(left->empty());
 }
 
 TEST_F(DirectoryCleanerTest, AFileThatCannotBeDeletedStaysAndIsNotCounted) {
   auto faulty = std::make_shared<test::FaultInjectingFileSystem>(sim.machine().files);
-  const std::string held = std::string(kTemp) + "\\sub\\held-open.log";
+  const std::string held = std::string(kUserTempDir) + "\\sub\\held-open.log";
   write_file(fs(), held, 900);
-  write_file(fs(), std::string(kTemp) + "\\sub\\free.log", 60);
+  write_file(fs(), std::string(kUserTempDir) + "\\sub\\free.log", 60);
   faulty->fail_removal(held, windows_error(win_error::kSharingViolation));
 
-  const CleanedCount done = clean_directories(*faulty, {kTemp});
+  const CleanedCount done = clean_directories(*faulty, {kUserTempDir});
   EXPECT_EQ(done.files, 1u);
   EXPECT_EQ(done.bytes, 60u);
   EXPECT_TRUE(exists(fs(), held));
-  EXPECT_FALSE(exists(fs(), std::string(kTemp) + "\\sub\\free.log"));
+  EXPECT_FALSE(exists(fs(), std::string(kUserTempDir) + "\\sub\\free.log"));
 }
 
 TEST(ThumbnailCacheName, AcceptsOnlyThumbAndIconCaches) {

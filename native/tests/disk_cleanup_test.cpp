@@ -15,12 +15,12 @@ namespace {
 
 using test::exists;
 using test::make_link;
+using test::kUserTempDir;
 using test::SimTestMachine;
 using test::SimTestMachineOptions;
 using test::write_file;
 
 constexpr const char* kLocal = "C:\\Users\\User\\AppData\\Local";
-constexpr const char* kTemp = "C:\\Users\\User\\AppData\\Local\\Temp";
 
 SimTestMachineOptions with_tools() {
   SimTestMachineOptions o;
@@ -31,8 +31,8 @@ SimTestMachineOptions with_tools() {
 class DiskCleanupTest : public ::testing::Test {
  protected:
   DiskCleanupTest() : sim(with_tools()) {
-    sim.set_variable("TEMP", kTemp);
-    sim.set_variable("TMP", kTemp);
+    sim.set_variable("TEMP", kUserTempDir);
+    sim.set_variable("TMP", kUserTempDir);
     sim.set_variable("LOCALAPPDATA", kLocal);
   }
   FileSystem& fs() { return *sim.machine().files; }
@@ -50,7 +50,7 @@ class DiskCleanupTest : public ::testing::Test {
 };
 
 TEST_F(DiskCleanupTest, EstimatesEveryCategoryAndCountsATempFolderOnce) {
-  write_file(fs(), std::string(kTemp) + "\\a.tmp", 1000);
+  write_file(fs(), std::string(kUserTempDir) + "\\a.tmp", 1000);
   write_file(fs(), "C:\\Windows\\Temp\\b.log", 300);
   write_file(fs(), "C:\\Windows\\Prefetch\\APP.EXE-1234ABCD.pf", 20);
   write_file(fs(), std::string(kLocal) + "\\D3DSCache\\x\\y.idx", 7);
@@ -59,7 +59,7 @@ TEST_F(DiskCleanupTest, EstimatesEveryCategoryAndCountsATempFolderOnce) {
 
   // TEMP and the system temporary folder ("...\Temp\") are one folder.
   ASSERT_EQ(temp_directories(*sim.machine().environment),
-            (std::vector<std::string>{std::string(kTemp) + "\\", kTemp, "C:\\Windows\\Temp"}));
+            (std::vector<std::string>{std::string(kUserTempDir) + "\\", kUserTempDir, "C:\\Windows\\Temp"}));
   EXPECT_EQ(estimate(), (json{{"temp_files", 1300},
                               {"prefetch", 20},
                               {"windows_update", 0},
@@ -71,7 +71,7 @@ TEST_F(DiskCleanupTest, EstimatesEveryCategoryAndCountsATempFolderOnce) {
 }
 
 TEST_F(DiskCleanupTest, CleaningFreesWhatTheEstimateShowed) {
-  write_file(fs(), std::string(kTemp) + "\\a.tmp", 1000);
+  write_file(fs(), std::string(kUserTempDir) + "\\a.tmp", 1000);
   write_file(fs(), "C:\\Windows\\Temp\\b.log", 300);
   write_file(fs(), "C:\\Windows\\Logs\\CBS\\CBS.log", 4000);
   const ordered_json result = clean({"temp_files", "logs", "logs", "prefetch", "thumbnails"});
@@ -84,14 +84,14 @@ TEST_F(DiskCleanupTest, CleaningFreesWhatTheEstimateShowed) {
                 {"category":"Thumbnail Cache","count":0,"size":0}],"errors":[]})")
                 .dump());
   EXPECT_EQ(estimate()["temp_files"], 0);
-  EXPECT_TRUE(exists(fs(), kTemp));
+  EXPECT_TRUE(exists(fs(), kUserTempDir));
   EXPECT_EQ(clean({}).dump(), R"({"freedSpace":0,"cleanedItems":[],"errors":[]})");
 }
 
 // A list with a name the cleanup does not know is a page out of step with
 // the program: none of it runs, not even the known names before it.
 TEST_F(DiskCleanupTest, AListWithAnUnknownCategoryIsRefusedBeforeAnythingIsDeleted) {
-  write_file(fs(), std::string(kTemp) + "\\a.tmp", 1000);
+  write_file(fs(), std::string(kUserTempDir) + "\\a.tmp", 1000);
   const struct {
     std::vector<std::string> ids;
     const char* error;
@@ -104,7 +104,7 @@ TEST_F(DiskCleanupTest, AListWithAnUnknownCategoryIsRefusedBeforeAnythingIsDelet
     Result<ordered_json> result = clean_categories(machine(), c.ids);
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error_text(), c.error);
-    EXPECT_TRUE(exists(fs(), std::string(kTemp) + "\\a.tmp")) << c.error;
+    EXPECT_TRUE(exists(fs(), std::string(kUserTempDir) + "\\a.tmp")) << c.error;
   }
 }
 
@@ -221,8 +221,8 @@ TEST_F(DiskCleanupTest, OnlyTemporaryFoldersNamedByTheEnvironmentAreEmptied) {
   // A cache folder found through LOCALAPPDATA must lie below the profile's
   // AppData\Local as well.
   for (const char* local : {"C:\\Windows\\System32", "C:\\Users\\User\\Documents"}) {
-    sim.set_variable("TEMP", kTemp);
-    sim.set_variable("TMP", kTemp);
+    sim.set_variable("TEMP", kUserTempDir);
+    sim.set_variable("TMP", kUserTempDir);
     sim.set_variable("LOCALAPPDATA", local);
     const std::string shader = std::string(local) + "\\D3DSCache\\shader.bin";
     write_file(fs(), shader, 10);
@@ -252,9 +252,9 @@ TEST_F(DiskCleanupTest, ALinkEarlierOnTheFolderPathIsNotFollowed) {
 // TEMP inside TMP's folder: the estimate counts each file once, as the
 // cleanup deletes it once.
 TEST_F(DiskCleanupTest, AFolderInsideAnotherIsCountedOnce) {
-  const std::string inner = std::string(kTemp) + "\\inner";
+  const std::string inner = std::string(kUserTempDir) + "\\inner";
   sim.set_variable("TEMP", inner);
-  write_file(fs(), std::string(kTemp) + "\\outer.tmp", 1000);
+  write_file(fs(), std::string(kUserTempDir) + "\\outer.tmp", 1000);
   write_file(fs(), inner + "\\inner.tmp", 300);
   EXPECT_EQ(estimate()["temp_files"], 1300);
   const ordered_json result = clean({"temp_files"});
@@ -284,7 +284,7 @@ TEST_F(DiskCleanupTest, SizesUpTo2To64Minus1AddUpWithoutWrapping) {
   ASSERT_TRUE(sim.machine().state->update(kSimCleanupArea, [&](json& doc) {
     doc["recycle_bin"] = json::array({{{"name", "huge"}, {"size", kMax}}, {{"name", "small"}, {"size", 5}}});
   }).ok());
-  write_file(fs(), std::string(kTemp) + "\\a.tmp", 1000);
+  write_file(fs(), std::string(kUserTempDir) + "\\a.tmp", 1000);
   EXPECT_EQ(estimate()["recycle_bin"], kMax);
   const ordered_json result = clean({"recycle_bin", "temp_files"});
   EXPECT_EQ(result["cleanedItems"][0]["size"], kMax);

@@ -10,12 +10,7 @@ namespace {
 using Args = std::vector<std::string>;
 using test::FakeProcessRunner;
 
-ProcessOutput printed(std::string out, uint32_t code = 0) {
-  ProcessOutput o;
-  o.exit_code = code;
-  o.stdout_bytes = std::move(out);
-  return o;
-}
+using test::printed;
 
 // A runner whose adapter query prints `query_output` and whose netsh runs
 // succeed silently unless told otherwise.

@@ -14,8 +14,8 @@ namespace {
 
 using test::GgufBytes;
 
-constexpr uint32_t kF32 = 0;
-constexpr uint32_t kQ8_0 = 8;
+using test::kF32;
+using test::kQ8_0;
 
 Result<GgufTable> read_bytes(const GgufBytes& bytes) {
   test::ScratchDir dir;

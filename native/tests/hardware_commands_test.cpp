@@ -20,7 +20,7 @@ using test::TestApp;
 
 constexpr const char* kHighPerformance = "8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c";
 
-SimTestMachineOptions seeded() {
+SimTestMachineOptions clocked_machine() {
   SimTestMachineOptions o = test::seeded_machine();
   o.clock = std::make_shared<test::FakeClock>();  // the CPU sample waits on it
   return o;
@@ -45,7 +45,7 @@ void poison(PoisonMutex<HardwareMonitor>& monitor) {
 
 class HardwareCommands : public ::testing::Test {
  protected:
-  SimTestMachine sim_{seeded()};
+  SimTestMachine sim_{clocked_machine()};
   TestApp app_{sim_.shared()};
 };
 
@@ -162,7 +162,7 @@ class ScanCommand : public ::testing::Test {
     return ids;
   }
 
-  SimTestMachine sim_{seeded()};
+  SimTestMachine sim_{clocked_machine()};
   std::shared_ptr<test::FakeSystemInfoReader> reader_ = std::make_shared<test::FakeSystemInfoReader>();
   TestApp app_{sim_.shared()};
 };

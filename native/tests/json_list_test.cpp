@@ -5,13 +5,13 @@
 namespace qb {
 namespace {
 
-struct Case {
+struct ListCase {
   const char* input;
   const char* expected;  // the list as JSON text
 };
 
 TEST(ParseJsonList, ReadsPowerShellOutput) {
-  const Case cases[] = {
+  const ListCase cases[] = {
       {"", "[]"},
       {" \r\n\t ", "[]"},
       {"\xC2\xA0\xE3\x80\x80", "[]"},  // Unicode white space only

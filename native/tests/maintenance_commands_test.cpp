@@ -10,8 +10,6 @@ namespace {
 using test::SimCommandApp;
 using test::SimTestMachineOptions;
 
-SimTestMachineOptions seeded() { return test::seeded_machine(); }
-
 json find_by(const json& list, const char* key, const std::string& value) {
   for (const auto& e : list) {
     if (e[key] == value) return e;
@@ -20,7 +18,7 @@ json find_by(const json& list, const char* key, const std::string& value) {
 }
 
 TEST(MaintenanceCommands, StoppingAServiceChangesTheList) {
-  SimCommandApp app(seeded());
+  SimCommandApp app(test::seeded_machine());
   const json before = app.ok("get_services");
   ASSERT_EQ(before.size(), 27u);
   EXPECT_EQ(find_by(before, "Name", "Spooler"),
@@ -41,7 +39,7 @@ TEST(MaintenanceCommands, StoppingAServiceChangesTheList) {
 }
 
 TEST(MaintenanceCommands, ListsTheTasksThatAreNotWindowsOwn) {
-  SimCommandApp app(seeded());
+  SimCommandApp app(test::seeded_machine());
   const json tasks = app.ok("get_scheduled_tasks");
   // Microsoft's own tasks outside \\Microsoft (Edge Update, OneDrive) are
   // told by their author or publisher and left out too.
@@ -52,7 +50,7 @@ TEST(MaintenanceCommands, ListsTheTasksThatAreNotWindowsOwn) {
 }
 
 TEST(MaintenanceCommands, ADisabledStartupEntryListsAsDisabled) {
-  SimCommandApp app(seeded());
+  SimCommandApp app(test::seeded_machine());
   json apps = app.ok("get_startup_apps");
   ASSERT_EQ(apps.size(), 5u);
   EXPECT_EQ(apps[0]["location"], "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run");
@@ -70,7 +68,7 @@ TEST(MaintenanceCommands, ADisabledStartupEntryListsAsDisabled) {
 // The command names the entry's location as listed; a name that would reach
 // another value than it says is refused before any write.
 TEST(MaintenanceCommands, StartupSwitchesGoToTheEntrysOwnHiveUnderItsExactName) {
-  SimCommandApp app(seeded());
+  SimCommandApp app(test::seeded_machine());
   const std::string hklm = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
   app.sim().set_value(RegistryHive::LocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", "Vendor",
                       reg_sz("vendor.exe"));
@@ -105,7 +103,7 @@ TEST(MaintenanceCommands, StartupSwitchesGoToTheEntrysOwnHiveUnderItsExactName) 
 }
 
 TEST(MaintenanceCommands, CleanupFreesWhatTheEstimatesShowed) {
-  SimCommandApp app(seeded());
+  SimCommandApp app(test::seeded_machine());
   const json before = app.ok("get_cleanup_estimates");
   ASSERT_EQ(before.size(), 8u);
   uint64_t total = 0;

@@ -9,8 +9,13 @@
 namespace qb {
 namespace {
 
-// ggml tensor type ids.
-constexpr uint32_t kF32 = 0, kF16 = 1, kQ8_0 = 8, kQ4_K = 12, kQ8_K = 15, kI8 = 24, kBF16 = 30;
+using test::kBF16;
+using test::kF16;
+using test::kF32;
+using test::kI8;
+using test::kQ4_K;
+using test::kQ8_0;
+using test::kQ8_K;
 
 // A LLaMA table with 64-wide embeddings, 4 heads of 16 and 2 key/value heads.
 GgufTable llama_table() {

@@ -15,7 +15,7 @@
 namespace qb {
 namespace {
 
-const std::string kWordStart = "\xE2\x96\x81";
+using test::kWordStart;
 
 Result<std::unique_ptr<ModelWeights>> load_weights(const std::filesystem::path& path, const WeightOptions& options = {}) {
   auto file = ModelFile::open(path);
@@ -166,8 +166,12 @@ TEST(ModelWeights, ALibraryFailureCarriesTheLibrarysReason) {
   EXPECT_NE(weights.error_text().find("tensor 'output_norm.weight' not found"), std::string::npos) << weights.error_text();
 }
 
-// ggml tensor type ids, and the bytes `count` elements take in each.
-constexpr uint32_t kF32 = 0, kF16 = 1, kQ4_0 = 2, kI8 = 24;
+using test::kF16;
+using test::kF32;
+using test::kI8;
+using test::kQ4_0;
+
+// The bytes `count` elements of a tensor type take.
 uint64_t tensor_bytes(uint32_t type, uint64_t count) {
   switch (type) {
     case kF16: return 2 * count;

@@ -15,12 +15,7 @@ constexpr const char* kReplies =
     "\r\nPinging 192.168.1.1 with 32 bytes of data:\r\nReply from 192.168.1.1: bytes=32 time=1ms TTL=64\r\n";
 constexpr const char* kTimedOut = "\r\nPinging 1.1.1.1 with 32 bytes of data:\r\nRequest timed out.\r\n";
 
-ProcessOutput printed(std::string out, uint32_t code = 0) {
-  ProcessOutput o;
-  o.exit_code = code;
-  o.stdout_bytes = std::move(out);
-  return o;
-}
+using test::printed;
 
 // One diagnostics run against scripted answers.
 struct Bench {

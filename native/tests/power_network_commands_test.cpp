@@ -3,6 +3,7 @@
 
 #include "platform/sim/network/sim_network.h"
 #include "platform/sim/power/sim_power.h"
+#include "support/power_plan_guids.h"
 #include "support/sim_test_machine.h"
 #include "support/test_app.h"
 #include "windows_tools/network_adapter.h"
@@ -14,11 +15,9 @@ using test::SimTestMachine;
 using test::SimTestMachineOptions;
 using test::TestApp;
 
-constexpr const char* kBalanced = "381b4222-f694-41f0-9685-ff5bb260df2e";
-constexpr const char* kHigh = "8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c";
-constexpr const char* kSaver = "a1841308-3541-4fab-bc81-f71556f20b4a";
-
-SimTestMachineOptions seeded() { return test::seeded_machine(); }
+using test::kBalanced;
+using test::kHigh;
+using test::kSaver;
 
 json plan(const std::string& guid, const char* name, bool active) {
   return json{{"guid", guid}, {"isActive", active}, {"name", name}};
@@ -40,7 +39,7 @@ class PowerNetworkCommands : public ::testing::Test {
     ASSERT_TRUE(sim_.machine().state->update(area, fn).ok());
   }
 
-  SimTestMachine sim_{seeded()};
+  SimTestMachine sim_{test::seeded_machine()};
   TestApp app_{sim_.shared()};
 };
 

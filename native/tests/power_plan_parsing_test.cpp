@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/power_plan_guids.h"
+
 namespace qb {
 namespace {
 
-constexpr const char* kBalanced = "381b4222-f694-41f0-9685-ff5bb260df2e";
-constexpr const char* kHigh = "8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c";
-constexpr const char* kSaver = "a1841308-3541-4fab-bc81-f71556f20b4a";
+using test::kBalanced;
+using test::kHigh;
+using test::kSaver;
 
 TEST(ParsePowerPlanListing, ReadsTheUsualListingInOrderWithTheActiveMark) {
   const std::string listing = std::string("\r\nExisting Power Schemes (* Active)\r\n") +

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/platform_fakes.h"
+#include "support/power_plan_guids.h"
 
 namespace qb {
 namespace {
@@ -10,16 +11,10 @@ namespace {
 using Args = std::vector<std::string>;
 using test::FakeProcessRunner;
 
-constexpr const char* kHigh = "8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c";
+using test::kHigh;
 constexpr const char* kNew = "0f8fad5b-d9cb-469f-a165-70867728950e";
 
-ProcessOutput printed(std::string out, uint32_t code = 0, std::string err = "") {
-  ProcessOutput o;
-  o.exit_code = code;
-  o.stdout_bytes = std::move(out);
-  o.stderr_bytes = std::move(err);
-  return o;
-}
+using test::printed;
 
 std::vector<Args> argument_lists(const FakeProcessRunner& runner) {
   std::vector<Args> out;

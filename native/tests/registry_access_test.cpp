@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/windows_error.h"
+#include "support/registry_hives.h"
 #include "support/sim_test_machine.h"
 #include "tweaks/registry_access.h"
 #include "tweaks/tweak_definition.h"
@@ -8,8 +9,8 @@
 namespace qb {
 namespace {
 
-constexpr auto LM = RegistryHive::LocalMachine;
-constexpr auto CU = RegistryHive::CurrentUser;
+using test::CU;
+using test::LM;
 
 class RegistryAccessTest : public ::testing::Test {
  protected:

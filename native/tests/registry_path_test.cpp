@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/registry_hives.h"
 #include "tweaks/registry_path.h"
 
 namespace qb {
@@ -12,8 +13,8 @@ struct PathCase {
   RegistryHive write_hive;
 };
 
-constexpr auto LM = RegistryHive::LocalMachine;
-constexpr auto CU = RegistryHive::CurrentUser;
+using test::CU;
+using test::LM;
 
 TEST(RegistryPath, SplitsHiveAndSubKey) {
   const PathCase cases[] = {

@@ -2,6 +2,7 @@
 
 #include "platform/sim/system_restore/sim_system_restore.h"
 #include "support/migrated_database.h"
+#include "support/registry_hives.h"
 #include "support/sim_test_machine.h"
 #include "tweaks/restore_points.h"
 #include "tweaks/tweak_catalog.h"
@@ -10,7 +11,7 @@
 namespace qb {
 namespace {
 
-constexpr auto CU = RegistryHive::CurrentUser;
+using test::CU;
 
 class RestorePointsTest : public ::testing::Test {
  protected:

@@ -13,9 +13,7 @@ namespace {
 
 using test::FakeProcessRunner;
 
-ProcessOutput printed(std::string out, uint32_t exit_code = 0, std::string err = "") {
-  return ProcessOutput{exit_code, std::move(out), std::move(err)};
-}
+using test::printed;
 
 TEST(ManageService, EachActionRunsItsToolWithTheNameAsOneArgument) {
   struct Case {

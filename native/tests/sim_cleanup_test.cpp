@@ -11,8 +11,6 @@ namespace {
 using test::SimTestMachine;
 using test::SimTestMachineOptions;
 
-SimTestMachineOptions seeded() { return test::seeded_machine(); }
-
 std::string powershell(Machine& m, const std::string& script) {
   auto ran = m.processes->run(ProcessRequest{"powershell", {"-NoProfile", "-Command", script}});
   EXPECT_TRUE(ran.ok() && ran->exit_code == 0);
@@ -24,7 +22,7 @@ constexpr const char* kContentsScript =
     "Measure-Object Size -Sum; $m.Count; $m.Sum } else { 0; 0 }";
 
 TEST(SimCleanup, AFreshMachineCarriesLeftoversOfRealisticSize) {
-  SimTestMachine sim(seeded());
+  SimTestMachine sim(test::seeded_machine());
   auto& fs = *sim.machine().files;
   auto cbs = fs.metadata("C:\\WINDOWS\\Logs\\CBS\\CBS.log");
   ASSERT_TRUE(cbs.ok()) << cbs.error_text();
@@ -35,7 +33,7 @@ TEST(SimCleanup, AFreshMachineCarriesLeftoversOfRealisticSize) {
 }
 
 TEST(SimCleanup, ARestartDoesNotRefillCleanedFolders) {
-  SimTestMachine sim(seeded());
+  SimTestMachine sim(test::seeded_machine());
   const std::string log = "C:\\Windows\\Logs\\DISM\\dism.log";
   ASSERT_TRUE(sim.machine().files->remove_file("C:\\Windows\\Logs", log).ok());
   auto again = sim.reopen();
@@ -43,7 +41,7 @@ TEST(SimCleanup, ARestartDoesNotRefillCleanedFolders) {
 }
 
 TEST(SimCleanup, TheRecycleBinScriptsMeasureAndEmptyIt) {
-  SimTestMachine sim(seeded());
+  SimTestMachine sim(test::seeded_machine());
   EXPECT_EQ(powershell(sim.machine(), kContentsScript), "3\r\n4767232\r\n");
   EXPECT_EQ(powershell(sim.machine(), "Clear-RecycleBin -Force -ErrorAction SilentlyContinue; Write-Output ok"),
             "ok\r\n");

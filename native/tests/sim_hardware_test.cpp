@@ -14,8 +14,6 @@ namespace {
 using test::SimTestMachine;
 using test::SimTestMachineOptions;
 
-SimTestMachineOptions seeded() { return test::seeded_machine(); }
-
 class SimHardware : public ::testing::Test {
  protected:
   Result<ProcessOutput> powershell(const char* script) {
@@ -26,7 +24,7 @@ class SimHardware : public ::testing::Test {
   }
   void change(const std::function<void(json&)>& fn) { ASSERT_TRUE(sim_.machine().state->update("hardware", fn).ok()); }
 
-  SimTestMachine sim_{seeded()};
+  SimTestMachine sim_{test::seeded_machine()};
 };
 
 TEST_F(SimHardware, AnswersTheWmiQueriesOfTheSeededPc) {

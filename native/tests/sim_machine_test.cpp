@@ -21,7 +21,7 @@ namespace {
 using test::SimTestMachine;
 using test::SimTestMachineOptions;
 
-SimTestMachineOptions seeded() {
+SimTestMachineOptions seeded_without_areas() {
   SimTestMachineOptions o;
   o.seed = SimSeed::Defaults;
   return o;
@@ -148,7 +148,7 @@ TEST(SimMachine, ToolsSeeAndChangeTheSharedState) {
 }
 
 TEST(SimMachine, ElevationSwitchPersistsAndGuardsTheMachineHive) {
-  SimTestMachine sim(seeded());
+  SimTestMachine sim(seeded_without_areas());
   EXPECT_TRUE(sim.machine().elevation->is_elevated());
   sim.set_elevated(false);
   auto again = sim.reopen();
@@ -159,7 +159,7 @@ TEST(SimMachine, ElevationSwitchPersistsAndGuardsTheMachineHive) {
 }
 
 TEST(SimMachine, EnvironmentAndKnownFoldersOfTheSeededUser) {
-  SimTestMachine sim(seeded());
+  SimTestMachine sim(seeded_without_areas());
   Environment& env = *sim.machine().environment;
   EXPECT_EQ(env.variable("localappdata"), "C:\\Users\\User\\AppData\\Local");
   EXPECT_EQ(env.variable("SystemDrive"), "C:");
@@ -215,7 +215,7 @@ TEST(TempPathFromVariables, FollowsTheOrderOfGetTempPath2) {
 }
 
 TEST(SimMachine, NameResolutionNeverLeavesTheMachine) {
-  SimTestMachine sim(seeded());
+  SimTestMachine sim(seeded_without_areas());
   NameResolver& names = *sim.machine().names;
   EXPECT_EQ(*names.resolve("dns.google:443"), (std::vector<std::string>{"8.8.8.8:443", "8.8.4.4:443"}));
   EXPECT_EQ(*names.resolve("1.1.1.1:53"), std::vector<std::string>{"1.1.1.1:53"});
@@ -232,7 +232,7 @@ TEST(SimMachine, NameResolutionNeverLeavesTheMachine) {
 }
 
 TEST(SimMachine, SystemInformationMixesLiveFiguresWithWindowsFacts) {
-  SimTestMachine sim(seeded());
+  SimTestMachine sim(seeded_without_areas());
   SystemInfoReader& info = *sim.machine().sysinfo;
   info.refresh_processors();
   info.refresh_processors();

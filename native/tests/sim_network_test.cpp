@@ -7,21 +7,14 @@
 namespace qb {
 namespace {
 
+using test::run_tool;
 using test::SimTestMachine;
 using test::SimTestMachineOptions;
 
 constexpr const char* kAdapterScript = "$a = Get-NetIPConfiguration | Select-Object -First 1";
 
-SimTestMachineOptions seeded() { return test::seeded_machine(); }
-
-ProcessOutput run(Machine& m, const std::string& program, std::vector<std::string> args) {
-  auto ran = m.processes->run(ProcessRequest{program, std::move(args)});
-  EXPECT_TRUE(ran.ok()) << ran.error_text();
-  return ran.ok() ? *ran : ProcessOutput{};
-}
-
 std::string adapter_query(Machine& m) {
-  return run(m, "powershell", {"-NoProfile", "-Command", kAdapterScript}).stdout_bytes;
+  return run_tool(m, "powershell", {"-NoProfile", "-Command", kAdapterScript}).stdout_bytes;
 }
 
 void change(SimTestMachine& sim, const char* area, const std::function<void(json&)>& fn) {
@@ -29,7 +22,7 @@ void change(SimTestMachine& sim, const char* area, const std::function<void(json
 }
 
 TEST(SimAdapterQuery, AnswersTheConnectedAdapterAsCompactJson) {
-  SimTestMachine sim(seeded());
+  SimTestMachine sim(test::seeded_machine());
   EXPECT_EQ(adapter_query(sim.machine()),
             "{\"adapter\":\"Ethernet\",\"dns\":[\"192.168.1.1\"],\"gateway\":\"192.168.1.1\",\"ip\":\"192.168.1.42\"}\r\n");
 
@@ -38,14 +31,14 @@ TEST(SimAdapterQuery, AnswersTheConnectedAdapterAsCompactJson) {
             "{\"adapter\":\"Ethernet\",\"dns\":[\"192.168.1.1\"],\"gateway\":null,\"ip\":\"192.168.1.42\"}\r\n");
 
   change(sim, kSimNetworkArea, [](json& doc) { doc["adapters"][0]["status"] = "Disconnected"; });
-  const auto out = run(sim.machine(), "powershell", {"-NoProfile", "-Command", kAdapterScript});
+  const auto out = run_tool(sim.machine(), "powershell", {"-NoProfile", "-Command", kAdapterScript});
   EXPECT_EQ(out.exit_code, 0u);
   EXPECT_EQ(out.stdout_bytes, "");
 }
 
 TEST(SimNetsh, SetsAddsAndRestoresDnsServersPersistently) {
-  SimTestMachine sim(seeded());
-  auto netsh = [&](std::vector<std::string> args) { return run(sim.machine(), "netsh", std::move(args)); };
+  SimTestMachine sim(test::seeded_machine());
+  auto netsh = [&](std::vector<std::string> args) { return run_tool(sim.machine(), "netsh", std::move(args)); };
   EXPECT_EQ(netsh({"interface", "ip", "set", "dns", "name=\"Ethernet\"", "source=static", "addr=1.1.1.1",
                    "register=primary"})
                 .exit_code,
@@ -58,13 +51,14 @@ TEST(SimNetsh, SetsAddsAndRestoresDnsServersPersistently) {
             "{\"adapter\":\"Ethernet\",\"dns\":[\"9.9.9.9\",\"1.1.1.1\",\"1.0.0.1\"],\"gateway\":\"192.168.1.1\","
             "\"ip\":\"192.168.1.42\"}\r\n");
 
-  EXPECT_EQ(run(*restarted, "netsh", {"interface", "ip", "set", "dns", "name=\"ethernet\"", "source=dhcp"}).exit_code,
-            0u);
+  EXPECT_EQ(
+      run_tool(*restarted, "netsh", {"interface", "ip", "set", "dns", "name=\"ethernet\"", "source=dhcp"}).exit_code,
+      0u);
   EXPECT_NE(adapter_query(*restarted).find("\"dns\":[\"192.168.1.1\"]"), std::string::npos);
 }
 
 TEST(SimNetsh, PrintsFailuresOnStandardOutputWithExitCodeOne) {
-  SimTestMachine sim(seeded());
+  SimTestMachine sim(test::seeded_machine());
   const struct {
     std::vector<std::string> args;
     const char* text;
@@ -79,18 +73,19 @@ TEST(SimNetsh, PrintsFailuresOnStandardOutputWithExitCodeOne) {
       {{"interface", "ip", "show", "dns"}, "The following command was not found: interface ip show dns.\r\n"},
   };
   // A server already in the static list cannot be added again.
-  ASSERT_EQ(run(sim.machine(), "netsh",
+  ASSERT_EQ(run_tool(sim.machine(), "netsh",
                 {"interface", "ip", "set", "dns", "name=\"Ethernet\"", "source=static", "addr=192.168.1.1"})
                 .exit_code,
             0u);
   for (size_t i = 0; i < std::size(cases); ++i) {
-    const auto out = run(sim.machine(), "netsh", cases[i].args);
+    const auto out = run_tool(sim.machine(), "netsh", cases[i].args);
     EXPECT_EQ(out.exit_code, 1u) << i;
     EXPECT_EQ(out.stdout_bytes, cases[i].text) << i;
   }
 
   sim.set_elevated(false);
-  const auto denied = run(sim.machine(), "netsh", {"interface", "ip", "set", "dns", "name=\"Ethernet\"", "source=dhcp"});
+  const auto denied =
+      run_tool(sim.machine(), "netsh", {"interface", "ip", "set", "dns", "name=\"Ethernet\"", "source=dhcp"});
   EXPECT_EQ(denied.exit_code, 1u);
   EXPECT_EQ(denied.stdout_bytes, "The requested operation requires elevation (Run as administrator).\r\n\r\n");
 }
@@ -129,9 +124,9 @@ TEST(SimPing, AnswersFromTheMachinesNetworkState) {
        "1.1.1.1", 1, "PING: transmit failed. General failure. \r\n"},
   };
   for (const auto& c : cases) {
-    SimTestMachine sim(seeded());
+    SimTestMachine sim(test::seeded_machine());
     if (c.arrange) c.arrange(sim);
-    const auto out = run(sim.machine(), "ping", {"-n", "2", "-w", "1500", c.target});
+    const auto out = run_tool(sim.machine(), "ping", {"-n", "2", "-w", "1500", c.target});
     EXPECT_EQ(out.exit_code, c.exit_code) << c.label << "\n" << out.stdout_bytes;
     EXPECT_NE(out.stdout_bytes.find(c.expected_line), std::string::npos) << c.label << "\n" << out.stdout_bytes;
     EXPECT_EQ(out.stderr_bytes, "") << c.label;
@@ -139,8 +134,8 @@ TEST(SimPing, AnswersFromTheMachinesNetworkState) {
 }
 
 TEST(SimPing, PrintsTheWholeReport) {
-  SimTestMachine sim(seeded());
-  EXPECT_EQ(run(sim.machine(), "ping", {"-n", "2", "-w", "1500", "1.1.1.1"}).stdout_bytes,
+  SimTestMachine sim(test::seeded_machine());
+  EXPECT_EQ(run_tool(sim.machine(), "ping", {"-n", "2", "-w", "1500", "1.1.1.1"}).stdout_bytes,
             "\r\nPinging 1.1.1.1 with 32 bytes of data:\r\n"
             "Reply from 1.1.1.1: bytes=32 time=14ms TTL=57\r\n"
             "Reply from 1.1.1.1: bytes=32 time=14ms TTL=57\r\n"
@@ -157,7 +152,7 @@ TEST(SimPing, PrintsTheWholeReport) {
       {{"-n", "0", "1.1.1.1"}, "Bad value for option -n, valid range is from 1 to 4294967295.\r\n"},
   };
   for (const auto& r : refused) {
-    const auto out = run(sim.machine(), "ping", r.args);
+    const auto out = run_tool(sim.machine(), "ping", r.args);
     EXPECT_EQ(out.exit_code, 1u);
     EXPECT_EQ(out.stdout_bytes, r.text);
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/power_plan_guids.h"
 #include "support/sim_test_machine.h"
 
 namespace qb {
@@ -10,13 +11,11 @@ namespace {
 using test::SimTestMachine;
 using test::SimTestMachineOptions;
 
-constexpr const char* kBalanced = "381b4222-f694-41f0-9685-ff5bb260df2e";
-constexpr const char* kHigh = "8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c";
-constexpr const char* kSaver = "a1841308-3541-4fab-bc81-f71556f20b4a";
+using test::kBalanced;
+using test::kHigh;
+using test::kSaver;
 constexpr const char* kDoesNotExist = "The power scheme, subgroup or setting specified does not exist.\r\n";
 constexpr const char* kInvalid = "Invalid Parameters -- try \"/?\" for help\r\n";
-
-SimTestMachineOptions seeded() { return test::seeded_machine(); }
 
 ProcessOutput powercfg(Machine& m, std::vector<std::string> args) {
   auto ran = m.processes->run(ProcessRequest{"powercfg", std::move(args)});
@@ -31,7 +30,7 @@ std::string listing(std::initializer_list<std::string> lines) {
 }
 
 TEST(SimPowercfg, ListsTheDefaultSchemesWithBalancedActive) {
-  SimTestMachine sim(seeded());
+  SimTestMachine sim(test::seeded_machine());
   const auto out = powercfg(sim.machine(), {"/l", "/fo", "LIST"});
   EXPECT_EQ(out.exit_code, 0u);
   EXPECT_EQ(out.stdout_bytes, listing({std::string(kBalanced) + "  (Balanced) *",
@@ -42,7 +41,7 @@ TEST(SimPowercfg, ListsTheDefaultSchemesWithBalancedActive) {
 }
 
 TEST(SimPowercfg, DuplicatesRenamesActivatesAndKeepsItAcrossARestart) {
-  SimTestMachine sim(seeded());
+  SimTestMachine sim(test::seeded_machine());
   const auto dup = powercfg(sim.machine(), {"/duplicatescheme", kHigh});
   ASSERT_EQ(dup.exit_code, 0u);
   const std::string prefix = "Power Scheme GUID: ";
@@ -67,7 +66,7 @@ TEST(SimPowercfg, DuplicatesRenamesActivatesAndKeepsItAcrossARestart) {
 }
 
 TEST(SimPowercfg, AcceptsSchemeAliases) {
-  SimTestMachine sim(seeded());
+  SimTestMachine sim(test::seeded_machine());
   const struct {
     const char* alias;
     const char* guid;
@@ -79,7 +78,7 @@ TEST(SimPowercfg, AcceptsSchemeAliases) {
 }
 
 TEST(SimPowercfg, StoresEnergySaverValuesPerPowerSource) {
-  SimTestMachine sim(seeded());
+  SimTestMachine sim(test::seeded_machine());
   EXPECT_EQ(powercfg(sim.machine(), {"/setdcvalueindex", "SCHEME_CURRENT", "SUB_ENERGYSAVER", "DCSettingIndex", "1"})
                 .exit_code,
             0u);
@@ -91,7 +90,7 @@ TEST(SimPowercfg, StoresEnergySaverValuesPerPowerSource) {
 }
 
 TEST(SimPowercfg, PrintsFailuresOnStandardOutputWithExitCodeOne) {
-  SimTestMachine sim(seeded());
+  SimTestMachine sim(test::seeded_machine());
   const struct {
     std::vector<std::string> args;
     const char* text;

@@ -8,19 +8,14 @@
 namespace qb {
 namespace {
 
+using test::run_tool;
 using test::SimTestMachine;
 using test::SimTestMachineOptions;
 
-SimTestMachineOptions seeded(bool elevated = true) {
+SimTestMachineOptions services_machine(bool elevated = true) {
   SimTestMachineOptions o = test::seeded_machine();
   o.elevated = elevated;
   return o;
-}
-
-ProcessOutput run(Machine& m, const std::string& program, std::vector<std::string> args) {
-  auto ran = m.processes->run(ProcessRequest{program, std::move(args)});
-  EXPECT_TRUE(ran.ok()) << ran.error_text();
-  return ran.ok() ? *ran : ProcessOutput{};
 }
 
 std::string service_field(SimMachine& m, const std::string& name, const char* field) {
@@ -34,8 +29,8 @@ std::string service_field(SimMachine& m, const std::string& name, const char* fi
 }
 
 TEST(SimServices, ListQueryPrintsTheSelectedPropertiesInOrder) {
-  SimTestMachine sim(seeded());
-  const auto out = run(sim.machine(), "powershell",
+  SimTestMachine sim(services_machine());
+  const auto out = run_tool(sim.machine(), "powershell",
                        {"-NoProfile", "-Command",
                         "ConvertTo-Json -Compress -InputObject @(Get-CimInstance Win32_Service | Select-Object "
                         "Name,DisplayName,StartMode,State)"});
@@ -49,8 +44,8 @@ TEST(SimServices, ListQueryPrintsTheSelectedPropertiesInOrder) {
 }
 
 TEST(SimServices, TaskQueryLeavesOutWindowsOwnTasks) {
-  SimTestMachine sim(seeded());
-  const auto out = run(sim.machine(), "powershell",
+  SimTestMachine sim(services_machine());
+  const auto out = run_tool(sim.machine(), "powershell",
                        {"-NoProfile", "-Command", services_data::kScheduledTaskListScript});
   const json tasks = json::parse(out.stdout_bytes);
   ASSERT_EQ(tasks.size(), 6u);
@@ -61,29 +56,29 @@ TEST(SimServices, TaskQueryLeavesOutWindowsOwnTasks) {
 }
 
 TEST(SimNet, StartsAndStopsWithNetsOwnMessages) {
-  SimTestMachine sim(seeded());
-  auto out = run(sim.machine(), "net", {"stop", "spooler"});
+  SimTestMachine sim(services_machine());
+  auto out = run_tool(sim.machine(), "net", {"stop", "spooler"});
   EXPECT_EQ(out.exit_code, 0u);
   EXPECT_EQ(out.stdout_bytes,
             "The Print Spooler service is stopping.\r\nThe Print Spooler service was stopped successfully.\r\n\r\n");
   EXPECT_EQ(service_field(sim.machine(), "Spooler", "State"), "Stopped");
 
-  out = run(sim.machine(), "net", {"stop", "Spooler"});
+  out = run_tool(sim.machine(), "net", {"stop", "Spooler"});
   EXPECT_EQ(out.exit_code, 2u);
   EXPECT_EQ(out.stdout_bytes, "");
   EXPECT_EQ(out.stderr_bytes,
             "The Print Spooler service is not started.\r\n\r\nMore help is available by typing NET HELPMSG 3521.\r\n\r\n");
 
-  out = run(sim.machine(), "net", {"start", "Print Spooler"});  // display names work too
+  out = run_tool(sim.machine(), "net", {"start", "Print Spooler"});  // display names work too
   EXPECT_EQ(out.exit_code, 0u);
   EXPECT_EQ(service_field(sim.machine(), "Spooler", "State"), "Running");
-  out = run(sim.machine(), "net", {"start", "Spooler"});
+  out = run_tool(sim.machine(), "net", {"start", "Spooler"});
   EXPECT_EQ(out.exit_code, 2u);
   EXPECT_NE(out.stderr_bytes.find("has already been started"), std::string::npos);
 }
 
 TEST(SimNet, RefusesUnknownProtectedDisabledAndUnelevated) {
-  SimTestMachine sim(seeded());
+  SimTestMachine sim(services_machine());
   struct Case {
     std::vector<std::string> args;
     const char* stderr_start;
@@ -94,43 +89,43 @@ TEST(SimNet, RefusesUnknownProtectedDisabledAndUnelevated) {
       {{"start", "RemoteRegistry"}, "System error 1058 has occurred."},
   };
   for (const auto& c : cases) {
-    const auto out = run(sim.machine(), "net", c.args);
+    const auto out = run_tool(sim.machine(), "net", c.args);
     EXPECT_EQ(out.exit_code, 2u) << c.args[1];
     EXPECT_EQ(out.stderr_bytes.rfind(c.stderr_start, 0), 0u) << out.stderr_bytes;
   }
   sim.set_elevated(false);
-  const auto denied = run(sim.machine(), "net", {"stop", "Spooler"});
+  const auto denied = run_tool(sim.machine(), "net", {"stop", "Spooler"});
   EXPECT_EQ(denied.exit_code, 2u);
   EXPECT_EQ(denied.stderr_bytes, "System error 5 has occurred.\r\n\r\nAccess is denied.\r\n\r\n");
   EXPECT_EQ(service_field(sim.machine(), "Spooler", "State"), "Running");
 }
 
 TEST(SimSc, ChangesTheStartModeAndPrintsFailuresOnStandardOutput) {
-  SimTestMachine sim(seeded());
-  auto out = run(sim.machine(), "sc", {"config", "SysMain", "start=", "disabled"});
+  SimTestMachine sim(services_machine());
+  auto out = run_tool(sim.machine(), "sc", {"config", "SysMain", "start=", "disabled"});
   EXPECT_EQ(out.exit_code, 0u);
   EXPECT_EQ(out.stdout_bytes, "[SC] ChangeServiceConfig SUCCESS\r\n");
   EXPECT_EQ(service_field(sim.machine(), "SysMain", "StartMode"), "Disabled");
-  EXPECT_EQ(run(sim.machine(), "sc", {"config", "SysMain", "start=", "demand"}).exit_code, 0u);
+  EXPECT_EQ(run_tool(sim.machine(), "sc", {"config", "SysMain", "start=", "demand"}).exit_code, 0u);
   EXPECT_EQ(service_field(sim.machine(), "SysMain", "StartMode"), "Manual");
 
-  out = run(sim.machine(), "sc", {"config", "NoSuchService", "start=", "auto"});
+  out = run_tool(sim.machine(), "sc", {"config", "NoSuchService", "start=", "auto"});
   EXPECT_EQ(out.exit_code, 1060u);
   EXPECT_EQ(out.stdout_bytes,
             "[SC] OpenService FAILED 1060:\r\n\r\nThe specified service does not exist as an installed service.\r\n\r\n");
 
-  EXPECT_EQ(run(sim.machine(), "sc", {"config", "SysMain", "start=auto"}).exit_code, 1639u);
+  EXPECT_EQ(run_tool(sim.machine(), "sc", {"config", "SysMain", "start=auto"}).exit_code, 1639u);
 
   sim.set_elevated(false);
-  out = run(sim.machine(), "sc", {"config", "SysMain", "start=", "auto"});
+  out = run_tool(sim.machine(), "sc", {"config", "SysMain", "start=", "auto"});
   EXPECT_EQ(out.exit_code, 5u);
   EXPECT_EQ(out.stdout_bytes, "[SC] OpenService FAILED 5:\r\n\r\nAccess is denied.\r\n\r\n");
   EXPECT_EQ(service_field(sim.machine(), "SysMain", "StartMode"), "Manual");
 }
 
 TEST(SimServices, ChangesSurviveARestart) {
-  SimTestMachine sim(seeded());
-  ASSERT_EQ(run(sim.machine(), "net", {"stop", "WSearch"}).exit_code, 0u);
+  SimTestMachine sim(services_machine());
+  ASSERT_EQ(run_tool(sim.machine(), "net", {"stop", "WSearch"}).exit_code, 0u);
   auto again = sim.reopen();
   EXPECT_EQ(service_field(*again, "WSearch", "State"), "Stopped");
 }

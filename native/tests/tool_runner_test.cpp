@@ -8,14 +8,14 @@
 namespace qb {
 namespace {
 
-struct Case {
+struct ListingCase {
   const char* name;
   const char* script;
   bool ok;
   std::string text;
 };
 
-class ListingRule : public ::testing::TestWithParam<Case> {};
+class ListingRule : public ::testing::TestWithParam<ListingCase> {};
 
 TEST_P(ListingRule, JudgesByExitCodeAndOutput) {
   PosixProcessRunner runner;
@@ -27,16 +27,17 @@ TEST_P(ListingRule, JudgesByExitCodeAndOutput) {
 INSTANTIATE_TEST_SUITE_P(
     RealProcesses, ListingRule,
     ::testing::Values(
-        Case{"ExitZeroWithoutOutput", "exit 0", true, ""},
-        Case{"ExitZeroBlankOutputKeptWhole", "printf '  \\n'", true, "  \n"},
-        Case{"NonZeroButTextOnStdout", "echo 'Power plan set'; echo warn >&2; exit 1", true, "Power plan set\n"},
-        Case{"NonZeroOnlyLineBreaks", "printf '\\n\\r\\n'; printf '   Access denied.\\n' >&2; exit 2", false,
+        ListingCase{"ExitZeroWithoutOutput", "exit 0", true, ""},
+        ListingCase{"ExitZeroBlankOutputKeptWhole", "printf '  \\n'", true, "  \n"},
+        ListingCase{"NonZeroButTextOnStdout", "echo 'Power plan set'; echo warn >&2; exit 1", true, "Power plan set\n"},
+        ListingCase{"NonZeroOnlyLineBreaks", "printf '\\n\\r\\n'; printf '   Access denied.\\n' >&2; exit 2", false,
              "Access denied."},
-        Case{"NonZeroNoOutputAtAll", "exit 5", false, ""},
+        ListingCase{"NonZeroNoOutputAtAll", "exit 5", false, ""},
         // U+00A0 and U+3000 are white space: the output counts as blank.
-        Case{"NonZeroUnicodeBlankOutput", "printf '\\302\\240\\343\\200\\200'; printf x >&2; exit 1", false, "x"},
-        Case{"InvalidBytesReplaced", "printf 'caf\\351\\n'; exit 0", true, "caf\xEF\xBF\xBD\n"},
-        Case{"InvalidBytesInErrorReplaced", "printf '\\377err\\n' >&2; exit 1", false, "\xEF\xBF\xBD" "err"}),
+        ListingCase{"NonZeroUnicodeBlankOutput", "printf '\\302\\240\\343\\200\\200'; printf x >&2; exit 1", false,
+                    "x"},
+        ListingCase{"InvalidBytesReplaced", "printf 'caf\\351\\n'; exit 0", true, "caf\xEF\xBF\xBD\n"},
+        ListingCase{"InvalidBytesInErrorReplaced", "printf '\\377err\\n' >&2; exit 1", false, "\xEF\xBF\xBD" "err"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ToolRunnerStart, MissingProgramFailsWithTheSystemText) {

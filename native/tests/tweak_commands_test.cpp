@@ -8,13 +8,14 @@
 #include "database/write_transaction.h"
 
 #include "support/migrated_database.h"
+#include "support/registry_hives.h"
 #include "support/sim_command_app.h"
 
 namespace qb {
 namespace {
 
-constexpr auto CU = RegistryHive::CurrentUser;
-constexpr auto LM = RegistryHive::LocalMachine;
+using test::CU;
+using test::LM;
 
 TEST(TweakCommands, ListsCategoriesAndTweaks) {
   test::SimCommandApp h;

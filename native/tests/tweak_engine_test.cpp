@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/windows_error.h"
+#include "support/registry_hives.h"
 #include "support/resetting_registry.h"
 #include "support/sim_test_machine.h"
 #include "tweaks/tweak_catalog.h"
@@ -9,8 +10,8 @@
 namespace qb {
 namespace {
 
-constexpr auto LM = RegistryHive::LocalMachine;
-constexpr auto CU = RegistryHive::CurrentUser;
+using test::CU;
+using test::LM;
 
 const char* kPriorityKey = "SYSTEM\\CurrentControlSet\\Control\\PriorityControl";
 const char* kSerializeKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Serialize";

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/registry_hives.h"
 #include "support/sim_test_machine.h"
 #include "tweaks/tweak_catalog.h"
 #include "tweaks/tweak_engine.h"
@@ -8,8 +9,8 @@
 namespace qb {
 namespace {
 
-constexpr auto LM = RegistryHive::LocalMachine;
-constexpr auto CU = RegistryHive::CurrentUser;
+using test::CU;
+using test::LM;
 
 TEST(TweakSnapshot, OneItemPerCatalogueEntryInOrder) {
   test::SimTestMachine sim;

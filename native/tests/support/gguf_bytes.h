@@ -14,6 +14,11 @@ enum GgufTag : uint32_t {
   kTagBool = 7, kTagString = 8, kTagArray = 9, kTagU64 = 10, kTagI64 = 11, kTagF64 = 12,
 };
 
+// ggml tensor type ids, as a tensor table entry names them.
+enum GgmlType : uint32_t {
+  kF32 = 0, kF16 = 1, kQ4_0 = 2, kQ8_0 = 8, kQ4_K = 12, kQ8_K = 15, kI8 = 24, kBF16 = 30,
+};
+
 class GgufBytes {
  public:
   GgufBytes& raw(const std::string& bytes);

@@ -166,4 +166,12 @@ std::string SequentialUuidGenerator::new_uuid_v4() {
   return buf;
 }
 
+ProcessOutput printed(std::string out, uint32_t exit_code, std::string err) {
+  ProcessOutput o;
+  o.exit_code = exit_code;
+  o.stdout_bytes = std::move(out);
+  o.stderr_bytes = std::move(err);
+  return o;
+}
+
 }  // namespace qb::test

@@ -97,6 +97,9 @@ class FakeClock : public Clock {
 };
 
 // "00000000-0000-4000-8000-000000000001", then ...02, and so on.
+// What a tool printed and how it exited, as a fake runner answers.
+ProcessOutput printed(std::string out, uint32_t exit_code = 0, std::string err = "");
+
 class SequentialUuidGenerator : public UuidGenerator {
  public:
   std::string new_uuid_v4() override;

@@ -62,4 +62,10 @@ void SimTestMachine::add_tool(const std::string& program, SimFunctionTool::Fn fn
   machine_->tools->add_tool(program, std::move(fn));
 }
 
+ProcessOutput run_tool(Machine& m, const std::string& program, std::vector<std::string> args) {
+  auto ran = m.processes->run(ProcessRequest{program, std::move(args)});
+  EXPECT_TRUE(ran.ok()) << ran.error_text();
+  return ran.ok() ? *ran : ProcessOutput{};
+}
+
 }  // namespace qb::test

@@ -4,7 +4,9 @@
 // case needs.
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/process_runner.h"
 #include "platform/registry.h"
 #include "platform/sim/sim_machine.h"
 #include "support/scratch_dir.h"
@@ -19,6 +21,9 @@ struct SimTestMachineOptions {
   std::shared_ptr<UuidGenerator> uuids;
 };
 
+// The temp folder of the seeded machine's user.
+inline constexpr const char* kUserTempDir = "C:\\Users\\User\\AppData\\Local\\Temp";
+
 // A new PC as the app first finds it: the full seed and every tool area.
 inline SimTestMachineOptions seeded_machine() {
   SimTestMachineOptions o;
@@ -26,6 +31,9 @@ inline SimTestMachineOptions seeded_machine() {
   o.install_areas = true;
   return o;
 }
+
+// Runs a tool on `m`; fails the test if it could not start.
+ProcessOutput run_tool(Machine& m, const std::string& program, std::vector<std::string> args);
 
 class SimTestMachine {
  public:

@@ -13,8 +13,6 @@ namespace qb::test {
 
 namespace {
 
-const std::string kWordStart = "\xE2\x96\x81";  // "▁"
-
 // GGUF value type tags.
 enum : uint32_t {
   kU8 = 0, kI8 = 1, kU16 = 2, kI16 = 3, kU32 = 4, kI32 = 5, kF32 = 6,

@@ -16,6 +16,9 @@
 
 namespace qb::test {
 
+// Marks a word start in the vocabulary's pieces.
+inline const std::string kWordStart = "\xE2\x96\x81";  // "▁"
+
 enum class WeightType { F32, Q8_0 };
 
 struct TinyVocab {

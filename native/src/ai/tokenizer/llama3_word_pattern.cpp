@@ -1,5 +1,8 @@
 #include "ai/tokenizer/llama3_word_pattern.h"
 
+// Otherwise oniguruma.h defines UChar as a macro, which would rename ICU's
+// UChar in the files compiled after this one in the same batch.
+#define ONIG_ESCAPE_UCHAR_COLLISION
 #include <oniguruma.h>
 
 #include <algorithm>

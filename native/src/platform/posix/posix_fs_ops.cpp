@@ -15,6 +15,8 @@
 namespace qb {
 namespace {
 
+using Fd = UniqueFd;
+
 FileMetadata from_stat(const struct stat& st) {
   FileMetadata m;
   if (S_ISREG(st.st_mode)) {
@@ -64,11 +66,11 @@ bool is_plain_name(const std::string& name) {
 
 // Opens `root.base` (following links) and then each of `root.names` without
 // following one.
-Result<UniqueFd> open_root(const PosixRoot& root) {
-  UniqueFd dir(::open(root.base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+Result<Fd> open_root(const PosixRoot& root) {
+  Fd dir(::open(root.base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!dir.ok()) return posix_error(errno);
   for (const auto& name : root.names) {
-    UniqueFd next(::openat(dir.get(), name.c_str(), kFolderFlags));
+    Fd next(::openat(dir.get(), name.c_str(), kFolderFlags));
     if (!next.ok()) return posix_error(errno);
     dir = std::move(next);
   }
@@ -94,7 +96,7 @@ Result<FileMetadata> root_metadata(const PosixRoot& root) {
 // visit. The walks keep one of these per level instead of recursing, so a
 // deep tree costs heap, not stack.
 struct OpenFolder {
-  UniqueFd fd;
+  Fd fd;
   std::vector<std::string> names;
   size_t next = 0;
   FileMetadata metadata;  // the folder's own, for visiting it after its contents
@@ -102,7 +104,7 @@ struct OpenFolder {
 
 // Opens the folder `name` inside `parent` and reads its names.
 Result<OpenFolder> open_folder(int parent, const std::string& name, const FileMetadata& metadata) {
-  UniqueFd child(::openat(parent, name.c_str(), kFolderFlags));
+  Fd child(::openat(parent, name.c_str(), kFolderFlags));
   if (!child.ok()) return posix_error(errno);
   auto names = read_names(child.get());
   if (!names) return names.error();
@@ -129,7 +131,7 @@ class PosixEntry : public WalkedEntry {
     return from_stat(st);
   }
   Result<std::vector<std::string>> list_target() override {
-    UniqueFd dir(::openat(dir_fd_, name_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Fd dir(::openat(dir_fd_, name_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir.ok()) return posix_error(errno);
     return read_names(dir.get());
   }
@@ -300,7 +302,7 @@ Result<FileMetadata> posix_metadata(const std::string& path, bool follow_links) 
 }
 
 Result<std::vector<std::string>> posix_list_directory(const std::string& path) {
-  UniqueFd dir(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  Fd dir(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!dir.ok()) return posix_error(errno);
   return read_names(dir.get());
 }

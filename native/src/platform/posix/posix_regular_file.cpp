@@ -18,10 +18,6 @@ Error cannot_read(const std::filesystem::path& path, int err) {
   return posix_error(err, "cannot read " + path.string() + ": ");
 }
 
-}  // namespace
-
-namespace {
-
 // Opens `path` and checks what was opened; the descriptor is blocking again
 // on success.
 Result<void> open_checked(const std::filesystem::path& path, uint64_t max_bytes, OpenedRegularFile& out) {

@@ -1,10 +1,9 @@
 #pragma once
-
+// A file descriptor that is closed when it goes out of scope.
 #include <unistd.h>
 
 namespace qb {
 
-// Owns a file descriptor and closes it when it goes out of scope.
 class UniqueFd {
  public:
   explicit UniqueFd(int fd = -1) : fd_(fd) {}
@@ -31,6 +30,8 @@ class UniqueFd {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
   }
+  // Where a call that opens a descriptor stores it.
+  int* out() { return &fd_; }
 
  private:
   int fd_;

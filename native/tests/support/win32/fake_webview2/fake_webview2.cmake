@@ -46,6 +46,9 @@ target_include_directories(qb_fake_webview2 SYSTEM PRIVATE "${QB_DEPS_DIR}/webvi
 target_link_libraries(qb_fake_webview2 PRIVATE qb_json ole32 uuid bcrypt user32 shell32)
 # The stubs name no parameter they ignore, the implementations some.
 target_compile_options(qb_fake_webview2 PRIVATE -Wall -Wextra -Wno-unused-parameter)
+# Every file of the fake reads the WebView2 and Windows headers, most of what
+# each compile costs; batched, they are read a few times instead of once a file.
+qb_unity(qb_fake_webview2)
 set_target_properties(qb_fake_webview2 PROPERTIES
   PREFIX "" OUTPUT_NAME WebView2Loader
   RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/fake-webview2"
