@@ -19,17 +19,15 @@ extern char** environ;
 namespace qb {
 namespace {
 
-using Fd = UniqueFd;
-
 struct Pipe {
-  Fd read, write;
+  UniqueFd read, write;
 };
 
 Result<void> make_pipe(Pipe& p) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return posix_error(errno);
-  *p.read.out() = fds[0];
-  *p.write.out() = fds[1];
+  p.read = UniqueFd(fds[0]);
+  p.write = UniqueFd(fds[1]);
   return {};
 }
 

@@ -30,8 +30,6 @@ class UniqueFd {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
   }
-  // Where a call that opens a descriptor stores it.
-  int* out() { return &fd_; }
 
  private:
   int fd_;
