@@ -164,6 +164,66 @@ describe('loopback mode with more clients than it serves at once', () => {
   });
 });
 
+// Keeps `count` connections that never send a byte open, opening a new
+// one for each the server closes, as a local process bent on filling the
+// table would: the table stays full and others keep waiting beyond it.
+function idleFlood(app, count) {
+  let stopped = false;
+  const open = new Set();
+  const openOne = () => {
+    if (stopped) return;
+    const socket = connect(app.port, '127.0.0.1');
+    open.add(socket);
+    socket.on('error', () => {});
+    socket.on('close', () => {
+      open.delete(socket);
+      // Not at once: a loop of refused connections would only spin.
+      setTimeout(openOne, 10);
+    });
+  };
+  for (let i = 0; i < count; i += 1) openOne();
+  return {
+    stop() {
+      stopped = true;
+      for (const s of open) s.destroy();
+    },
+  };
+}
+
+// The page pauses between its calls for longer than a connection that has
+// spoken may idle before making room, while the table stays full and
+// hundreds wait beyond it: its connection is kept, so no call of it waits
+// in the listen queue behind the flood; with 64 descriptors too, where the
+// table is a few dozen places.
+describe("the page's connection under a lasting flood of idle connections", () => {
+  for (const { name, nofile } of [
+    { name: 'with the usual descriptors' },
+    { name: 'with 64 descriptors', nofile: 64 },
+  ]) {
+    it(`is kept while the page pauses between calls, ${name}`, async () => {
+      const app = await startApp({ nofile });
+      const flood = idleFlood(app, 400);
+      try {
+        // The hang bound, not a measure of speed: without its place, a call
+        // waits out the flood.
+        const page = new PageClient(app, { limit: 20000 });
+        assert.ok((await page.call()).ok);
+        const connection = page.socket;
+        for (let i = 0; i < 3; i += 1) {
+          await pause(1500);
+          const call = await page.call();
+          assert.ok(call.ok, `call ${i} after a pause was not answered`);
+          assert.equal(page.socket, connection, `the server closed the page's connection before call ${i}`);
+        }
+        page.close();
+      } finally {
+        flood.stop();
+        await app.stop();
+      }
+    });
+  }
+});
+
 describe('loopback mode with few descriptors', () => {
   let app;
   before(async () => {
