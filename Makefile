@@ -71,10 +71,11 @@ native-test: build-asan
 check-layers:
 	@$(PHASE) check-layers scripts/check-layers
 
-# The optimised program alone: the browser tests measure its memory, which
-# the sanitizer's allocator would blur.
+# The optimised program and the command-line tool the README names: the
+# browser tests measure the program's memory, which the sanitizer's
+# allocator would blur.
 build-program: configure-release
-	@$(PHASE) "build: release program" cmake --build build/release -j $(JOBS) --target quillbright
+	@$(PHASE) "build: release program" cmake --build build/release -j $(JOBS) --target quillbright quillbright-invoke
 
 test: check-layers native-test fuzz-test windows-test build-program
 	@scripts/test-rest

@@ -103,8 +103,9 @@ export const api = {
   getAvailableTweaks: () => send<TweakRecord[]>('get_available_tweaks', undefined, (p) => p.previewTweaks()),
   getTweakStatus: (tweakId: string) =>
     send<TweakStatus>('get_tweak_status', { tweakId }, (p) => p.previewTweakStatus()),
-  applyTweak: (tweakId: string, value?: unknown) =>
-    send<TweakOutcome>('apply_tweak', withOptional({ tweakId }, { value }), (p) => p.previewApplied(tweakId)),
+  // The command writes the catalogue's recommended value; its optional
+  // `value` argument changes nothing, so none is sent.
+  applyTweak: (tweakId: string) => send<TweakOutcome>('apply_tweak', { tweakId }, (p) => p.previewApplied(tweakId)),
   // With `historyId`, back to the value that history row found before its
   // change rather than to the Windows default.
   restoreTweak: (tweakId: string, historyId?: string) =>

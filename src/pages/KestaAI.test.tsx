@@ -270,7 +270,7 @@ describe('proposal cards', () => {
     await askWith(page, analysis(proposal({ tweakId: 'game-mode', title: 'Enable Windows Game Mode' })));
     fireEvent.click(screen.getByRole('button', { name: 'Confirm & Apply' }));
     await waitFor(() => expect(page.notifications()).toHaveLength(1));
-    expect(page.bridge.callsOf('apply_tweak')).toEqual([{ tweakId: 'game-mode', value: true }]);
+    expect(page.bridge.callsOf('apply_tweak')).toEqual([{ tweakId: 'game-mode' }]);
     expect(page.notifications()[0].title).toBe('Applied');
   });
 

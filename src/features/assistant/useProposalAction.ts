@@ -31,7 +31,7 @@ export function useProposalAction() {
       switch (p.actionType) {
         case 'apply_tweak': {
           if (!p.tweakId) throw new Error('No tweak ID provided');
-          const reply = await applyTweak(p.tweakId, true);
+          const reply = await applyTweak(p.tweakId);
           if (reply?.success !== true) throw new Error(reply?.message || `${p.title} was not applied`);
           notify.success('Applied', p.title);
           return;
