@@ -27,3 +27,12 @@ export function runNotice(outcome: RunOutcome, total: number, tail = ''): RunNot
     outcome.failed > 0 ? 'warning' : outcome.skipped === 0 && notTried === 0 ? 'success' : 'info';
   return { type, message };
 }
+
+// The notice's title for a run of `subject` ("Competitive Profile"): applied
+// only when the run changed something; a run that changed nothing says so,
+// as one whose changes were all refused does.
+export function runTitle(outcome: RunOutcome, subject: string): string {
+  if (outcome.applied > 0) return `${subject} Applied`;
+  if (outcome.failed > 0) return `${subject} Not Applied`;
+  return `${subject} Unchanged`;
+}
