@@ -92,7 +92,10 @@ export const api = {
 
   // System information and hardware
   checkAdmin: () => send<boolean>('check_admin'),
-  getSystemInfo: () => send<SystemInfo>('get_system_info', undefined, (p) => p.previewSystemInfo()),
+  // `freshNetwork`: the network figures are read from Windows for this call
+  // rather than reused from a recent snapshot.
+  getSystemInfo: (options: { freshNetwork?: true } = {}) =>
+    send<SystemInfo>('get_system_info', withOptional({}, { freshNetwork: options.freshNetwork }), (p) => p.previewSystemInfo()),
   getHardwareSnapshot: () => send<SystemInfo>('get_hardware_snapshot', undefined, (p) => p.previewSystemInfo()),
   startHardwareMonitoring: () => send<null>('start_hardware_monitoring'),
   stopHardwareMonitoring: () => send<null>('stop_hardware_monitoring'),
