@@ -17,15 +17,13 @@ bool writes_same_value(const TweakDefinition& a, const TweakDefinition& b) {
   return iequals_ascii(a.registry_path, b.registry_path) && iequals_ascii(a.registry_value_name, b.registry_value_name);
 }
 
-bool resets_to_default(const TweakDefinition& t) { return t.recommended_value == t.original_value; }
-
 }  // namespace
 
 bool speaks_for_its_value(const TweakDefinition& tweak) {
   const TweakDefinition* speaker = nullptr;
   for (const TweakDefinition& entry : registry_tweak_catalog()) {
     if (!writes_same_value(entry, tweak)) continue;
-    if (speaker == nullptr || (resets_to_default(*speaker) && !resets_to_default(entry))) speaker = &entry;
+    if (speaker == nullptr || (is_reset(*speaker) && !is_reset(entry))) speaker = &entry;
   }
   return speaker == nullptr || speaker->id == tweak.id;
 }
