@@ -414,6 +414,10 @@ class Page : public std::enable_shared_from_this<Page> {
         screenshot_views_of(main, "hidden");
         self->invoke("finish_splash", json::object(), [self](bool, const std::string&) {
           run_later(500, [self] { self->close_main(); });
+        });
+      });
+    });
+  }
 
   // The user starts the program again while it runs, with "main"
   // minimised: the running copy must come to the front and the new start
@@ -478,6 +482,7 @@ class Page : public std::enable_shared_from_this<Page> {
       log_event("after_dpi_change", std::move(facts));
       run_later(300, [self] { self->close_main(); });
     });
+  }
 
   // The console window closing, as Windows delivers it: the process's
   // handlers run on a thread of their own, and the process is ended as
