@@ -216,3 +216,44 @@ describe('on a PC where the program is not elevated', () => {
     }
   });
 });
+
+describe('a startup entry whose name holds a control character', () => {
+  it('is listed without a live switch, says why, and sends nothing', async () => {
+    const odd = 'Updater\u0007Helper';
+    const runKey = ['Software', 'Microsoft', 'Windows', 'CurrentVersion', 'Run'];
+    const app = await startApp({
+      prepare: ({ editSim }) =>
+        editSim('registry', (reg) => {
+          let node = reg[HKCU];
+          for (const part of runKey) {
+            node.keys ??= {};
+            const found = Object.keys(node.keys).find((k) => k.toLowerCase() === part.toLowerCase());
+            node = node.keys[found ?? part] ??= { keys: {}, values: [] };
+          }
+          const command = Buffer.from('C:\\Tools\\updater.exe\0', 'utf16le').toString('hex');
+          node.values.push({ name: odd, type: 1, hex: command });
+        }),
+    });
+    try {
+      assert.ok((await app.invoke('get_startup_apps')).some((a) => a.name === odd));
+      const view = await openPage(app, ctx.browser.context, '/clean-pc');
+      const { page } = view;
+      await page.getByRole('tab', { name: 'Startup Manager' }).click();
+      const row = page.locator('[data-testid="startup-row"]').filter({ has: page.getByTestId('startup-not-switchable') });
+      await row.waitFor();
+      assert.equal(await row.getAttribute('data-name'), odd);
+      assert.equal(await row.getByRole('switch').isDisabled(), true);
+      assert.equal(await row.getByRole('button', { name: /^Disable / }).isDisabled(), true);
+      assert.match(await row.getByTestId('startup-not-switchable').textContent(), /control character/);
+      // The other entries still switch.
+      const discord = page.locator('[data-testid="startup-row"][data-name="Discord"]');
+      assert.equal(await discord.getByRole('switch').isDisabled(), false);
+      assert.equal(view.sent('manage_startup_app').length, 0);
+      assert.equal(approvalHex(app, HKCU, odd), null);
+      await view.screenshot('clean-pc-startup-control-character');
+      await view.close();
+    } finally {
+      await app.stop();
+    }
+  });
+});
