@@ -59,7 +59,7 @@ export const ENTRY_FACT_KEYS = ['name', 'description', 'risk', 'requiresAdmin', 
 export function withCatalogueFacts<T extends EntryFacts & { id: string }>(
   entry: T,
   catalogue: Catalogue,
-): T & { name: string; description: string } {
+): T & EntryFacts & { name: string; description: string } {
   const tweak = tweakFor(catalogue, entry.id);
   if (!tweak) return { ...entry, name: entry.name ?? entry.id, description: entry.description ?? '' };
   return {
