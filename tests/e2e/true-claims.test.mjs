@@ -360,10 +360,10 @@ describe('Game Mode', () => {
         const control = page.getByTestId('game-mode-control');
         await control.getByTestId('row-state').getByText('Disabled').waitFor();
         assert.equal(await control.getByRole('switch').count(), 0);
-        await control.getByRole('button', { name: 'Turn On Windows Game Mode' }).click();
+        await control.getByRole('button', { name: 'Turn On Enable Game Mode' }).click();
         await control.getByTestId('row-state').getByText('Enabled (Windows default)').waitFor();
         assert.equal(registryValue(app, HKCU, ...GAME_MODE), '1');
-        assert.equal(await control.getByRole('button', { name: 'Turn On Windows Game Mode' }).isDisabled(), true);
+        assert.equal(await control.getByRole('button', { name: 'Turn On Enable Game Mode' }).isDisabled(), true);
         assert.equal(view.sent('restore_tweak').length, 0);
       },
     );
