@@ -230,7 +230,46 @@ describe('Profiles page', { timeout: 20_000 }, () => {
     await view.flush();
     await view.flush();
     expect(view.bridge.callsOf('apply_tweak')).toEqual([{ tweakId: 'game-mode' }]);
-    expect(view.notifications().map((n) => [n.type, n.title, n.message])).toEqual([['error', 'Failed', 'Access is denied.']]);
+    expect(view.notifications().map((n) => [n.type, n.title, n.message])).toEqual([
+      ['error', 'Failed', 'Nothing was changed. Failed: Enable Game Mode (Access is denied.). Not tried: Disable Network Throttling.'],
+    ]);
+  });
+
+  // Two values were changed before the third entry was refused: the notice
+  // names them, the refusal and what was never sent, and the tweaks are read
+  // again so every page shows what the machine now holds.
+  it('a run stopped part way names what it changed, what failed and what it did not try', async () => {
+    const ids = ['game-mode', 'game-dvr', 'menu-show-delay', 'large-system-cache'];
+    const view = await renderPage('/profiles', {
+      dialogs: { confirm: [true] },
+      bridge: (b) => {
+        storedProfiles(b);
+        b.answer('apply_tweak', (args: Record<string, unknown>) =>
+          args.tweakId === 'menu-show-delay'
+            ? Promise.reject('Access is denied.')
+            : { message: 'applied', newValue: undefined, previousValue: '0', success: true },
+        );
+      },
+    });
+    await view.flush();
+    fireEvent.click(screen.getByRole('tab', { name: 'Import / Export' }));
+    fireEvent.change(screen.getByPlaceholderText(/My Profile/), { target: { value: JSON.stringify({ name: 'Three', tweaks: ids }) } });
+    fireEvent.click(screen.getByRole('button', { name: 'Import Profile' }));
+    await view.flush();
+    fireEvent.click(screen.getByRole('tab', { name: 'My Profiles' }));
+    const reads = view.bridge.callsOf('get_available_tweaks').length;
+    fireEvent.click(screen.getByRole('button', { name: 'Apply Three' }));
+    await view.flush();
+    await view.flush();
+    expect(view.bridge.callsOf('apply_tweak').map((a) => a.tweakId)).toEqual(ids.slice(0, 3));
+    expect(view.notifications().at(-1)).toMatchObject({
+      type: 'error',
+      title: 'Failed',
+      message:
+        'Changed: Enable Game Mode, Disable Game DVR Recording. Failed: Reduce Menu Show Delay (Access is denied.). ' +
+        'Not tried: Large System Cache.',
+    });
+    expect(view.bridge.callsOf('get_available_tweaks').length).toBeGreaterThan(reads);
   });
 
   it('keeps "Apply" inert without administrator rights', async () => {
@@ -238,7 +277,7 @@ describe('Profiles page', { timeout: 20_000 }, () => {
     await waitFor(() => expect((screen.getByRole('button', { name: 'Apply Balanced Daily' }) as HTMLButtonElement).disabled).toBe(true));
   });
 
-  it('imports a whole list or nothing: a taken name takes the ones before it out again', async () => {
+  it('imports a whole list or nothing: a name the page knows is taken refuses it before any create; one taken since is taken out again', async () => {
     let rows: Record<string, unknown>[] = [];
     const view = await renderPage('/profiles', {
       bridge: (b) => {
@@ -254,15 +293,30 @@ describe('Profiles page', { timeout: 20_000 }, () => {
     fireEvent.click(screen.getByRole('button', { name: 'Import Profile' }));
     await view.flush();
     await view.flush();
+    // Refused before the first create: nothing was stored, nothing taken out.
     expect(rows.map((r) => r.name)).toEqual(['Taken']);
-    expect(lastNotice(view)).toEqual(['error', 'Import Failed', 'A profile named "Taken" already exists']);
+    expect(lastNotice(view)).toEqual(['error', 'Import Failed', 'Profile 2: A profile named "Taken" already exists']);
+    expect(view.bridge.callsOf('create_optimisation_profile')).toEqual([]);
+    expect(view.bridge.callsOf('delete_optimisation_profile')).toEqual([]);
     expect((box as HTMLTextAreaElement).value).toBe(text);
+
+    // Stored elsewhere just after the page read the list: the native side
+    // refuses it, and only the one this import stored is taken out again.
+    rows.push({ id: 'late', name: 'Late', description: '', tweak_ids: '["a"]', is_custom: 1, is_default: 0, created_at: 2, updated_at: 2 });
+    view.bridge.answer('get_optimisation_profiles', () => structuredClone(rows.filter((r) => r.id !== 'late' || view.bridge.callsOf('create_optimisation_profile').length > 0)));
+    fireEvent.change(box, { target: { value: exportText([custom('Fresh', ['game-mode']), custom('Late', ['hag'])]) } });
+    fireEvent.click(screen.getByRole('button', { name: 'Import Profile' }));
+    await view.flush();
+    await view.flush();
+    expect(rows.map((r) => r.name)).toEqual(['Taken', 'Late']);
+    expect(lastNotice(view)).toEqual(['error', 'Import Failed', 'A profile named "Late" already exists']);
+    expect(view.bridge.callsOf('delete_optimisation_profile')).toHaveLength(1);
 
     fireEvent.change(box, { target: { value: exportText([custom('Fresh', ['game-mode']), custom('Other', ['hag'])]) } });
     fireEvent.click(screen.getByRole('button', { name: 'Import Profile' }));
     await view.flush();
     await view.flush();
-    expect(rows.map((r) => r.name)).toEqual(['Taken', 'Fresh', 'Other']);
+    expect(rows.map((r) => r.name)).toEqual(['Taken', 'Late', 'Fresh', 'Other']);
     expect(lastNotice(view)).toEqual(['success', 'Profiles Imported', '2 profiles imported']);
     expect((box as HTMLTextAreaElement).value).toBe('');
   });
@@ -299,7 +353,9 @@ describe('Profiles page', { timeout: 20_000 }, () => {
     await view.flush();
     expect(lastNotice(view)?.slice(0, 2)).toEqual(['info', 'Exported']);
     const shown = screen.getByLabelText('Exported profile JSON') as HTMLTextAreaElement;
-    expect(JSON.parse(shown.value)).toMatchObject({ id: 'power-saver', name: 'Battery Saver', autoApply: 'battery' });
+    expect(JSON.parse(shown.value)).toMatchObject({ id: 'power-saver', name: 'Battery Saver' });
+    // Nothing applies a profile by itself: the export claims no automatic use.
+    expect(JSON.parse(shown.value)).not.toHaveProperty('autoApply');
   });
 
   it('deletes a stored profile only after OK; built-ins offer no delete', async () => {

@@ -68,17 +68,12 @@ export interface SwitchOutcome {
 }
 
 // Applies (on) or restores (off) the catalogue tweak behind a page entry.
-// An entry the catalogue lacks is refused here and nothing is sent.
-// `value` rides along with an apply; the command always writes the
-// recommended data whatever it holds.
-export async function switchTweak(
-  pageId: string,
-  on: boolean,
-  { refresh = true, value }: { refresh?: boolean; value?: unknown } = {},
-): Promise<SwitchOutcome> {
+// An entry the catalogue lacks is refused here and nothing is sent. An apply
+// always writes the catalogue's recommended data.
+export async function switchTweak(pageId: string, on: boolean, { refresh = true }: { refresh?: boolean } = {}): Promise<SwitchOutcome> {
   const tweak = tweakFor(useTweakStore.getState().catalogue, pageId);
   if (!tweak) return { ok: false, message: NOT_AVAILABLE_REASON, applied: false, tweakId: null };
-  const reply: TweakOutcome = on ? await applyTweak(tweak.id, value, { refresh }) : await restoreTweak(tweak.id, { refresh });
+  const reply: TweakOutcome = on ? await applyTweak(tweak.id, { refresh }) : await restoreTweak(tweak.id, { refresh });
   if (reply.success !== true) {
     // A refused check still says what the registry holds now.
     noteValue(tweak.id, reply.newValue);
@@ -107,6 +102,10 @@ export interface RunOutcome {
   lastMessage: string | null;
   // True when the run ended at its first refusal before the end of the list.
   stopped: boolean;
+  // The catalogue names of the entries changed, in the order sent, and of
+  // those not sent because the run stopped first.
+  changedNames: string[];
+  notTriedNames: string[];
 }
 
 // A tweak that already holds what a run would write: the recommended value
@@ -125,7 +124,7 @@ export async function runTweaks(
   pageIds: readonly string[],
   // Apply (true) or restore (false), for the whole run or per entry.
   on: boolean | ((pageId: string) => boolean),
-  { stopOnFailure, value, skipInPlace = false }: { stopOnFailure: boolean; value?: unknown; skipInPlace?: boolean },
+  { stopOnFailure, skipInPlace = false }: { stopOnFailure: boolean; skipInPlace?: boolean },
 ): Promise<RunOutcome> {
   const { catalogue } = useTweakStore.getState();
   const outcome: RunOutcome = {
@@ -138,7 +137,10 @@ export async function runTweaks(
     firstFailedId: null,
     lastMessage: null,
     stopped: false,
+    changedNames: [],
+    notTriedNames: [],
   };
+  const nameOf = (id: string) => catalogue.get(id)?.name ?? id;
   const ids: string[] = [];
   const direction = new Map<string, boolean>();
   for (const pageId of pageIds) {
@@ -158,24 +160,26 @@ export async function runTweaks(
   for (let i = 0; i < ids.length; i += 1) {
     let result: SwitchOutcome;
     try {
-      result = await switchTweak(ids[i], direction.get(ids[i]) ?? true, { refresh: false, value });
+      result = await switchTweak(ids[i], direction.get(ids[i]) ?? true, { refresh: false });
     } catch (err) {
       result = { ok: false, message: errorText(err), applied: false, tweakId: ids[i] };
     }
     if (result.ok) {
       outcome.applied += 1;
       outcome.lastMessage = result.message;
+      outcome.changedNames.push(nameOf(ids[i]));
       changed = true;
       continue;
     }
     outcome.failed += 1;
-    outcome.failures.push({ tweakId: ids[i], name: catalogue.get(ids[i])?.name ?? ids[i], message: result.message });
+    outcome.failures.push({ tweakId: ids[i], name: nameOf(ids[i]), message: result.message });
     if (outcome.firstError === null) {
       outcome.firstError = result.message;
       outcome.firstFailedId = ids[i];
     }
     if (stopOnFailure) {
       outcome.stopped = i < ids.length - 1;
+      outcome.notTriedNames = ids.slice(i + 1).map(nameOf);
       break;
     }
   }

@@ -72,6 +72,8 @@ describe('runs of several tweaks', () => {
       firstFailedId: 'game-dvr',
       lastMessage: 'large-system-cache ok',
       stopped: false,
+      changedNames: ['Enable Game Mode', 'Large System Cache'],
+      notTriedNames: [],
     });
     expect(fakeBridge.callsOf('apply_tweak').map((a) => a.tweakId)).toEqual(['game-mode', 'game-dvr', 'menu-show-delay', 'large-system-cache']);
     // One snapshot for the whole run, after it.
@@ -206,7 +208,7 @@ describe('a card of tweak rows', () => {
     expect(fakeBridge.callsOf('restore_tweak')).toEqual([{ tweakId: 'menu-show-delay' }]);
     expect(useAppStore.getState().notifications.map((n) => [n.type, n.title, n.message])).toEqual([
       ['success', 'Applied', 'Reduce Menu Show Delay'],
-      ['success', 'Reverted', 'Reduce Menu Show Delay'],
+      ['success', 'Reverted', 'Reduce Menu Show Delay restored to its Windows default (400)'],
     ]);
   });
 
