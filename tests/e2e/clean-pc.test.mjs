@@ -3,7 +3,7 @@
 // the machine.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { existsSync } from 'node:fs';
+import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { answered, appAndBrowser, openPage, screenshotsAtEverySize, startApp } from './harness.mjs';
 
@@ -313,6 +313,46 @@ describe('a cleanup that cannot remove everything', () => {
       assert.equal(last, 1);
       assert.equal(await page.getByTestId('freed').textContent(), `Freed ${sizeText(before.temp_files - 87332)}`);
       await view.screenshot('clean-pc-not-removed');
+      await view.close();
+    } finally {
+      await app.stop();
+    }
+  });
+
+  // TMP closing with "/" (the system temporary folder adds its backslash to
+  // it) and an empty TEMP: the folder left alone is named once, as spelt,
+  // and the empty variable is no folder at all.
+  it('names a refused folder once, with a single separator', async () => {
+    const letter = (app) => join(app.simFolder, 'drives', 'c', 'Users', 'User', 'Documents', 'letter.txt');
+    const app = await startApp({
+      prepare: ({ simFolder, editSim }) => {
+        mkdirSync(join(simFolder, 'drives', 'c', 'Users', 'User', 'Documents'), { recursive: true });
+        writeFileSync(join(simFolder, 'drives', 'c', 'Users', 'User', 'Documents', 'letter.txt'), 'Dear reader');
+        editSim('machine', (m) => ({
+          ...m,
+          environment: { ...m.environment, TMP: 'C:\\Users\\User\\Documents/', TEMP: '' },
+        }));
+      },
+    });
+    try {
+      const reason = 'TEMP or TMP names it, and it is not a temporary folder';
+      const refusal = `C:\\Users\\User\\Documents was not cleaned: ${reason}`;
+      const before = await app.invoke('get_cleanup_estimates');
+      assert.deepEqual(before.notMeasured, [{ category: 'temp_files', folder: 'C:\\Users\\User\\Documents', reason }]);
+      const view = await openPage(app, ctx.browser.context, '/clean-pc');
+      const { page } = view;
+      const shown = page.getByTestId('not-measured-temp_files');
+      await shown.waitFor();
+      assert.equal(await shown.textContent(), `Not cleaned: C:\\Users\\User\\Documents (${reason})`);
+      for (const name of [/^Recycle Bin/, /^Prefetch/, /^Thumbnail/]) await page.getByLabel(name).setChecked(false);
+      view.answerDialogs(true);
+      await page.getByRole('button', { name: 'Clean Selected' }).click();
+      await page.getByTestId('cleanup-errors').waitFor();
+      assert.deepEqual(await page.getByTestId('cleanup-errors').locator('li').allTextContents(), [refusal]);
+      const [notice] = await view.notifications();
+      assert.equal(notice.title, 'Cleanup Finished with Errors');
+      assert.ok(notice.message.endsWith(` ${refusal}`), notice.message);
+      assert.ok(existsSync(letter(app)), 'the letter in Documents is still there');
       await view.close();
     } finally {
       await app.stop();
