@@ -84,6 +84,13 @@ class LoopbackNetwork {
 // connections waiting to be accepted. The address may be taken over from a
 // recently closed listener, but never shared with a listener that is still
 // open: another process could otherwise receive some of the page's requests.
-Result<std::unique_ptr<LoopbackNetwork>> listen_on_loopback(int port, int backlog);
+//
+// Where the system can (Linux), a connection is handed over only once its
+// first bytes have arrived, or about `silent_hold` after it was made (zero:
+// at once): one that says nothing takes no place, and the queue being FIFO,
+// none ahead of a client that has sent its request either. Elsewhere it is
+// handed over at once.
+Result<std::unique_ptr<LoopbackNetwork>> listen_on_loopback(int port, int backlog,
+                                                           std::chrono::seconds silent_hold = {});
 
 }  // namespace qb
