@@ -104,6 +104,10 @@ describe('tabs', () => {
   it('General: the administrator status', async () => {
     await openSettings();
     expect(screen.getByTestId('admin-status').textContent).toContain('Running as Administrator');
+    // Elevation from a standard account works as another user: the card says whose account is changed.
+    expect(screen.getByTestId('admin-account-note').textContent).toMatch(
+      /standard account.*administrator whose password you typed.*not to the account you are signed in with/,
+    );
   });
 
   it('Appearance: theme and sidebar write the store', async () => {

@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "commands/command_table.h"
-#include "tweaks/fullscreen_optimizations.h"
 #include "tweaks/optimisation_history.h"
 #include "tweaks/recorded_tweak_change.h"
 #include "tweaks/tweak_catalog.h"
@@ -82,9 +81,14 @@ void register_tweak_commands(CommandTable& table) {
   });
 
   table.add("disable_fullscreen_optimizations", [](CommandContext& ctx) -> CommandResult {
-    auto confirmation = disable_fullscreen_optimizations(*ctx.machine().registry);
+    auto state = ctx.app().state;
+    auto console = ctx.app().console;
+    auto confirmation = ctx.run_blocking([state, console] {
+      return disable_fullscreen_optimizations_recorded(TweakWorkplace{*state->machine, *state->db, *console});
+    });
     if (!confirmation) return confirmation.error();
-    return reply(json(*confirmation));
+    if (!*confirmation) return confirmation->error();
+    return reply(json(**confirmation));
   });
 }
 

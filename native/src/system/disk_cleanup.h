@@ -34,18 +34,25 @@ std::string local_app_data_dir(Environment& environment);
 
 // {category id: bytes} for the eight categories. Each distinct temporary
 // folder is counted once, and one inside another not at all, so the figure
-// is what cleaning would free.
+// is what cleaning would free. Beside them, under kNotMeasuredKey, the
+// folders a variable names that are left alone, so that a category showing
+// 0 bytes says why before anyone cleans: [{"category" (id), "folder",
+// "reason"}].
+inline constexpr const char* kNotMeasuredKey = "notMeasured";
 json estimate_cleanup_sizes(const CleanupMachine& machine);
 
 // Fails with "Unknown cleanup category: {id}" (or "...categories: {a}, {b}")
 // when any text of `categories` is none of the eight ids.
 Result<void> check_cleanup_categories(const std::vector<std::string>& categories);
 
-// {"freedSpace", "cleanedItems": [{"category", "count", "size"}], "errors"}:
-// one item per id of `categories`, in order (repeats too). A list holding
-// an unknown id is refused whole, before anything is deleted. "errors"
-// lists a failed recycle-bin run and every folder named by a variable that
-// was left alone (is_trusted_environment_folder).
+// {"freedSpace", "cleanedItems": [{"category", "count", "size"}], "errors",
+// "notRemoved"}: one item per id of `categories`, in order (repeats too),
+// counting only what was removed. A list holding an unknown id is refused
+// whole, before anything is deleted. "errors" lists a failed recycle-bin run
+// and every folder named by a variable that was left alone
+// (is_trusted_environment_folder). "notRemoved" names what stayed, per
+// cleaned folder and reason: [{"category" (display name), "folder",
+// "count", "size", "reason"}].
 Result<ordered_json> clean_categories(const CleanupMachine& machine, const std::vector<std::string>& categories);
 
 }  // namespace qb

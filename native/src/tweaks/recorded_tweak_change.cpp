@@ -3,7 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "tweaks/optimisation_history.h"
+#include "tweaks/fullscreen_optimizations.h"
+#include "tweaks/recorded_run.h"
 #include "tweaks/tweak_catalog.h"
 #include "tweaks/tweak_locks.h"
 #include "util/name_text.h"
@@ -12,23 +13,51 @@ namespace qb {
 
 Error unknown_tweak_error(std::string_view id) { return Error("Unknown tweak: " + echoed_name(id)); }
 
+namespace {
+
+// A tweak whose rows can be rolled back: a catalogue entry, or the
+// fullscreen switch, which is recorded without being one.
+std::optional<TweakDefinition> find_recorded_tweak(std::string_view id) {
+  if (id == kFullscreenSwitchId) return fullscreen_switch_tweak();
+  return find_tweak(id);
+}
+
+}  // namespace
+
 Result<TweakOutcome> change_tweak_recorded(const TweakWorkplace& place, std::string_view id, TweakChange change) {
   const std::optional<TweakDefinition> tweak = find_tweak(id);
   if (!tweak) return unknown_tweak_error(id);
   // Held until the row is written: the change and its row are one step.
   const auto tweak_lock = lock_tweak(tweak->id);
   const HistoryKind kind = change == TweakChange::Apply ? HistoryKind::Applied : HistoryKind::RolledBack;
-  std::optional<Result<TweakOutcome>> outcome;
-  Result<void> recorded = change_with_history(place.db, place.machine, place.console, [&] {
-    Registry& registry = *place.machine.registry;
-    outcome = change == TweakChange::Apply ? apply_registry_tweak(registry, *tweak)
-                                           : restore_tweak_value(registry, *tweak);
-    // A refused write is a change that was tried: it gets its failed row,
-    // and the command still fails with the registry's text.
-    return std::vector<HistoryEntry>{history_entry(registry, *tweak, *outcome, kind)};
-  });
-  if (!recorded) return recorded.error();
-  return std::move(*outcome);
+  Result<RecordedRun> run = RecordedRun::open(place.db, place.machine, place.console);
+  if (!run) return run.error();
+  Registry& registry = *place.machine.registry;
+  // A refused write is a change that was tried: it gets its failed row, and
+  // the command still fails with the registry's text.
+  return single_change_result(run->change(*tweak, kind, [&](const BeforeWrite& before_write) {
+    return change == TweakChange::Apply ? apply_registry_tweak(registry, *tweak, before_write)
+                                        : restore_tweak_value(registry, *tweak, before_write);
+  }));
+}
+
+Result<std::string> disable_fullscreen_optimizations_recorded(const TweakWorkplace& place) {
+  const auto tweak_lock = lock_tweak(kFullscreenSwitchId);
+  Registry& registry = *place.machine.registry;
+  // Windows keeps other DirectX choices in the same text; only the one pair
+  // changes, so the value to write is made from the value there now.
+  const std::string previous = read_tweak_value(registry, fullscreen_switch_tweak());
+  const std::string target = with_swap_effect_upgrade_disabled(previous == kNotSet ? "" : previous);
+  const TweakDefinition tweak = fullscreen_switch_tweak(target);
+  Result<RecordedRun> run = RecordedRun::open(place.db, place.machine, place.console);
+  if (!run) return run.error();
+  Result<TweakOutcome> outcome =
+      single_change_result(run->change(tweak, HistoryKind::Applied, [&](const BeforeWrite& before_write) {
+        return apply_registry_tweak(registry, tweak, before_write);
+      }));
+  if (!outcome) return outcome.error();
+  if (!outcome->success) return Error(outcome->message);
+  return fullscreen_switch_confirmation(outcome->previous_value);
 }
 
 namespace {
@@ -55,21 +84,19 @@ Result<std::string> earlier_value(PoisonMutex<Database>& db, std::string_view id
 
 Result<TweakOutcome> roll_back_history_row(const TweakWorkplace& place, std::string_view id,
                                            std::string_view history_id) {
-  const std::optional<TweakDefinition> tweak = find_tweak(id);
+  const std::optional<TweakDefinition> tweak = find_recorded_tweak(id);
   if (!tweak) return unknown_tweak_error(id);
   const auto tweak_lock = lock_tweak(tweak->id);
   Result<std::string> earlier = earlier_value(place.db, tweak->id, history_id);
   if (!earlier) return earlier.error();
-  // The earlier value is read first, then written with its row as one
-  // step, as every recorded change is: no rollback without its row.
-  std::optional<Result<TweakOutcome>> outcome;
-  Result<void> recorded = change_with_history(place.db, place.machine, place.console, [&] {
-    Registry& registry = *place.machine.registry;
-    outcome = write_earlier_value(registry, *tweak, *earlier);
-    return std::vector<HistoryEntry>{history_entry(registry, *tweak, *outcome, HistoryKind::RolledBack)};
-  });
-  if (!recorded) return recorded.error();
-  return std::move(*outcome);
+  // The earlier value is read first, then written as every recorded change
+  // is: no rollback without its row.
+  Result<RecordedRun> run = RecordedRun::open(place.db, place.machine, place.console);
+  if (!run) return run.error();
+  Registry& registry = *place.machine.registry;
+  return single_change_result(run->change(*tweak, HistoryKind::RolledBack, [&](const BeforeWrite& before_write) {
+    return write_earlier_value(registry, *tweak, *earlier, before_write);
+  }));
 }
 
 }  // namespace qb
