@@ -1,6 +1,7 @@
 #pragma once
 // The named commands the pages may invoke. Each area registers its own.
 #include <map>
+#include <stdexcept>
 #include <string>
 
 #include "commands/command_context.h"
@@ -9,7 +10,13 @@ namespace qb {
 
 class CommandTable {
  public:
-  void add(const std::string& name, CommandBody body) { bodies_[name] = std::move(body); }
+  // A name is taken once: a second registration would silently replace the
+  // first body, so it throws std::logic_error and the first stays.
+  void add(const std::string& name, CommandBody body) {
+    if (!bodies_.emplace(name, std::move(body)).second) {
+      throw std::logic_error("command " + name + " is registered twice");
+    }
+  }
   // Exact, case-sensitive match; null for any other name.
   const CommandBody* find(const std::string& name) const {
     auto it = bodies_.find(name);
