@@ -24,7 +24,7 @@ export function toolOn(invokeTool, dataHome, extraEnv = {}) {
     run(calls, moreEnv = {}) {
       const done = spawnSync(invokeTool, args(calls), { env: { ...env, ...moreEnv }, encoding: 'utf8', timeout: 120000 });
       const replies = done.stdout.trim() === '' ? [] : done.stdout.trim().split('\n').map((line) => JSON.parse(line));
-      return { status: done.status, signal: done.signal, replies, stderr: done.stderr };
+      return { status: done.status, signal: done.signal, replies, stderr: `${done.stderr}${done.error ? ` (${done.error.message})` : ''}` };
     },
     // Starts the calls and answers the child, for a kill from outside.
     start(calls) {
