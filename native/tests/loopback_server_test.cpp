@@ -503,6 +503,29 @@ TEST_F(LoopbackServerTest, UnsentAnswersAreBoundedInTotal) {
   EXPECT_FALSE(first.read_answer()) << "two stalled answers were held beyond the bound";
 }
 
+// A client that asks for several large answers at once and reads none
+// costs the server one answer, not as many as the system would take in
+// for it: the next request is made only once an answer is out, and the
+// system keeps only a bounded part of one. Once the client reads, every
+// answer comes, whole.
+TEST_F(LoopbackServerTest, AClientThatDoesNotReadIsMadeOneAnswer) {
+  start();
+  const size_t size = size_t{2} << 20;
+  const std::string big = get("/big/" + std::to_string(size));
+  RawHttpClient stalled(port_);
+  ASSERT_TRUE(stalled.send(big + big + big));
+  while (handled() < 1) std::this_thread::sleep_for(1ms);
+  // The time a second request would take to be made, many times over.
+  for (int i = 0; i < 50 && handled() < 2; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(handled(), 1) << "answers were made for a client that read none";
+  for (int i = 0; i < 3; ++i) {
+    auto answer = stalled.read_answer();
+    ASSERT_TRUE(answer) << "answer " << i;
+    EXPECT_EQ(answer->body.size(), size);
+  }
+  EXPECT_EQ(handled(), 3);
+}
+
 // Requests sent before the client closed its sending side are each
 // answered; one it cut short is not waited for.
 TEST_F(LoopbackServerTest, RequestsSentBeforeAHalfCloseAreAllAnswered) {

@@ -45,6 +45,10 @@ class PosixLoopbackNetwork : public LoopbackNetwork {
       }
       int yes = 1;
       ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+      // Best effort (see the header): without it the system grows the
+      // buffer as it likes.
+      const int send_buffer = static_cast<int>(kLoopbackSendBuffer);
+      ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &send_buffer, sizeof send_buffer);
       open_.insert(fd);
       return {static_cast<SocketHandle>(fd), false};
     }
