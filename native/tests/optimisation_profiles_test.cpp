@@ -14,7 +14,11 @@ class ProfilesTest : public ::testing::Test {
   std::vector<json> profiles() {
     auto listed = get_optimisation_profiles(*db_);
     EXPECT_TRUE(listed.ok()) << listed.error_text();
-    return listed ? *listed : std::vector<json>{};
+    std::vector<json> rows;
+    if (listed) {
+      for (const ProfileRecord& row : *listed) rows.push_back(json(record_json(row)));
+    }
+    return rows;
   }
   std::string id_of(const std::string& name) {
     for (const json& p : profiles()) {
@@ -26,7 +30,7 @@ class ProfilesTest : public ::testing::Test {
   json apply(const std::string& id) {
     auto applied = apply_optimisation_profile(*db_, sim_.machine(), console_, id);
     EXPECT_TRUE(applied.ok()) << applied.error_text();
-    return applied ? *applied : json();
+    return applied ? json(record_json(*applied)) : json();
   }
 
   std::shared_ptr<PoisonMutex<Database>> db_ = test::migrated_database();

@@ -103,7 +103,7 @@ TEST(TweakSnapshot, MachineValuesFailWithoutElevationAndTheRestGoOn) {
       *sim.machine().registry, {{"win32-priority-separation", "2"}, {"menu-show-delay", "400"}, {"telemetry-level", "0"}});
   EXPECT_EQ(counts.restored, 1u);
   EXPECT_EQ(counts.failed, 2u);
-  EXPECT_EQ(to_json_text(snapshot_restore_json(counts)),
+  EXPECT_EQ(to_json_text(record_json(counts)),
             R"({"failed":2,"message":"1 tweaks restored, 2 failed","restored":1,"success":false})");
 }
 

@@ -27,8 +27,8 @@ import type {
   StartupApp,
   StoredProfileRow,
   SystemInfo,
-  TweakOutcome,
   TweakRecord,
+  TweakReply,
   TweakStatus,
 } from './types';
 
@@ -104,11 +104,11 @@ export const api = {
   getTweakStatus: (tweakId: string) =>
     send<TweakStatus>('get_tweak_status', { tweakId }, (p) => p.previewTweakStatus()),
   applyTweak: (tweakId: string, value?: unknown) =>
-    send<TweakOutcome>('apply_tweak', withOptional({ tweakId }, { value }), (p) => p.previewApplied(tweakId)),
+    send<TweakReply>('apply_tweak', withOptional({ tweakId }, { value }), (p) => p.previewApplied(tweakId)),
   // With `historyId`, back to the value that history row found before its
   // change rather than to the Windows default.
   restoreTweak: (tweakId: string, historyId?: string) =>
-    send<TweakOutcome>('restore_tweak', withOptional({ tweakId }, { historyId }), (p) => p.previewRestored(tweakId)),
+    send<TweakReply>('restore_tweak', withOptional({ tweakId }, { historyId }), (p) => p.previewRestored(tweakId)),
   getOptimisationHistory,
   clearOptimisationHistory: () => send<number>('clear_optimisation_history'),
   disableFullscreenOptimizations: () => send<string>('disable_fullscreen_optimizations'),

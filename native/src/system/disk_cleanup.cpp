@@ -136,9 +136,9 @@ std::string local_app_data_dir(Environment& environment) {
   return environment.variable("LOCALAPPDATA").value_or(".");
 }
 
-json estimate_cleanup_sizes(const CleanupMachine& machine) {
+std::map<std::string, uint64_t> estimate_cleanup_sizes(const CleanupMachine& machine) {
   const GuardedFolders guard(machine.environment);
-  json estimates = json::object();
+  std::map<std::string, uint64_t> estimates;
   for (const auto& category : cleanup_data::kCleanupCategories) {
     uint64_t bytes = 0;
     if (category.place == CleanupPlace::RecycleBin) {
@@ -169,11 +169,11 @@ Result<void> check_cleanup_categories(const std::vector<std::string>& categories
   return Error(text);
 }
 
-Result<ordered_json> clean_categories(const CleanupMachine& machine, const std::vector<std::string>& categories) {
+Result<CleanupReport> clean_categories(const CleanupMachine& machine, const std::vector<std::string>& categories) {
   if (auto known = check_cleanup_categories(categories); !known) return known.error();
   const GuardedFolders guard(machine.environment);
-  ordered_json items = ordered_json::array();
-  ordered_json errors = ordered_json::array();
+  std::vector<CleanedItem> items;
+  std::vector<std::string> errors;
   uint64_t freed = 0;
   for (const auto& id : categories) {
     const CleanupCategory* category = find_category(id);
@@ -193,7 +193,7 @@ Result<ordered_json> clean_categories(const CleanupMachine& machine, const std::
         errors.push_back(*failure);
       } else {
         freed = saturating_add(freed, held);
-        items.push_back(ordered_json{{"category", category->display_name}, {"count", files}, {"size", held}});
+        items.push_back(CleanedItem{category->display_name, files, held});
       }
       continue;
     }
@@ -212,9 +212,9 @@ Result<ordered_json> clean_categories(const CleanupMachine& machine, const std::
       done = clean_directories(machine.files, folders);
     }
     freed = saturating_add(freed, done.bytes);
-    items.push_back(ordered_json{{"category", category->display_name}, {"count", done.files}, {"size", done.bytes}});
+    items.push_back(CleanedItem{category->display_name, done.files, done.bytes});
   }
-  return ordered_json{{"freedSpace", freed}, {"cleanedItems", std::move(items)}, {"errors", std::move(errors)}};
+  return CleanupReport{freed, std::move(items), std::move(errors)};
 }
 
 }  // namespace qb

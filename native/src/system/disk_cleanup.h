@@ -9,13 +9,15 @@
 // temporary or cache folders can be (is_trusted_environment_folder), is
 // passed over: it measures 0 and cleaning it removes nothing (and says so
 // in the run's errors when a variable named it).
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/environment.h"
 #include "platform/file_system.h"
 #include "platform/process_runner.h"
-#include "util/json_text.h"
+#include "util/json_record.h"
 #include "util/result.h"
 
 namespace qb {
@@ -32,20 +34,45 @@ std::vector<std::string> temp_directories(Environment& environment);
 // LOCALAPPDATA, or "." when it is not set.
 std::string local_app_data_dir(Environment& environment);
 
-// {category id: bytes} for the eight categories. Each distinct temporary
+// Category id to bytes, for the eight categories. Each distinct temporary
 // folder is counted once, and one inside another not at all, so the figure
 // is what cleaning would free.
-json estimate_cleanup_sizes(const CleanupMachine& machine);
+std::map<std::string, uint64_t> estimate_cleanup_sizes(const CleanupMachine& machine);
 
 // Fails with "Unknown cleanup category: {id}" (or "...categories: {a}, {b}")
 // when any text of `categories` is none of the eight ids.
 Result<void> check_cleanup_categories(const std::vector<std::string>& categories);
 
-// {"freedSpace", "cleanedItems": [{"category", "count", "size"}], "errors"}:
-// one item per id of `categories`, in order (repeats too). A list holding
-// an unknown id is refused whole, before anything is deleted. "errors"
-// lists a failed recycle-bin run and every folder named by a variable that
+struct CleanedItem {
+  std::string category;  // the category's display name
+  uint64_t count = 0;
+  uint64_t size = 0;
+};
+
+struct CleanupReport {
+  uint64_t freed_space = 0;
+  std::vector<CleanedItem> cleaned_items;
+  std::vector<std::string> errors;
+};
+
+template <class Visit>
+void each_field(const CleanedItem& r, Visit&& field) {
+  field("category", r.category);
+  field("count", r.count);
+  field("size", r.size);
+}
+
+template <class Visit>
+void each_field(const CleanupReport& r, Visit&& field) {
+  field("freedSpace", r.freed_space);
+  field("cleanedItems", r.cleaned_items);
+  field("errors", r.errors);
+}
+
+// One item per id of `categories`, in order (repeats too). A list holding
+// an unknown id is refused whole, before anything is deleted. The errors
+// list a failed recycle-bin run and every folder named by a variable that
 // was left alone (is_trusted_environment_folder).
-Result<ordered_json> clean_categories(const CleanupMachine& machine, const std::vector<std::string>& categories);
+Result<CleanupReport> clean_categories(const CleanupMachine& machine, const std::vector<std::string>& categories);
 
 }  // namespace qb

@@ -44,12 +44,4 @@ ProfileApplyCounts apply_tweak_ids(Registry& registry, const std::vector<std::st
   return counts;
 }
 
-json profile_apply_json(const ProfileApplyCounts& counts) {
-  return json{{"applied", counts.applied},
-              {"failed", counts.failed},
-              {"message", std::to_string(counts.applied) + " tweaks applied, " +
-                              std::to_string(counts.failed) + " failed"},
-              {"success", counts.failed == 0}};
-}
-
 }  // namespace qb

@@ -7,7 +7,7 @@
 
 #include "platform/registry.h"
 #include "tweaks/optimisation_history.h"
-#include "util/json_text.h"
+#include "util/json_record.h"
 
 namespace qb {
 
@@ -32,7 +32,13 @@ struct ProfileApplyCounts {
 ProfileApplyCounts apply_tweak_ids(Registry& registry, const std::vector<std::string>& ids,
                                    std::vector<HistoryEntry>* changes = nullptr);
 
-// {"applied","failed","message","success"}.
-json profile_apply_json(const ProfileApplyCounts& counts);
+// The reply of a profile's apply.
+template <class Visit>
+void each_field(const ProfileApplyCounts& r, Visit&& field) {
+  field("applied", r.applied);
+  field("failed", r.failed);
+  field("message", std::to_string(r.applied) + " tweaks applied, " + std::to_string(r.failed) + " failed");
+  field("success", r.failed == 0);
+}
 
 }  // namespace qb

@@ -82,12 +82,4 @@ SnapshotRestoreCounts restore_tweak_snapshot(Registry& registry,
   return counts;
 }
 
-json snapshot_restore_json(const SnapshotRestoreCounts& counts) {
-  return json{{"restored", counts.restored},
-              {"failed", counts.failed},
-              {"message", std::to_string(counts.restored) + " tweaks restored, " +
-                              std::to_string(counts.failed) + " failed"},
-              {"success", counts.failed == 0}};
-}
-
 }  // namespace qb

@@ -9,7 +9,7 @@
 
 #include "platform/registry.h"
 #include "tweaks/optimisation_history.h"
-#include "util/json_text.h"
+#include "util/json_record.h"
 
 namespace qb {
 
@@ -44,7 +44,13 @@ SnapshotRestoreCounts restore_tweak_snapshot(Registry& registry,
                                              const std::vector<TweakSnapshotItem>& items,
                                              std::vector<HistoryEntry>* changes = nullptr);
 
-// {"failed","message","restored","success"}.
-json snapshot_restore_json(const SnapshotRestoreCounts& counts);
+// The reply of a restore from a point.
+template <class Visit>
+void each_field(const SnapshotRestoreCounts& r, Visit&& field) {
+  field("failed", r.failed);
+  field("message", std::to_string(r.restored) + " tweaks restored, " + std::to_string(r.failed) + " failed");
+  field("restored", r.restored);
+  field("success", r.failed == 0);
+}
 
 }  // namespace qb

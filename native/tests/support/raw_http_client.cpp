@@ -11,13 +11,13 @@
 namespace qb::test {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 // Reads what is there, waiting at most until `deadline`. 0 on close, -1 on
 // a timeout or an error.
-ssize_t read_until(int fd, std::string& into, Clock::time_point deadline) {
+ssize_t read_until(int fd, std::string& into, SteadyClock::time_point deadline) {
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
     if (left <= 0) return -1;
     pollfd p{fd, POLLIN, 0};
     const int n = ::poll(&p, 1, static_cast<int>(left));
@@ -64,7 +64,7 @@ bool RawHttpClient::send(const std::string& bytes) {
 void RawHttpClient::shutdown_sending() { ::shutdown(fd_, SHUT_WR); }
 
 std::optional<RawAnswer> RawHttpClient::read_answer(std::chrono::milliseconds limit) {
-  const Clock::time_point deadline = Clock::now() + limit;
+  const SteadyClock::time_point deadline = SteadyClock::now() + limit;
   bool closed = false;
   for (;;) {
     const size_t end = pending_.find("\r\n\r\n");
@@ -99,7 +99,7 @@ std::optional<RawAnswer> RawHttpClient::read_answer(std::chrono::milliseconds li
 }
 
 bool RawHttpClient::closed_by_server(std::chrono::milliseconds limit) {
-  const Clock::time_point deadline = Clock::now() + limit;
+  const SteadyClock::time_point deadline = SteadyClock::now() + limit;
   for (;;) {
     std::string dropped;
     const ssize_t got = read_until(fd_, dropped, deadline);
