@@ -6,15 +6,23 @@
 // test reply-shapes.test.mjs holds the file against the running program, so
 // it fails until this is run again after a reply's shape changes:
 //
-//   node scripts/record-fixtures.mjs [path/to/quillbright-invoke]
+//   node scripts/record-fixtures.mjs [--only=NAME,...] [path/to/quillbright-invoke]
+//
+// With --only, every call is still made (later ones depend on earlier
+// ones), but only the replies of the named commands or fixture keys are
+// written; the others keep what the file holds, so that the unit tests
+// that read a reading of the recording machine (memory in use, say) keep
+// their figures.
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { callArgs, replyCalls } from '../tests/unit/support/reply-calls.mjs';
 
 const root = resolve(import.meta.dirname, '..');
-const candidates = [process.argv[2], 'build/release/quillbright-invoke', 'build/asan/quillbright-invoke'].filter(Boolean);
+const options = process.argv.slice(2);
+const only = options.find((o) => o.startsWith('--only='))?.slice('--only='.length).split(',');
+const candidates = [options.find((o) => !o.startsWith('--')), 'build/release/quillbright-invoke', 'build/asan/quillbright-invoke'].filter(Boolean);
 const tool = candidates.map((c) => resolve(root, c)).find((c) => existsSync(c));
 if (!tool) {
   console.error('record-fixtures: build quillbright-invoke first (make build)');
@@ -51,8 +59,13 @@ try {
   }
   run(batch, replies);
   const target = join(root, 'tests/unit/support/replies.json');
-  writeFileSync(target, `${JSON.stringify(replies, null, 2)}\n`);
-  console.log(`record-fixtures: ${replyCalls.length} replies written to ${target}`);
+  const kept = only && existsSync(target) ? JSON.parse(readFileSync(target, 'utf8')) : {};
+  const chosen = replyCalls.filter(([key, cmd]) => !only || only.includes(cmd) || only.includes(key) || !(key in kept));
+  const written = Object.fromEntries(
+    replyCalls.map(([key]) => [key, chosen.some(([k]) => k === key) ? replies[key] : kept[key]]),
+  );
+  writeFileSync(target, `${JSON.stringify(written, null, 2)}\n`);
+  console.log(`record-fixtures: ${chosen.length} of ${replyCalls.length} replies written to ${target}`);
 } finally {
   rmSync(dataHome, { recursive: true, force: true });
 }
