@@ -74,7 +74,11 @@ function checkBox(box, what, pattern) {
   check(pattern.test(box.text), `${what}: the box says what failed`, box.text);
   check(box.visible && box.above.length === 0, `${what}: the box is not hidden under a window of the program`, box);
 }
-const FULL = scenario === 'handover' || scenario === 'silent';
+// A box opened inside one of the engine's handlers runs its message loop
+// there, which the engine does not allow: every box waits for the loop.
+check(boxes.every((b) => !b.in_handler), 'no message box opens inside a handler of the engine',
+  boxes.filter((b) => b.in_handler));
+const FULL = ['handover', 'silent', 'visibility', 'small-screen', 'high-dpi', 'page-hangs'].includes(scenario);
 const ended = (what) => check(exitCode !== 124 && exitCode !== 137, `${what}: the program ended by itself`, exitCode);
 const closedViews = (w) => all('controller_closed', (e) => e.window === w).length;
 const released = first('environment_released');
@@ -104,9 +108,28 @@ if (scenario === 'environment-denied') {
   check(reloads.length === 1 && failed[0] && reloads[0].index > failed[0].index && (!failed[1] || reloads[0].index < failed[1].index),
     'the first failure reloads the page, once', reloads);
   const box = boxes.find((b) => failed[1] && b.index > failed[1].index);
-  checkBox(box, 'a page that fails again', /"main" stopped responding again/);
+  checkBox(box, 'a page that fails again', /"main" stopped again after it was reloaded/);
   check(box && box.owner === main, 'the box belongs to main', box);
   check(exitCode === 0, 'the program goes on until the user closes it', exitCode);
+} else if (scenario === 'page-hangs') {
+  const reports = all('process_failed', (e) => e.window === main && e.kind === 2);
+  const answered = first('page_answers', (e) => e.window === main);
+  const questions = boxes.filter((b) => /not responding/.test(b.text));
+  const reloads = all('reload', (e) => e.window === main);
+  check(reports.length === 6, 'the engine reported the hung page six times', reports.length);
+  check(questions.length === 2, 'one question per hang, however often the engine reports it', questions.map((b) => b.text));
+  const [waited, reloaded] = questions;
+  check(waited && reports[0] && waited.index > reports[0].index && answered && waited.index < answered.index &&
+    waited.pressed === 'No', 'the first hang is asked about once, and the user waits', waited);
+  check(reloaded && answered && reloaded.index > answered.index && reloaded.pressed === 'Yes',
+    'asked again only once the page has answered', reloaded);
+  for (const box of questions) {
+    checkBox(box, 'a hung page', /"main" is not responding[\s\S]*Reload the page\?/);
+    check(box.owner === main && box.buttons.includes('No') && box.buttons.includes('Yes'),
+      'the question belongs to main and offers waiting or reloading', box);
+  }
+  check(reloads.length === 1 && reloaded && reloads[0].index > reloaded.index,
+    'the page is reloaded only when the user asks for it, once', reloads);
 } else if (scenario === 'engine-refuses') {
   check(all('response_refused').length >= 1, 'the fake refused to make a response');
   for (const path of ['/refuse-request', '/refuse-response/index.js']) {
@@ -167,8 +190,20 @@ if (splash && main && FULL) {
     if (!f) continue;
     const scale = (f.dpi || 96) / 96;
     check(f.title === 'Quillbright', `${label}: title "Quillbright"`, f.title);
-    check(f.client_size[0] === Math.round(size[0] * scale) && f.client_size[1] === Math.round(size[1] * scale),
-      `${label}: client area ${size[0]} x ${size[1]} logical pixels`, { client: f.client_size, dpi: f.dpi });
+    // The definition's size where the work area holds it, else the work
+    // area's (the pages scroll inside).
+    const [l, t, r, b] = f.window_rect;
+    const frameSize = [r - l - f.client_size[0], b - t - f.client_size[1]];
+    const area = f.work_area ? [f.work_area[2] - f.work_area[0], f.work_area[3] - f.work_area[1]] : [Infinity, Infinity];
+    const want = [0, 1].map((i) => Math.min(Math.round(size[i] * scale), area[i] - frameSize[i]));
+    check(f.client_size[0] === want[0] && f.client_size[1] === want[1],
+      `${label}: client area ${size[0]} x ${size[1]} logical pixels, or what the work area holds`,
+      { client: f.client_size, want, dpi: f.dpi, work_area: f.work_area });
+    if (f.work_area) {
+      const [wl, wt, wr, wb] = f.work_area;
+      check(l >= wl && t >= wt && r <= wr && b <= wb, `${label}: inside the work area of its monitor`,
+        { window: f.window_rect, work_area: f.work_area });
+    }
     for (const [name, want] of Object.entries(style)) {
       check(f.style[name] === want, `${label}: ${want ? 'has' : 'has no'} ${name}`);
     }
@@ -185,8 +220,13 @@ if (splash && main && FULL) {
     }
     if (label === 'main') {
       const [mx, my] = f.min_track;
-      check(mx >= Math.round(1200 * scale) && my >= Math.round(800 * scale) && mx < Math.round(1400 * scale) && my < Math.round(900 * scale),
-        'main: cannot be made smaller than 1200 x 800', f.min_track);
+      const [l, t, r, b] = f.window_rect;
+      const frameSize = [r - l - f.client_size[0], b - t - f.client_size[1]];
+      const area = f.work_area ? [f.work_area[2] - f.work_area[0], f.work_area[3] - f.work_area[1]] : [Infinity, Infinity];
+      const least = [0, 1].map((i) => Math.min(Math.round([1200, 800][i] * scale) + frameSize[i], area[i]));
+      check(mx === least[0] && my === least[1],
+        'main: cannot be made smaller than 1200 x 800, or than the work area where that does not fit',
+        { min_track: f.min_track, want: least, work_area: f.work_area });
       check(f.icon, 'main: has the window icon');
     } else {
       const [Mx, My] = f.max_track;
@@ -371,6 +411,39 @@ if (splash && main && FULL) {
       check(mainShown.ms - version.ms >= 9500, 'the watchdog shows "main" after its 10 s', mainShown.ms - version.ms);
     }
     if (mainActive && version) check(mainActive.ms - version.ms >= 9500, 'the watchdog focuses "main"', mainActive.ms - version.ms);
+  }
+
+  // The view is visible only while its window is: never under a hidden
+  // window, where the engine's views may stay blank for good.
+  const mainVisibility = all('controller_visible', (e) => e.window === main);
+  check(mainVisibility.length > 0 && mainVisibility.every((e) => !e.visible || e.parent_visible) &&
+    all('controller_visible_under_hidden_parent').length === 0,
+    'main: its view is never visible while main is hidden', mainVisibility);
+  const firstShow = first('window_shown', (e) => e.window === main);
+  check(firstShow && mainVisibility.some((e) => e.visible && e.index > firstShow.index),
+    'main: its view is made visible once main is shown', mainVisibility);
+  if (scenario === 'visibility') {
+    const hidden = first('hidden_by_another_program');
+    const hiddenShot = first('screenshot', (e) => e.window === main && e.moment === 'hidden');
+    check(hidden && mainVisibility.some((e) => !e.visible && e.index > hidden.index),
+      'main: its view is hidden with main', mainVisibility);
+    check(hiddenShot && !hiddenShot.visible, 'main: its view is not visible while main is hidden', hiddenShot);
+    const again = hidden && first('screenshot', (e) => e.window === main && e.moment === 'shown' && e.index > hidden.index);
+    check(again && again.drawn, 'main: its view draws again once main is shown again', again);
+  }
+  if (scenario === 'high-dpi') {
+    const sent = first('dpi_change_sent');
+    const after = first('after_dpi_change');
+    check(sent && after, 'main was told of a monitor of a higher scale', sent);
+    if (after && after.work_area) {
+      const [l, t, r, b] = after.window_rect;
+      const [wl, wt, wr, wb] = after.work_area;
+      check(l >= wl && t >= wt && r <= wr && b <= wb, 'main: still inside the work area at the new scale', after);
+      check(after.min_track[0] <= wr - wl && after.min_track[1] <= wb - wt,
+        'main: its minimum at the new scale is held to the work area', after);
+      check(sent && r - l < sent.suggested[2] - sent.suggested[0],
+        'main: the size the system suggested was cut to the work area', { sent, after });
+    }
   }
 
   // What the user sees of main once it is shown: the view draws.

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <map>
+
 #include "platform/windows_error.h"
 #include "support/fault_injecting_file_system.h"
 #include "support/sandbox_files.h"
@@ -214,11 +216,25 @@ TEST_F(DirectoryCleanerTest, AFileThatCannotBeDeletedStaysAndIsNotCounted) {
   write_file(fs(), std::string(kUserTempDir) + "\\sub\\free.log", 60);
   faulty->fail_removal(held, windows_error(win_error::kSharingViolation));
 
+  const std::string locked = std::string(kUserTempDir) + "\\sub\\deep\\locked.bin";
+  write_file(fs(), locked, 40);
+  faulty->fail_removal(locked, windows_error(win_error::kAccessDenied));
+  const std::string gone = std::string(kUserTempDir) + "\\raced.tmp";
+  write_file(fs(), gone, 5);
+  faulty->fail_removal(gone, windows_error(win_error::kFileNotFound));
+
   const CleanedCount done = clean_directories(*faulty, {kUserTempDir});
   EXPECT_EQ(done.files, 1u);
   EXPECT_EQ(done.bytes, 60u);
   EXPECT_TRUE(exists(fs(), held));
   EXPECT_FALSE(exists(fs(), std::string(kUserTempDir) + "\\sub\\free.log"));
+  // The folders that stay around them are not counted again, and a file
+  // another run deleted meanwhile did not stay.
+  ASSERT_EQ(done.left.size(), 2u);
+  std::map<std::string, std::pair<uint32_t, uint64_t>> left;
+  for (const auto& l : done.left) left[l.reason] = {l.items, l.bytes};
+  EXPECT_EQ(left["in use by another program"], (std::pair<uint32_t, uint64_t>{1, 900}));
+  EXPECT_EQ(left["access denied"], (std::pair<uint32_t, uint64_t>{1, 40}));
 }
 
 TEST(ThumbnailCacheName, AcceptsOnlyThumbAndIconCaches) {

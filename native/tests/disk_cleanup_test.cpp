@@ -67,7 +67,8 @@ TEST_F(DiskCleanupTest, EstimatesEveryCategoryAndCountsATempFolderOnce) {
                               {"delivery_optimization", 0},
                               {"directx_shader", 7},
                               {"thumbnails", 64},
-                              {"recycle_bin", 0}}));
+                              {"recycle_bin", 0},
+                              {"notMeasured", json::array()}}));
 }
 
 TEST_F(DiskCleanupTest, CleaningFreesWhatTheEstimateShowed) {
@@ -81,11 +82,11 @@ TEST_F(DiskCleanupTest, CleaningFreesWhatTheEstimateShowed) {
                 {"category":"System Logs","count":1,"size":4000},
                 {"category":"System Logs","count":0,"size":0},
                 {"category":"Prefetch","count":0,"size":0},
-                {"category":"Thumbnail Cache","count":0,"size":0}],"errors":[]})")
+                {"category":"Thumbnail Cache","count":0,"size":0}],"errors":[],"notRemoved":[]})")
                 .dump());
   EXPECT_EQ(estimate()["temp_files"], 0);
   EXPECT_TRUE(exists(fs(), kUserTempDir));
-  EXPECT_EQ(clean({}).dump(), R"({"freedSpace":0,"cleanedItems":[],"errors":[]})");
+  EXPECT_EQ(clean({}).dump(), R"({"freedSpace":0,"cleanedItems":[],"errors":[],"notRemoved":[]})");
 }
 
 // A list with a name the cleanup does not know is a page out of step with
@@ -202,7 +203,18 @@ TEST_F(DiskCleanupTest, OnlyTemporaryFoldersNamedByTheEnvironmentAreEmptied) {
     sim.set_variable("TEMP", c.temp);
     sim.set_variable("TMP", c.temp);
     write_file(fs(), c.file, 19);
-    EXPECT_EQ(estimate()["temp_files"], c.cleaned ? 19 : 0) << c.temp;
+    const json sizes = estimate();
+    EXPECT_EQ(sizes["temp_files"], c.cleaned ? 19 : 0) << c.temp;
+    // The category shows why it measures nothing before anyone cleans.
+    if (c.cleaned) {
+      EXPECT_EQ(sizes["notMeasured"], json::array()) << c.temp;
+    } else {
+      EXPECT_EQ(sizes["notMeasured"],
+                json::array({{{"category", "temp_files"},
+                              {"folder", std::string(c.temp) + (std::string(c.temp).ends_with("\\") ? "" : "\\")},
+                              {"reason", "TEMP or TMP names it, and it is not a temporary folder"}}}))
+          << c.temp;
+    }
     const ordered_json result = clean({"temp_files"});
     EXPECT_EQ(result["cleanedItems"][0]["count"], c.cleaned ? 1 : 0) << c.temp;
     EXPECT_EQ(result["freedSpace"], c.cleaned ? 19 : 0) << c.temp;
@@ -226,7 +238,10 @@ TEST_F(DiskCleanupTest, OnlyTemporaryFoldersNamedByTheEnvironmentAreEmptied) {
     sim.set_variable("LOCALAPPDATA", local);
     const std::string shader = std::string(local) + "\\D3DSCache\\shader.bin";
     write_file(fs(), shader, 10);
-    EXPECT_EQ(estimate()["directx_shader"], 0) << local;
+    const json sizes = estimate();
+    EXPECT_EQ(sizes["directx_shader"], 0) << local;
+    EXPECT_EQ(sizes["notMeasured"][0]["category"], "directx_shader") << local;
+    EXPECT_EQ(sizes["notMeasured"][0]["folder"], std::string(local) + "\\D3DSCache") << local;
     const ordered_json result = clean({"directx_shader"});
     EXPECT_TRUE(exists(fs(), shader)) << local;
     EXPECT_EQ(result["errors"], ordered_json::array({std::string(local) +
@@ -262,6 +277,62 @@ TEST_F(DiskCleanupTest, AFolderInsideAnotherIsCountedOnce) {
   EXPECT_EQ(result["cleanedItems"][0]["count"], 2);
 }
 
+// Files a running program holds open cannot be deleted: they are named per
+// folder with their count and reason, and only what went counts as freed.
+TEST_F(DiskCleanupTest, WhatCouldNotBeDeletedIsNamedPerFolderAndNotCountedAsFreed) {
+  const std::string explorer = std::string(kLocal) + "\\Microsoft\\Windows\\Explorer";
+  write_file(fs(), std::string(kUserTempDir) + "\\gone.tmp", 100);
+  write_file(fs(), std::string(kUserTempDir) + "\\OneDrive\\sync.log", 700);
+  write_file(fs(), std::string(kUserTempDir) + "\\OneDrive\\sync2.log", 50);
+  write_file(fs(), "C:\\Windows\\Temp\\held.etl", 3000);
+  write_file(fs(), "C:\\Windows\\Temp\\free.log", 9);
+  write_file(fs(), explorer + "\\thumbcache_32.db", 64);
+  write_file(fs(), explorer + "\\iconcache_16.db", 16);
+  ASSERT_TRUE(sim.machine().state->update(kSimMachineArea, [&](json& doc) {
+    // Letter case and separators as another program may spell them.
+    doc["open_files"] = json::array({std::string(kUserTempDir) + "\\onedrive\\SYNC.log",
+                                     std::string(kUserTempDir) + "/OneDrive/sync2.log", "C:\\Windows\\Temp\\held.etl",
+                                     explorer + "\\thumbcache_32.db"});
+  }).ok());
+
+  const ordered_json result = clean({"temp_files", "thumbnails", "logs"});
+  EXPECT_EQ(result["freedSpace"], 100 + 9 + 16);
+  EXPECT_EQ(result["cleanedItems"].dump(),
+            R"([{"category":"Temporary Files","count":2,"size":109},)"
+            R"({"category":"Thumbnail Cache","count":1,"size":16},)"
+            R"({"category":"System Logs","count":0,"size":0}])");
+  EXPECT_EQ(result["notRemoved"].dump(),
+            ordered_json::array({{{"category", "Temporary Files"}, {"folder", std::string(kUserTempDir) + "\\"},
+                                  {"count", 2}, {"size", 750}, {"reason", "in use by another program"}},
+                                 {{"category", "Temporary Files"}, {"folder", "C:\\Windows\\Temp"},
+                                  {"count", 1}, {"size", 3000}, {"reason", "in use by another program"}},
+                                 {{"category", "Thumbnail Cache"}, {"folder", explorer},
+                                  {"count", 1}, {"size", 64}, {"reason", "in use by another program"}}})
+                .dump());
+  EXPECT_EQ(result["errors"], ordered_json::array());
+  EXPECT_TRUE(exists(fs(), std::string(kUserTempDir) + "\\OneDrive\\sync.log"));
+  EXPECT_FALSE(exists(fs(), std::string(kUserTempDir) + "\\gone.tmp"));
+  // What stayed is what the estimate still shows.
+  EXPECT_EQ(estimate()["temp_files"], 3750);
+}
+
+// Emptying the bin passes over what it cannot delete; only what went counts.
+TEST_F(DiskCleanupTest, ABinThatKeepsItemsCountsOnlyWhatWent) {
+  int measured = 0;
+  sim.add_tool("powershell", [&](const SimContext&, const ProcessRequest& request) -> Result<ProcessOutput> {
+    for (const auto& arg : request.args) {
+      if (arg.find("Measure-Object") != std::string::npos) {
+        return ProcessOutput{0, ++measured == 1 ? "3\r\n9000\r\n" : "1\r\n4000\r\n", ""};
+      }
+    }
+    return ProcessOutput{0, "ok\r\n", ""};
+  });
+  EXPECT_EQ(clean({"recycle_bin"}).dump(),
+            R"({"freedSpace":5000,"cleanedItems":[{"category":"Recycle Bin","count":2,"size":5000}],"errors":[],)"
+            R"("notRemoved":[{"category":"Recycle Bin","folder":"Recycle Bin","count":1,"size":4000,)"
+            R"("reason":"Windows did not empty them"}]})");
+}
+
 TEST_F(DiskCleanupTest, TheRecycleBinIsMeasuredAndEmptiedThroughPowerShell) {
   ASSERT_TRUE(sim.machine().state->update(kSimCleanupArea, [](json& doc) {
     doc["recycle_bin"] = json::array({{{"name", "old.zip"}, {"size", 5000}}, {{"name", "notes.txt"}, {"size", 20}}});
@@ -270,11 +341,11 @@ TEST_F(DiskCleanupTest, TheRecycleBinIsMeasuredAndEmptiedThroughPowerShell) {
   // What the bin held counts as freed, together with the folders' files.
   const ordered_json result = clean({"recycle_bin"});
   EXPECT_EQ(result.dump(),
-            R"({"freedSpace":5020,"cleanedItems":[{"category":"Recycle Bin","count":2,"size":5020}],"errors":[]})");
+            R"({"freedSpace":5020,"cleanedItems":[{"category":"Recycle Bin","count":2,"size":5020}],"errors":[],"notRemoved":[]})");
   EXPECT_EQ(estimate()["recycle_bin"], 0);
   // Emptying the bin again frees nothing and counts no file.
   EXPECT_EQ(clean({"recycle_bin"}).dump(),
-            R"({"freedSpace":0,"cleanedItems":[{"category":"Recycle Bin","count":0,"size":0}],"errors":[]})");
+            R"({"freedSpace":0,"cleanedItems":[{"category":"Recycle Bin","count":0,"size":0}],"errors":[],"notRemoved":[]})");
 }
 
 TEST_F(DiskCleanupTest, SizesUpTo2To64Minus1AddUpWithoutWrapping) {
@@ -325,7 +396,7 @@ TEST_F(DiskCleanupTest, ABinThatCannotBeMeasuredIsListedAndLeftAlone) {
   EXPECT_EQ(estimate()["recycle_bin"], 0);
   const ordered_json result = clean({"recycle_bin"});
   EXPECT_EQ(result.dump(),
-            R"j({"freedSpace":0,"cleanedItems":[],"errors":["Access is denied. (os error 5)"]})j");
+            R"j({"freedSpace":0,"cleanedItems":[],"errors":["Access is denied. (os error 5)"],"notRemoved":[]})j");
   EXPECT_FALSE(emptied);
 }
 

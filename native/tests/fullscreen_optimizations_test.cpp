@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "support/migrated_database.h"
 #include "support/platform_fakes.h"
 #include "support/sim_test_machine.h"
 #include "tweaks/fullscreen_optimizations.h"
+#include "tweaks/optimisation_history.h"
+#include "tweaks/recorded_tweak_change.h"
 #include "tweaks/registry_access.h"
 
 namespace qb {
@@ -37,6 +42,7 @@ TEST(FullscreenSettingsText, SetsTheSwapEffectPairAndKeepsTheOthers) {
 class FullscreenSwitchTest : public ::testing::Test {
  protected:
   Registry& registry() { return *sim_.machine().registry; }
+  TweakWorkplace place() { return TweakWorkplace{sim_.machine(), *db_, console_}; }
   std::string stored() {
     auto key = registry().open_key(RegistryHive::CurrentUser, "Software\\Microsoft\\DirectX\\UserGpuPreferences",
                                    RegistryAccess::Read);
@@ -46,25 +52,51 @@ class FullscreenSwitchTest : public ::testing::Test {
     EXPECT_EQ(value->type, reg_type::kSz);
     return *read_registry_value(registry(), kDirectXPreferencesPath, kDirectXGlobalSettingsName);
   }
+  std::vector<json> rows() {
+    auto guard = db_->lock();
+    auto result = newest_history_rows(**guard);
+    EXPECT_TRUE(result.ok()) << result.error_text();
+    return result ? *result : std::vector<json>{};
+  }
+
   test::SimTestMachine sim_;
+  std::shared_ptr<PoisonMutex<Database>> db_ = test::migrated_database();
+  Console console_{/*quiet_stdout=*/true};
 };
 
-TEST_F(FullscreenSwitchTest, FirstCallReportsNotSetAndSecondTheStoredText) {
-  Result<std::string> first = disable_fullscreen_optimizations(registry());
+// Each change of the switch is a history row like any tweak change.
+TEST_F(FullscreenSwitchTest, FirstCallReportsNotSetAndSecondTheStoredTextEachWithItsRow) {
+  Result<std::string> first = disable_fullscreen_optimizations_recorded(place());
   ASSERT_TRUE(first.ok()) << first.error_text();
   EXPECT_EQ(*first, "Fullscreen/windowed optimizations disabled (previous value: NotSet)");
   EXPECT_EQ(stored(), "SwapEffectUpgradeEnable=0;");
 
-  Result<std::string> second = disable_fullscreen_optimizations(registry());
+  Result<std::string> second = disable_fullscreen_optimizations_recorded(place());
   ASSERT_TRUE(second.ok());
   EXPECT_EQ(*second, "Fullscreen/windowed optimizations disabled (previous value: SwapEffectUpgradeEnable=0;)");
   EXPECT_EQ(stored(), "SwapEffectUpgradeEnable=0;");
+
+  const auto listed = rows();
+  ASSERT_EQ(listed.size(), 2u);
+  std::multiset<std::string> previous;
+  for (const json& row : listed) {
+    EXPECT_EQ(row["tweak_id"], "fullscreen-optimizations-off");
+    EXPECT_EQ(row["name"], "Turn Off Fullscreen Optimizations");
+    EXPECT_EQ(row["category"], "gaming");
+    EXPECT_EQ(row["new_value"], "SwapEffectUpgradeEnable=0;");
+    EXPECT_EQ(row["success"], 1);
+    EXPECT_EQ(row["rolled_back"], 0);
+    previous.insert(row["previous_value"].get<std::string>());
+  }
+  EXPECT_EQ(previous, (std::multiset<std::string>{"NotSet", "SwapEffectUpgradeEnable=0;"}));
 }
 
-TEST_F(FullscreenSwitchTest, KeepsTheUsersOtherSettingsAndNamesTheWholePreviousText) {
+// Rolled back, the whole earlier text comes back, the user's other DirectX
+// choices with it; with none before, the value goes again.
+TEST_F(FullscreenSwitchTest, KeepsTheUsersOtherSettingsAndRollsBackToTheWholeEarlierText) {
   sim_.set_value(RegistryHive::CurrentUser, "Software\\Microsoft\\DirectX\\UserGpuPreferences",
                  "DirectXUserGlobalSettings", reg_sz("VRROptimizeEnable=0;SwapEffectUpgradeEnable=1;"));
-  Result<std::string> reply = disable_fullscreen_optimizations(registry());
+  Result<std::string> reply = disable_fullscreen_optimizations_recorded(place());
   ASSERT_TRUE(reply.ok());
   EXPECT_EQ(*reply,
             "Fullscreen/windowed optimizations disabled (previous value: "
@@ -75,14 +107,29 @@ TEST_F(FullscreenSwitchTest, KeepsTheUsersOtherSettingsAndNamesTheWholePreviousT
                                  RegistryAccess::Read);
   ASSERT_TRUE(key.ok());
   EXPECT_FALSE((*key)->query_value(" DirectXUserGlobalSettings").ok());
+
+  const auto listed = rows();
+  ASSERT_EQ(listed.size(), 1u);
+  auto back = roll_back_history_row(place(), "fullscreen-optimizations-off", listed[0]["id"].get<std::string>());
+  ASSERT_TRUE(back.ok()) << back.error_text();
+  EXPECT_TRUE(back->success);
+  EXPECT_EQ(stored(), "VRROptimizeEnable=0;SwapEffectUpgradeEnable=1;");
+  EXPECT_EQ(rows().size(), 2u);
+  EXPECT_EQ(rows()[0]["rolled_back"], 1);
 }
 
-TEST_F(FullscreenSwitchTest, FailsWithTheWriteError) {
+TEST_F(FullscreenSwitchTest, FailsWithTheWriteErrorAndRecordsTheFailedTry) {
   auto faulty = std::make_shared<test::FaultInjectingRegistry>(sim_.machine().registry);
   faulty->fail_next(test::RegistryOp::CreateKey, Error("Access is denied. (os error 5)"));
-  Result<std::string> reply = disable_fullscreen_optimizations(*faulty);
+  Machine machine = sim_.machine();
+  machine.registry = faulty;
+  Result<std::string> reply = disable_fullscreen_optimizations_recorded(TweakWorkplace{machine, *db_, console_});
   ASSERT_FALSE(reply.ok());
   EXPECT_EQ(reply.error_text(), "Access is denied. (os error 5)");
+  EXPECT_EQ(stored(), "no key");
+  const auto listed = rows();
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0]["success"], 0);
 }
 
 }  // namespace

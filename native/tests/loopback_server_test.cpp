@@ -254,7 +254,7 @@ TEST_F(LoopbackServerTest, BusyClientsTakeTurnsWithWaitingOnesAndThePageKeepsIts
   // Only the count decides here, and no connection ever makes room by age.
   options.time_per_turn = std::chrono::hours(1);
   options.eviction_grace = std::chrono::hours(1);
-  options.silent_grace = std::chrono::hours(1);
+  options.first_request_grace = std::chrono::hours(1);
   start(options);
   RawHttpClient page(port_);
   RawHttpClient first(port_);
@@ -345,22 +345,27 @@ TEST_F(LoopbackServerTest, AFullTableMakesRoomFromEveryStepByAge) {
 // Behind a table full of connections that never said a word (a local
 // flood), a client opening a new connection per request is answered
 // without waiting out the grace of those that have spoken, which here is
-// longer than the test's bound on each answer. A connection in the middle
-// of a request, and one kept alive after its answer, keep their slot.
-TEST_F(LoopbackServerTest, SilentConnectionsMakeRoomSoonWhileSpeakingOnesKeepTheirGrace) {
+// longer than the test's bound on each answer. Room comes from the silent
+// ones first: a connection partway through its first head keeps its place
+// while any is in the table, even though its own time was up before
+// theirs; one kept alive after its answer keeps its place too.
+TEST_F(LoopbackServerTest, SilentConnectionsMakeRoomFirstAndSoon) {
   LoopbackServerOptions options;
   options.max_connections = 5;
   options.eviction_grace = 60s;
+  options.first_request_grace = 300ms;
   start(options);
   RawHttpClient mid_request(port_);
   ASSERT_TRUE(mid_request.send("GET /mid HTTP/1.1\r\nHost: h\r\n"));
   RawHttpClient kept_alive(port_);
   ASSERT_TRUE(kept_alive.send(get("/first")));
   ASSERT_TRUE(kept_alive.read_answer(5s));
+  // The half-sent head's time is up before the silent ones are even here.
+  std::this_thread::sleep_for(400ms);
   std::vector<std::unique_ptr<RawHttpClient>> silent;
   for (int i = 0; i < 3; ++i) silent.push_back(std::make_unique<RawHttpClient>(port_));
 
-  // Each stays connected, so each takes a silent one's slot.
+  // Each stays connected, so each takes a silent one's place.
   std::vector<std::unique_ptr<RawHttpClient>> reloads;
   for (int i = 0; i < 3; ++i) {
     reloads.push_back(std::make_unique<RawHttpClient>(port_));
@@ -375,12 +380,70 @@ TEST_F(LoopbackServerTest, SilentConnectionsMakeRoomSoonWhileSpeakingOnesKeepThe
   ASSERT_TRUE(mid_request.send("\r\n"));
   auto finished = mid_request.read_answer(5s);
   ASSERT_TRUE(finished);
-  EXPECT_EQ(finished->status, 200);
+  EXPECT_EQ(finished->status, 200) << "the half-sent head was taken before the silent connections";
   EXPECT_EQ(finished->body, "/mid:");
   ASSERT_TRUE(kept_alive.send(get("/second")));
   auto again = kept_alive.read_answer(5s);
   ASSERT_TRUE(again);
   EXPECT_EQ(again->body, "/second:");
+}
+
+// A head that trickles in and never ends has only the short grace of a
+// connection yet to send its first request, counted from when it was taken
+// in: sending more of it buys nothing. A newcomer behind a table of them is
+// served long before the grace of a client at work would end (here longer
+// than the test's bound), and the oldest is refused with a status.
+TEST_F(LoopbackServerTest, HeadsThatNeverEndGiveWayAfterTheShortGrace) {
+  LoopbackServerOptions options;
+  options.max_connections = 2;
+  options.eviction_grace = 1h;
+  options.head_time_limit = 1h;
+  options.first_request_grace = 100ms;
+  start(options);
+  RawHttpClient oldest(port_);
+  ASSERT_TRUE(oldest.send("GET /slow HTTP/1.1\r\n"));
+  RawHttpClient other(port_);
+  ASSERT_TRUE(other.send("GET /slow HTTP/1.1\r\n"));
+  std::this_thread::sleep_for(150ms);
+  ASSERT_TRUE(oldest.send("X-Trickle: 1\r\n"));
+  ASSERT_TRUE(other.send("X-Trickle: 1\r\n"));
+
+  RawHttpClient newcomer(port_);
+  ASSERT_TRUE(newcomer.send(get("/new")));
+  auto answer = newcomer.read_answer(10s);
+  ASSERT_TRUE(answer) << "the newcomer waited out the trickling heads";
+  EXPECT_EQ(answer->body, "/new:");
+  auto refused = oldest.read_answer(5s);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 503);
+  EXPECT_EQ(handled(), 1);
+}
+
+// The page pauses between its calls for longer than any grace while
+// newcomers keep needing a place: its kept-alive connection, the oldest
+// idle one in the table, is never the one that makes room.
+TEST_F(LoopbackServerTest, ThePagesConnectionIsNeverTakenForRoom) {
+  LoopbackServerOptions options;
+  options.max_connections = 3;
+  options.eviction_grace = 50ms;
+  options.first_request_grace = 50ms;
+  start(options);
+  RawHttpClient page(port_);
+  ASSERT_TRUE(page.send(get("/page", "X-Page: 1\r\n")));
+  ASSERT_TRUE(page.read_answer(5s));
+  // Each stays connected, so each needs a place of its own.
+  std::vector<std::unique_ptr<RawHttpClient>> others;
+  for (int i = 0; i < 6; ++i) {
+    std::this_thread::sleep_for(100ms);  // past every grace
+    others.push_back(std::make_unique<RawHttpClient>(port_));
+    ASSERT_TRUE(others.back()->send(get("/other")));
+    ASSERT_TRUE(others.back()->read_answer(5s)) << "newcomer " << i << " found no room";
+  }
+  ASSERT_TRUE(page.send(get("/again", "X-Page: 1\r\n")));
+  auto again = page.read_answer(5s);
+  ASSERT_TRUE(again) << "the page's connection was taken for room";
+  EXPECT_EQ(again->body, "/again:");
+  EXPECT_FALSE(again->closed);
 }
 
 // Answers their clients do not take are held only up to a bound in total:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/sim_command_app.h"
+#include "system/disk_cleanup.h"
 
 namespace qb {
 namespace {
@@ -105,10 +106,13 @@ TEST(MaintenanceCommands, StartupSwitchesGoToTheEntrysOwnHiveUnderItsExactName) 
 TEST(MaintenanceCommands, CleanupFreesWhatTheEstimatesShowed) {
   SimCommandApp app(test::seeded_machine());
   const json before = app.ok("get_cleanup_estimates");
-  ASSERT_EQ(before.size(), 8u);
+  ASSERT_EQ(before.size(), 9u);
+  // Every folder the seeded machine names is measured.
+  EXPECT_EQ(before[kNotMeasuredKey], json::array());
   uint64_t total = 0;
   std::vector<std::string> ids;
   for (auto it = before.begin(); it != before.end(); ++it) {
+    if (it.key() == kNotMeasuredKey) continue;
     EXPECT_GT(it->get<uint64_t>(), 0u) << it.key();
     total += it->get<uint64_t>();
     ids.push_back(it.key());
@@ -124,9 +128,12 @@ TEST(MaintenanceCommands, CleanupFreesWhatTheEstimatesShowed) {
   EXPECT_EQ(result["freedSpace"], total);
   EXPECT_EQ(result["cleanedItems"].size(), 8u);
   EXPECT_TRUE(result["errors"].empty());
+  EXPECT_TRUE(result["notRemoved"].empty());
 
   const json after = app.ok("get_cleanup_estimates");
-  for (auto it = after.begin(); it != after.end(); ++it) EXPECT_EQ(*it, 0) << it.key();
+  for (auto it = after.begin(); it != after.end(); ++it) {
+    if (it.key() != kNotMeasuredKey) EXPECT_EQ(*it, 0) << it.key();
+  }
   app.error("run_cleanup", {{"categories", "logs"}});
 }
 

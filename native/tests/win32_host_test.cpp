@@ -82,24 +82,72 @@ TEST(Win32WindowFrame, CentredInTheWorkAreaAndNeverAboveOrLeftOfIt) {
   EXPECT_EQ(splash.left, -1280 + (1280 - 500) / 2);
   EXPECT_EQ(splash.top, 40 + (984 - 350) / 2);
 
-  // Larger than the screen: the title bar stays reachable.
-  const RECT small{0, 0, 1024, 700};
-  const RECT big = centred_window_rect(small, 1400, 900, frame);
-  EXPECT_EQ(big.left, 0);
-  EXPECT_EQ(big.top, 0);
+  // Larger than the work area: as large as it, inside it, so the title bar
+  // and the bottom of the page stay reachable.
+  struct Case {
+    const char* what;
+    RECT work;
+    int client_width, client_height;
+    RECT expected;
+  };
+  const Case cases[] = {
+      {"a 1366 x 768 laptop, taskbar below", {0, 0, 1366, 728}, 1400, 900, {0, 0, 1366, 728}},
+      {"150 % on 1920 x 1080", {0, 0, 1920, 1032}, 2100, 1350, {0, 0, 1920, 1032}},
+      {"only too high", {0, 0, 1920, 1040}, 1400, 1100, {252, 0, 1668, 1040}},
+      {"a monitor left of the primary one", {-1366, 40, 0, 768}, 1400, 900, {-1366, 40, 0, 768}},
+      {"no work area read: the wanted size", {0, 0, 0, 0}, 1400, 900, {0, 0, 1416, 939}},
+  };
+  for (const auto& c : cases) {
+    const RECT r = centred_window_rect(c.work, c.client_width, c.client_height, frame);
+    EXPECT_TRUE(EqualRect(&r, &c.expected)) << c.what << ": " << r.left << "," << r.top << "," << r.right << ","
+                                            << r.bottom;
+  }
+}
+
+TEST(Win32WindowFrame, AWindowOnAnotherMonitorIsCutToItsWorkAreaOnlyWhenItDoesNotFit) {
+  struct Case {
+    const char* what;
+    RECT window;
+    RECT work;
+    RECT expected;
+  };
+  const Case cases[] = {
+      {"fits: left where the user put it, even across an edge", {1800, 100, 2400, 600}, {1920, 0, 3286, 728},
+       {1800, 100, 2400, 600}},
+      {"too wide and too high: the whole work area", {1900, 50, 3816, 1288}, {1920, 0, 3286, 728},
+       {1920, 0, 3286, 728}},
+      {"too high only: kept across, moved up", {2000, 300, 3000, 1300}, {1920, 0, 3286, 728}, {2000, 0, 3000, 728}},
+      {"no work area read: unchanged", {0, 0, 4000, 3000}, {0, 0, 0, 0}, {0, 0, 4000, 3000}},
+  };
+  for (const auto& c : cases) {
+    const RECT r = fitted_window_rect(c.window, c.work);
+    EXPECT_TRUE(EqualRect(&r, &c.expected)) << c.what << ": " << r.left << "," << r.top << "," << r.right << ","
+                                            << r.bottom;
+  }
 }
 
 TEST(Win32WindowFrame, DragLimitsIncludeTheFrameAtTheMonitorsScale) {
   const AppContext context = generated_context(AssetTable{});
   const RECT frame{-8, -31, 8, 8};
-  const TrackLimits main = track_limits(definition(context, "main"), 144, frame);
+  const RECT large{0, 0, 3840, 2100};
+  const TrackLimits main = track_limits(definition(context, "main"), 144, frame, large);
   EXPECT_EQ(main.min_size.x, 1800 + 16);
   EXPECT_EQ(main.min_size.y, 1200 + 39);
   EXPECT_EQ(main.max_size.x, 0);  // no largest size
-  const TrackLimits splash = track_limits(definition(context, "splash"), 96, RECT{0, 0, 0, 0});
+  const TrackLimits splash = track_limits(definition(context, "splash"), 96, RECT{0, 0, 0, 0}, large);
   EXPECT_EQ(splash.min_size.x, 500);
   EXPECT_EQ(splash.max_size.x, 500);
   EXPECT_EQ(splash.max_size.y, 350);
+
+  // A work area that cannot hold the minimum: it is the minimum instead.
+  const TrackLimits laptop = track_limits(definition(context, "main"), 96, frame, RECT{0, 0, 1366, 728});
+  EXPECT_EQ(laptop.min_size.x, 1200 + 16);
+  EXPECT_EQ(laptop.min_size.y, 728);
+  const TrackLimits scaled = track_limits(definition(context, "main"), 144, frame, RECT{0, 0, 1920, 1032});
+  EXPECT_EQ(scaled.min_size.x, 1816);
+  EXPECT_EQ(scaled.min_size.y, 1032);
+  const TrackLimits unread = track_limits(definition(context, "main"), 96, frame, RECT{0, 0, 0, 0});
+  EXPECT_EQ(unread.min_size.y, 800 + 39);
 }
 
 // Two tiny assets, brotli-compressed as the build stores them.

@@ -62,6 +62,7 @@ export function previewCleanup(categories: string[]): CleanupResult {
     freedSpace: 2147483648,
     cleanedItems: categories.map((category) => ({ category, count: 12, size: 178257920 })),
     errors: [],
+    notRemoved: [],
   };
 }
 

@@ -113,10 +113,20 @@ export interface CleanedItem {
   size: number;
 }
 
+// What a cleanup could not remove from one folder, for one reason.
+export interface NotRemoved {
+  category: string;
+  folder: string;
+  count: number;
+  size: number;
+  reason: string;
+}
+
 export interface CleanupResult {
   freedSpace: number;
   cleanedItems: CleanedItem[];
   errors: string[];
+  notRemoved: NotRemoved[];
 }
 
 export interface OptimisationRecord {
@@ -237,8 +247,19 @@ export interface NetworkDiagnostics {
   checks: NetworkCheck[];
 }
 
-// Cleanup category id to the bytes cleaning it would free.
-export type CleanupEstimates = Record<string, number>;
+// A folder a category leaves alone, and why (a variable names a folder that
+// is not a temporary or cache folder).
+export interface NotMeasured {
+  category: string;
+  folder: string;
+  reason: string;
+}
+
+// Cleanup category id to the bytes cleaning it would free, and beside them
+// the folders left alone.
+export type CleanupEstimates = { [categoryId: string]: number | NotMeasured[] | undefined } & {
+  notMeasured?: NotMeasured[];
+};
 
 export interface StartupApp {
   name: string;

@@ -17,10 +17,16 @@ function cleanableMachine(bridge: FakeBridge) {
   bridge.answer('run_cleanup', ({ categories }: Record<string, unknown>) => {
     let freed = 0;
     for (const id of categories as string[]) {
-      freed += sizes[id] ?? 0;
+      const held = sizes[id];
+      freed += typeof held === 'number' ? held : 0;
       sizes[id] = 0;
     }
-    return { freedSpace: freed, cleanedItems: [{ category: 'Temporary Files', count: 9, size: freed }], errors: [] };
+    return {
+      freedSpace: freed,
+      cleanedItems: [{ category: 'Temporary Files', count: 9, size: freed }],
+      errors: [],
+      notRemoved: [],
+    };
   });
 }
 
@@ -39,6 +45,25 @@ describe('system cleaner', () => {
     await page.flush();
     expect(['temp_files', 'recycle_bin', 'prefetch', 'logs'].map(estimate)).toEqual(['1.5 KB', '2 MB', '0 B', '0 B']);
     expect(screen.getByTestId('selected-size').textContent).toBe(`${Number(((1536 + 2097152 + 1023) / 1048576).toFixed(2))} MB`);
+  });
+
+  it('says why a category left alone reads 0 B, before anything is cleaned', async () => {
+    const page = await renderPage('/clean-pc', {
+      bridge: (b) =>
+        b.answer('get_cleanup_estimates', {
+          ...reply<CleanupEstimates>('get_cleanup_estimates'),
+          temp_files: 0,
+          notMeasured: [
+            { category: 'temp_files', folder: 'C:\\Users\\User\\Documents\\', reason: 'TEMP or TMP names it, and it is not a temporary folder' },
+          ],
+        }),
+    });
+    await waitFor(() => expect(estimate('temp_files')).toBe('0 B'));
+    expect(screen.getByTestId('not-measured-temp_files').textContent).toBe(
+      'Not cleaned: C:\\Users\\User\\Documents\\ (TEMP or TMP names it, and it is not a temporary folder)',
+    );
+    expect(screen.queryByTestId('not-measured-prefetch')).toBeNull();
+    await page.flush();
   });
 
   it('reads "N/A" when the estimates fail, and asks with the size not known', async () => {
@@ -96,6 +121,25 @@ describe('system cleaner', () => {
       { type: 'warning', title: 'Cleanup Finished with Errors', message: 'Freed 1 KB. Recycle Bin: Access is denied.' },
     ],
     [
+      'that could not remove everything warns with what stayed, per folder and why',
+      (b: FakeBridge) =>
+        b.answer('run_cleanup', {
+          freedSpace: 2048,
+          cleanedItems: [{ category: 'Temporary Files', count: 3, size: 2048 }],
+          errors: [],
+          notRemoved: [
+            { category: 'Temporary Files', folder: 'C:\\Windows\\Temp', count: 2, size: 3072, reason: 'in use by another program' },
+            { category: 'Temporary Files', folder: 'C:\\Temp\\x', count: 1, size: 0, reason: 'access denied' },
+          ],
+        }),
+      {
+        type: 'warning',
+        title: 'Cleanup Incomplete',
+        message:
+          'Freed 2 KB. 2 items (3 KB) stayed in C:\\Windows\\Temp: in use by another program. 1 item (0 B) stayed in C:\\Temp\\x: access denied.',
+      },
+    ],
+    [
       'that fails shows the command text',
       (b: FakeBridge) => b.reject('run_cleanup', 'task 12 was cancelled'),
       { type: 'error', title: 'Cleanup Failed', message: 'task 12 was cancelled' },
@@ -107,7 +151,12 @@ describe('system cleaner', () => {
     await waitFor(() => expect(page.notifications()).toHaveLength(1));
     expect(page.notifications()[0]).toMatchObject(notice);
     await waitFor(() => expect(page.bridge.callsOf('get_cleanup_estimates')).toHaveLength(3));
-    if (notice.type === 'warning') expect(screen.getByTestId('cleanup-errors').textContent).toContain('Access is denied.');
+    if (notice.title === 'Cleanup Finished with Errors') {
+      expect(screen.getByTestId('cleanup-errors').textContent).toContain('Access is denied.');
+    }
+    if (notice.title === 'Cleanup Incomplete') {
+      expect(screen.getByTestId('cleanup-not-removed').textContent).toContain('stayed in C:\\Windows\\Temp');
+    }
   });
 
   it('with nothing ticked the button is off and the selection reads 0 B', async () => {

@@ -231,6 +231,18 @@ describe('proposal cards', () => {
       ['warning', 'Cleanup Finished With Errors', 'Empty Recycle Bin: 0 B freed. Clear-RecycleBin: access denied'],
     ],
     [
+      'cleanup that left files behind',
+      { actionType: 'run_cleanup', cleanupCategory: 'temp_files', title: 'Clean Temporary Files' },
+      (b) =>
+        b.answer('run_cleanup', {
+          freedSpace: 1024,
+          cleanedItems: [{ category: 'Temporary Files', count: 1, size: 1024 }],
+          errors: [],
+          notRemoved: [{ category: 'Temporary Files', folder: 'C:\\Windows\\Temp', count: 1, size: 2048, reason: 'in use by another program' }],
+        }),
+      ['warning', 'Cleanup Incomplete', 'Clean Temporary Files: 1.0 KB freed. 1 item (2 KB) stayed in C:\\Windows\\Temp: in use by another program.'],
+    ],
+    [
       'diagnostics with a failed check',
       { actionType: 'run_diagnostics', settingsPage: 'network-optimiser' },
       (b) => {

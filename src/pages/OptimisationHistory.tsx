@@ -26,6 +26,7 @@ import {
   NO_RECORDS_TITLE,
   STATUS_OPTIONS,
   TRANSPARENCY_TEXT,
+  HISTORY_SUBTITLE,
   TRANSPARENCY_TITLE,
 } from './OptimisationHistory.data';
 
@@ -80,7 +81,7 @@ export default function OptimisationHistory() {
     <div className="space-y-6">
       <PageHeader
         title="History"
-        subtitle="Complete audit log of every change Quillbright has made"
+        subtitle={HISTORY_SUBTITLE}
         actions={
           <>
             <button type="button" className="kesta-btn-secondary" disabled={records.length === 0} onClick={() => void exportJson()}>

@@ -187,7 +187,11 @@ describe('battery and reset', () => {
     fireEvent.click(screen.getByRole('tab', { name: 'Battery Health' }));
     const reset = screen.getByRole('button', { name: 'Reset Power Plans' });
     fireEvent.click(reset);
-    await waitFor(() => expect(page.asked.confirm).toEqual(['Reset all power plans to Windows defaults?']));
+    await waitFor(() => expect(page.asked.confirm).toHaveLength(1));
+    expect(page.asked.confirm[0]).toBe(
+      'Reset all power plans to Windows defaults?\n\nNo plan of your own will be deleted. ' +
+        'Balanced, High performance and Power saver get their Windows settings back, and Balanced will be the active plan.',
+    );
     await page.flush();
     expect(page.bridge.callsOf('reset_power_plans')).toEqual([]);
     expect(page.notifications()).toEqual([]);
@@ -195,8 +199,46 @@ describe('battery and reset', () => {
     fireEvent.click(reset);
     await waitFor(() => expect(page.notifications()).toHaveLength(1));
     expect(page.bridge.callsOf('reset_power_plans')).toHaveLength(1);
-    expect(page.notifications()[0]).toMatchObject({ title: 'Power Plans Reset' });
-    await waitFor(() => expect(page.bridge.callsOf('get_power_plans')).toHaveLength(2));
+    expect(page.notifications()[0]).toMatchObject({
+      type: 'success',
+      title: 'Power Plans Reset',
+      message: 'All power plans restored to Windows defaults. No plan was removed. Active plan: Balanced.',
+    });
+    // Once on opening, once before each question, once after the reset.
+    expect(page.bridge.callsOf('get_power_plans')).toHaveLength(4);
+  });
+
+  it("names the user's own plans in the question and the removed ones in the notice", async () => {
+    const page = await renderPage('/power-management', { bridge: powercfg, dialogs: { prompt: ['Quiet desk'], confirm: [true] } });
+    await screen.findAllByTestId('power-plan');
+    fireEvent.click(screen.getByRole('button', { name: 'Create Custom Plan' }));
+    await waitFor(() => expect(page.notifications()).toHaveLength(1));
+    fireEvent.click(screen.getByRole('tab', { name: 'Battery Health' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Reset Power Plans' }));
+    await waitFor(() => expect(page.notifications()).toHaveLength(2));
+    expect(page.asked.confirm[0]).toMatch(/^Reset all power plans to Windows defaults\?\n\nThis plan will be deleted: "Quiet desk"\. /);
+    expect(page.asked.confirm[0]).toMatch(/Balanced will be the active plan\.$/);
+    expect(page.notifications()[1]).toMatchObject({
+      title: 'Power Plans Reset',
+      message: 'All power plans restored to Windows defaults. Removed: "Quiet desk". Active plan: Balanced.',
+    });
+  });
+
+  it('asks nothing when the plans cannot be read first', async () => {
+    const page = await renderPage('/power-management', {
+      bridge: (b) => {
+        powercfg(b);
+        let calls = 0;
+        b.answer('get_power_plans', () => (++calls === 1 ? reply<PowerPlanInfo[]>('get_power_plans') : Promise.reject('powercfg hung')));
+      },
+    });
+    await screen.findAllByTestId('power-plan');
+    fireEvent.click(screen.getByRole('tab', { name: 'Battery Health' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Reset Power Plans' }));
+    await waitFor(() => expect(page.notifications()).toHaveLength(1));
+    expect(page.notifications()[0]).toMatchObject({ type: 'error', title: 'Failed to Read Power Plans', message: 'powercfg hung' });
+    expect(page.asked.confirm).toEqual([]);
+    expect(page.bridge.callsOf('reset_power_plans')).toEqual([]);
   });
 
   it('labels the battery figures as a sample and offers no report', async () => {

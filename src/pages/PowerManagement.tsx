@@ -61,6 +61,7 @@ export default function PowerManagement() {
           onBatterySaver={() => void power.enableBatterySaver()}
           onCalibrate={power.calibrate}
           onReset={() => void power.resetPlans()}
+          resetting={power.resetting}
         />
       )}
     </div>

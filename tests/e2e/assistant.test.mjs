@@ -2,7 +2,7 @@
 // proposals carried out only once confirmed.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { appAndBrowser } from './harness.mjs';
+import { appAndBrowser, HKCU, registryValue } from './harness.mjs';
 
 const ctx = appAndBrowser({ browser: { reducedMotion: true } });
 
@@ -74,6 +74,44 @@ describe('assistant', () => {
       'Kesta AI is unavailable: it did not answer when Quillbright started. Restart Quillbright to try again.',
     );
     assert.equal(view.sent('analyze_ai_intent').length, 0);
+    await view.close();
+  });
+
+  it('turns off fullscreen optimisations as a recorded change the history shows and can roll back', async () => {
+    const path = 'Software\\Microsoft\\DirectX\\UserGpuPreferences';
+    const setting = () => registryValue(ctx.app, HKCU, path, 'DirectXUserGlobalSettings');
+    const before = setting();
+    assert.notEqual(before, 'SwapEffectUpgradeEnable=0;');
+    const view = await ctx.open('/kesta-ai');
+    const { page } = view;
+    const box = page.getByRole('textbox', { name: 'Message to Kesta AI' });
+    await page.getByTestId('ai-status-chip').filter({ hasText: 'Knowledge mode' }).waitFor();
+    await box.fill('fullscreen stutter');
+    await box.press('Enter');
+    const card = page.getByTestId('proposal-card').filter({ hasText: 'Turn Off Fullscreen Optimizations' }).first();
+    await card.waitFor();
+    await card.getByRole('button', { expanded: false }).click();
+    await card.getByRole('button', { name: 'Confirm & Apply' }).click();
+    await page.waitForFunction(() => document.querySelector('[aria-label^="Notifications ("]') !== null);
+    assert.equal(setting(), 'SwapEffectUpgradeEnable=0;');
+
+    const [row] = await ctx.app.invoke('get_optimisation_history');
+    assert.equal(row.tweak_id, 'fullscreen-optimizations-off');
+    assert.equal(row.name, 'Turn Off Fullscreen Optimizations');
+    assert.equal(row.previous_value, before);
+    assert.equal(row.new_value, 'SwapEffectUpgradeEnable=0;');
+
+    // The History page lists it, and its words claim no more than it holds.
+    await page.goto(ctx.app.routeUrl('/optimisation-history'));
+    await page.getByTestId('history-row').filter({ hasText: 'Turn Off Fullscreen Optimizations' }).waitFor();
+    const text = await page.locator('main').textContent();
+    assert.doesNotMatch(text, /Complete audit log of every change/);
+    assert.match(text, /Other changes are not recorded in this history: DNS servers, power plans, services, startup entries and disk cleanups\./);
+
+    // Rolled back from its row, the text there before is back.
+    const back = await ctx.app.invoke('restore_tweak', { tweakId: row.tweak_id, historyId: row.id });
+    assert.equal(back.success, true);
+    assert.equal(setting(), before);
     await view.close();
   });
 });

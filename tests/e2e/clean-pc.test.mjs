@@ -3,6 +3,8 @@
 // the machine.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
+import { existsSync } from 'node:fs';
+import { join } from 'node:path';
 import { answered, appAndBrowser, openPage, screenshotsAtEverySize, startApp } from './harness.mjs';
 
 // The page's size text, to compare with what the native side estimated.
@@ -210,6 +212,66 @@ describe('on a PC where the program is not elevated', () => {
       assert.deepEqual(notice, { type: 'error', title: 'Service Action Failed', message: refusal });
       assert.equal(await spooler.getAttribute('data-state'), 'Running');
       assert.equal(service(app, 'Spooler').State, 'Running');
+      await view.close();
+    } finally {
+      await app.stop();
+    }
+  });
+});
+
+// A log OneDrive holds open in the user's Temp folder, and TEMP pointed at
+// the user's documents: the first stays with its reason named, the second
+// is left alone and the page says so before anything is cleaned.
+describe('a cleanup that cannot remove everything', () => {
+  const held = 'C:\\Users\\User\\AppData\\Local\\Temp\\Diagnostics\\OneDrive\\Log_2026-12-10.aodl';
+  const heldOnDisk = (app) =>
+    join(app.simFolder, 'drives', 'c', 'Users', 'User', 'AppData', 'Local', 'Temp', 'Diagnostics', 'OneDrive', 'Log_2026-12-10.aodl');
+
+  it('names what stayed and why, warns, and counts as freed only what went', async () => {
+    const app = await startApp({
+      prepare: ({ editSim }) =>
+        editSim('machine', (m) => ({
+          ...m,
+          open_files: [held],
+          environment: { ...m.environment, TEMP: 'C:\\Users\\User\\Documents' },
+        })),
+    });
+    try {
+      assert.ok(existsSync(heldOnDisk(app)));
+      const view = await openPage(app, ctx.browser.context, '/clean-pc');
+      const { page } = view;
+      const before = await app.invoke('get_cleanup_estimates');
+      assert.deepEqual(before.notMeasured, [
+        { category: 'temp_files', folder: 'C:\\Users\\User\\Documents', reason: 'TEMP or TMP names it, and it is not a temporary folder' },
+      ]);
+      const reason = page.getByTestId('not-measured-temp_files');
+      await reason.waitFor();
+      assert.equal(
+        await reason.textContent(),
+        'Not cleaned: C:\\Users\\User\\Documents (TEMP or TMP names it, and it is not a temporary folder)',
+      );
+      // Temporary files alone.
+      for (const name of [/^Recycle Bin/, /^Prefetch/, /^Thumbnail/]) await page.getByLabel(name).setChecked(false);
+      view.answerDialogs(true);
+      await page.getByRole('button', { name: 'Clean Selected' }).click();
+      await page.getByTestId('cleanup-not-removed').waitFor();
+      const [notice] = await view.notifications();
+      assert.equal(notice.type, 'warning');
+      assert.equal(notice.title, 'Cleanup Finished with Errors');
+      assert.match(notice.message, /1 item \(85\.29 KB\) stayed in C:\\Users\\User\\AppData\\Local\\Temp\\?: in use by another program\./);
+      assert.equal(
+        await page.getByTestId('cleanup-not-removed').textContent(),
+        notice.message.match(/1 item .*?program\./)[0],
+      );
+      // The file is still there, the rest of the folder went, and the freed
+      // figure is what went: the estimate before less what stayed.
+      assert.ok(existsSync(heldOnDisk(app)));
+      const after = await app.invoke('get_cleanup_estimates');
+      assert.equal(after.temp_files, 87332);
+      const last = view.sent('run_cleanup').length;
+      assert.equal(last, 1);
+      assert.equal(await page.getByTestId('freed').textContent(), `Freed ${sizeText(before.temp_files - 87332)}`);
+      await view.screenshot('clean-pc-not-removed');
       await view.close();
     } finally {
       await app.stop();

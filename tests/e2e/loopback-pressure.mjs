@@ -243,13 +243,24 @@ function percentile(sorted, p) {
   return sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * p))];
 }
 
-// The page's calls, made from a thread of their own (as a browser's page is
-// a process of its own), so the thousands of hostile sockets handled here
-// do not count in its times. Resolves once the page is connected; stop()
-// resolves with its calls.
-async function startPageCalls(app) {
+// How the page's side calls during a wave, each from a thread of its own
+// (as a browser's page is a process of its own), so the thousands of
+// hostile sockets handled here do not count in its times:
+//   page: one kept-alive connection, a call every few milliseconds;
+//   paused: the same, pausing longer than any grace between calls;
+//   fresh: a new connection for every call (a reload, a second tab), timed
+//     from the connecting to the first answer.
+export const pageClients = {
+  page: { pause: 5, fresh: false },
+  paused: { pause: 1500, fresh: false },
+  fresh: { pause: 100, fresh: true },
+};
+
+// Resolves once the client is connected and warm; stop() resolves with its
+// calls.
+async function startPageCalls(app, client) {
   const worker = new Worker(new URL(import.meta.url), {
-    workerData: { pageCalls: { port: app.port, origin: app.origin, token: app.token } },
+    workerData: { pageCalls: { port: app.port, origin: app.origin, token: app.token }, client },
   });
   const messages = [];
   let wake = () => {};
@@ -275,29 +286,47 @@ async function startPageCalls(app) {
 }
 
 if (!isMainThread && workerData?.pageCalls) {
-  const page = new PageClient(workerData.pageCalls);
+  const { pause: between, fresh } = pageClients[workerData.client];
+  const page = new PageClient(workerData.pageCalls, { limit: 30000 });
   let calling = true;
+  let woken = () => {};
   parentPort.on('message', () => {
     calling = false;
+    woken();
   });
   for (let i = 0; i < 20; i += 1) await page.call();
+  if (fresh) page.close();
   parentPort.postMessage('ready');
   const calls = [];
   while (calling) {
     calls.push(await page.call());
-    await pause(5);
+    if (fresh) page.close();
+    // A pause that ends early when the wave is over.
+    await new Promise((resolve) => {
+      woken = resolve;
+      setTimeout(resolve, between);
+    });
   }
   page.close();
   parentPort.postMessage(calls);
 }
 
-// Runs one wave of each kind in turn, the page calling throughout, and
-// answers the figures: per kind the page's calls (answered share, p50 and
-// p99 in ms) and what the hostile clients received, plus the server's
-// memory before, at most and after.
+// Runs one wave of each kind in turn, the page's clients calling
+// throughout, and answers the figures: per kind and client of the page the
+// calls (answered share, p50 and p99 in ms) and what the hostile clients
+// received, plus the server's memory before, at most and after.
 export async function runPressure(
   app,
-  { count = 1000, limit = 20000, hold = 4000, settle = 4000, asset, fetches = 1, kinds = Object.keys(hostileKinds) },
+  {
+    count = 1000,
+    limit = 20000,
+    hold = 4000,
+    settle = 4000,
+    asset,
+    fetches = 1,
+    kinds = Object.keys(hostileKinds),
+    clients = ['page'],
+  },
 ) {
   const memory = { start: serverMemory(app.pid), most: 0, end: 0 };
   const sampler = setInterval(() => {
@@ -305,17 +334,22 @@ export async function runPressure(
   }, 50);
   const waves = [];
   for (const kind of kinds) {
-    const page = await startPageCalls(app);
+    const pages = {};
+    for (const client of clients) pages[client] = await startPageCalls(app, client);
     const wave = await hostileWave(app, kind, count, { asset, fetches, limit, hold });
-    const calls = await page.stop();
-    const times = calls.map((c) => c.ms).sort((a, b) => a - b);
-    waves.push({
-      ...wave,
-      calls: calls.length,
-      callsAnswered: calls.filter((c) => c.ok).length,
-      p50: percentile(times, 0.5),
-      p99: percentile(times, 0.99),
-    });
+    const figures = {};
+    for (const client of clients) {
+      const calls = await pages[client].stop();
+      const times = calls.map((c) => c.ms).sort((a, b) => a - b);
+      figures[client] = {
+        calls: calls.length,
+        callsAnswered: calls.filter((c) => c.ok).length,
+        p50: percentile(times, 0.5),
+        p99: percentile(times, 0.99),
+      };
+    }
+    // The kept-alive page's figures, as before, at the top level.
+    waves.push({ ...wave, ...figures[clients[0]], clients: figures });
   }
   // Connections closed by the clients are let go and memory given back
   // (within `settle` ms).

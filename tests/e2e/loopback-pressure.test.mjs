@@ -85,6 +85,31 @@ function collect(socket) {
   };
 }
 
+// Sends `text` on each of `sockets`, already connected, and resolves with
+// each first answer (undefined for none). A connection the server closed
+// before it had sent anything (it may make room from one that has not
+// spoken for a while, and a client that is slow to send can be taken for
+// one) has its request sent again once on a new connection, as a browser
+// does.
+async function sendOnEach(app, sockets, text) {
+  const answers = sockets.map((s) => collect(s).answers(1));
+  for (const s of sockets) s.write(text);
+  const got = await Promise.all(
+    answers.map(async (pending) => {
+      const [first] = await pending;
+      if (first) return first;
+      const [again] = await openMany(app, 1);
+      const retried = collect(again).answers(1);
+      again.write(text);
+      const [answer] = await retried;
+      again.destroy();
+      return answer;
+    }),
+  );
+  for (const s of sockets) s.destroy();
+  return got;
+}
+
 describe('loopback mode with more clients than it serves at once', () => {
   let app;
   before(async () => {
@@ -95,15 +120,11 @@ describe('loopback mode with more clients than it serves at once', () => {
   });
 
   it('lets connections beyond its table wait, then answers each', async () => {
-    const sockets = await openMany(app, 400);
     // Every connection is made before any sends.
-    const answers = sockets.map((s) => collect(s).answers(1));
-    for (const s of sockets) s.write(invokeText(app, 'check_admin'));
-    const got = await Promise.all(answers);
-    for (const s of sockets) s.destroy();
-    const lost = got.filter((a) => a.length === 0).length;
+    const got = await sendOnEach(app, await openMany(app, 400), invokeText(app, 'check_admin'));
+    const lost = got.filter((a) => !a).length;
     assert.equal(lost, 0, `${lost} of 400 requests got no answer`);
-    for (const [a] of got) {
+    for (const a of got) {
       assert.equal(a.status, 200);
       assert.equal(a.body, 'true');
     }
@@ -112,17 +133,15 @@ describe('loopback mode with more clients than it serves at once', () => {
   it('refuses a fetch with a body from its head and keeps the page served meanwhile', async () => {
     const page = new PageClient(app);
     assert.ok((await page.call()).ok);
-    const sockets = await openMany(app, 400);
-    const answers = sockets.map((s) => collect(s).answers(1));
     // Only the head: the body would trickle in after it.
-    for (const s of sockets) s.write(`GET / HTTP/1.1\r\nHost: 127.0.0.1:${app.port}\r\nContent-Length: 100000\r\n\r\n`);
+    const head = `GET / HTTP/1.1\r\nHost: 127.0.0.1:${app.port}\r\nContent-Length: 100000\r\n\r\n`;
+    const answers = sendOnEach(app, await openMany(app, 400), head);
     const calls = [];
     for (let i = 0; i < 50; i += 1) calls.push(await page.call());
-    const got = await Promise.all(answers);
-    for (const s of sockets) s.destroy();
+    const got = await answers;
     page.close();
     assert.deepEqual(
-      [...new Set(got.map((a) => a[0]?.status ?? 'none'))],
+      [...new Set(got.map((a) => a?.status ?? 'none'))],
       [400],
       'every fetch announcing a body is refused with 400',
     );
@@ -162,6 +181,66 @@ describe('loopback mode with more clients than it serves at once', () => {
     assert.equal(reply.outcome, 'error');
     assert.equal(reply.text, `Invalid DNS server address: "${'1'.repeat(256)}"...`);
   });
+});
+
+// Keeps `count` connections that never send a byte open, opening a new
+// one for each the server closes, as a local process bent on filling the
+// table would: the table stays full and others keep waiting beyond it.
+function idleFlood(app, count) {
+  let stopped = false;
+  const open = new Set();
+  const openOne = () => {
+    if (stopped) return;
+    const socket = connect(app.port, '127.0.0.1');
+    open.add(socket);
+    socket.on('error', () => {});
+    socket.on('close', () => {
+      open.delete(socket);
+      // Not at once: a loop of refused connections would only spin.
+      setTimeout(openOne, 10);
+    });
+  };
+  for (let i = 0; i < count; i += 1) openOne();
+  return {
+    stop() {
+      stopped = true;
+      for (const s of open) s.destroy();
+    },
+  };
+}
+
+// The page pauses between its calls for longer than a connection that has
+// spoken may idle before making room, while the table stays full and
+// hundreds wait beyond it: its connection is kept, so no call of it waits
+// in the listen queue behind the flood; with 64 descriptors too, where the
+// table is a few dozen places.
+describe("the page's connection under a lasting flood of idle connections", () => {
+  for (const { name, nofile } of [
+    { name: 'with the usual descriptors' },
+    { name: 'with 64 descriptors', nofile: 64 },
+  ]) {
+    it(`is kept while the page pauses between calls, ${name}`, async () => {
+      const app = await startApp({ nofile });
+      const flood = idleFlood(app, 400);
+      try {
+        // The hang bound, not a measure of speed: without its place, a call
+        // waits out the flood.
+        const page = new PageClient(app, { limit: 20000 });
+        assert.ok((await page.call()).ok);
+        const connection = page.socket;
+        for (let i = 0; i < 3; i += 1) {
+          await pause(1500);
+          const call = await page.call();
+          assert.ok(call.ok, `call ${i} after a pause was not answered`);
+          assert.equal(page.socket, connection, `the server closed the page's connection before call ${i}`);
+        }
+        page.close();
+      } finally {
+        flood.stop();
+        await app.stop();
+      }
+    });
+  }
 });
 
 describe('loopback mode with few descriptors', () => {

@@ -3,7 +3,7 @@
 // quick profiles change in its power schemes.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { answered, appAndBrowser, openPage, screenshotsAtEverySize, startApp } from './harness.mjs';
+import { answered, appAndBrowser, openPage, screenshotsAtEverySize, startApp, waitForNotice } from './harness.mjs';
 
 const BALANCED = '381b4222-f694-41f0-9685-ff5bb260df2e';
 const HIGH = '8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c';
@@ -13,7 +13,7 @@ const SAVER = 'a1841308-3541-4fab-bc81-f71556f20b4a';
 const ctx = appAndBrowser({ browser: { reducedMotion: true } });
 
 describe('on an elevated PC', () => {
-  it('lists the plans, activates one, creates one through the prompt, and a cancelled reset changes nothing', async () => {
+  it('lists the plans, activates one, creates one through the prompt; a reset names the plan it deletes and removes it', async () => {
     const view = await ctx.open('/power-management', { waitFor: '[data-testid="power-plan"]' });
     const { page } = view;
     const plans = page.getByTestId('power-plan');
@@ -48,7 +48,14 @@ describe('on an elevated PC', () => {
     await page.getByRole('tab', { name: 'Battery Health' }).click();
     view.answerDialogs(false);
     await page.getByRole('button', { name: 'Reset Power Plans' }).click();
-    assert.deepEqual(await answered(view, 3), { type: 'confirm', message: 'Reset all power plans to Windows defaults?' });
+    // The question names the plan the reset deletes, read from the machine.
+    const question = await answered(view, 3);
+    assert.equal(question.type, 'confirm');
+    assert.equal(
+      question.message,
+      'Reset all power plans to Windows defaults?\n\nThis plan will be deleted: "Quiet desk (copy)". ' +
+        'Balanced, High performance and Power saver get their Windows settings back, and Balanced will be the active plan.',
+    );
     assert.equal(view.sent('reset_power_plans').length, 0);
     assert.deepEqual(ctx.app.readSim('power'), power);
     assert.deepEqual((await view.notifications()).slice(0, 3), [
@@ -57,6 +64,18 @@ describe('on an elevated PC', () => {
       { type: 'success', title: 'Power Plan Changed', message: 'Switched to High performance power plan' },
     ]);
     await screenshotsAtEverySize(view, 'power-battery');
+
+    // OK: the plan is gone from the machine, and the notice says so.
+    view.answerDialogs(true);
+    await page.getByRole('button', { name: 'Reset Power Plans' }).click();
+    const notice = await waitForNotice(view, 'Power Plans Reset');
+    assert.equal(
+      notice.message,
+      'All power plans restored to Windows defaults. Removed: "Quiet desk (copy)". Active plan: Balanced.',
+    );
+    const reset = ctx.app.readSim('power');
+    assert.deepEqual(reset.schemes.map((s) => s.guid).sort(), [BALANCED, HIGH, SAVER].sort());
+    assert.equal(reset.active, BALANCED);
     await view.close();
   });
 

@@ -67,6 +67,9 @@ describe('command replies', () => {
       { name: 'b.ts', text: 'export interface Inner { other: string }\ninterface Props { onPick: (v: string) => void }' },
     ]);
     assert.deepEqual(shapeOf('Level[] | null', sample, 'a.ts'), { nullable: { list: 'string' } });
+    assert.deepEqual(shapeOf('{ [id: string]: number | Level[] | undefined } & { levels?: Level[] }', sample, 'a.ts'), {
+      map: { union: ['number', { list: 'string' }] },
+    });
     const rows = shapeOf('Rows', sample, 'a.ts');
     assert.deepEqual(rows, {
       map: {

@@ -105,6 +105,15 @@ function fields(body) {
 
 // A type text as a shape.
 export function shapeOf(type, types, fromFile = undefined, seen = []) {
+  // A map intersected with records that name some of its keys is the map:
+  // the compiler holds the named keys to the map's value type.
+  const joined = splitTop(type, '&');
+  if (joined.length > 1) {
+    const shapes = joined.map((p) => shapeOf(p, types, fromFile, seen));
+    const map = shapes.find((s) => s.map);
+    if (!map || !shapes.every((s) => s === map || s.record)) throw new Error(`cannot read the intersection ${type}`);
+    return map;
+  }
   const parts = splitTop(type, '|').filter((p) => p !== 'undefined');
   if (parts.length > 1) {
     const nonNull = parts.filter((p) => p !== 'null');
@@ -125,6 +134,8 @@ export function shapeOf(type, types, fromFile = undefined, seen = []) {
     return { map: shapeOf(value, types, fromFile, seen) };
   }
   if (only.startsWith('{')) {
+    const index = /^\s*\[\s*\w+\s*:\s*string\s*\]\s*:\s*([\s\S]+?)[\s;,]*$/.exec(bracketed(only, 0));
+    if (index) return { map: shapeOf(index[1], types, fromFile, seen) };
     return {
       record: fields(bracketed(only, 0)).map(([key, optional, inner]) => ({
         key,

@@ -48,7 +48,7 @@ void register_maintenance_commands(CommandTable& table) {
     return Nothing{};
   });
 
-  table.add("get_cleanup_estimates", [](CommandContext& ctx) -> Result<std::map<std::string, uint64_t>> {
+  table.add("get_cleanup_estimates", [](CommandContext& ctx) -> Result<CleanupEstimates> {
     const Machine& m = ctx.machine();
     auto estimates = ctx.run_blocking([files = m.files, env = m.environment, procs = m.processes] {
       return estimate_cleanup_sizes(CleanupMachine{*files, *env, *procs});

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "commands/command_table.h"
-#include "tweaks/fullscreen_optimizations.h"
 #include "tweaks/optimisation_history.h"
 #include "tweaks/recorded_tweak_change.h"
 #include "tweaks/tweak_catalog.h"
@@ -87,7 +86,13 @@ void register_tweak_commands(CommandTable& table) {
   });
 
   table.add("disable_fullscreen_optimizations", [](CommandContext& ctx) -> Result<std::string> {
-    return disable_fullscreen_optimizations(*ctx.machine().registry);
+    auto state = ctx.app().state;
+    auto console = ctx.app().console;
+    auto confirmation = ctx.run_blocking([state, console] {
+      return disable_fullscreen_optimizations_recorded(TweakWorkplace{*state->machine, *state->db, *console});
+    });
+    if (!confirmation) return confirmation.error();
+    return std::move(*confirmation);
   });
 }
 

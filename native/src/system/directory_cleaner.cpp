@@ -1,5 +1,7 @@
 #include "system/directory_cleaner.h"
 
+#include <algorithm>
+
 #include "util/saturating.h"
 #include "util/text.h"
 #include "util/unicode_text.h"
@@ -16,7 +18,42 @@ uint64_t directory_size(FileSystem& fs, const std::string& folder) {
   return total;
 }
 
+std::optional<std::string> left_behind_reason(const Error& error) {
+  switch (error.kind) {
+    case ErrorKind::NotFound: return std::nullopt;
+    case ErrorKind::Busy: return std::string("in use by another program");
+    case ErrorKind::AccessDenied: return std::string("access denied");
+    default: return error.text;
+  }
+}
+
 namespace {
+
+void note_left(CleanedCount& done, const std::string& reason, uint64_t bytes) {
+  auto group = std::find_if(done.left.begin(), done.left.end(), [&](const LeftBehind& l) { return l.reason == reason; });
+  if (group == done.left.end()) group = done.left.insert(done.left.end(), LeftBehind{reason, 0, 0});
+  ++group->items;
+  group->bytes = saturating_add(group->bytes, bytes);
+}
+
+void note_failure(CleanedCount& done, const Error& error, uint64_t bytes) {
+  if (auto reason = left_behind_reason(error)) note_left(done, *reason, bytes);
+}
+
+void add_left(CleanedCount& total, const CleanedCount& done) {
+  for (const auto& l : done.left) {
+    auto group =
+        std::find_if(total.left.begin(), total.left.end(), [&](const LeftBehind& t) { return t.reason == l.reason; });
+    if (group == total.left.end()) {
+      total.left.push_back(l);
+    } else {
+      group->items += l.items;
+      group->bytes = saturating_add(group->bytes, l.bytes);
+    }
+  }
+}
+
+}  // namespace
 
 // One walk does it all: each entry is deleted where the walk stands, a
 // folder after everything inside it, and a file's bytes are those the walk
@@ -24,48 +61,69 @@ namespace {
 // with the number of entries and not with their depth, and nothing is
 // measured twice. Only a link is looked through, to decide whether it goes
 // (a link to a file, or to an empty folder) or stays; it never counts bytes.
-CleanedCount empty_folder(FileSystem& fs, const std::string& folder) {
+CleanedCount clean_directory(FileSystem& fs, const std::string& folder) {
   CleanedCount done;
+  if (!fs.metadata(folder)) return done;
   fs.walk_contents_first(folder, [&](const WalkItem& item, WalkedEntry& entry) {
-    if (item.is_error()) return;
+    if (item.is_error()) {
+      // What lies in a folder that cannot be read stays with it.
+      note_left(done, "could not be read: " + item.error, 0);
+      return;
+    }
     switch (item.metadata.kind) {
       case FileKind::File:
-        if (entry.remove_file()) {
+        if (auto removed = entry.remove_file()) {
           ++done.files;
           done.bytes = saturating_add(done.bytes, item.metadata.length);
+        } else {
+          note_failure(done, removed.error(), item.metadata.length);
         }
         return;
       case FileKind::Directory:
-        // Fails, and the folder stays, when something inside could not go.
-        (void)entry.remove_directory();
+        // A folder that stays because something inside it stayed is
+        // counted through that; one refused for itself counts.
+        if (auto removed = entry.remove_directory(); !removed && removed.error().kind != ErrorKind::NotEmpty) {
+          note_failure(done, removed.error(), 0);
+        }
         return;
       case FileKind::Link: {
         auto target = entry.target_metadata();
-        if (!target) return;
+        if (!target) {
+          note_left(done, "a link whose target cannot be read", 0);
+          return;
+        }
         if (target->kind == FileKind::File) {
-          if (entry.remove_file()) ++done.files;
+          if (auto removed = entry.remove_file()) {
+            ++done.files;
+          } else {
+            note_failure(done, removed.error(), 0);
+          }
         } else if (target->kind == FileKind::Directory) {
           auto listing = entry.list_target();
-          if (listing && listing->empty()) (void)entry.remove_directory();
+          if (listing && listing->empty()) {
+            if (auto removed = entry.remove_directory(); !removed) note_failure(done, removed.error(), 0);
+          } else {
+            // Emptying it would reach outside the folder being cleaned.
+            note_left(done, "a link to a folder that is not empty", 0);
+          }
         }
         return;
       }
       case FileKind::Other:
+        note_left(done, "not a file or folder", 0);
         return;
     }
   });
   return done;
 }
 
-}  // namespace
-
 CleanedCount clean_directories(FileSystem& fs, const std::vector<std::string>& folders) {
   CleanedCount total;
   for (const auto& folder : folders) {
-    if (!fs.metadata(folder)) continue;
-    const CleanedCount done = empty_folder(fs, folder);
+    const CleanedCount done = clean_directory(fs, folder);
     total.files += done.files;
     total.bytes = saturating_add(total.bytes, done.bytes);
+    add_left(total, done);
   }
   return total;
 }
@@ -93,7 +151,10 @@ std::vector<ThumbnailCacheFile> thumbnail_cache_files(FileSystem& fs, const std:
 CleanedCount clean_thumbnail_cache(FileSystem& fs, const std::string& folder) {
   CleanedCount total;
   for (const auto& file : thumbnail_cache_files(fs, folder)) {
-    if (!fs.remove_file(folder, file.path)) continue;
+    if (auto removed = fs.remove_file(folder, file.path); !removed) {
+      note_failure(total, removed.error(), file.length);
+      continue;
+    }
     ++total.files;
     total.bytes = saturating_add(total.bytes, file.length);
   }

@@ -46,23 +46,27 @@ struct CleanupFolder {
   std::optional<EnvironmentFolderUse> from_environment;
 };
 
-// Why a folder named by a variable was left alone, for the run's errors:
-// the user set the variable and should hear that nothing was deleted there.
-std::string refused_folder_text(const CleanupFolder& folder) {
-  const std::string shown = echoed_name(folder.path);
+// A folder named by a variable that was left alone, and why: the user set
+// the variable and should hear that nothing is measured or deleted there.
+struct RefusedFolder {
+  std::string folder;  // as shown (echoed_name)
+  std::string reason;
+};
+
+RefusedFolder refused_folder(const CleanupFolder& folder) {
   if (folder.from_environment == EnvironmentFolderUse::Temporary) {
-    return shown + " was not cleaned: TEMP or TMP names it, and it is not a temporary folder";
+    return {echoed_name(folder.path), "TEMP or TMP names it, and it is not a temporary folder"};
   }
-  return shown + " was not cleaned: LOCALAPPDATA places it outside the profile's AppData\\Local folder";
+  return {echoed_name(folder.path), "LOCALAPPDATA places it outside the profile's AppData\\Local folder"};
 }
 
 // The folders of `folders` that may be emptied, each once: a folder that
 // lies inside another one of them is left to that one, so every file is
 // counted (and deleted) once. A folder named by a variable that is refused
-// adds its reason to `refused` when that is given.
+// is added to `refused` when that is given.
 std::vector<std::string> cleanable(FileSystem& fs, const GuardedFolders& guard,
                                    const std::vector<CleanupFolder>& folders,
-                                   std::vector<std::string>* refused = nullptr) {
+                                   std::vector<RefusedFolder>* refused = nullptr) {
   std::vector<std::string> kept;
   std::set<std::string> seen;
   for (const auto& folder : folders) {
@@ -70,7 +74,7 @@ std::vector<std::string> cleanable(FileSystem& fs, const GuardedFolders& guard,
     const bool guarded = is_guarded_cleanup_folder(folder.path, guard.protected_folders, guard.profiles);
     if (folder.from_environment &&
         (guarded || !is_trusted_environment_folder(folder.path, guard.known, *folder.from_environment))) {
-      if (refused) refused->push_back(refused_folder_text(folder));
+      if (refused) refused->push_back(refused_folder(folder));
       continue;
     }
     if (guarded) continue;
@@ -115,6 +119,10 @@ std::vector<CleanupFolder> category_folders(const CleanupCategory& category, Env
   return {};
 }
 
+NotRemoved not_removed_entry(const CleanupCategory& category, const std::string& folder, const LeftBehind& left) {
+  return NotRemoved{category.display_name, echoed_name(folder), left.items, left.bytes, left.reason};
+}
+
 const CleanupCategory* find_category(const std::string& id) {
   for (const auto& c : cleanup_data::kCleanupCategories) {
     if (id == c.id) return &c;
@@ -136,16 +144,22 @@ std::string local_app_data_dir(Environment& environment) {
   return environment.variable("LOCALAPPDATA").value_or(".");
 }
 
-std::map<std::string, uint64_t> estimate_cleanup_sizes(const CleanupMachine& machine) {
+CleanupEstimates estimate_cleanup_sizes(const CleanupMachine& machine) {
   const GuardedFolders guard(machine.environment);
-  std::map<std::string, uint64_t> estimates;
+  CleanupEstimates estimates;
+  std::vector<NotMeasured> not_measured;
   for (const auto& category : cleanup_data::kCleanupCategories) {
     uint64_t bytes = 0;
     if (category.place == CleanupPlace::RecycleBin) {
       // An estimate has no errors list; a bin that cannot be measured shows 0.
       if (auto contents = recycle_bin_contents(machine.processes)) bytes = contents->bytes;
     } else {
-      for (const auto& folder : cleanable(machine.files, guard, category_folders(category, machine.environment))) {
+      std::vector<RefusedFolder> refused;
+      const auto folders = cleanable(machine.files, guard, category_folders(category, machine.environment), &refused);
+      for (auto& r : refused) {
+        not_measured.push_back(NotMeasured{category.id, std::move(r.folder), std::move(r.reason)});
+      }
+      for (const auto& folder : folders) {
         if (category.place == CleanupPlace::ThumbnailFiles) {
           for (const auto& file : thumbnail_cache_files(machine.files, folder)) bytes = saturating_add(bytes, file.length);
         } else {
@@ -155,6 +169,7 @@ std::map<std::string, uint64_t> estimate_cleanup_sizes(const CleanupMachine& mac
     }
     estimates[category.id] = bytes;
   }
+  estimates[kNotMeasuredKey] = std::move(not_measured);
   return estimates;
 }
 
@@ -174,6 +189,7 @@ Result<CleanupReport> clean_categories(const CleanupMachine& machine, const std:
   const GuardedFolders guard(machine.environment);
   std::vector<CleanedItem> items;
   std::vector<std::string> errors;
+  std::vector<NotRemoved> not_removed;
   uint64_t freed = 0;
   for (const auto& id : categories) {
     const CleanupCategory* category = find_category(id);
@@ -191,30 +207,41 @@ Result<CleanupReport> clean_categories(const CleanupMachine& machine, const std:
       const uint64_t held = files == 0 ? 0 : contents->bytes;
       if (auto failure = empty_recycle_bin(machine.processes)) {
         errors.push_back(*failure);
-      } else {
-        freed = saturating_add(freed, held);
-        items.push_back(CleanedItem{category->display_name, files, held});
+        continue;
       }
+      // Emptying passes over what it cannot delete without a word, so what
+      // went is what the bin no longer holds. A bin that cannot be measured
+      // again is taken as emptied, as the run said.
+      uint32_t went = files;
+      uint64_t freed_here = held;
+      if (auto after = recycle_bin_contents(machine.processes); after && after->files > 0) {
+        went = files > after->files ? files - after->files : 0;
+        freed_here = held > after->bytes ? held - after->bytes : 0;
+        not_removed.push_back(not_removed_entry(
+            *category, category->display_name,
+            LeftBehind{"Windows did not empty them", after->files, after->bytes}));
+      }
+      freed = saturating_add(freed, freed_here);
+      items.push_back(CleanedItem{category->display_name, went, freed_here});
       continue;
     }
-    std::vector<std::string> refused;
+    std::vector<RefusedFolder> refused;
     const auto folders =
         cleanable(machine.files, guard, category_folders(*category, machine.environment), &refused);
-    for (auto& reason : refused) errors.push_back(std::move(reason));
+    for (auto& r : refused) errors.push_back(r.folder + " was not cleaned: " + r.reason);
     CleanedCount done;
-    if (category->place == CleanupPlace::ThumbnailFiles) {
-      for (const auto& folder : folders) {
-        const CleanedCount one = clean_thumbnail_cache(machine.files, folder);
-        done.files += one.files;
-        done.bytes = saturating_add(done.bytes, one.bytes);
-      }
-    } else {
-      done = clean_directories(machine.files, folders);
+    for (const auto& folder : folders) {
+      const CleanedCount one = category->place == CleanupPlace::ThumbnailFiles
+                                   ? clean_thumbnail_cache(machine.files, folder)
+                                   : clean_directory(machine.files, folder);
+      done.files += one.files;
+      done.bytes = saturating_add(done.bytes, one.bytes);
+      for (const auto& left : one.left) not_removed.push_back(not_removed_entry(*category, folder, left));
     }
     freed = saturating_add(freed, done.bytes);
     items.push_back(CleanedItem{category->display_name, done.files, done.bytes});
   }
-  return CleanupReport{freed, std::move(items), std::move(errors)};
+  return CleanupReport{freed, std::move(items), std::move(errors), std::move(not_removed)};
 }
 
 }  // namespace qb

@@ -2,8 +2,6 @@
 
 #include <vector>
 
-#include "tweaks/registry_access.h"
-#include "tweaks/tweak_definition.h"
 
 namespace qb {
 namespace {
@@ -45,16 +43,23 @@ std::string with_swap_effect_upgrade_disabled(std::string_view settings) {
   return result;
 }
 
-Result<std::string> disable_fullscreen_optimizations(Registry& registry) {
-  Result<std::string> read =
-      read_registry_value(registry, kDirectXPreferencesPath, kDirectXGlobalSettingsName);
-  const std::string previous = read ? std::move(*read) : std::string(kNotSet);
-  const std::string current = previous == kNotSet ? std::string() : previous;
-  Result<void> written =
-      write_registry_value(registry, kDirectXPreferencesPath, kDirectXGlobalSettingsName, "REG_SZ",
-                           with_swap_effect_upgrade_disabled(current));
-  if (!written) return written.error();
-  return "Fullscreen/windowed optimizations disabled (previous value: " + previous + ")";
+TweakDefinition fullscreen_switch_tweak(std::string_view target) {
+  TweakDefinition tweak;
+  tweak.id = kFullscreenSwitchId;
+  tweak.category_id = "gaming";
+  tweak.name = "Turn Off Fullscreen Optimizations";
+  tweak.description = "Disables Windows fullscreen optimizations for every game.";
+  tweak.risk_rating = "low";
+  tweak.registry_path = kDirectXPreferencesPath;
+  tweak.registry_value_name = kDirectXGlobalSettingsName;
+  tweak.registry_type = "REG_SZ";
+  tweak.original_value = kNotSet;
+  tweak.recommended_value = target;
+  return tweak;
+}
+
+std::string fullscreen_switch_confirmation(std::string_view previous) {
+  return "Fullscreen/windowed optimizations disabled (previous value: " + std::string(previous) + ")";
 }
 
 }  // namespace qb

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "tweaks/fullscreen_optimizations.h"
 #include "tweaks/optimisation_history.h"
 #include "tweaks/tweak_catalog.h"
 #include "tweaks/tweak_locks.h"
@@ -11,6 +12,17 @@
 namespace qb {
 
 Error unknown_tweak_error(std::string_view id) { return Error("Unknown tweak: " + echoed_name(id)); }
+
+namespace {
+
+// A tweak whose rows can be rolled back: a catalogue entry, or the
+// fullscreen switch, which is recorded without being one.
+std::optional<TweakDefinition> find_recorded_tweak(std::string_view id) {
+  if (id == kFullscreenSwitchId) return fullscreen_switch_tweak();
+  return find_tweak(id);
+}
+
+}  // namespace
 
 Result<TweakOutcome> change_tweak_recorded(const TweakWorkplace& place, std::string_view id, TweakChange change) {
   const std::optional<TweakDefinition> tweak = find_tweak(id);
@@ -29,6 +41,25 @@ Result<TweakOutcome> change_tweak_recorded(const TweakWorkplace& place, std::str
   });
   if (!recorded) return recorded.error();
   return std::move(*outcome);
+}
+
+Result<std::string> disable_fullscreen_optimizations_recorded(const TweakWorkplace& place) {
+  const auto tweak_lock = lock_tweak(kFullscreenSwitchId);
+  Registry& registry = *place.machine.registry;
+  // Windows keeps other DirectX choices in the same text; only the one pair
+  // changes, so the value to write is made from the value there now.
+  const std::string previous = read_tweak_value(registry, fullscreen_switch_tweak());
+  const std::string target = with_swap_effect_upgrade_disabled(previous == kNotSet ? "" : previous);
+  const TweakDefinition tweak = fullscreen_switch_tweak(target);
+  std::optional<Result<TweakOutcome>> outcome;
+  Result<void> recorded = change_with_history(place.db, place.machine, place.console, [&] {
+    outcome = apply_registry_tweak(registry, tweak);
+    return std::vector<HistoryEntry>{history_entry(registry, tweak, *outcome, HistoryKind::Applied)};
+  });
+  if (!recorded) return recorded.error();
+  if (!*outcome) return (*outcome).error();
+  if (!(*outcome)->success) return Error((*outcome)->message);
+  return fullscreen_switch_confirmation((*outcome)->previous_value);
 }
 
 namespace {
@@ -55,7 +86,7 @@ Result<std::string> earlier_value(PoisonMutex<Database>& db, std::string_view id
 
 Result<TweakOutcome> roll_back_history_row(const TweakWorkplace& place, std::string_view id,
                                            std::string_view history_id) {
-  const std::optional<TweakDefinition> tweak = find_tweak(id);
+  const std::optional<TweakDefinition> tweak = find_recorded_tweak(id);
   if (!tweak) return unknown_tweak_error(id);
   const auto tweak_lock = lock_tweak(tweak->id);
   Result<std::string> earlier = earlier_value(place.db, tweak->id, history_id);

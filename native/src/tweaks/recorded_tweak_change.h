@@ -33,11 +33,20 @@ Error unknown_tweak_error(std::string_view id);
 // row).
 Result<TweakOutcome> change_tweak_recorded(const TweakWorkplace& place, std::string_view id, TweakChange change);
 
+// Turns off fullscreen optimisations (fullscreen_optimizations.h) as a
+// recorded change of that switch, like a single apply: the text there is
+// read, the same text with SwapEffectUpgradeEnable=0 written and read back,
+// and the row written. Answers the confirmation naming the earlier text;
+// fails as change_tweak_recorded does, and when the text read back is not
+// the one written.
+Result<std::string> disable_fullscreen_optimizations_recorded(const TweakWorkplace& place);
+
 // Rolls the tweak `id` back to the value the history row `history_id`
 // found before its change (removing the value when there was none), reads
 // it back and records a rollback row, under the tweak's lock. Fails when the
 // id is unknown, the row is not a successful change of that tweak, or the
-// registry write fails.
+// registry write fails. Besides the catalogue's, the fullscreen switch's
+// rows roll back too.
 Result<TweakOutcome> roll_back_history_row(const TweakWorkplace& place, std::string_view id,
                                            std::string_view history_id);
 

@@ -6,6 +6,7 @@ import { errorText } from '../../lib/bridge';
 import { failedChecks } from '../../lib/diagnostics';
 import { formatBytes } from '../../lib/format';
 import type { CleanupResult } from '../../api/types';
+import { notRemovedLines } from '../cleanup/cleanup';
 import { applyTweak } from '../tweaks/tweakCalls';
 import { api } from '../../api/client';
 import { CLEANUP_ERRORS_SHOWN, CLOUDFLARE_DNS, GOOGLE_DNS } from './assistant.data';
@@ -48,8 +49,13 @@ export function useProposalAction() {
           const result: CleanupResult = await api.runCleanup([p.cleanupCategory]);
           const freed = `${formatBytes(result?.freedSpace)} freed`;
           const errors = cleanupErrors(result?.errors);
-          if (errors.length === 0) notify.success('Cleanup Complete', `${p.title}: ${freed}`);
-          else notify.warning('Cleanup Finished With Errors', `${p.title}: ${freed}. ${namedErrors(errors)}`);
+          // What stayed makes the notice a warning, named with its reason.
+          const stayed = notRemovedLines(result).join(' ');
+          if (errors.length > 0) {
+            const named = [stayed, namedErrors(errors)].filter((t) => t !== '').join(' ');
+            notify.warning('Cleanup Finished With Errors', `${p.title}: ${freed}. ${named}`);
+          } else if (stayed !== '') notify.warning('Cleanup Incomplete', `${p.title}: ${freed}. ${stayed}`);
+          else notify.success('Cleanup Complete', `${p.title}: ${freed}`);
           return;
         }
         case 'run_diagnostics': {

@@ -1,16 +1,49 @@
-import type { CleanupEstimates } from '../../api/types';
+import type { CleanupEstimates, CleanupResult, NotMeasured } from '../../api/types';
 import { capitalised } from '../../lib/format';
+import { sizeText } from '../../lib/sizeText';
 import { systemServices, taskStateNames, type ServiceAction } from './cleanup.data';
 
 export type Estimates = { state: 'calculating' } | { state: 'failed' } | { state: 'ready'; sizes: CleanupEstimates };
 
 export const bytesOf = (sizes: CleanupEstimates, id: string) => {
-  const v = sizes[id];
+  const v: unknown = sizes[id];
   return typeof v === 'number' && Number.isFinite(v) && v > 0 ? v : 0;
 };
 
 export const text = (v: unknown): string =>
   typeof v === 'string' ? v : v === null || v === undefined ? '' : String(v);
+
+// The folders a category leaves alone, each with why: the reason its size
+// reads 0 B before anything is cleaned.
+export function notMeasuredOf(sizes: CleanupEstimates, id: string): NotMeasured[] {
+  const list = Array.isArray(sizes.notMeasured) ? sizes.notMeasured : [];
+  return list.filter((n) => n && n.category === id);
+}
+
+export const notMeasuredText = (n: NotMeasured) => `Not cleaned: ${text(n.folder)} (${text(n.reason)})`;
+
+// One line per folder and reason of what a cleanup could not remove.
+export function notRemovedLines(result: CleanupResult | null | undefined): string[] {
+  const list = Array.isArray(result?.notRemoved) ? result.notRemoved : [];
+  return list.map((n) => {
+    const count = Number(n?.count) || 0;
+    const items = `${count} ${count === 1 ? 'item' : 'items'}`;
+    return `${items} (${sizeText(n?.size)}) stayed in ${text(n?.folder)}: ${text(n?.reason)}.`;
+  });
+}
+
+export const cleanupErrors = (result: CleanupResult | null | undefined): string[] =>
+  Array.isArray(result?.errors) ? result.errors.map(text).filter((e) => e !== '') : [];
+
+// How a cleanup ended, for its notice: complete only when nothing stayed
+// and nothing failed; otherwise a warning naming what stayed and why.
+export function cleanupOutcome(result: CleanupResult | null | undefined, freed: string) {
+  const errors = cleanupErrors(result);
+  const stayed = notRemovedLines(result);
+  if (errors.length === 0 && stayed.length === 0) return { tone: 'success' as const, title: 'Cleanup Complete', message: freed };
+  const title = errors.length > 0 ? 'Cleanup Finished with Errors' : 'Cleanup Incomplete';
+  return { tone: 'warning' as const, title, message: [`${freed}.`, ...stayed, ...errors].join(' ') };
+}
 
 // "A", "A and B", "A, B and C".
 function listText(items: string[]): string {

@@ -8,7 +8,7 @@ import { useBusyIds } from '../../components/kit/useBusyIds';
 import { askConfirm } from '../../lib/dialogs';
 import { sizeText } from '../../lib/sizeText';
 import { cleanupCategories, RECYCLE_BIN } from './cleanup.data';
-import { bytesOf, canClean, cleanQuestion, text, type Estimates } from './cleanup';
+import { bytesOf, canClean, cleanQuestion, cleanupOutcome, type Estimates } from './cleanup';
 
 // The sizes each category would free; a reply of any other shape, or none,
 // is a failed read, shown as sizes not known.
@@ -95,10 +95,8 @@ export function useCleanPC() {
       const result = await api.runCleanup(ids);
       if (!run.isCurrent()) return;
       setCleanupResult(result);
-      const freed = `Freed ${sizeText(result?.freedSpace)}`;
-      const errors = Array.isArray(result?.errors) ? result.errors.map(text).filter((e) => e !== '') : [];
-      if (errors.length > 0) notify.warning('Cleanup Finished with Errors', `${freed}. ${errors.join(' ')}`);
-      else notify.success('Cleanup Complete', freed);
+      const outcome = cleanupOutcome(result, `Freed ${sizeText(result?.freedSpace)}`);
+      notify[outcome.tone](outcome.title, outcome.message);
     } catch (err) {
       notify.failed('Cleanup Failed', err);
     } finally {

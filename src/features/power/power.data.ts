@@ -171,6 +171,17 @@ export const texts = {
   namePrompt: 'Enter name for custom power plan:',
   blankName: 'A plan name cannot be only spaces.',
   resetQuestion: 'Reset all power plans to Windows defaults?',
+  resetKeeps:
+    'Balanced, High performance and Power saver get their Windows settings back, and Balanced will be the active plan.',
   calibration:
     'To calibrate: 1) Charge to 100%, 2) Keep plugged in 2hrs, 3) Unplug and drain to 0%, 4) Charge to 100% uninterrupted.',
+};
+
+// What Windows' reset leaves: its three own schemes, by GUID, with the
+// names it gives them; every other plan is deleted, and Balanced is made
+// active.
+export const windowsDefaultPlans: Record<string, string> = {
+  '381b4222-f694-41f0-9685-ff5bb260df2e': 'Balanced',
+  '8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c': 'High performance',
+  'a1841308-3541-4fab-bc81-f71556f20b4a': 'Power saver',
 };

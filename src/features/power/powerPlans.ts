@@ -7,6 +7,8 @@ import {
   type PowerProfile,
   type PowerScheme,
   type sampleBattery,
+  texts,
+  windowsDefaultPlans,
 } from './power.data';
 
 export interface PlanCard extends PowerPlanInfo {
@@ -79,4 +81,35 @@ export function batteryFigures(b: typeof sampleBattery) {
       { label: 'Estimated Lifespan', value: '2-3 years remaining', status: 'good' as Health },
     ],
   };
+}
+
+const quoted = (plans: readonly PowerPlanInfo[]) => plans.map((p) => `"${String(p.name)}"`).join(', ');
+
+// The plans a reset to Windows' defaults deletes: every plan that is not
+// one of Windows' own schemes.
+export const plansResetDeletes = (plans: readonly PowerPlanInfo[]) =>
+  plans.filter((p) => !(String(p.guid).toLowerCase() in windowsDefaultPlans));
+
+// The question before a reset, naming each plan it deletes and the plan
+// that will be active.
+export function resetQuestion(plans: readonly PowerPlanInfo[]): string {
+  const deleted = plansResetDeletes(plans);
+  const goes =
+    deleted.length === 0
+      ? 'No plan of your own will be deleted.'
+      : `${deleted.length === 1 ? 'This plan' : `These ${deleted.length} plans`} will be deleted: ${quoted(deleted)}.`;
+  return `${texts.resetQuestion}\n\n${goes} ${texts.resetKeeps}`;
+}
+
+// The notice after a reset, from the plans read before and after it: what
+// went and what is active. `after` is null when the plans could not be
+// read again.
+export function resetNotice(before: readonly PowerPlanInfo[], after: readonly PowerPlanInfo[] | null): string {
+  const done = 'All power plans restored to Windows defaults.';
+  if (after === null) return `${done} The plans could not be read again to name what was removed.`;
+  const left = new Set(after.map((p) => String(p.guid).toLowerCase()));
+  const removed = before.filter((p) => !left.has(String(p.guid).toLowerCase()));
+  const went = removed.length === 0 ? 'No plan was removed.' : `Removed: ${quoted(removed)}.`;
+  const active = after.find((p) => p.isActive);
+  return `${done} ${went}${active ? ` Active plan: ${String(active.name)}.` : ''}`;
 }

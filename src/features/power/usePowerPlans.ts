@@ -4,7 +4,8 @@ import { useNotify } from '../../components/kit/notify';
 import { useBusyIds } from '../../components/kit/useBusyIds';
 import { askConfirm, askText } from '../../lib/dialogs';
 import { texts } from './power.data';
-import { describePlan, plannedName, type PlanCard } from './powerPlans';
+import type { PowerPlanInfo } from '../../api/types';
+import { describePlan, plannedName, resetNotice, resetQuestion, type PlanCard } from './powerPlans';
 
 // The machine's plans and every action that changes them.
 export function usePowerPlans() {
@@ -57,16 +58,27 @@ export function usePowerPlans() {
     }
   };
 
+  // The question names the plans the reset deletes, so they are read
+  // first; without them it is not asked.
   const resetPlans = () =>
     busy.run('reset', async () => {
-      if (!(await askConfirm(texts.resetQuestion))) return;
+      let before: PowerPlanInfo[];
+      try {
+        const list = await api.getPowerPlans();
+        before = Array.isArray(list) ? list : [];
+      } catch (err) {
+        notify.failed('Failed to Read Power Plans', err);
+        return;
+      }
+      if (!(await askConfirm(resetQuestion(before)))) return;
       try {
         await api.resetPowerPlans();
-        notify.success('Power Plans Reset', 'All power plans restored to Windows defaults');
       } catch (err) {
         notify.failed('Failed', err);
+        await load();
+        return;
       }
-      await load();
+      notify.success('Power Plans Reset', resetNotice(before, await load()));
     });
 
   return {
@@ -79,6 +91,7 @@ export function usePowerPlans() {
     createPlan,
     enableBatterySaver,
     resetPlans,
+    resetting: busy.isBusy('reset'),
     calibrate: () => notify.info('Battery Calibration', texts.calibration),
   };
 }

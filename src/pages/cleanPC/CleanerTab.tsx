@@ -4,7 +4,14 @@ import type { CleanupResult } from '../../api/types';
 import RefreshButton from '../../components/kit/RefreshButton';
 import { sizeText } from '../../lib/sizeText';
 import { cleanupCategories, safetyLines } from '../../features/cleanup/cleanup.data';
-import { bytesOf, text } from '../../features/cleanup/cleanup';
+import {
+  bytesOf,
+  cleanupErrors,
+  notMeasuredOf,
+  notMeasuredText,
+  notRemovedLines,
+  text,
+} from '../../features/cleanup/cleanup';
 import type { CleanPCState } from '../../features/cleanup/useCleanPC';
 
 export default function CleanerTab({ page }: { page: CleanPCState }) {
@@ -58,6 +65,7 @@ export default function CleanerTab({ page }: { page: CleanPCState }) {
                 : estimates.state === 'failed'
                   ? 'N/A'
                   : sizeText(bytesOf(estimates.sizes, category.id));
+            const notMeasured = estimates.state === 'ready' ? notMeasuredOf(estimates.sizes, category.id) : [];
             return (
               <motion.li
                 key={category.id}
@@ -76,6 +84,16 @@ export default function CleanerTab({ page }: { page: CleanPCState }) {
                   <span className="min-w-0 flex-1">
                     <span className="block font-medium">{category.name}</span>
                     <span className="block text-body-sm text-kesta-text-muted">{category.description}</span>
+                    {notMeasured.map((n) => (
+                      <span
+                        key={`${n.folder}-${n.reason}`}
+                        className="mt-1 flex gap-1.5 text-body-sm text-kesta-warning"
+                        data-testid={`not-measured-${category.id}`}
+                      >
+                        <AlertTriangle className="mt-0.5 h-4 w-4 shrink-0" aria-hidden />
+                        {notMeasuredText(n)}
+                      </span>
+                    ))}
                   </span>
                   <span className="font-mono text-body-sm text-kesta-success" data-testid={`estimate-${category.id}`}>
                     {size}
@@ -107,7 +125,8 @@ export default function CleanerTab({ page }: { page: CleanPCState }) {
 
 function CleanupSummary({ result }: { result: CleanupResult }) {
   const items = Array.isArray(result.cleanedItems) ? result.cleanedItems : [];
-  const errors = Array.isArray(result.errors) ? result.errors.map(text).filter((e) => e !== '') : [];
+  const errors = cleanupErrors(result);
+  const stayed = notRemovedLines(result);
   return (
     <section className="kesta-card" aria-label="Last cleanup" data-testid="cleanup-summary">
       <h2 className="mb-3 text-heading-md font-semibold">Last Cleanup</h2>
@@ -121,16 +140,22 @@ function CleanupSummary({ result }: { result: CleanupResult }) {
           </li>
         ))}
       </ul>
-      {errors.length > 0 && (
-        <ul className="mt-3 space-y-1 text-body-sm text-kesta-warning" data-testid="cleanup-errors">
-          {errors.map((e, i) => (
-            <li key={i} className="flex gap-2">
-              <AlertTriangle className="mt-0.5 h-4 w-4 shrink-0" aria-hidden />
-              {e}
-            </li>
-          ))}
-        </ul>
-      )}
+      <WarningLines lines={stayed} testId="cleanup-not-removed" />
+      <WarningLines lines={errors} testId="cleanup-errors" />
     </section>
+  );
+}
+
+function WarningLines({ lines, testId }: { lines: string[]; testId: string }) {
+  if (lines.length === 0) return null;
+  return (
+    <ul className="mt-3 space-y-1 text-body-sm text-kesta-warning" data-testid={testId}>
+      {lines.map((line, i) => (
+        <li key={i} className="flex gap-2">
+          <AlertTriangle className="mt-0.5 h-4 w-4 shrink-0" aria-hidden />
+          {line}
+        </li>
+      ))}
+    </ul>
   );
 }

@@ -15,9 +15,11 @@ interface BatteryTabProps {
   onBatterySaver: () => void;
   onCalibrate: () => void;
   onReset: () => void;
+  // A reset runs from the click until the plans were read after it.
+  resetting: boolean;
 }
 
-export default function BatteryTab({ onBatterySaver, onCalibrate, onReset }: BatteryTabProps) {
+export default function BatteryTab({ onBatterySaver, onCalibrate, onReset, resetting }: BatteryTabProps) {
   const f = batteryFigures(sampleBattery);
   const stats: { label: string; value: string; icon: LucideIcon }[] = [
     { label: 'Design Capacity', value: f.designCapacity, icon: Battery },
@@ -104,7 +106,13 @@ export default function BatteryTab({ onBatterySaver, onCalibrate, onReset }: Bat
               Not available
             </span>
           </div>
-          <button type="button" className="kesta-btn-ghost" onClick={onReset}>
+          <button
+            type="button"
+            className="kesta-btn-ghost"
+            onClick={onReset}
+            disabled={resetting}
+            aria-busy={resetting || undefined}
+          >
             <RotateCcw className="h-4 w-4" aria-hidden />
             Reset Power Plans
           </button>

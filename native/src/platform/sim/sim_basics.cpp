@@ -107,6 +107,7 @@ SimShape sim_machine_shape() {
                                         {"removable", boolean()},
                                         {"total_bytes", number()},
                                         {"free_bytes", number()}}))},
+      {"open_files", list_of(text())},
   });
 }
 

@@ -21,7 +21,9 @@ namespace qb {
 //   "hosts": {name: [address text, ...]} (other names resolve to a stable
 //            address in 198.18.0.0/15, except single labels and ".invalid"),
 //   "temperature_sensors": [{"label", "celsius"}],
-//   "extra_volumes": [{"mount_point", "removable", "total_bytes", "free_bytes"}]
+//   "extra_volumes": [{"mount_point", "removable", "total_bytes", "free_bytes"}],
+//   "open_files": [Windows path, ...] files running programs hold open, which
+//                 cannot be deleted (sim_file_system.h)
 void seed_sim_machine(json& doc);
 // What each of those members must hold.
 SimShape sim_machine_shape();

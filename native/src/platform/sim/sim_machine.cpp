@@ -83,7 +83,7 @@ Result<std::shared_ptr<SimMachine>> open_sim_machine(const std::filesystem::path
   if (first_start && options.seed == SimSeed::Defaults) {
     if (auto r = make_skeleton(*m->paths, machine_text(*m->state, "user", "User")); !r) return r.error();
   }
-  m->files = std::make_shared<SimFileSystem>(m->paths);
+  m->files = std::make_shared<SimFileSystem>(m->paths, m->state);
   m->sysinfo = std::make_shared<SimSystemInfoReader>(std::make_shared<LinuxSystemInfoReader>(), m->registry,
                                                      m->state, drives / "c");
   m->uuids = options.uuids ? options.uuids : std::make_shared<UrandomUuidGenerator>();

@@ -9,15 +9,7 @@ namespace qb {
 
 namespace {
 
-HttpResponse plain(int status, const std::string& text) {
-  HttpResponse res;
-  res.status = status;
-  res.fields.emplace_back("Content-Type", "text/plain; charset=utf-8");
-  res.body = text;
-  return res;
-}
-
-HttpResponse forbidden() { return plain(403, "Forbidden"); }
+HttpResponse forbidden() { return plain_response(403, "Forbidden"); }
 
 std::string bridge_script_tag(const std::string& src) { return "<script src=\"" + src + "\"></script>"; }
 
@@ -109,7 +101,7 @@ std::optional<HttpResponse> HttpHost::admit(const HttpRequestHead& head) const {
     // Only an invoke has a body worth reading; anyone may fetch a file, so
     // a body announced with a fetch could otherwise hold the connection
     // for as long as it takes to trickle in.
-    if (!loopback_request_without_body(head)) return plain(400, "a GET or HEAD request carries no body");
+    if (!loopback_request_without_body(head)) return plain_response(400, "a GET or HEAD request carries no body");
     return std::nullopt;
   }
   // An invoke is judged on its head alone: nobody gets to make the server
@@ -137,7 +129,7 @@ void HttpHost::handle(HttpRequest request, HttpReply reply) {
       if (!reply.wanted()) return;
       reply.send(serve_file(request));
     } catch (...) {
-      reply.send(plain(500, "the file could not be read"));
+      reply.send(plain_response(500, "the file could not be read"));
     }
   });
 }
@@ -172,11 +164,11 @@ HttpResponse HttpHost::serve_file(const HttpRequest& request) const {
 void HttpHost::invoke(const HttpRequest& request, HttpReply reply) {
   auto message = parse_page_message(request.body, PageMessageId::absent);
   if (!message) {
-    reply.send(plain(400, "invoke body must be a JSON object with a command name"));
+    reply.send(plain_response(400, "invoke body must be a JSON object with a command name"));
     return;
   }
   if (message->too_deep) {
-    reply.send(plain(400, arguments_too_deep_text(message->command)));
+    reply.send(plain_response(400, arguments_too_deep_text(message->command)));
     return;
   }
   Invocation inv;

@@ -23,7 +23,9 @@
 #include <vector>
 
 #include "platform/loopback_network.h"
+#include "shell/http/http_reply.h"
 #include "shell/http/http_request_reader.h"
+#include "shell/http/http_response.h"
 #include "util/result.h"
 
 namespace qb {
@@ -36,44 +38,9 @@ namespace qb {
 // fewer; Linux's default cap is 4096).
 inline constexpr int kLoopbackListenBacklog = 4096;
 
-using HttpFields = std::vector<std::pair<std::string, std::string>>;
-
 struct HttpRequest {
   HttpRequestHead head;
   std::string body;
-};
-
-struct HttpResponse {
-  int status = 200;
-  // Content-Length and Connection are the server's own.
-  HttpFields fields;
-  std::string body;
-};
-
-struct ReplyMailbox;
-struct ReplyState;
-
-// The way back to the client of one request. Copies share one answer: the
-// first send() is written, later ones are ignored, as is an answer to a
-// client that has gone. Safe from any thread.
-class HttpReply {
- public:
-  void send(HttpResponse response) const;
-  // Blocks while answers made elsewhere and not yet taken by the server
-  // thread hold more than a few megabytes; returns at once when the server
-  // has stopped. For a producer that makes answers
-  // faster than clients take them (the file worker), so that their bodies
-  // wait within the bound instead of piling up before it applies.
-  void wait_for_room() const;
-  // False once the client has gone (or the server stopped): an answer that
-  // costs something to make need not be made. Safe from any thread.
-  bool wanted() const;
-
- private:
-  friend class LoopbackServer;
-  std::shared_ptr<ReplyMailbox> mailbox_;
-  uint64_t connection_ = 0;
-  std::shared_ptr<ReplyState> state_;
 };
 
 struct LoopbackServerOptions {
@@ -90,26 +57,30 @@ struct LoopbackServerOptions {
   // A client that does not take its answer.
   std::chrono::milliseconds write_time_limit{std::chrono::seconds(30)};
   // Beyond this many connections, new ones wait in the listen queue. While
-  // one waits, a connection that has never sent a byte makes room once it
-  // has been silent `silent_grace`; failing that, the connection longest in
-  // its current step (waiting for its next request, reading one, or
-  // writing an answer) makes room, once it has been there `eviction_grace`:
-  // a partly read request is refused with 503 first, an answer still being
-  // written is dropped. A request whose bytes are all here is never chosen:
-  // it is read and answered. Nor is one the handler has.
+  // one waits, a connection in the table makes room for it (see
+  // loopback_room.h): first one whose answer is out, then one that has sent
+  // nothing, then one partway through the head of its first request, then
+  // any other, each once its grace is over; the longest waiting of a kind
+  // goes first. A partly read request is refused with 503, an answer still
+  // being written is dropped. A request whose bytes are all here is never
+  // chosen: it is read and answered. Nor is one the handler has. The
+  // page's own connection (see LoopbackHandlers::keeps_place) goes only
+  // when nothing else could, however long it pauses between calls.
   size_t max_connections = 256;
-  // Time a connection that has spoken has in each step before it can make
-  // room for another: one that has begun a request gets to finish sending
-  // it, one just answered gets to send its next.
+  // Time a connection that has had a request read has in each step before
+  // it can make room for another: one that has begun its body gets to
+  // finish sending it, one just answered gets to send its next request.
   std::chrono::milliseconds eviction_grace{std::chrono::seconds(1)};
-  // Time a connection that has sent nothing has. Short: behind a flood of
-  // connections that never speak, a client opening a connection per request
-  // (a page reloading) waits for the whole queue ahead of it to be turned
-  // over, a grace at a time. Not nothing: a client that connects several
-  // times before it sends on any of them still gets to send, and a busy
-  // client that opens hundreds at once, all taken from the long listen
-  // queue together, takes a good part of a second to send on the last.
-  std::chrono::milliseconds silent_grace{1000};
+  // Time a connection has, from when it was taken in, to send the head of
+  // its first request: whether it has sent nothing or part of it, it is
+  // only a promise so far. Short: behind a flood of such connections, a
+  // client opening a connection per request (a page reloading, a second
+  // tab) waits for the whole queue ahead of it to be turned over, a grace
+  // at a time. Not nothing: a client that connects several times before it
+  // sends on any of them still gets to send. Counted from the taking in, so
+  // time spent waiting in the listen queue is not held against it, and a
+  // head begun late buys no more time.
+  std::chrono::milliseconds first_request_grace{250};
   // While connections wait beyond a full table, one that has had this many
   // answers, or has held its place this long, gives it up: its next answer
   // closes it, and a waiting connection takes the place. Clients that ask
@@ -132,7 +103,8 @@ struct LoopbackHandlers {
   std::function<std::optional<HttpResponse>(const HttpRequestHead&)> admit;
   // Sees each admitted request's head: true for a request from the page
   // itself, whose connection then keeps its place in a full table however
-  // long it holds it. None: no connection keeps its place.
+  // long it holds it, while any other connection could make room. None: no
+  // connection keeps its place.
   std::function<bool(const HttpRequestHead&)> keeps_place;
   // Sees each admitted request with its whole body, on the server thread:
   // must not block. Answers through `reply`, at once or later.

@@ -67,6 +67,70 @@ void report_problem(const std::shared_ptr<WebViewWindow>& window, const PageServ
   });
 }
 
+// Whether the user is being asked about the window's hung page: the engine
+// reports a hang again every few seconds while it lasts, and one question
+// is enough until the page has answered or been reloaded.
+enum class HangQuestion { none, asked, waiting };
+
+void reload_page(ICoreWebView2* view, const WindowTrace& trace, const std::string& label) {
+  say(trace, "page reloaded: " + label);
+  view->Reload();
+}
+
+// Until the page runs a script again, its hang lasts: the answer of a
+// script of nothing tells when it is over.
+void wait_for_answer(const std::shared_ptr<WebViewWindow>& window, std::shared_ptr<HangQuestion> hang,
+                     const WindowTrace& trace) {
+  *hang = HangQuestion::waiting;
+  const std::string label = window->label();
+  auto answered = make_handler<ICoreWebView2ExecuteScriptCompletedHandler>(
+      IID_ICoreWebView2ExecuteScriptCompletedHandler, [hang, trace, label](HRESULT, LPCWSTR) -> HRESULT {
+        if (*hang != HangQuestion::waiting) return S_OK;
+        *hang = HangQuestion::none;
+        say(trace, "page answered: " + label);
+        return S_OK;
+      });
+  if (FAILED(window->webview()->ExecuteScript(L"0", answered.get()))) *hang = HangQuestion::none;
+}
+
+// One question in a box of the window: wait for the page, or reload it
+// (losing what it was doing). A page that is only busy is not thrown away
+// unasked, and without boxes it is waited for.
+void ask_about_hung_page(const std::shared_ptr<WebViewWindow>& window, const PageServices& s,
+                         std::shared_ptr<HangQuestion> hang) {
+  const std::string label = window->label();
+  const std::string text = "The page of the Quillbright window \"" + label +
+                           "\" is not responding. It may only be busy.\n\nReload the page? What it was doing is "
+                           "lost. Choose No to wait for it.";
+  std::fprintf(stderr, "The page of the Quillbright window \"%s\" is not responding.\n", label.c_str());
+  std::fflush(stderr);
+  *hang = HangQuestion::asked;
+  if (!s.dialogs) {
+    wait_for_answer(window, hang, s.trace);
+    return;
+  }
+  std::weak_ptr<WebViewWindow> weak = window;
+  WindowTrace trace = s.trace;
+  // From the loop, after the engine's event has returned.
+  const bool posted = s.ui->post([weak, hang, trace, text] {
+    auto w = weak.lock();
+    if (!w || !w->alive() || !w->webview()) return;
+    const int choice = MessageBoxW(w->handle(), win32::to_wide(text).c_str(), L"Quillbright",
+                                   MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
+    // The window or its view may have gone while the box waited.
+    if (!w->alive() || !w->webview()) return;
+    if (choice == IDYES) {
+      // The reloaded page runs afresh: a later hang is a new one.
+      *hang = HangQuestion::none;
+      reload_page(w->webview(), trace, w->label());
+    } else {
+      say(trace, "page waited for: " + w->label());
+      wait_for_answer(w, hang, trace);
+    }
+  });
+  if (!posted) *hang = HangQuestion::none;
+}
+
 void configure(ICoreWebView2* view) {
   ComRef<ICoreWebView2Settings> settings;
   if (FAILED(view->get_Settings(settings.put())) || !settings) return;
@@ -227,11 +291,12 @@ void follow_documents(const std::shared_ptr<WebViewWindow>& window, const PageSe
   view->add_NavigationCompleted(completed.get(), &token);
 
   PageServices services = s;
-  auto renderer_failures = std::make_shared<int>(0);
+  auto renderer_exits = std::make_shared<int>(0);
+  auto hang = std::make_shared<HangQuestion>(HangQuestion::none);
   auto failed = make_handler<ICoreWebView2ProcessFailedEventHandler>(
       IID_ICoreWebView2ProcessFailedEventHandler,
-      [weak, label, services, renderer_failures](ICoreWebView2* sender,
-                                                 ICoreWebView2ProcessFailedEventArgs* args) -> HRESULT {
+      [weak, label, services, renderer_exits, hang](ICoreWebView2* sender,
+                                                    ICoreWebView2ProcessFailedEventArgs* args) -> HRESULT {
         COREWEBVIEW2_PROCESS_FAILED_KIND kind = COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED;
         args->get_ProcessFailedKind(&kind);
         say(services.trace, "page process ended: " + label + " kind " + std::to_string(kind));
@@ -250,19 +315,27 @@ void follow_documents(const std::shared_ptr<WebViewWindow>& window, const PageSe
             kind != COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE) {
           return S_OK;  // a helper process: the engine starts it again itself
         }
-        // The page is dead or frozen: one reload brings it back; a page that
-        // fails again would only fail in a loop.
-        if (++*renderer_failures == 1) {
-          say(services.trace, "page reloaded: " + label);
-          sender->Reload();
+        if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE) {
+          if (*hang != HangQuestion::none) {
+            say(services.trace, "page still not responding: " + label);
+            return S_OK;
+          }
+          say(services.trace, "page not responding: " + label);
+          ask_about_hung_page(w, services, hang);
           return S_OK;
         }
-        const char* what = kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE
-                               ? "stopped responding"
-                               : "stopped";
+        // The page's process is gone: one reload brings it back; a page
+        // that dies again would only die in a loop.
+        if (++*renderer_exits == 1) {
+          // A hang waited for is over with the process; a question still
+          // open stays the one question.
+          if (*hang == HangQuestion::waiting) *hang = HangQuestion::none;
+          reload_page(sender, services.trace, label);
+          return S_OK;
+        }
         report_problem(w, services,
-                       "The page of the Quillbright window \"" + label + "\" " + what +
-                           " again after it was reloaded. Close Quillbright and start it again.");
+                       "The page of the Quillbright window \"" + label +
+                           "\" stopped again after it was reloaded. Close Quillbright and start it again.");
         return S_OK;
       });
   view->add_ProcessFailed(failed.get(), &token);

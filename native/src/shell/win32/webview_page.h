@@ -4,7 +4,8 @@
 // page messages through the shared road with answers to the document that
 // asked, navigation kept to the own origin, no new windows, no permissions,
 // the page's alert/confirm/prompt as message boxes of its window, a page
-// whose process failed reloaded once, downloads into the user's Downloads
+// whose process ended reloaded once, a hung page asked about once (wait or
+// reload), downloads into the user's Downloads
 // folder under a name that replaces nothing (and a failed one told to the
 // page).
 #include <WebView2.h>

@@ -39,6 +39,15 @@ UINT dpi_of(HWND window) {
   return dpi ? dpi : USER_DEFAULT_SCREEN_DPI;
 }
 
+RECT work_area_of(HMONITOR monitor) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (monitor && GetMonitorInfoW(monitor, &info)) return info.rcWork;
+  RECT area{0, 0, 0, 0};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+  return area;
+}
+
 }  // namespace
 
 WebViewWindow::WebViewWindow(const WindowDefinition& definition, WindowTrace trace,
@@ -60,6 +69,7 @@ WebViewWindow::WebViewWindow(const WindowDefinition& definition, WindowTrace tra
   if (definition_.decorations && !definition_.closable) {
     EnableMenuItem(GetSystemMenu(window_, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
   }
+  dpi_ = dpi_of(window_);
   place_centred();
 }
 
@@ -78,17 +88,45 @@ RECT WebViewWindow::frame_at(UINT dpi) const {
   return frame;
 }
 
+// The definition's size where the monitor's work area holds it, else as
+// much as the work area holds (the pages scroll inside), centred in it.
 void WebViewWindow::place_centred() {
-  const UINT dpi = dpi_of(window_);
-  MONITORINFO monitor{};
-  monitor.cbSize = sizeof monitor;
-  HMONITOR on = MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY);
-  if (!GetMonitorInfoW(on, &monitor)) SystemParametersInfoW(SPI_GETWORKAREA, 0, &monitor.rcWork, 0);
-  const RECT outer = centred_window_rect(monitor.rcWork, scale_for_dpi(definition_.width, dpi),
-                                         scale_for_dpi(definition_.height, dpi), frame_at(dpi));
+  monitor_ = MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY);
+  const RECT work = work_area_of(monitor_);
+  const RECT outer = centred_window_rect(work, scale_for_dpi(definition_.width, dpi_),
+                                         scale_for_dpi(definition_.height, dpi_), frame_at(dpi_));
   const HWND z_order = definition_.always_on_top ? HWND_TOPMOST : nullptr;
-  SetWindowPos(window_, z_order, outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top,
-               SWP_NOACTIVATE | (z_order ? 0 : SWP_NOZORDER));
+  moving_into_ = work;
+  move_to(outer, z_order, SWP_NOACTIVATE | (z_order ? 0 : SWP_NOZORDER));
+}
+
+// The system holds a move to the drag limits of WM_GETMINMAXINFO, which
+// would keep a window too large for a smaller work area: while the program
+// moves it, the limits are those of the work area it moves into.
+void WebViewWindow::move_to(const RECT& outer, HWND z_order, UINT flags) {
+  SetWindowPos(window_, z_order, outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top, flags);
+  moving_into_.reset();
+}
+
+// A window moved onto another monitor (dragged, or by the keyboard) that
+// does not fit its work area is cut to it; one that fits is left alone.
+void WebViewWindow::fit_to_new_monitor() {
+  if (!window_ || !monitor_ || moving_into_ || IsIconic(window_) || IsZoomed(window_)) return;
+  HMONITOR now = MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST);
+  if (now == monitor_) return;
+  monitor_ = now;
+  RECT current{};
+  GetWindowRect(window_, &current);
+  const RECT work = work_area_of(now);
+  const RECT outer = fitted_window_rect(current, work);
+  if (EqualRect(&outer, &current)) return;
+  moving_into_ = work;
+  move_to(outer, nullptr, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+RECT WebViewWindow::limiting_work_area() const {
+  if (moving_into_) return *moving_into_;
+  return work_area_of(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST));
 }
 
 void WebViewWindow::attach(ComRef<ICoreWebView2Controller> controller) {
@@ -100,14 +138,16 @@ void WebViewWindow::attach(ComRef<ICoreWebView2Controller> controller) {
     tinted->put_DefaultBackgroundColor(COREWEBVIEW2_COLOR{c.a, c.r, c.g, c.b});
   }
   fit_view();
-  controller_->put_IsVisible(TRUE);
-  // A view made visible while its window is still hidden ("main" before the
-  // hand-over) can stay blank once the window shows; show() wakes it.
+  // The engine makes its views visible; one that is visible while its
+  // window is hidden ("main" before the hand-over) can stay blank once the
+  // window shows, and hiding and showing it again does not always cure
+  // that. It is kept hidden until show() has put its window on screen.
+  const bool on_screen = IsWindowVisible(window_) && !IsIconic(window_);
+  controller_->put_IsVisible(on_screen ? TRUE : FALSE);
 }
 
-void WebViewWindow::wake_view() {
-  if (!controller_ || !window_) return;
-  controller_->put_IsVisible(FALSE);
+void WebViewWindow::show_view() {
+  if (!controller_ || !window_ || !IsWindowVisible(window_) || IsIconic(window_)) return;
   controller_->put_IsVisible(TRUE);
   fit_view();
   controller_->NotifyParentWindowPositionChanged();
@@ -127,10 +167,9 @@ void WebViewWindow::trace(const std::string& line) const {
 Result<void> WebViewWindow::show() {
   if (!window_) return make_error(kWindowGoneText);
   ShowWindow(window_, definition_.focus ? SW_SHOW : SW_SHOWNOACTIVATE);
-  // The engine can leave a view blank and deaf to input when it was made
-  // visible under a hidden window: hiding and showing it again, with its
-  // bounds and position told afresh, makes it draw.
-  wake_view();
+  // Only now that the window is on screen, with its bounds and position
+  // told afresh.
+  show_view();
   return Result<void>();
 }
 
@@ -184,7 +223,7 @@ LRESULT WebViewWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       }
       if (minimised_) {
         minimised_ = false;
-        if (controller_) controller_->put_IsVisible(TRUE);
+        if (controller_ && IsWindowVisible(window)) controller_->put_IsVisible(TRUE);
       }
       fit_view();
       return 0;
@@ -205,22 +244,39 @@ LRESULT WebViewWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       if (controller_) controller_->NotifyParentWindowPositionChanged();
       break;
     case WM_GETMINMAXINFO: {
-      const UINT dpi = dpi_of(window);
-      const TrackLimits limits = track_limits(definition_, dpi, frame_at(dpi));
+      const UINT dpi = dpi_ ? dpi_ : dpi_of(window);
+      const TrackLimits limits = track_limits(definition_, dpi, frame_at(dpi), limiting_work_area());
       auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
       if (limits.min_size.x > 0) info->ptMinTrackSize = limits.min_size;
       if (limits.max_size.x > 0) info->ptMaxTrackSize = limits.max_size;
       return 0;
     }
     case WM_DPICHANGED: {
-      // The system's suggestion keeps the logical size on the new monitor.
+      // The system's suggestion keeps the logical size on the new monitor,
+      // which may not hold it: it is cut to that monitor's work area.
+      dpi_ = LOWORD(wparam) ? LOWORD(wparam) : dpi_of(window);
       const RECT* suggested = reinterpret_cast<const RECT*>(lparam);
-      SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                   suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+      monitor_ = MonitorFromRect(suggested, MONITOR_DEFAULTTONEAREST);
+      const RECT work = work_area_of(monitor_);
+      moving_into_ = work;
+      move_to(fitted_window_rect(*suggested, work), nullptr, SWP_NOZORDER | SWP_NOACTIVATE);
       return 0;
     }
+    case WM_ENTERSIZEMOVE:
+      in_size_move_ = true;
+      break;
+    case WM_EXITSIZEMOVE:
+      in_size_move_ = false;
+      fit_to_new_monitor();
+      break;
+    case WM_WINDOWPOSCHANGED:
+      // Within a drag the window is fitted once the drag ends.
+      if (!in_size_move_) fit_to_new_monitor();
+      break;
     case WM_SHOWWINDOW:
       trace(std::string(wparam ? "window shown: " : "window hidden: ") + label());
+      // Shown again only by show(), once the window is on screen.
+      if (!wparam && controller_) controller_->put_IsVisible(FALSE);
       break;
     case WM_CLOSE:
       // The user's close (title bar, Alt+F4): a window that is not closable

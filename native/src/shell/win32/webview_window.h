@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "shell/app_context.h"
@@ -34,7 +35,8 @@ class WebViewWindow {
 
   // Takes the engine's controller for this window: sized to the client
   // area at once, so the page lays out at its real size even while the
-  // window is hidden, and painted in the window's background colour.
+  // window is hidden, and painted in the window's background colour. The
+  // view is visible only while its window is.
   void attach(ComRef<ICoreWebView2Controller> controller);
   ICoreWebView2* webview() const { return webview_.get(); }
 
@@ -54,9 +56,12 @@ class WebViewWindow {
   static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
   void place_centred();
+  void move_to(const RECT& outer, HWND z_order, UINT flags);
+  void fit_to_new_monitor();
   void fit_view();
-  void wake_view();
+  void show_view();
   RECT frame_at(UINT dpi) const;
+  RECT limiting_work_area() const;
   void trace(const std::string& line) const;
 
   WindowDefinition definition_;
@@ -68,6 +73,16 @@ class WebViewWindow {
   ComRef<ICoreWebView2> webview_;
   uint64_t document_number_ = 0;
   bool minimised_ = false;
+  // The scale the window's sizes are drawn at: its monitor's, as the
+  // system last told it (WM_DPICHANGED), 0 before it is known.
+  UINT dpi_ = 0;
+  // The monitor whose work area the window was last fitted to.
+  HMONITOR monitor_ = nullptr;
+  // While the program itself moves the window: the work area it is moving
+  // into, which limits the minimum before the window is there.
+  std::optional<RECT> moving_into_;
+  // Inside a user's drag or resize: the window is fitted when it ends.
+  bool in_size_move_ = false;
 };
 
 }  // namespace qb

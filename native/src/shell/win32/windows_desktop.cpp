@@ -38,15 +38,20 @@ bool handle_usable(DWORD which) {
   return h && h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_UNKNOWN;
 }
 
-// Standard error always; a message box too unless switched off. The windows
+void print_fatal(const std::string& text) {
+  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fflush(stderr);
+}
+
+// The message box of a fatal report, unless boxes are off. The windows
 // close first: the always-on-top splash would hide the box, and while the
 // box waits its loop still runs the pages, which could show "main" over it
 // (the hand-over, the watchdog). A box that cannot be seen or answered
-// leaves a program that seems to hang.
-void report_fatal(const std::string& text, bool dialogs,
-                  const std::vector<std::shared_ptr<WebViewWindow>>& windows = {}) {
-  std::fprintf(stderr, "%s\n", text.c_str());
-  std::fflush(stderr);
+// leaves a program that seems to hang. Never from inside an engine's event
+// handler: the box runs a message loop, which the engine does not allow
+// there.
+void show_fatal_box(const std::string& text, bool dialogs,
+                    const std::vector<std::shared_ptr<WebViewWindow>>& windows = {}) {
   if (!dialogs) return;
   for (const auto& window : windows) {
     if (window->alive()) (void)window->close();
@@ -59,6 +64,13 @@ void report_fatal(const std::string& text, bool dialogs,
   MessageBoxW(nullptr, win32::to_wide(text).c_str(), L"Quillbright",
               MB_OK | MB_ICONERROR | MB_TOPMOST | MB_SETFOREGROUND);
   if (quitting) PostQuitMessage(static_cast<int>(quit.wParam));
+}
+
+// Standard error always, and the box, where no engine handler is running.
+void report_fatal(const std::string& text, bool dialogs,
+                  const std::vector<std::shared_ptr<WebViewWindow>>& windows = {}) {
+  print_fatal(text);
+  show_fatal_box(text, dialogs, windows);
 }
 
 // The engine's data (caches, the pages' storage) is per machine and can be
@@ -193,12 +205,20 @@ class Win32StartEngine : public StartEngine {
 
   // The user is told, every window closes (and with it its view) and the
   // program ends with `code`. Once, however many views report a failure.
+  // Failures arrive inside the engine's own handlers, where neither a box
+  // nor a window's closing (its view's) may run: both wait for the loop,
+  // after the handler has returned.
   void end(int code, const std::string& text) {
     if (exit_code_ != 0) return;
     exit_code_ = code;
-    report_fatal(text, services_.dialogs, windows_);
-    host_->close_all();
-    PostQuitMessage(code);
+    print_fatal(text);
+    auto finish = [this, code, text] {
+      show_fatal_box(text, services_.dialogs, windows_);
+      host_->close_all();
+      PostQuitMessage(code);
+    };
+    // Refused only once the loop has ended, when no handler runs any more.
+    if (!services_.ui->post(finish)) finish();
   }
 
   const AppContext& context_;

@@ -6,6 +6,8 @@
 
 namespace qb_fake {
 
+int InHostHandler::depth_ = 0;
+
 void note_refused_interface(const char* object, REFIID riid) {
   // IMarshal, INoMarshal and friends are asked by COM itself; the fake
   // never crosses apartments.

@@ -17,6 +17,28 @@ namespace qb_fake {
 // did not get shows in the log.
 void note_refused_interface(const char* object, REFIID riid);
 
+// The host's handlers now running on the UI thread, as the engine calls
+// them: a message box the host opens meanwhile runs a message loop inside
+// the engine's callback, which the SDK does not allow.
+class InHostHandler {
+ public:
+  InHostHandler() { ++depth_; }
+  ~InHostHandler() { --depth_; }
+  InHostHandler(const InHostHandler&) = delete;
+  InHostHandler& operator=(const InHostHandler&) = delete;
+  static bool any() { return depth_ > 0; }
+
+ private:
+  static int depth_;
+};
+
+// Calls a handler of the host (an event's or a completion's).
+template <class Handler, class... Args>
+HRESULT call_host(Handler* handler, Args... args) {
+  InHostHandler inside;
+  return handler->Invoke(args...);
+}
+
 // One object of the fake: `Stub` is the generated stub of the interface it
 // implements (every method E_NOTIMPL until overridden), which also says
 // which interface identifiers QueryInterface grants.
@@ -119,7 +141,7 @@ class EventHandlers {
   template <class Sender, class Args>
   void fire(Sender* sender, Args* args) {
     auto copy = entries_;
-    for (auto& e : copy) e.second->Invoke(sender, args);
+    for (auto& e : copy) call_host(e.second.get(), sender, args);
   }
   void clear() { entries_.clear(); }
 

@@ -164,6 +164,10 @@ class FakeWebView final : public Unknown<Stub_ICoreWebView2_22> {
   // The engine's ProcessFailed of `kind`; the browser process's takes every
   // view with it.
   void fail_process(COREWEBVIEW2_PROCESS_FAILED_KIND kind);
+  // A hung page runs no script: the host's ExecuteScript completes once it
+  // runs again (or has been reloaded, which starts a fresh renderer).
+  void set_hung(bool hung);
+  bool hung() const { return hung_; }
   // alert/confirm/prompt of the page: `done` gets whether the host
   // accepted and the result text, once its handlers and deferrals are done.
   void open_script_dialog(COREWEBVIEW2_SCRIPT_DIALOG_KIND kind, const std::wstring& message,
@@ -196,6 +200,8 @@ class FakeWebView final : public Unknown<Stub_ICoreWebView2_22> {
   HWND parent_;
   std::string window_;
   bool closed_ = false;
+  bool hung_ = false;
+  std::vector<Ref<ICoreWebView2ExecuteScriptCompletedHandler>> held_scripts_;
   int document_ = 0;
   UINT64 next_navigation_ = 1;
   std::wstring source_ = L"about:blank";
@@ -256,19 +262,21 @@ class FakeController final : public Unknown<Stub_ICoreWebView2Controller2> {
 
   // What a screenshot of the parent window would show of the view.
   json screenshot() const;
+  // The parent window has just come on screen.
+  void parent_shown();
   HWND parent() const { return parent_; }
   bool closed() const { return view_->closed(); }
 
  private:
   HWND parent_;
   Ref<FakeWebView> view_;
+  // The engine makes its views visible.
   BOOL visible_ = TRUE;
-  // The engine's trap: a view made visible while its parent window is
-  // hidden draws nothing once the parent shows, until the host hides and
-  // shows it again with the parent visible, then sets its bounds and tells
-  // it the parent moved, in that order.
+  // The engine's trap, as a state: a view that was visible while its parent
+  // window was hidden (made so, or still visible when the parent comes on
+  // screen) may stay blank, and hiding and showing it does not always cure
+  // it; here it never draws again.
   bool blank_ = false;
-  enum class Wake { none, reshown, bounds_set } wake_ = Wake::none;
   RECT bounds_{};
   double zoom_ = 1.0;
   COREWEBVIEW2_COLOR background_{255, 255, 255, 255};
@@ -283,5 +291,8 @@ std::vector<Ref<FakeWebView>> all_web_views();
 
 // Logs a screenshot of each open view of `parent` ("screenshot").
 void screenshot_views_of(HWND parent, const char* moment);
+
+// Tells the open views of `parent` that it has just come on screen.
+void parent_shown(HWND parent);
 
 }  // namespace qb_fake

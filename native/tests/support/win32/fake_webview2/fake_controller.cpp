@@ -31,14 +31,7 @@ HRESULT FakeController::put_IsVisible(BOOL visible) {
   QB_FAKE_UI_ONLY("put_IsVisible");
   QB_FAKE_OPEN(view_->closed());
   const bool parent_shown = IsWindowVisible(parent_) != FALSE;
-  if (!visible) {
-    wake_ = Wake::none;
-  } else if (!parent_shown) {
-    blank_ = true;
-    wake_ = Wake::none;
-  } else if (!visible_ && blank_) {
-    wake_ = Wake::reshown;
-  }
+  if (visible && !parent_shown) blank_ = true;
   visible_ = visible;
   log_event("controller_visible", {{"window", view_->window()}, {"visible", visible != FALSE},
                                    {"parent_visible", parent_shown}, {"blank", blank_}});
@@ -51,6 +44,23 @@ json FakeController::screenshot() const {
   const bool drawn = !view_->closed() && visible_ && !blank_ && parent_shown && !minimised;
   return {{"window", view_->window()}, {"drawn", drawn}, {"visible", visible_ != FALSE}, {"blank", blank_},
           {"parent_visible", parent_shown}, {"minimised", minimised}};
+}
+
+void FakeController::parent_shown() {
+  if (!visible_ || view_->closed()) return;
+  blank_ = true;
+  log_event("controller_visible_under_hidden_parent", {{"window", view_->window()}});
+}
+
+void parent_shown(HWND parent) {
+  std::vector<Ref<FakeController>> list;
+  {
+    std::lock_guard<std::mutex> lock(views_mutex);
+    list = controllers;
+  }
+  for (const auto& c : list) {
+    if (c->parent() == parent && !c->closed()) c->parent_shown();
+  }
 }
 
 void screenshot_views_of(HWND parent, const char* moment) {
@@ -77,7 +87,6 @@ HRESULT FakeController::put_Bounds(RECT bounds) {
   QB_FAKE_UI_ONLY("put_Bounds");
   QB_FAKE_OPEN(view_->closed());
   bounds_ = bounds;
-  if (wake_ == Wake::reshown) wake_ = Wake::bounds_set;
   RECT client{};
   GetClientRect(parent_, &client);
   log_event("controller_bounds", {{"window", view_->window()},
@@ -147,10 +156,6 @@ HRESULT FakeController::put_ParentWindow(HWND parent) {
 HRESULT FakeController::NotifyParentWindowPositionChanged() {
   QB_FAKE_UI_ONLY("NotifyParentWindowPositionChanged");
   QB_FAKE_OPEN(view_->closed());
-  if (wake_ == Wake::bounds_set) {
-    blank_ = false;
-    wake_ = Wake::none;
-  }
   log_event("controller_moved", {{"window", view_->window()}, {"blank", blank_}});
   return S_OK;
 }

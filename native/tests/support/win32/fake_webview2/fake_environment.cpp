@@ -34,12 +34,13 @@ HRESULT FakeEnvironment::CreateCoreWebView2Controller(
   const bool refuse = scenario() == "controller-fails" && ++controllers_asked_ == 2;
   run_later(0, [parent, window, keep, refuse] {
     if (!IsWindow(parent)) {
-      keep->Invoke(HRESULT_FROM_WIN32(ERROR_INVALID_WINDOW_HANDLE), nullptr);
+      call_host(keep.get(), HRESULT_FROM_WIN32(ERROR_INVALID_WINDOW_HANDLE),
+                static_cast<ICoreWebView2Controller*>(nullptr));
       return;
     }
     if (refuse) {
       log_event("controller_refused", {{"window", window}, {"hresult", "0x8000FFFF"}});
-      keep->Invoke(E_UNEXPECTED, nullptr);
+      call_host(keep.get(), E_UNEXPECTED, static_cast<ICoreWebView2Controller*>(nullptr));
       return;
     }
     auto view = Ref<FakeWebView>::adopt(new FakeWebView(parent, window));
@@ -54,7 +55,7 @@ HRESULT FakeEnvironment::CreateCoreWebView2Controller(
     }
     log_event("controller_created", {{"window", window}});
     play_page(view);
-    keep->Invoke(S_OK, controller.get());
+    call_host(keep.get(), S_OK, static_cast<ICoreWebView2Controller*>(controller.get()));
   });
   return S_OK;
 }

@@ -131,7 +131,7 @@ HRESULT FakeWebView::AddScriptToExecuteOnDocumentCreated(
                              {"before_document", document_ == 0}});
   if (handler) {
     Ref<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler> keep(handler);
-    run_later(0, [keep, id] { keep->Invoke(S_OK, id.c_str()); });
+    run_later(0, [keep, id] { call_host(keep.get(), S_OK, id.c_str()); });
   }
   return S_OK;
 }
@@ -150,9 +150,25 @@ HRESULT FakeWebView::ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCom
   deliver({PagePost::Kind::script, to_utf8(script)});
   if (handler) {
     Ref<ICoreWebView2ExecuteScriptCompletedHandler> keep(handler);
-    run_later(0, [keep] { keep->Invoke(S_OK, L"null"); });
+    if (hung_) {
+      log_event("script_held", {{"window", window_}});
+      held_scripts_.push_back(keep);
+    } else {
+      run_later(0, [keep] { call_host(keep.get(), S_OK, L"null"); });
+    }
   }
   return S_OK;
+}
+
+void FakeWebView::set_hung(bool hung) {
+  if (hung_ == hung) return;
+  hung_ = hung;
+  log_event(hung ? "page_hangs" : "page_answers", {{"window", window_}});
+  if (hung) return;
+  for (auto& keep : held_scripts_) {
+    run_later(0, [keep] { call_host(keep.get(), S_OK, L"0"); });
+  }
+  held_scripts_.clear();
 }
 
 HRESULT FakeWebView::PostWebMessageAsJson(LPCWSTR message) {
@@ -215,6 +231,7 @@ HRESULT FakeWebView::AddWebResourceRequestedFilterWithRequestSourceKinds(
 HRESULT FakeWebView::Reload() {
   QB_FAKE_VIEW_CALL("Reload");
   log_event("reload", {{"window", window_}, {"uri", to_utf8(source_)}});
+  set_hung(false);
   Ref<FakeWebView> self(this);
   const std::wstring target = source_;
   run_later(0, [self, target] { self->start_navigation(target, true); });

@@ -62,13 +62,13 @@ extern "C" HRESULT STDAPICALLTYPE CreateCoreWebView2EnvironmentWithOptions(
   if (scenario() == "environment-denied") failure = E_ACCESSDENIED;
   if (scenario() == "environment-other") failure = E_FAIL;
   if (FAILED(failure)) {
-    run_later(0, [keep, failure] { keep->Invoke(failure, nullptr); });
+    run_later(0, [keep, failure] { call_host(keep.get(), failure, static_cast<ICoreWebView2Environment*>(nullptr)); });
     return S_OK;
   }
   auto environment = Ref<FakeEnvironment>::adopt(new FakeEnvironment(user_data_folder ? user_data_folder : L""));
   run_later(0, [keep, environment] {
     log_event("environment_created");
-    keep->Invoke(S_OK, environment.get());
+    call_host(keep.get(), S_OK, static_cast<ICoreWebView2Environment*>(environment.get()));
   });
   return S_OK;
 }

@@ -326,14 +326,20 @@ class Page : public std::enable_shared_from_this<Page> {
     }
     auto main_up = [self] { return IsWindowVisible(self->view_->parent()) && splash_gone(); };
     if (plan == "renderer-fails") {
-      // The page's process dies, and after the reload it hangs.
+      // The page's process dies, and after the reload dies again.
       wait_until(main_up, [self] {
         self->view_->fail_process(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED);
         run_later(1500, [self] {
-          self->view_->fail_process(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE);
+          self->view_->fail_process(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED);
           run_later(1500, [self] { self->close_main(); });
         });
       });
+    } else if (plan == "page-hangs") {
+      wait_until(main_up, [self] { self->hang_twice(); });
+    } else if (plan == "visibility") {
+      wait_until(main_up, [self] { self->hide_and_show_again(); });
+    } else if (plan == "high-dpi") {
+      wait_until(main_up, [self] { self->move_to_denser_monitor(); });
     } else if (plan == "browser-fails") {
       // The browser process takes every view with it; the program must end
       // by itself.
@@ -350,6 +356,68 @@ class Page : public std::enable_shared_from_this<Page> {
     } else {
       wait_until(main_up, [self] { self->close_main(); });
     }
+  }
+
+  // main's page hangs, and the engine says so every 1.5 s, as the runtime
+  // does while a hang lasts. The user waits (No); the page answers again;
+  // it hangs a second time and the user reloads it (Yes).
+  void hang_twice() {
+    auto self = shared_from_this();
+    // Only while the hang lasts.
+    auto report = [self] {
+      if (self->view_->hung()) self->view_->fail_process(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE);
+    };
+    answer_next_box_with("No");
+    view_->set_hung(true);
+    for (unsigned at : {0u, 1500u, 3000u, 4500u}) run_later(at, report);
+    run_later(5500, [self] { self->view_->set_hung(false); });
+    run_later(6500, [self, report] {
+      answer_next_box_with("Yes");
+      self->view_->set_hung(true);
+      report();
+      // Again while the question is still open.
+      run_later(100, report);
+      run_later(2500, [self] { self->close_main(); });
+    });
+  }
+
+  // Another program hides main and the program shows it again (its page
+  // hands over once more): the view must draw again.
+  void hide_and_show_again() {
+    auto self = shared_from_this();
+    HWND main = view_->parent();
+    run_later(300, [self, main] {
+      log_event("hidden_by_another_program", {{"window", window_name(main)}});
+      ShowWindow(main, SW_HIDE);
+      run_later(300, [self, main] {
+        screenshot_views_of(main, "hidden");
+        self->invoke("finish_splash", json::object(), [self](bool, const std::string&) {
+          run_later(500, [self] { self->close_main(); });
+        });
+      });
+    });
+  }
+
+  // main is dragged onto a monitor of a higher scale: the system asks it to
+  // take the same logical size there (WM_DPICHANGED with its suggestion).
+  void move_to_denser_monitor() {
+    auto self = shared_from_this();
+    HWND main = view_->parent();
+    run_later(300, [self, main] {
+      const UINT from = GetDpiForWindow(main) ? GetDpiForWindow(main) : 96;
+      const UINT to = from + 48;
+      RECT now{};
+      GetWindowRect(main, &now);
+      RECT suggested{now.left, now.top, now.left + MulDiv(now.right - now.left, to, from),
+                     now.top + MulDiv(now.bottom - now.top, to, from)};
+      log_event("dpi_change_sent", {{"window", window_name(main)}, {"from", from}, {"to", to},
+                                    {"suggested", json::array({suggested.left, suggested.top, suggested.right, suggested.bottom})}});
+      SendMessageW(main, WM_DPICHANGED, MAKEWPARAM(to, to), reinterpret_cast<LPARAM>(&suggested));
+      json facts = window_facts(main);
+      facts["window"] = window_name(main);
+      log_event("after_dpi_change", std::move(facts));
+      run_later(300, [self] { self->close_main(); });
+    });
   }
 
   // A failed download, a question, a minimise and restore, and the focus

@@ -25,7 +25,16 @@ namespace qb_fake {
 //                     main closes itself once it has been shown and splash
 //                     is gone
 //   renderer-fails    main's page process exits, then after the reload
-//                     stops responding; main then closes
+//                     exits again; main then closes
+//   page-hangs        main's page hangs and the engine reports it every
+//                     1.5 s; the user waits, the page answers, it hangs
+//                     again and the user reloads it; main then closes
+//   visibility        another program hides main, main's page hands over
+//                     again (showing it); main then closes
+//   small-screen      (the test runs it on a 1366 x 768 screen) main
+//                     closes once shown
+//   high-dpi          (a 1920 x 1080 screen at 144 DPI) main is then told
+//                     its monitor changed to 192 DPI; main then closes
 //   browser-fails     the browser process exits under both views
 //   controller-fails  main's view cannot be made
 //   engine-refuses    one request object and one response cannot be made

@@ -1,8 +1,10 @@
 #include "window_watch.h"
 
+#include <deque>
 #include <map>
 #include <mutex>
 #include <set>
+#include <vector>
 
 #include "com_support.h"
 #include "fake_browser.h"
@@ -17,6 +19,7 @@ std::mutex watch_mutex;
 std::map<HWND, std::string> names;
 std::set<DWORD> hooked_threads;
 int created_count = 0;
+std::deque<std::string> box_answers;
 // The parent of message-only windows as a creation hook sees it: some
 // systems hand over HWND_MESSAGE itself, others the window behind it.
 HWND message_parent = HWND_MESSAGE;
@@ -60,21 +63,62 @@ json windows_above(HWND box) {
   return above;
 }
 
+struct BoxButton {
+  HWND hwnd;
+  int id;
+  std::string text;  // without its "&"
+};
+
+std::vector<BoxButton> buttons_of(HWND box) {
+  std::vector<BoxButton> found;
+  EnumChildWindows(
+      box,
+      [](HWND child, LPARAM list) -> BOOL {
+        if (class_of(child) != L"Button" || !IsWindowVisible(child)) return TRUE;
+        wchar_t text[128] = {};
+        GetWindowTextW(child, text, 128);
+        std::string plain;
+        for (char c : to_utf8(text)) {
+          if (c != '&') plain += c;
+        }
+        reinterpret_cast<std::vector<BoxButton>*>(list)->push_back({child, GetDlgCtrlID(child), plain});
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
 // A message box of the host, as a user would meet it: what it says, whose
-// it is and whether anything of the host covers it; then the user presses
-// its first button (OK).
-void answer_message_box(HWND box) {
+// it is, whether anything of the host covers it and whether it opened
+// inside a handler of the engine; then the user presses a button: the one
+// asked for, else its first (OK).
+void answer_message_box(HWND box, bool opened_in_handler) {
   if (!IsWindow(box)) return;
   wchar_t text[2048] = {};
   GetDlgItemTextW(box, 0xFFFF, text, 2048);
   HWND owner = GetWindow(box, GW_OWNER);
   const LONG_PTR ex = GetWindowLongPtrW(box, GWL_EXSTYLE);
+  const std::vector<BoxButton> buttons = buttons_of(box);
+  BoxButton pressed{nullptr, IDOK, "OK"};
+  if (!buttons.empty()) pressed = buttons.front();
+  json offered = json::array();
+  for (const auto& b : buttons) offered.push_back(b.text);
+  if (buttons.size() > 1 && !box_answers.empty()) {
+    const std::string wanted = box_answers.front();
+    box_answers.pop_front();
+    for (const auto& b : buttons) {
+      if (b.text == wanted) pressed = b;
+    }
+  }
   log_event("message_box", {{"text", to_utf8(text)},
                             {"owner", owner ? name_of(owner) : std::string()},
                             {"topmost", (ex & WS_EX_TOPMOST) != 0},
                             {"visible", IsWindowVisible(box) != FALSE},
-                            {"above", windows_above(box)}});
-  PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                            {"above", windows_above(box)},
+                            {"in_handler", opened_in_handler},
+                            {"buttons", offered},
+                            {"pressed", pressed.text}});
+  PostMessageW(box, WM_COMMAND, MAKEWPARAM(pressed.id, BN_CLICKED), reinterpret_cast<LPARAM>(pressed.hwnd));
 }
 
 json rect_json(const RECT& r) { return json::array({r.left, r.top, r.right, r.bottom}); }
@@ -87,7 +131,10 @@ LRESULT CALLBACK cbt_hook(int code, WPARAM wparam, LPARAM lparam) {
       if (class_of(hwnd) == kDialogClass && !(cs->style & WS_CHILD) && ui_queue_started()) {
         // Looked at once it is up and running its own loop, which also
         // runs the fake's queue.
-        run_later(300, [hwnd] { answer_message_box(hwnd); });
+        // Whether a handler of the host runs now: the box's loop would run
+        // inside the engine's callback.
+        const bool in_handler = InHostHandler::any();
+        run_later(300, [hwnd, in_handler] { answer_message_box(hwnd, in_handler); });
       }
       if (is_top_level(hwnd, cs)) {
         std::string name;
@@ -123,6 +170,7 @@ LRESULT CALLBACK call_ret_hook(int code, WPARAM wparam, LPARAM lparam) {
       if (pos->flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) {
         if (auto name = name_of(msg->hwnd); !name.empty()) {
           const bool shown = (pos->flags & SWP_SHOWWINDOW) != 0;
+          if (shown) parent_shown(msg->hwnd);
           json fields = window_facts(msg->hwnd);
           fields["window"] = name;
           log_event(shown ? "window_shown" : "window_hidden", std::move(fields));
@@ -152,6 +200,8 @@ void watch_windows_of_this_thread() {
 }
 
 std::string window_name(HWND hwnd) { return name_of(hwnd); }
+
+void answer_next_box_with(const std::string& button) { box_answers.push_back(button); }
 
 json window_facts(HWND hwnd) {
   json f;

@@ -19,6 +19,10 @@ void watch_windows_of_this_thread();
 // The window's name, or "" when it is not a watched top-level window.
 std::string window_name(HWND hwnd);
 
+// The button the user presses in the next message box of the host that
+// asks something ("Yes", "No"); by default the box's first button.
+void answer_next_box_with(const std::string& button);
+
 json window_facts(HWND hwnd);
 
 }  // namespace qb_fake
