@@ -1,8 +1,11 @@
 // Applies and restores one tweak through quillbright-invoke.exe under Wine
 // and checks that Wine's registry changed each time and that the database
-// holds the history rows. Called by scripts/test-windows with the Wine
-// loader and the tool; WINEPREFIX and the rest come from the environment.
-import { execFileSync } from 'node:child_process';
+// holds the history rows; then ends the tool right after a registry write,
+// before its row (the change fault hook), and checks that the next start
+// writes the row from Wine's registry. Called by scripts/test-windows with
+// the Wine loader and the tool; WINEPREFIX and the rest come from the
+// environment.
+import { execFileSync, spawnSync } from 'node:child_process';
 import { checkTally } from './script-checks.mjs';
 
 const [wine, invoke] = process.argv.slice(2);
@@ -52,5 +55,31 @@ check(Boolean(applyRow) && applyRow.success === 1 && applyRow.previous_value ===
   'the apply row records the change it made');
 check(Boolean(restoreRow) && restoreRow.success === 1 && restoreRow.previous_value === '38',
   'the restore row records the rollback from 38');
+
+// Ended after the write of an apply, before its row: the value is in
+// Wine's registry, and the next start completes the history from it.
+const ended = spawnSync(wine, [invoke, 'apply_tweak', JSON.stringify({ tweakId: TWEAK })], {
+  env: { ...process.env, QB_END_AFTER: 'written:1' },
+  encoding: 'utf8',
+  timeout: 120000,
+});
+check(ended.status === 75 && ended.stdout.trim() === '', `the tool ended after the write, answering nothing (${ended.status})`);
+check(registryDword() === 38, "Wine's registry holds 38 after the ended apply");
+const settled = invokeJson('get_optimisation_history').filter((row) => row.tweak_id === TWEAK);
+check(settled.length === 3, `the next start wrote the ended apply's row (${settled.length} rows)`);
+const newest = settled[0];
+check(newest && newest.previous_value === '2' && newest.new_value === '38' && newest.success === 1 && newest.rolled_back === 0,
+  `the completed row says the change from 2 to 38 (${JSON.stringify(newest)})`);
+
+// Ended before the write: nothing changed, and no row appears.
+const before = spawnSync(wine, [invoke, 'restore_tweak', JSON.stringify({ tweakId: TWEAK })], {
+  env: { ...process.env, QB_END_AFTER: 'pending:1' },
+  encoding: 'utf8',
+  timeout: 120000,
+});
+check(before.status === 75, `the tool ended before the write (${before.status})`);
+check(registryDword() === 38, "Wine's registry still holds 38");
+check(invokeJson('get_optimisation_history').filter((row) => row.tweak_id === TWEAK).length === 3,
+  'the change that never happened got no row');
 
 finish();

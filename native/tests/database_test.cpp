@@ -46,20 +46,21 @@ size_t count(Database& db, const std::string& table) {
   return rows->at(0)["n"].get<size_t>();
 }
 
-TEST(Migrations, EveryStartingVersionEndsAtSixWithTheSeedRowsOnce) {
-  for (int64_t start = 0; start <= 5; ++start) {
+TEST(Migrations, EveryStartingVersionEndsAtTheNewestWithTheSeedRowsOnce) {
+  for (int64_t start = 0; start <= 6; ++start) {
     SCOPED_TRACE("from version " + std::to_string(start));
     ScratchDir dir;
     auto conn = open_prepared(dir.path() / "q.db");
     migrate_to(conn.get(), start);
     ASSERT_TRUE(run_migrations(conn.get()).ok());
-    EXPECT_EQ(user_version(conn.get()), 6);
+    EXPECT_EQ(user_version(conn.get()), 7);
     // A second run changes nothing.
     ASSERT_TRUE(run_migrations(conn.get()).ok());
     Database db(std::move(conn));
     EXPECT_EQ(count(db, "tweak_categories"), 7u);
     EXPECT_EQ(count(db, "optimisation_profiles"), 3u);
     EXPECT_EQ(count(db, "ai_settings"), 8u);
+    EXPECT_EQ(count(db, "optimisation_history_pending"), 0u);
     auto indexes = db.query_rows(
         "SELECT name FROM sqlite_master WHERE type='index' AND name LIKE 'idx_%' ORDER BY name", {});
     ASSERT_TRUE(indexes.ok());

@@ -141,7 +141,8 @@ TEST(Dispatcher, UnknownNameIsLeftToTheFrameworkAndEveryCallAnswersOnce) {
 TEST(CoreCommands, ExportVacuumAndSplash) {
   TestApp app;
   auto exported = app.ok("export_database");
-  EXPECT_EQ(exported.size(), 11u);
+  EXPECT_EQ(exported.size(), 12u);
+  EXPECT_TRUE(exported["optimisation_history_pending"].empty());
   EXPECT_EQ(exported["tweak_categories"].size(), 7u);
   EXPECT_EQ(exported["optimisation_profiles"][0]["id"], "balanced");
   EXPECT_FALSE(exported.contains("sqlite_sequence"));

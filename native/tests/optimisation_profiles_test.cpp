@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "support/history_rows.h"
+
 #include "support/migrated_database.h"
 #include "support/sim_test_machine.h"
+#include "tweaks/optimisation_history.h"
 #include "tweaks/optimisation_profiles.h"
 #include "tweaks/tweak_catalog.h"
 #include "tweaks/tweak_engine.h"
@@ -161,6 +164,63 @@ TEST_F(ProfilesTest, MachineTweaksFailWithoutElevationAndTheOthersStillApply) {
   sim_.set_elevated(false);
   EXPECT_EQ(to_json_text(apply(id_of("Admin"))),
             R"({"applied":1,"failed":1,"message":"1 tweaks applied, 1 failed","success":false})");
+}
+
+// A reset writes the Windows default into a value another entry sets: both
+// cannot hold at the end, so the state is applied and the reset left out,
+// wherever it stands in the list, and the counts are what holds at the end.
+TEST_F(ProfilesTest, OfTwoEntriesWritingOneValueTheResetIsLeftOut) {
+  ASSERT_TRUE(create_optimisation_profile(*db_, sim_.machine(), "Input", "",
+                                          {"mouse-sensitivity", "keyboard-reset", "mouse-reset",
+                                           "keyboard-repeat-delay", "game-dvr"})
+                  .ok());
+  EXPECT_EQ(to_json_text(apply(id_of("Input"))),
+            R"x({"applied":3,"failed":0,"message":"3 tweaks applied, 0 failed; left out, as they write the same )x"
+            R"x(value: Reset All Keyboard Settings (kept Keyboard Repeat Delay), Reset All Mouse Settings (kept )x"
+            R"x(Mouse Pointer Speed)","success":true})x");
+  Registry& registry = *sim_.machine().registry;
+  for (const char* id : {"keyboard-repeat-delay", "mouse-sensitivity", "game-dvr"}) {
+    EXPECT_TRUE(is_tweak_applied(registry, *find_tweak(id))) << id;
+  }
+  auto rows = test::history_rows_json(**db_->lock());
+  ASSERT_TRUE(rows.ok());
+  EXPECT_EQ(rows->size(), 3u);
+
+  // Every catalogue entry at once: the two resets are left out, and every
+  // entry counted as applied holds its value.
+  std::vector<std::string> every;
+  for (const TweakDefinition& t : registry_tweak_catalog()) every.emplace_back(t.id);
+  ASSERT_TRUE(create_optimisation_profile(*db_, sim_.machine(), "Everything", "", every).ok());
+  const json all = apply(id_of("Everything"));
+  EXPECT_EQ(all["applied"].get<size_t>(), every.size() - 2);
+  EXPECT_EQ(all["failed"], 0);
+  for (const TweakDefinition& t : registry_tweak_catalog()) {
+    if (t.id != "keyboard-reset" && t.id != "mouse-reset") EXPECT_TRUE(is_tweak_applied(registry, t)) << t.id;
+  }
+}
+
+// Once the history cannot be written the run stops: what changed is
+// counted, and what was not tried is named.
+TEST_F(ProfilesTest, ARunTheHistoryStopsNamesWhatWasNotTried) {
+  ASSERT_TRUE(create_optimisation_profile(*db_, sim_.machine(), "Halts", "",
+                                          {"game-dvr", "menu-show-delay", "startup-delay"})
+                  .ok());
+  const std::string id = id_of("Halts");
+  // The second entry's pending entry is refused.
+  ASSERT_TRUE((*db_->lock())
+                  ->execute_sql("CREATE TRIGGER refuse_menu BEFORE INSERT ON optimisation_history_pending "
+                                "WHEN NEW.tweak_id = 'menu-show-delay' BEGIN SELECT RAISE(ABORT, 'disk full'); END",
+                                {})
+                  .ok());
+  const json halted = apply(id);
+  EXPECT_EQ(to_json_text(halted),
+            R"x({"applied":1,"failed":0,"message":"1 tweaks applied, 0 failed; not tried: Reduce Menu Show Delay, )x"
+            R"x(Remove Startup Delay (Nothing was changed: the optimisation history cannot be written (disk full))",)x"
+            R"x("success":false})x");
+  Registry& registry = *sim_.machine().registry;
+  EXPECT_TRUE(is_tweak_applied(registry, *find_tweak("game-dvr")));
+  EXPECT_FALSE(is_tweak_applied(registry, *find_tweak("menu-show-delay")));
+  EXPECT_FALSE(is_tweak_applied(registry, *find_tweak("startup-delay")));
 }
 
 TEST_F(ProfilesTest, SeededProfileAppliesNothing) {

@@ -74,7 +74,7 @@ TEST_F(TweakEngineTest, WriteFailureProducesNoOutcome) {
   sim_.set_value(LM, kPriorityKey, "Win32PrioritySeparation", reg_dword(2));
   sim_.set_elevated(false);
   for (auto change : {&apply_registry_tweak, &restore_tweak_value}) {
-    Result<TweakOutcome> outcome = change(registry(), tweak("win32-priority-separation"));
+    Result<TweakOutcome> outcome = change(registry(), tweak("win32-priority-separation"), {});
     ASSERT_FALSE(outcome.ok());
     EXPECT_EQ(outcome.error_text(), windows_error_text(win_error::kAccessDenied));
   }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "support/history_rows.h"
+
 #include "support/registry_hives.h"
+#include "support/migrated_database.h"
 #include "support/sim_test_machine.h"
 #include "tweaks/tweak_catalog.h"
 #include "tweaks/tweak_engine.h"
@@ -84,16 +87,24 @@ TEST(TweakSnapshot, RestoreWritesRecordedValuesAndDefaultsForNotSet) {
 // shows in the history row, while a write that took counts as restored.
 TEST(TweakSnapshot, AWriteThatTookCountsAsRestoredWhateverItReadsBackAs) {
   test::SimTestMachine sim;
-  std::vector<HistoryEntry> changes;
-  const SnapshotRestoreCounts counts =
-      restore_tweak_snapshot(*sim.machine().registry, {{"win32-priority-separation", "038"}}, &changes);
-  EXPECT_EQ(counts.restored, 1u);
-  EXPECT_EQ(counts.failed, 0u);
-  ASSERT_EQ(changes.size(), 1u);
-  EXPECT_EQ(changes[0].outcome.new_value, "38");
-  EXPECT_TRUE(changes[0].outcome.success);
-  EXPECT_EQ(changes[0].outcome.message, "");
-  EXPECT_EQ(changes[0].kind, HistoryKind::Restored);
+  auto db = test::migrated_database();
+  Console console{/*quiet_stdout=*/true};
+  {
+    auto run = RecordedRun::open(*db, sim.machine(), console);
+    ASSERT_TRUE(run.ok());
+    const SnapshotRestoreCounts counts =
+        restore_tweak_snapshot(*sim.machine().registry, {{"win32-priority-separation", "038"}}, &*run);
+    EXPECT_EQ(counts.restored, 1u);
+    EXPECT_EQ(counts.failed, 0u);
+  }
+  auto rows = test::history_rows_json(**db->lock());
+  ASSERT_TRUE(rows.ok());
+  ASSERT_EQ(rows->size(), 1u);
+  EXPECT_EQ((*rows)[0]["new_value"], "38");
+  EXPECT_EQ((*rows)[0]["success"], 1);
+  EXPECT_TRUE((*rows)[0]["error_message"].is_null());
+  EXPECT_EQ((*rows)[0]["rolled_back"], 0);
+  EXPECT_EQ((*rows)[0]["rolled_back_at"], (*rows)[0]["timestamp"]);
 }
 
 TEST(TweakSnapshot, MachineValuesFailWithoutElevationAndTheRestGoOn) {

@@ -230,7 +230,46 @@ describe('Profiles page', { timeout: 20_000 }, () => {
     await view.flush();
     await view.flush();
     expect(view.bridge.callsOf('apply_tweak')).toEqual([{ tweakId: 'game-mode' }]);
-    expect(view.notifications().map((n) => [n.type, n.title, n.message])).toEqual([['error', 'Failed', 'Access is denied.']]);
+    expect(view.notifications().map((n) => [n.type, n.title, n.message])).toEqual([
+      ['error', 'Failed', 'Nothing was changed. Failed: Enable Game Mode (Access is denied.). Not tried: Disable Network Throttling.'],
+    ]);
+  });
+
+  // Two values were changed before the third entry was refused: the notice
+  // names them, the refusal and what was never sent, and the tweaks are read
+  // again so every page shows what the machine now holds.
+  it('a run stopped part way names what it changed, what failed and what it did not try', async () => {
+    const ids = ['game-mode', 'game-dvr', 'menu-show-delay', 'large-system-cache'];
+    const view = await renderPage('/profiles', {
+      dialogs: { confirm: [true] },
+      bridge: (b) => {
+        storedProfiles(b);
+        b.answer('apply_tweak', (args: Record<string, unknown>) =>
+          args.tweakId === 'menu-show-delay'
+            ? Promise.reject('Access is denied.')
+            : { message: 'applied', newValue: undefined, previousValue: '0', success: true },
+        );
+      },
+    });
+    await view.flush();
+    fireEvent.click(screen.getByRole('tab', { name: 'Import / Export' }));
+    fireEvent.change(screen.getByPlaceholderText(/My Profile/), { target: { value: JSON.stringify({ name: 'Three', tweaks: ids }) } });
+    fireEvent.click(screen.getByRole('button', { name: 'Import Profile' }));
+    await view.flush();
+    fireEvent.click(screen.getByRole('tab', { name: 'My Profiles' }));
+    const reads = view.bridge.callsOf('get_available_tweaks').length;
+    fireEvent.click(screen.getByRole('button', { name: 'Apply Three' }));
+    await view.flush();
+    await view.flush();
+    expect(view.bridge.callsOf('apply_tweak').map((a) => a.tweakId)).toEqual(ids.slice(0, 3));
+    expect(view.notifications().at(-1)).toMatchObject({
+      type: 'error',
+      title: 'Failed',
+      message:
+        'Changed: Enable Game Mode, Disable Game DVR Recording. Failed: Reduce Menu Show Delay (Access is denied.). ' +
+        'Not tried: Large System Cache.',
+    });
+    expect(view.bridge.callsOf('get_available_tweaks').length).toBeGreaterThan(reads);
   });
 
   it('keeps "Apply" inert without administrator rights', async () => {

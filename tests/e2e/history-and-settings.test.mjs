@@ -26,7 +26,7 @@ describe('settings and history', () => {
     assert.match(download.suggestedFilename(), /^quillbright-backup-\d+\.json$/);
     const backup = JSON.parse(readFileSync(await download.path(), 'utf8'));
     assert.deepEqual(Object.keys(backup), [
-      'ai_conversations', 'ai_messages', 'ai_settings', 'optimisation_history', 'optimisation_profiles', 'profile_tweaks',
+      'ai_conversations', 'ai_messages', 'ai_settings', 'optimisation_history', 'optimisation_history_pending', 'optimisation_profiles', 'profile_tweaks',
       'restore_points', 'settings', 'system_info_cache', 'tweak_categories', 'tweaks',
     ]);
     assert.ok(backup.optimisation_history.length >= 3);

@@ -11,6 +11,7 @@
 #include "platform/app_data_folder.h"
 #include "platform/program_location.h"
 #include "state/app_state.h"
+#include "tweaks/history_journal.h"
 #include "util/runtime.h"
 
 namespace qb {
@@ -28,6 +29,22 @@ CommandRoad program_command_road(const AppHandle& app) { return make_command_roa
 std::string setup_failure_text(const std::string& error) {
   return "Failed to setup app: error encountered during setup hook: " + error;
 }
+
+namespace {
+
+// A process that ended between a change and its history row left the
+// change pending: the registry says whether it was made. Until this works,
+// the entries wait for the next start; the program runs meanwhile.
+void settle_changes_left_pending(AppState& state, Console& console) {
+  // Tests may build a machine without a registry; it has nothing to settle.
+  if (!state.machine->registry) return;
+  auto db = state.db->lock();
+  if (!db) return;
+  auto settled = settle_pending_changes(**db, *state.machine->registry);
+  if (!settled) console.err("Failed to settle pending history: " + settled.error_text());
+}
+
+}  // namespace
 
 Result<void> setup_app(const AppHandle& app, const SetupOptions& options) {
   if (app->data_dir.empty()) app->data_dir = resolve_data_dir(app->identifier);
@@ -56,6 +73,7 @@ Result<void> setup_app(const AppHandle& app, const SetupOptions& options) {
   state->monitor = std::make_shared<PoisonMutex<HardwareMonitor>>(state->machine);
   state->ai = make_ai_engine(*app, *state->machine);
   state->db = std::make_shared<PoisonMutex<Database>>(std::move(*connection));
+  settle_changes_left_pending(*state, *app->console);
   app->windows = window_control_for(options.windows ? options.windows : make_headless_window_host());
   app->state = state;
 

@@ -17,6 +17,7 @@ const std::vector<Migration>& migrations() {
       {4, migrations_sql::kVersion4},
       {5, migrations_sql::kVersion5},
       {6, migrations_sql::kVersion6, true},
+      {7, migrations_sql::kVersion7, true},
   };
   return table;
 }

@@ -207,4 +207,24 @@ CREATE INDEX IF NOT EXISTS idx_history_tweak ON optimisation_history(tweak_id);
 CREATE INDEX IF NOT EXISTS idx_history_success ON optimisation_history(success);
 )sql";
 
+// A change about to be made is written here before the registry is, and
+// leaves once its history row is written. A process that ends in between
+// leaves it behind, and the next start settles it by reading the registry:
+// a value that changed gets its row, under this entry's id; one that did
+// not is dropped.
+inline constexpr const char* kVersion7 = R"sql(-- Changes about to be made
+CREATE TABLE IF NOT EXISTS optimisation_history_pending (
+    id TEXT PRIMARY KEY,
+    tweak_id TEXT,
+    name TEXT NOT NULL,
+    category TEXT NOT NULL,
+    registry_path TEXT NOT NULL,
+    registry_value_name TEXT NOT NULL,
+    previous_value TEXT NOT NULL,
+    target_value TEXT NOT NULL,
+    kind TEXT NOT NULL CHECK (kind IN ('applied', 'rolled_back', 'restored')),
+    timestamp INTEGER NOT NULL
+);
+)sql";
+
 }  // namespace qb::migrations_sql

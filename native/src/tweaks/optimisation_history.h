@@ -4,18 +4,15 @@
 // and one per such change that was tried and failed. Rows are never
 // updated; a restore adds its own row.
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "database/database.h"
-#include "platform/machine.h"
+#include "platform/registry.h"
 #include "tweaks/tweak_definition.h"
 #include "tweaks/tweak_engine.h"
-#include "util/console.h"
 #include "util/json_record.h"
-#include "util/poison_mutex.h"
 #include "util/result.h"
 
 namespace qb {
@@ -54,8 +51,13 @@ struct HistoryEntry {
 HistoryEntry history_entry(Registry& registry, const TweakDefinition& tweak, const Result<TweakOutcome>& outcome,
                            HistoryKind kind);
 
+// What an insert does when a row with its id is stored already: fail (as
+// for any new row), or keep the stored one (a pending change that another
+// process settled meanwhile, under the same id).
+enum class RowConflict { Fail, KeepStored };
+
 Result<void> insert_history_row(Database& db, const TweakDefinition& tweak, const TweakOutcome& outcome,
-                                const HistoryRow& row);
+                                const HistoryRow& row, RowConflict conflict = RowConflict::Fail);
 
 inline constexpr uint64_t kHistoryPageRows = 200;
 
@@ -118,33 +120,5 @@ Result<HistoryCounts> history_counts(Database& db);
 
 // Number of rows removed.
 Result<uint64_t> clear_history(Database& db);
-
-// The start of the failure text when the history cannot take a row now.
-inline constexpr const char* kHistoryUnavailable = "Nothing was changed: the optimisation history cannot be written";
-
-// Makes a change of tweaks and writes its history rows as one step, so that
-// no change answered as made lacks its row. The database's write lock is
-// taken first (an immediate transaction, with the connection's busy wait);
-// when it cannot be had, or `db` is poisoned, `change` never runs and the
-// call fails (kHistoryUnavailable, then SQLite's reason in brackets).
-// Otherwise `change` does the registry work and returns one entry per tweak
-// it tried, and their rows are written and committed in that transaction.
-// A row that cannot be written after the change was made fails the call
-// with "The change was made, but its history could not be written: ..."
-// (and "Failed to record history: ..." on standard error); the rows that
-// could be written are kept.
-//
-// Lock order: the caller takes the tweaks' locks (tweak_locks.h) before
-// this takes `db`; `change` must not take any.
-Result<void> change_with_history(PoisonMutex<Database>& db, Machine& machine, Console& console,
-                                 const std::function<std::vector<HistoryEntry>()>& change);
-
-// A batch of changes (a profile's tweaks, a restore point's values) made
-// the same way: the locks of the tweaks among `tweak_ids` are taken first
-// (lock_tweaks), then `change` runs inside change_with_history and adds the
-// entry of every tweak it tried.
-Result<void> change_tweaks_with_history(PoisonMutex<Database>& db, Machine& machine, Console& console,
-                                        const std::vector<std::string>& tweak_ids,
-                                        const std::function<void(std::vector<HistoryEntry>&)>& change);
 
 }  // namespace qb

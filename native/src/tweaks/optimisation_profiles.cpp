@@ -5,6 +5,7 @@
 #include "platform/uuid_generator.h"
 #include "tweaks/profile_tweaks.h"
 #include "tweaks/row_stamp.h"
+#include "tweaks/tweak_locks.h"
 #include "util/name_text.h"
 
 namespace qb {
@@ -144,12 +145,13 @@ Result<ProfileApplyCounts> apply_optimisation_profile(PoisonMutex<Database>& db,
   }();
   if (!ids_text) return ids_text.error();
   const std::vector<std::string> ids = parse_tweak_ids(*ids_text);
-  ProfileApplyCounts counts;
-  Result<void> recorded =
-      change_tweaks_with_history(db, machine, console, ids, [&](std::vector<HistoryEntry>& changes) {
-        counts = apply_tweak_ids(*machine.registry, ids, &changes);
-      });
-  if (!recorded) return recorded.error();
+  const auto tweak_locks = lock_tweaks(ids);
+  Result<RecordedRun> run = RecordedRun::open(db, machine, console);
+  if (!run) return run.error();
+  const ProfileApplyCounts counts = apply_tweak_ids(*machine.registry, ids, &*run);
+  // A run the history refused before its first change changed nothing:
+  // that is a failure, not a reply of counts.
+  if (counts.applied == 0 && counts.failed == 0 && !counts.not_tried.empty()) return Error(counts.history_failure);
   return counts;
 }
 

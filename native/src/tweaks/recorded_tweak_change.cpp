@@ -4,7 +4,7 @@
 #include <string>
 
 #include "tweaks/fullscreen_optimizations.h"
-#include "tweaks/optimisation_history.h"
+#include "tweaks/recorded_run.h"
 #include "tweaks/tweak_catalog.h"
 #include "tweaks/tweak_locks.h"
 #include "util/name_text.h"
@@ -30,17 +30,15 @@ Result<TweakOutcome> change_tweak_recorded(const TweakWorkplace& place, std::str
   // Held until the row is written: the change and its row are one step.
   const auto tweak_lock = lock_tweak(tweak->id);
   const HistoryKind kind = change == TweakChange::Apply ? HistoryKind::Applied : HistoryKind::RolledBack;
-  std::optional<Result<TweakOutcome>> outcome;
-  Result<void> recorded = change_with_history(place.db, place.machine, place.console, [&] {
-    Registry& registry = *place.machine.registry;
-    outcome = change == TweakChange::Apply ? apply_registry_tweak(registry, *tweak)
-                                           : restore_tweak_value(registry, *tweak);
-    // A refused write is a change that was tried: it gets its failed row,
-    // and the command still fails with the registry's text.
-    return std::vector<HistoryEntry>{history_entry(registry, *tweak, *outcome, kind)};
-  });
-  if (!recorded) return recorded.error();
-  return std::move(*outcome);
+  Result<RecordedRun> run = RecordedRun::open(place.db, place.machine, place.console);
+  if (!run) return run.error();
+  Registry& registry = *place.machine.registry;
+  // A refused write is a change that was tried: it gets its failed row, and
+  // the command still fails with the registry's text.
+  return single_change_result(run->change(*tweak, kind, [&](const BeforeWrite& before_write) {
+    return change == TweakChange::Apply ? apply_registry_tweak(registry, *tweak, before_write)
+                                        : restore_tweak_value(registry, *tweak, before_write);
+  }));
 }
 
 Result<std::string> disable_fullscreen_optimizations_recorded(const TweakWorkplace& place) {
@@ -51,15 +49,15 @@ Result<std::string> disable_fullscreen_optimizations_recorded(const TweakWorkpla
   const std::string previous = read_tweak_value(registry, fullscreen_switch_tweak());
   const std::string target = with_swap_effect_upgrade_disabled(previous == kNotSet ? "" : previous);
   const TweakDefinition tweak = fullscreen_switch_tweak(target);
-  std::optional<Result<TweakOutcome>> outcome;
-  Result<void> recorded = change_with_history(place.db, place.machine, place.console, [&] {
-    outcome = apply_registry_tweak(registry, tweak);
-    return std::vector<HistoryEntry>{history_entry(registry, tweak, *outcome, HistoryKind::Applied)};
-  });
-  if (!recorded) return recorded.error();
-  if (!*outcome) return (*outcome).error();
-  if (!(*outcome)->success) return Error((*outcome)->message);
-  return fullscreen_switch_confirmation((*outcome)->previous_value);
+  Result<RecordedRun> run = RecordedRun::open(place.db, place.machine, place.console);
+  if (!run) return run.error();
+  Result<TweakOutcome> outcome =
+      single_change_result(run->change(tweak, HistoryKind::Applied, [&](const BeforeWrite& before_write) {
+        return apply_registry_tweak(registry, tweak, before_write);
+      }));
+  if (!outcome) return outcome.error();
+  if (!outcome->success) return Error(outcome->message);
+  return fullscreen_switch_confirmation(outcome->previous_value);
 }
 
 namespace {
@@ -91,16 +89,14 @@ Result<TweakOutcome> roll_back_history_row(const TweakWorkplace& place, std::str
   const auto tweak_lock = lock_tweak(tweak->id);
   Result<std::string> earlier = earlier_value(place.db, tweak->id, history_id);
   if (!earlier) return earlier.error();
-  // The earlier value is read first, then written with its row as one
-  // step, as every recorded change is: no rollback without its row.
-  std::optional<Result<TweakOutcome>> outcome;
-  Result<void> recorded = change_with_history(place.db, place.machine, place.console, [&] {
-    Registry& registry = *place.machine.registry;
-    outcome = write_earlier_value(registry, *tweak, *earlier);
-    return std::vector<HistoryEntry>{history_entry(registry, *tweak, *outcome, HistoryKind::RolledBack)};
-  });
-  if (!recorded) return recorded.error();
-  return std::move(*outcome);
+  // The earlier value is read first, then written as every recorded change
+  // is: no rollback without its row.
+  Result<RecordedRun> run = RecordedRun::open(place.db, place.machine, place.console);
+  if (!run) return run.error();
+  Registry& registry = *place.machine.registry;
+  return single_change_result(run->change(*tweak, HistoryKind::RolledBack, [&](const BeforeWrite& before_write) {
+    return write_earlier_value(registry, *tweak, *earlier, before_write);
+  }));
 }
 
 }  // namespace qb

@@ -26,10 +26,11 @@ Error unknown_tweak_error(std::string_view id);
 
 // Applies (writes the recommended value) or restores (brings back the
 // Windows default) the tweak `id`, reads it back, and records the outcome
-// in the history, all under the tweak's lock (tweak_locks.h) and the
-// database's write lock (change_with_history): when the history cannot be
-// written, nothing is changed. Fails when the id is unknown, the history
-// cannot be written, or the registry write fails (the failed try keeps its
+// in the history, all under the tweak's lock (tweak_locks.h), as a
+// RecordedRun of one change: when the history cannot say what is about to
+// change, nothing is changed. Fails when the id is unknown, the history
+// cannot be written (before the change: kHistoryUnavailable; after it:
+// kChangeUnrecorded), or the registry write fails (the failed try keeps its
 // row).
 Result<TweakOutcome> change_tweak_recorded(const TweakWorkplace& place, std::string_view id, TweakChange change);
 

@@ -3,6 +3,7 @@
 #include "platform/uuid_generator.h"
 #include "tweaks/row_stamp.h"
 #include "tweaks/system_restore_checkpoint.h"
+#include "tweaks/tweak_locks.h"
 #include "tweaks/tweak_snapshot.h"
 #include "util/name_text.h"
 
@@ -51,12 +52,12 @@ Result<SnapshotRestoreCounts> restore_from_point(PoisonMutex<Database>& db, Mach
   const std::vector<TweakSnapshotItem> items = parse_tweak_snapshot(*snapshot);
   std::vector<std::string> ids;
   for (const auto& item : items) ids.push_back(item.id);
-  SnapshotRestoreCounts counts;
-  Result<void> recorded =
-      change_tweaks_with_history(db, machine, console, ids, [&](std::vector<HistoryEntry>& changes) {
-        counts = restore_tweak_snapshot(*machine.registry, items, &changes);
-      });
-  if (!recorded) return recorded.error();
+  const auto tweak_locks = lock_tweaks(ids);
+  Result<RecordedRun> run = RecordedRun::open(db, machine, console);
+  if (!run) return run.error();
+  const SnapshotRestoreCounts counts = restore_tweak_snapshot(*machine.registry, items, &*run);
+  // Refused before its first change, the restore changed nothing.
+  if (counts.restored == 0 && counts.failed == 0 && counts.not_tried > 0) return Error(counts.history_failure);
   return counts;
 }
 

@@ -12,9 +12,15 @@ std::string named(const char* before, std::string_view name, const char* after) 
 // Reads the value, writes `target` (or deletes the value when `remove`) and
 // reads it back.
 Result<TweakOutcome> change_value(Registry& registry, const TweakDefinition& tweak, std::string_view target,
-                                  bool remove) {
+                                  bool remove, const BeforeWrite& before_write) {
   TweakOutcome outcome;
   outcome.previous_value = read_tweak_value(registry, tweak);
+  if (before_write) {
+    if (auto allowed = before_write(outcome.previous_value, remove ? std::string(kNotSet) : std::string(target));
+        !allowed) {
+      return allowed.error();
+    }
+  }
   Result<void> changed =
       remove ? delete_registry_value(registry, tweak.registry_path, tweak.registry_value_name)
              : write_registry_value(registry, tweak.registry_path, tweak.registry_value_name, tweak.registry_type,
@@ -37,12 +43,14 @@ bool is_tweak_applied(Registry& registry, const TweakDefinition& tweak) {
   return read_tweak_value(registry, tweak) == tweak.recommended_value;
 }
 
-Result<TweakOutcome> write_tweak_value(Registry& registry, const TweakDefinition& tweak, std::string_view value) {
-  return change_value(registry, tweak, value, false);
+Result<TweakOutcome> write_tweak_value(Registry& registry, const TweakDefinition& tweak, std::string_view value,
+                                       const BeforeWrite& before_write) {
+  return change_value(registry, tweak, value, false, before_write);
 }
 
-Result<TweakOutcome> apply_registry_tweak(Registry& registry, const TweakDefinition& tweak) {
-  Result<TweakOutcome> outcome = write_tweak_value(registry, tweak, tweak.recommended_value);
+Result<TweakOutcome> apply_registry_tweak(Registry& registry, const TweakDefinition& tweak,
+                                          const BeforeWrite& before_write) {
+  Result<TweakOutcome> outcome = write_tweak_value(registry, tweak, tweak.recommended_value, before_write);
   if (!outcome) return outcome;
   outcome->message = outcome->success
                          ? named("Tweak '", tweak.name, "' applied")
@@ -50,9 +58,10 @@ Result<TweakOutcome> apply_registry_tweak(Registry& registry, const TweakDefinit
   return outcome;
 }
 
-Result<TweakOutcome> restore_tweak_value(Registry& registry, const TweakDefinition& tweak) {
+Result<TweakOutcome> restore_tweak_value(Registry& registry, const TweakDefinition& tweak,
+                                         const BeforeWrite& before_write) {
   Result<TweakOutcome> outcome =
-      change_value(registry, tweak, tweak.original_value, tweak.original_value == kNotSet);
+      change_value(registry, tweak, tweak.original_value, tweak.original_value == kNotSet, before_write);
   if (!outcome) return outcome;
   outcome->message = outcome->success
                          ? named("Tweak '", tweak.name, "' restored to Windows default")
@@ -60,8 +69,9 @@ Result<TweakOutcome> restore_tweak_value(Registry& registry, const TweakDefiniti
   return outcome;
 }
 
-Result<TweakOutcome> write_earlier_value(Registry& registry, const TweakDefinition& tweak, std::string_view earlier) {
-  Result<TweakOutcome> outcome = change_value(registry, tweak, earlier, earlier == kNotSet);
+Result<TweakOutcome> write_earlier_value(Registry& registry, const TweakDefinition& tweak, std::string_view earlier,
+                                         const BeforeWrite& before_write) {
+  Result<TweakOutcome> outcome = change_value(registry, tweak, earlier, earlier == kNotSet, before_write);
   if (!outcome) return outcome;
   const std::string shown = earlier == kNotSet ? std::string("not set") : std::string(earlier);
   outcome->message = outcome->success

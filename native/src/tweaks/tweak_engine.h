@@ -1,5 +1,6 @@
 #pragma once
 // Applying and restoring one catalogue tweak with a read-back check.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,13 @@ struct TweakOutcome {
   std::string message;
   bool success = false;  // new_value equals the target exactly
 };
+
+// Called once the value before a change has been read and just before the
+// registry is written, with that value and the value about to be written
+// (kNotSet for a removal). A failure stops the change: nothing is written,
+// and the failure is the change's result. The history uses it to say what is
+// about to change before it changes.
+using BeforeWrite = std::function<Result<void>(const std::string& previous, const std::string& target)>;
 
 // The reply of the single apply and restore commands.
 template <class Visit>
@@ -36,19 +44,23 @@ bool is_tweak_applied(Registry& registry, const TweakDefinition& tweak);
 // Writes `value` as the tweak's registry type, read before and after: the
 // outcome's success tells whether the value read back is `value`, and it
 // carries no message. Fails only when the write fails.
-Result<TweakOutcome> write_tweak_value(Registry& registry, const TweakDefinition& tweak, std::string_view value);
+Result<TweakOutcome> write_tweak_value(Registry& registry, const TweakDefinition& tweak, std::string_view value,
+                                       const BeforeWrite& before_write = {});
 
 // Writes recommended_value and reads it back. Fails only when the write
 // fails; a change that does not hold is an outcome with success false.
-Result<TweakOutcome> apply_registry_tweak(Registry& registry, const TweakDefinition& tweak);
+Result<TweakOutcome> apply_registry_tweak(Registry& registry, const TweakDefinition& tweak,
+                                          const BeforeWrite& before_write = {});
 
 // Brings the value back to original_value, deleting it when Windows keeps
 // none (kNotSet). Fails only when the write or deletion fails.
-Result<TweakOutcome> restore_tweak_value(Registry& registry, const TweakDefinition& tweak);
+Result<TweakOutcome> restore_tweak_value(Registry& registry, const TweakDefinition& tweak,
+                                         const BeforeWrite& before_write = {});
 
 // Puts back `earlier`, a value this tweak held before (as a history row
 // recorded it), deleting the value when it was kNotSet. Fails only when the
 // write or deletion fails.
-Result<TweakOutcome> write_earlier_value(Registry& registry, const TweakDefinition& tweak, std::string_view earlier);
+Result<TweakOutcome> write_earlier_value(Registry& registry, const TweakDefinition& tweak, std::string_view earlier,
+                                         const BeforeWrite& before_write = {});
 
 }  // namespace qb

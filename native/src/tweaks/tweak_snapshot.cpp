@@ -19,17 +19,18 @@ std::string string_member_or(const json& element, const char* key, std::string_v
 
 // Writes one recorded value back, read before and after. A write that took
 // counts as restored: what is read back only shows in the history row.
-Result<TweakOutcome> put_back_value(Registry& registry, const TweakDefinition& tweak, const std::string& value) {
-  Result<TweakOutcome> outcome = write_tweak_value(registry, tweak, value);
+Result<TweakOutcome> put_back_value(Registry& registry, const TweakDefinition& tweak, const std::string& value,
+                                    const BeforeWrite& before_write) {
+  Result<TweakOutcome> outcome = write_tweak_value(registry, tweak, value, before_write);
   if (outcome) outcome->success = true;
   return outcome;
 }
 
-// The outcome of putting one recorded value back.
-HistoryEntry restore_item(Registry& registry, const TweakDefinition& tweak, const std::string& value) {
-  const Result<TweakOutcome> outcome =
-      value == kNotSet ? restore_tweak_value(registry, tweak) : put_back_value(registry, tweak, value);
-  return history_entry(registry, tweak, outcome, HistoryKind::Restored);
+// Puts one recorded value back.
+Result<TweakOutcome> restore_item(Registry& registry, const TweakDefinition& tweak, const std::string& value,
+                                  const BeforeWrite& before_write) {
+  return value == kNotSet ? restore_tweak_value(registry, tweak, before_write)
+                          : put_back_value(registry, tweak, value, before_write);
 }
 
 }  // namespace
@@ -63,23 +64,42 @@ std::vector<TweakSnapshotItem> parse_tweak_snapshot(std::string_view text) {
 }
 
 SnapshotRestoreCounts restore_tweak_snapshot(Registry& registry,
-                                             const std::vector<TweakSnapshotItem>& items,
-                                             std::vector<HistoryEntry>* changes) {
+                                             const std::vector<TweakSnapshotItem>& items, RecordedRun* run) {
   SnapshotRestoreCounts counts;
   for (const TweakSnapshotItem& item : items) {
     std::optional<TweakDefinition> tweak = find_tweak(item.id);
     if (!tweak) continue;
-    HistoryEntry entry = restore_item(registry, *tweak, item.value);
-    const bool ok = entry.outcome.success;
-    if (ok) {
+    const auto work = [&](const BeforeWrite& before_write) {
+      return restore_item(registry, *tweak, item.value, before_write);
+    };
+    Result<TweakOutcome> outcome = Error("not tried");
+    if (run) {
+      RecordedStep step = run->change(*tweak, HistoryKind::Restored, work, RowFor::ChangeOrFailure);
+      if (!step.tried) {
+        ++counts.not_tried;
+        counts.history_failure = step.outcome.error_text();
+        continue;
+      }
+      outcome = std::move(step.outcome);
+    } else {
+      outcome = work({});
+    }
+    if (outcome && outcome->success) {
       ++counts.restored;
     } else {
       ++counts.failed;
     }
-    const bool changed = entry.outcome.previous_value != entry.outcome.new_value;
-    if (changes && (changed || !ok)) changes->push_back(std::move(entry));
   }
   return counts;
+}
+
+std::string snapshot_restore_message(const SnapshotRestoreCounts& counts) {
+  std::string message =
+      std::to_string(counts.restored) + " tweaks restored, " + std::to_string(counts.failed) + " failed";
+  if (counts.not_tried > 0) {
+    message += "; " + std::to_string(counts.not_tried) + " not tried (" + counts.history_failure + ")";
+  }
+  return message;
 }
 
 }  // namespace qb

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/registry.h"
-#include "tweaks/optimisation_history.h"
+#include "tweaks/recorded_run.h"
 #include "util/json_record.h"
 
 namespace qb {
@@ -31,26 +31,32 @@ std::vector<TweakSnapshotItem> parse_tweak_snapshot(std::string_view text);
 struct SnapshotRestoreCounts {
   uint64_t restored = 0;
   uint64_t failed = 0;
+  uint64_t not_tried = 0;
+  std::string history_failure;  // why those were not tried
 };
 
 // Puts each recorded value back. Ids outside the catalogue are skipped and
 // counted nowhere. A recorded kNotSet restores the Windows default (with a
-// read-back); any other value is written as recorded. When `changes` is
-// given, it receives a history entry for every tweak whose value changed
-// and for every one that failed; a tweak that already held its value is
-// left out, as nothing was changed. The caller holds the tweaks' locks
+// read-back); any other value is written as recorded. With `run`, each
+// change is recorded (a RecordedRun): a tweak whose value changed or whose
+// write failed gets its row of the kind Restored, one that already held its
+// value none, as nothing was changed; once the history fails, the rest are
+// not tried and counted in `not_tried`. The caller holds the tweaks' locks
 // (lock_tweaks).
 SnapshotRestoreCounts restore_tweak_snapshot(Registry& registry,
                                              const std::vector<TweakSnapshotItem>& items,
-                                             std::vector<HistoryEntry>* changes = nullptr);
+                                             RecordedRun* run = nullptr);
 
-// The reply of a restore from a point.
+// The reply of a restore from a point: the message says how many were not
+// tried and why, and success needs none.
+std::string snapshot_restore_message(const SnapshotRestoreCounts& counts);
+
 template <class Visit>
 void each_field(const SnapshotRestoreCounts& r, Visit&& field) {
   field("failed", r.failed);
-  field("message", std::to_string(r.restored) + " tweaks restored, " + std::to_string(r.failed) + " failed");
+  field("message", snapshot_restore_message(r));
   field("restored", r.restored);
-  field("success", r.failed == 0);
+  field("success", r.failed == 0 && r.not_tried == 0);
 }
 
 }  // namespace qb

@@ -3,7 +3,8 @@ import { useLatestRead } from '../../api/useLatestRead';
 import { notify, notifyFailure } from '../../components/kit/notify';
 import { useBusy, useBusyIds } from '../../components/kit/useBusyIds';
 import { runnableIds } from '../tweaks/tweakRules';
-import { runTweaks, useTweakStore } from '../tweaks/tweakStore';
+import { partialRunText } from '../tweaks/runNotice';
+import { loadTweaks, runTweaks, useTweakStore } from '../tweaks/tweakStore';
 import { errorText } from '../../lib/bridge';
 import { copyText } from '../../lib/copy';
 import { askConfirm } from '../../lib/dialogs';
@@ -49,7 +50,10 @@ export function useProfiles() {
       const count = runnableIds(useTweakStore.getState().catalogue, p.tweaks).length;
       if (!(await askConfirm(`Apply "${p.name}" profile? This will enable ${count} tweaks.`))) return;
       const outcome = await runTweaks(p.tweaks, true, { stopOnFailure: true });
-      if (outcome.failed > 0) notify('error', 'Failed', outcome.firstError ?? 'Unknown error');
+      // What the run changed shows wherever the tweaks are shown, also when
+      // it stopped part way.
+      await loadTweaks();
+      if (outcome.failed > 0) notify('error', 'Failed', partialRunText(outcome));
       else notify('success', 'Profile Applied', `${p.name} applied successfully`);
     });
 

@@ -27,3 +27,15 @@ export function runNotice(outcome: RunOutcome, total: number, tail = ''): RunNot
     outcome.failed > 0 ? 'warning' : outcome.skipped === 0 && notTried === 0 ? 'success' : 'info';
   return { type, message };
 }
+
+// What a run that met a refusal did, entry by entry: what it changed, what
+// failed and why, and what it did not try after that. A run stopped part
+// way has still changed what it names first.
+export function partialRunText(outcome: RunOutcome): string {
+  const parts = [
+    outcome.changedNames.length > 0 ? `Changed: ${outcome.changedNames.join(', ')}.` : 'Nothing was changed.',
+  ];
+  if (outcome.failures.length > 0) parts.push(`Failed: ${outcome.failures.map((f) => `${f.name} (${f.message})`).join('; ')}.`);
+  if (outcome.notTriedNames.length > 0) parts.push(`Not tried: ${outcome.notTriedNames.join(', ')}.`);
+  return parts.join(' ');
+}

@@ -107,6 +107,10 @@ export interface RunOutcome {
   lastMessage: string | null;
   // True when the run ended at its first refusal before the end of the list.
   stopped: boolean;
+  // The catalogue names of the entries changed, in the order sent, and of
+  // those not sent because the run stopped first.
+  changedNames: string[];
+  notTriedNames: string[];
 }
 
 // A tweak that already holds what a run would write: the recommended value
@@ -138,7 +142,10 @@ export async function runTweaks(
     firstFailedId: null,
     lastMessage: null,
     stopped: false,
+    changedNames: [],
+    notTriedNames: [],
   };
+  const nameOf = (id: string) => catalogue.get(id)?.name ?? id;
   const ids: string[] = [];
   const direction = new Map<string, boolean>();
   for (const pageId of pageIds) {
@@ -165,17 +172,19 @@ export async function runTweaks(
     if (result.ok) {
       outcome.applied += 1;
       outcome.lastMessage = result.message;
+      outcome.changedNames.push(nameOf(ids[i]));
       changed = true;
       continue;
     }
     outcome.failed += 1;
-    outcome.failures.push({ tweakId: ids[i], name: catalogue.get(ids[i])?.name ?? ids[i], message: result.message });
+    outcome.failures.push({ tweakId: ids[i], name: nameOf(ids[i]), message: result.message });
     if (outcome.firstError === null) {
       outcome.firstError = result.message;
       outcome.firstFailedId = ids[i];
     }
     if (stopOnFailure) {
       outcome.stopped = i < ids.length - 1;
+      outcome.notTriedNames = ids.slice(i + 1).map(nameOf);
       break;
     }
   }

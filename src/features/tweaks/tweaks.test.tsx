@@ -72,6 +72,8 @@ describe('runs of several tweaks', () => {
       firstFailedId: 'game-dvr',
       lastMessage: 'large-system-cache ok',
       stopped: false,
+      changedNames: ['Enable Game Mode', 'Large System Cache'],
+      notTriedNames: [],
     });
     expect(fakeBridge.callsOf('apply_tweak').map((a) => a.tweakId)).toEqual(['game-mode', 'game-dvr', 'menu-show-delay', 'large-system-cache']);
     // One snapshot for the whole run, after it.

@@ -1,0 +1,92 @@
+#pragma once
+// Changes of tweak values made so that the history is never behind the
+// registry. For each change the history first says what is about to change
+// (a pending entry, committed), then the registry is written and read back,
+// then the history row is written and the pending entry removed, in one
+// transaction. A process that ends anywhere in between leaves the pending
+// entry, which the next start settles by reading the registry
+// (history_journal.h).
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "database/database.h"
+#include "platform/machine.h"
+#include "tweaks/optimisation_history.h"
+#include "tweaks/tweak_engine.h"
+#include "util/console.h"
+#include "util/poison_mutex.h"
+#include "util/result.h"
+
+namespace qb {
+
+// The start of the failure text when the history cannot say what is about
+// to change: nothing was changed.
+inline constexpr const char* kHistoryUnavailable = "Nothing was changed: the optimisation history cannot be written";
+// The start of the failure text when the value was changed but its row
+// could not be written; the pending entry stays and the next start
+// completes it.
+inline constexpr const char* kChangeUnrecorded = "The change was made, but its history could not be written";
+
+// The registry work of one change: reads the value, calls `before_write`
+// with the value read and the value it is about to write, writes only when
+// that succeeded, and reads the value back (the tweak_engine functions all
+// take a BeforeWrite).
+using RecordedWork = std::function<Result<TweakOutcome>(const BeforeWrite& before_write)>;
+
+// What became of one change.
+struct RecordedStep {
+  // The registry work ran: the history had said what was about to change.
+  bool tried = false;
+  // The work's outcome or error; when not tried, why the history could not
+  // say what was about to change (kHistoryUnavailable ...).
+  Result<TweakOutcome> outcome;
+  // Set when the work ran but its row could not be written, with the reason.
+  std::optional<Error> unrecorded;
+  // The value is no longer what it was before: the work wrote a value that
+  // differs from the one it read.
+  bool changed() const { return tried && outcome && outcome->previous_value != outcome->new_value; }
+};
+
+// Which tries get a history row: every one, or (a restore point putting
+// values back) only those that changed the value or failed.
+enum class RowFor { EveryTry, ChangeOrFailure };
+
+// One run of recorded changes: a single apply, a profile, a restore point.
+// It holds `db` from open to its end, so the run's rows are not mixed with
+// another task's; tweak locks (tweak_locks.h) are taken before it opens.
+class RecordedRun {
+ public:
+  // Fails with the lock's text when `db` is poisoned; nothing is changed.
+  static Result<RecordedRun> open(PoisonMutex<Database>& db, Machine& machine, Console& console);
+
+  // Makes one change of `tweak`'s value by `work`, recorded as `kind`.
+  // A failed write is a change that was tried: it gets its failed row too.
+  // Once the history has failed in this run, no further change is tried:
+  // each answers not tried, with that failure.
+  RecordedStep change(const TweakDefinition& tweak, HistoryKind kind, const RecordedWork& work,
+                      RowFor rows = RowFor::EveryTry);
+
+  // Whether the history failed in this run, so that later changes are not
+  // tried.
+  bool stopped() const { return failure_.has_value(); }
+  // The history's failure, when stopped.
+  const std::optional<Error>& failure() const { return failure_; }
+
+ private:
+  RecordedRun(PoisonMutex<Database>::Guard guard, Machine& machine, Console& console)
+      : guard_(std::move(guard)), machine_(&machine), console_(&console) {}
+
+  PoisonMutex<Database>::Guard guard_;
+  Machine* machine_;
+  Console* console_;
+  std::optional<Error> failure_;
+};
+
+// The answer of a run of one change: its outcome, the registry's error
+// when the write failed (nothing changed), kHistoryUnavailable when it was
+// not tried, or kChangeUnrecorded when the value changed but its row could
+// not be written.
+Result<TweakOutcome> single_change_result(RecordedStep step);
+
+}  // namespace qb

@@ -1,0 +1,215 @@
+#include "tweaks/recorded_run.h"
+
+#include <gtest/gtest.h>
+
+#include "support/history_rows.h"
+
+#include <algorithm>
+
+#include "database/migrations.h"
+#include "database/write_transaction.h"
+#include "support/migrated_database.h"
+#include "support/scratch_dir.h"
+#include "support/sim_test_machine.h"
+#include "tweaks/change_fault_hook.h"
+#include "tweaks/history_journal.h"
+#include "tweaks/registry_access.h"
+#include "tweaks/tweak_catalog.h"
+
+namespace qb {
+namespace {
+
+// The program's own database file, and a second connection to it as another
+// process (or a look from outside during a change) would hold it.
+class RecordedRunTest : public ::testing::Test {
+ protected:
+  RecordedRunTest() {
+    auto connection = open_connection(dir_ / "quillbright.db");
+    EXPECT_TRUE(connection.ok());
+    EXPECT_TRUE(execute_batch(connection->get(), "PRAGMA journal_mode = WAL; PRAGMA foreign_keys = ON;").ok());
+    EXPECT_TRUE(run_migrations(connection->get()).ok());
+    db_ = std::make_shared<PoisonMutex<Database>>(std::move(*connection));
+    auto other = open_connection(dir_ / "quillbright.db");
+    EXPECT_TRUE(other.ok());
+    other_ = std::make_unique<Database>(std::move(*other));
+  }
+
+  int64_t pending_seen_from_outside() { return count_pending_changes(*other_).value(); }
+  std::vector<json> rows() { return test::history_rows_json(*other_).value(); }
+  std::string value_of(const char* id) { return read_tweak_value(*sim_.machine().registry, *find_tweak(id)); }
+
+  RecordedStep apply(RecordedRun& run, const char* id, const std::function<void()>& while_writing = {}) {
+    const TweakDefinition tweak = *find_tweak(id);
+    return run.change(tweak, HistoryKind::Applied, [&](const BeforeWrite& before_write) {
+      return apply_registry_tweak(*sim_.machine().registry, tweak,
+                                  [&](const std::string& previous, const std::string& target) -> Result<void> {
+                                    auto allowed = before_write(previous, target);
+                                    if (allowed && while_writing) while_writing();
+                                    return allowed;
+                                  });
+    });
+  }
+
+  test::ScratchDir dir_;
+  std::shared_ptr<PoisonMutex<Database>> db_;
+  std::unique_ptr<Database> other_;
+  test::SimTestMachine sim_;
+  Console console_{/*quiet_stdout=*/true};
+};
+
+// What is about to change is on the disk before the registry is written,
+// and leaves when the row is written.
+TEST_F(RecordedRunTest, TheHistorySaysWhatIsAboutToChangeBeforeTheRegistryIsWritten) {
+  auto run = RecordedRun::open(*db_, sim_.machine(), console_);
+  ASSERT_TRUE(run.ok());
+  int64_t pending_during_write = -1;
+  std::string value_during_write;
+  const RecordedStep step = apply(*run, "startup-delay", [&] {
+    pending_during_write = pending_seen_from_outside();
+    value_during_write = value_of("startup-delay");
+  });
+  ASSERT_TRUE(step.tried);
+  ASSERT_TRUE(step.outcome.ok()) << step.outcome.error_text();
+  EXPECT_TRUE(step.changed());
+  EXPECT_EQ(pending_during_write, 1);
+  EXPECT_EQ(value_during_write, std::string(kNotSet));
+  EXPECT_EQ(pending_seen_from_outside(), 0);
+  const auto listed = rows();
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0]["new_value"], "0");
+}
+
+TEST_F(RecordedRunTest, APoisonedLockRefusesTheRunBeforeAnyChange) {
+  test::poison(*db_);
+  auto run = RecordedRun::open(*db_, sim_.machine(), console_);
+  ASSERT_FALSE(run.ok());
+  EXPECT_EQ(run.error_text(), "poisoned lock: another task failed inside");
+}
+
+// When the history cannot say what is about to change, nothing changes,
+// and the rest of the run is not tried either.
+TEST_F(RecordedRunTest, APendingEntryThatCannotBeWrittenStopsTheRunUnchanged) {
+  ASSERT_TRUE(set_busy_wait(**db_->lock(), std::chrono::milliseconds(50)).ok());
+  ASSERT_TRUE(other_->execute_sql("BEGIN IMMEDIATE", {}).ok());
+  auto run = RecordedRun::open(*db_, sim_.machine(), console_);
+  ASSERT_TRUE(run.ok());
+  const RecordedStep first = apply(*run, "startup-delay");
+  EXPECT_FALSE(first.tried);
+  EXPECT_EQ(first.outcome.error_text(),
+            "Nothing was changed: the optimisation history cannot be written (database is locked)");
+  ASSERT_TRUE(other_->execute_sql("COMMIT", {}).ok());
+  const RecordedStep second = apply(*run, "menu-show-delay");
+  EXPECT_FALSE(second.tried);
+  EXPECT_EQ(second.outcome.error_text(), first.outcome.error_text());
+  EXPECT_EQ(value_of("startup-delay"), std::string(kNotSet));
+  EXPECT_EQ(value_of("menu-show-delay"), std::string(kNotSet));
+  EXPECT_TRUE(rows().empty());
+  EXPECT_EQ(single_change_result(apply(*run, "game-dvr")).error_text(), first.outcome.error_text());
+}
+
+// The row cannot be written after the change: the answer says the change
+// was made, and the pending entry stays for the next start to complete.
+// A write the registry refused is no change, whatever the history did.
+TEST_F(RecordedRunTest, AfterTheWriteTheAnswerSaysWhetherAnythingChanged) {
+  ASSERT_TRUE(other_->execute_sql("DROP TABLE optimisation_history", {}).ok());
+  {
+    auto run = RecordedRun::open(*db_, sim_.machine(), console_);
+    ASSERT_TRUE(run.ok());
+    ::testing::internal::CaptureStderr();
+    const Result<TweakOutcome> changed = single_change_result(apply(*run, "startup-delay"));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Failed to record history: no such table: optimisation_history\n");
+    EXPECT_EQ(changed.error_text(),
+              "The change was made, but its history could not be written: no such table: optimisation_history");
+  }
+  EXPECT_EQ(value_of("startup-delay"), "0");
+  EXPECT_EQ(pending_seen_from_outside(), 1);
+
+  auto second = RecordedRun::open(*db_, sim_.machine(), console_);
+  ASSERT_TRUE(second.ok());
+  sim_.set_elevated(false);
+  ::testing::internal::CaptureStderr();
+  const Result<TweakOutcome> refused = single_change_result(apply(*second, "win32-priority-separation"));
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(refused.error_text().ends_with("(os error 5)")) << refused.error_text();
+  EXPECT_EQ(value_of("win32-priority-separation"), std::string(kNotSet));
+}
+
+// What a process that ended between a change and its row leaves behind:
+// each entry is settled by the value the registry holds now.
+TEST_F(RecordedRunTest, AStartSettlesEachPendingEntryByTheRegistry) {
+  struct Case {
+    const char* tweak;
+    const char* previous;
+    const char* target;
+    const char* now;  // set in the registry before settling; nullptr leaves it as it is
+    HistoryKind kind;
+    bool row;
+    int success;
+  };
+  const Case cases[] = {
+      {"startup-delay", "NotSet", "0", "0", HistoryKind::Applied, true, 1},            // written, killed
+      {"menu-show-delay", "NotSet", "0", nullptr, HistoryKind::Applied, false, 0},     // killed before the write
+      {"mouse-hover-time", "10", "400", "400", HistoryKind::RolledBack, true, 1},      // a restore that landed
+      {"game-dvr", "1", "0", "7", HistoryKind::Restored, true, 0},                     // changed to something else
+  };
+  Registry& registry = *sim_.machine().registry;
+  int n = 0;
+  for (const Case& c : cases) {
+    const TweakDefinition tweak = *find_tweak(c.tweak);
+    if (c.now) ASSERT_TRUE(write_registry_value(registry, tweak.registry_path, tweak.registry_value_name,
+                                                tweak.registry_type, c.now).ok());
+    const HistoryRow row{"pending-" + std::to_string(++n), 1000 + n, c.kind};
+    ASSERT_TRUE(record_pending_change(*other_, pending_change(tweak, c.kind, row, c.previous, c.target)).ok());
+  }
+  const Result<SettledChanges> settled = settle_pending_changes(**db_->lock(), registry);
+  ASSERT_TRUE(settled.ok()) << settled.error_text();
+  EXPECT_EQ(settled->completed, 3);
+  EXPECT_EQ(settled->dropped, 1);
+  EXPECT_EQ(pending_seen_from_outside(), 0);
+  const auto listed = rows();
+  ASSERT_EQ(listed.size(), 3u);
+  n = 0;
+  for (const Case& c : cases) {
+    const std::string id = "pending-" + std::to_string(++n);
+    const auto found = std::find_if(listed.begin(), listed.end(), [&](const json& r) { return r["id"] == id; });
+    ASSERT_EQ(found != listed.end(), c.row) << c.tweak;
+    if (!c.row) continue;
+    const json& r = *found;
+    EXPECT_EQ(r["tweak_id"], c.tweak);
+    EXPECT_EQ(r["previous_value"], c.previous);
+    EXPECT_EQ(r["new_value"], c.now);
+    EXPECT_EQ(r["success"], c.success);
+    EXPECT_EQ(r["timestamp"], 1000 + n);
+    EXPECT_EQ(r["rolled_back"], c.kind == HistoryKind::RolledBack ? 1 : 0);
+    EXPECT_EQ(r["rolled_back_at"].is_null(), c.kind == HistoryKind::Applied);
+  }
+}
+
+// Another process may settle an entry while its change is still under way;
+// the change's own row then finds the row of that id and adds none.
+TEST_F(RecordedRunTest, AnEntrySettledByAnotherProcessMeanwhileGetsOneRow) {
+  auto run = RecordedRun::open(*db_, sim_.machine(), console_);
+  ASSERT_TRUE(run.ok());
+  const TweakDefinition tweak = *find_tweak("startup-delay");
+  const RecordedStep step = run->change(tweak, HistoryKind::Applied, [&](const BeforeWrite& before_write) {
+    auto outcome = apply_registry_tweak(*sim_.machine().registry, tweak, before_write);
+    EXPECT_EQ(settle_pending_changes(*other_, *sim_.machine().registry)->completed, 1);
+    return outcome;
+  });
+  ASSERT_TRUE(single_change_result(step).ok());
+  EXPECT_EQ(rows().size(), 1u);
+  EXPECT_EQ(pending_seen_from_outside(), 0);
+}
+
+TEST(ChangeFaultPlan, NamesAPointAndACountFromOne) {
+  EXPECT_EQ(parse_change_fault_plan("written:3")->count, 3);
+  EXPECT_EQ(parse_change_fault_plan("written:3")->point, ChangeFaultPoint::Written);
+  EXPECT_EQ(parse_change_fault_plan("pending:1")->point, ChangeFaultPoint::Pending);
+  for (const char* refused : {"", "written", "written:", "written:0", "written:-1", "written:2x", "other:1", ":1"}) {
+    EXPECT_FALSE(parse_change_fault_plan(refused).has_value()) << refused;
+  }
+}
+
+}  // namespace
+}  // namespace qb
