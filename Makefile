@@ -17,7 +17,7 @@ export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_f
 # QB_PHASE_LOG names a file (.ci/run prints them as a table).
 PHASE := $(CURDIR)/scripts/phase
 
-.PHONY: run test bootstrap configure-release build build-run build-program build-asan native-test fuzz-test fuzz check-layers windows windows-test package-windows frontend bench clean
+.PHONY: run test bootstrap configure-release build build-run build-program build-asan native-test fuzz-test fuzz check-layers check-headers windows windows-test package-windows frontend bench clean
 
 bootstrap:
 	@$(PHASE) bootstrap scripts/bootstrap
@@ -71,12 +71,18 @@ native-test: build-asan
 check-layers:
 	@$(PHASE) check-layers scripts/check-layers
 
-# The optimised program alone: the browser tests measure its memory, which
-# the sanitizer's allocator would blur.
+# The optimised program and the command-line tool the README names: the
+# browser tests measure the program's memory, which the sanitizer's
+# allocator would blur.
 build-program: configure-release
-	@$(PHASE) "build: release program" cmake --build build/release -j $(JOBS) --target quillbright
+	@$(PHASE) "build: release program" cmake --build build/release -j $(JOBS) --target quillbright quillbright-invoke
 
-test: check-layers native-test fuzz-test windows-test build-program
+# Every header compiles on its own, with the flags of the trees above: the
+# batches those compile in would hide a header that forgets an include.
+check-headers: build-asan windows
+	@JOBS=$(JOBS) $(PHASE) "check: headers alone" scripts/check-headers
+
+test: check-layers native-test fuzz-test windows-test check-headers build-program
 	@scripts/test-rest
 
 run: build-run

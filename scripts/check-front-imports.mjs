@@ -5,7 +5,7 @@
 // draws, taking its reads, writes and rules from its feature. Prints each
 // import that breaks the rule and exits non-zero when there is one. Tests
 // are left out: a test may reach into any room to set up what it checks.
-import { readdirSync, readFileSync } from 'node:fs';
+import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { dirname, join, relative, resolve, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -46,27 +46,55 @@ function* sources(dir) {
   }
 }
 
+// The file an import names: relative to the importing file, or to the
+// project's folder for a name that starts with "/" (the dev server and the
+// bundler both take those); with or without its ending, a ".js" ending that
+// stands for the TypeScript file, or a folder's index. Null for a package.
 function target(from, spec) {
-  const base = resolve(dirname(from), spec);
-  for (const ext of ['.ts', '.tsx', '/index.ts', '/index.tsx', '']) {
-    try {
-      readFileSync(base + ext);
-      return base + ext;
-    } catch {
-      // the next ending
+  const name = spec.replace(/[?#].*$/, '').replace(/\\/g, '/');
+  let base;
+  if (name.startsWith('.')) base = resolve(dirname(from), name);
+  else if (name.startsWith('/')) base = resolve(root, '..', name.slice(1));
+  else return null;
+  const stems = [base];
+  if (/\.[cm]?jsx?$/.test(base)) stems.push(base.replace(/\.[cm]?jsx?$/, ''));
+  for (const stem of stems) {
+    for (const ext of ['', '.ts', '.tsx', '/index.ts', '/index.tsx']) {
+      try {
+        if (statSync(stem + ext).isFile()) return stem + ext;
+      } catch {
+        // the next ending
+      }
     }
   }
   return base;
 }
 
-const importLine = /(?:^|\n)\s*(?:import|export)\s[^;]*?from\s+'(\.[^']*)'|(?:^|\n)\s*import\s+'(\.[^']*)'|import\(\s*'(\.[^']*)'\s*\)/g;
+// Source text with comments blanked, so an import inside one is not taken
+// for a real one, and string literals kept whole.
+function withoutComments(text) {
+  return text.replace(/("(?:[^"\\\n]|\\.)*"|'(?:[^'\\\n]|\\.)*'|`(?:[^`\\]|\\.)*`)|\/\/[^\n]*|\/\*[\s\S]*?\*\//g, (m, literal) =>
+    literal ?? m.replace(/[^\n]/g, ' '),
+  );
+}
+
+// Every way a module names another: static imports and re-exports (also
+// `import type`), side-effect imports, dynamic `import()` and `require()`,
+// with either quote or a plain template literal.
+const tick = '\x60';
+const quoted = `(?:'([^'\\n]*)'|"([^"\\n]*)"|${tick}([^${tick}$]*)${tick})`;
+const importLine = new RegExp(
+  String.raw`\b(?:import|export)\s[^;]*?\bfrom\s*${quoted}|\bimport\s*${quoted}|\b(?:import|require)\s*\(\s*${quoted}\s*\)`,
+  'g',
+);
 const problems = [];
 for (const file of sources(root)) {
   const from = room(file);
-  const text = readFileSync(file, 'utf8');
+  const text = withoutComments(readFileSync(file, 'utf8'));
   for (const m of text.matchAll(importLine)) {
-    const spec = m[1] ?? m[2] ?? m[3];
+    const spec = m.slice(1).find((g) => g !== undefined);
     const to = target(file, spec);
+    if (to === null) continue;
     const toRoom = room(to);
     const where = relative(root, file).split(sep).join('/');
     const what = relative(root, to).split(sep).join('/');

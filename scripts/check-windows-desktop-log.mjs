@@ -5,10 +5,15 @@
 //
 //   node scripts/check-windows-desktop-log.mjs SCENARIO LOG EXIT_CODE
 import { readFileSync } from 'node:fs';
+import { scenarioNamed } from './windows-desktop-scenarios.mjs';
 
 const [scenario, logPath, exitText] = process.argv.slice(2);
 if (!scenario || !logPath || exitText === undefined) {
   console.error('usage: node check-windows-desktop-log.mjs SCENARIO LOG EXIT_CODE');
+  process.exit(2);
+}
+if (!scenarioNamed(scenario)) {
+  console.error(`check-windows-desktop-log: "${scenario}" is not a scenario of the fake engine's list (scenarios.json)`);
   process.exit(2);
 }
 const exitCode = Number(exitText);

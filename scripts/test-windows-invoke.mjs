@@ -72,12 +72,12 @@ check(newest && newest.previous_value === '2' && newest.new_value === '38' && ne
   `the completed row says the change from 2 to 38 (${JSON.stringify(newest)})`);
 
 // Ended before the write: nothing changed, and no row appears.
-const before = spawnSync(wine, [invoke, 'restore_tweak', JSON.stringify({ tweakId: TWEAK })], {
+const unwritten = spawnSync(wine, [invoke, 'restore_tweak', JSON.stringify({ tweakId: TWEAK })], {
   env: { ...process.env, QB_END_AFTER: 'pending:1' },
   encoding: 'utf8',
   timeout: 120000,
 });
-check(before.status === 75, `the tool ended before the write (${before.status})`);
+check(unwritten.status === 75, `the tool ended before the write (${unwritten.status})`);
 check(registryDword() === 38, "Wine's registry still holds 38");
 check(invokeJson('get_optimisation_history').filter((row) => row.tweak_id === TWEAK).length === 3,
   'the change that never happened got no row');

@@ -52,7 +52,9 @@ TEST(AiAnalysisCommands, ReadsTheOptionalContextAndFallsBackToKnowledge) {
                         {{"question", "Optimize RAM usage"}, {"context", {{"ramTotal", 8589934592ULL}}}});
   ASSERT_EQ(ram["proposals"].size(), 6u);
   EXPECT_EQ(ram["proposals"][4]["description"],
-            "Your system has 8 GB RAM. Configuring a fixed-size page file can prevent stuttering.");
+            "Your system has 8 GB RAM. A fixed-size page file can prevent stuttering; Quillbright cannot set it: use "
+            "Windows' Advanced system settings > Performance > Virtual memory. This opens Advanced Tweaks, with the "
+            "memory settings Quillbright can change.");
   EXPECT_EQ(h.ok("analyze_ai_intent", {{"question", "Optimize RAM usage"}, {"context", nullptr}})["proposals"].size(), 5u);
 
   const json hello = h.ok("analyze_ai_intent", {{"question", "hello"}});

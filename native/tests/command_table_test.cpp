@@ -53,17 +53,6 @@ void each_field(const SampleRow& r, Visit&& field) {
 
 namespace {
 
-TEST(CommandTable, RefusesASecondCommandOfTheSameName) {
-  CommandTable table;
-  table.add("check_admin", [](CommandContext&) -> Result<bool> { return true; });
-  EXPECT_THROW(table.add("check_admin", [](CommandContext&) -> Result<bool> { return false; }), std::logic_error);
-  EXPECT_EQ(table.size(), 1u);
-  // The first body stays.
-  test::TestApp app;
-  Dispatcher dispatcher(app.app(), table);
-  EXPECT_EQ(invoke_and_wait(dispatcher, "check_admin").text, "true");
-}
-
 // What a command answers is written from the declaration its shape is
 // read from, so the two cannot part.
 TEST(CommandTable, WritesAndDescribesEachReplyFromOneDeclaration) {

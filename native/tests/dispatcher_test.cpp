@@ -98,6 +98,21 @@ TEST(Dispatcher, ArgumentRules) {
   }
 }
 
+TEST(Dispatcher, ACommandNameIsRegisteredOnce) {
+  CommandTable t = echo_table();
+  const size_t before = t.size();
+  EXPECT_THROW(t.add("set_battery_saver", [](CommandContext&) -> CommandResult { return reply_null(); }), std::logic_error);
+  EXPECT_EQ(t.size(), before);
+  // The first body still answers.
+  TestApp app;
+  Dispatcher dispatcher(app.app(), t);
+  auto outcome = invoke_and_wait(dispatcher, "set_battery_saver", json{{"enabled", true}});
+  EXPECT_TRUE(outcome.ok);
+  EXPECT_EQ(outcome.text, "true");
+  // The program's own table registers each of its commands once.
+  EXPECT_NO_THROW(command_table());
+}
+
 TEST(Dispatcher, BytesPayloadIsRejectedForTheFirstKey) {
   TestApp app;
   const CommandTable table = echo_table();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "platform/sim/network/sim_network.h"
 #include "support/fake_system_info_reader.h"
 #include "support/platform_fakes.h"
 #include "support/sim_test_machine.h"
@@ -99,6 +100,28 @@ TEST_F(HardwareCommands, SnapshotsAskedTogetherBothAnswerInFull) {
   ASSERT_TRUE(second.ok) << second.text;
   EXPECT_EQ(json::parse(first.text)["gpu"], json::parse(second.text)["gpu"]);
   EXPECT_EQ(json::parse(first.text)["motherboard"], json::parse(second.text)["motherboard"]);
+}
+
+TEST_F(HardwareCommands, AFreshNetworkReadSeesAChangeMadeByAnotherProgram) {
+  const auto dns = [this](const json& args) {
+    const auto out = app_.invoke("get_system_info", args);
+    EXPECT_TRUE(out.ok) << out.text;
+    return out.ok ? json::parse(out.text)["network"]["dns"] : json();
+  };
+  const json before = dns(json::object());
+  ASSERT_FALSE(before.empty());
+  // Another program sets the servers: this one's kept reading knows nothing of it.
+  ASSERT_TRUE(sim_.machine().state->update(kSimNetworkArea, [](json& doc) {
+    doc["adapters"][0]["static_dns"] = json::array({"9.9.9.9", "149.112.112.112"});
+    doc["adapters"][0]["dns_source"] = "static";
+  }));
+  EXPECT_EQ(dns(json::object()), before);
+  EXPECT_EQ(dns({{"freshNetwork", false}}), before);
+  EXPECT_EQ(dns({{"freshNetwork", true}}), json::array({"9.9.9.9", "149.112.112.112"}));
+  // The fresh reading is kept for the snapshots after it.
+  EXPECT_EQ(dns(json::object()), json::array({"9.9.9.9", "149.112.112.112"}));
+  const auto wrong = app_.invoke("get_system_info", {{"freshNetwork", "yes"}});
+  EXPECT_FALSE(wrong.ok);
 }
 
 TEST_F(HardwareCommands, SystemDriveComesFirstAmongTheVolumes) {

@@ -122,12 +122,12 @@ TEST(IntentAnalysis, SameProposalFromTwoGroupsKeepsEachGroupsText) {
   ASSERT_EQ(ids_of(a.response), rows({13, 14, 15, 16, 23, 24}));
   const AIActionProposal& from_slowness = a.response.proposals[1];
   const AIActionProposal& from_disk = a.response.proposals[4];
-  EXPECT_EQ(from_slowness.description,
-            "Removes Windows temp files, app caches, thumbnail cache, and other safe-to-delete "
-            "junk.");
-  EXPECT_EQ(from_disk.description,
-            "Removes Windows temp files, app caches, thumbnail cache, prefetch, and other safe "
-            "junk.");
+  // Both clean the temporary folders only, and say so; what each expects differs.
+  for (const AIActionProposal* p : {&from_slowness, &from_disk}) {
+    EXPECT_EQ(p->description, "Removes the files in the temporary folders (TEMP, TMP and C:\\Windows\\Temp).");
+  }
+  EXPECT_EQ(from_slowness.estimated_impact, "Frees disk space, may improve I/O");
+  EXPECT_EQ(from_disk.estimated_impact, "Frees the space temporary files take");
   EXPECT_EQ(from_disk.cleanup_category, std::optional<std::string>("temp_files"));
 }
 
@@ -157,8 +157,9 @@ TEST(IntentAnalysis, PageFileRowDependsOnTheMemoryTotal) {
       ASSERT_EQ(ids_of(a.response), rows({13, 14, 15, 16, 17, 18})) << context_text;
       const AIActionProposal& p = a.response.proposals[4];
       EXPECT_EQ(p.description, std::string("Your system has ") + c.gib +
-                                   " GB RAM. Configuring a fixed-size page file can prevent "
-                                   "stuttering.")
+                                   " GB RAM. A fixed-size page file can prevent stuttering; Quillbright cannot set "
+                                   "it: use Windows' Advanced system settings > Performance > Virtual memory. This "
+                                   "opens Advanced Tweaks, with the memory settings Quillbright can change.")
           << context_text;
       EXPECT_EQ(p.risk_level, "medium");
       EXPECT_TRUE(p.requires_admin);

@@ -73,7 +73,7 @@ TEST_F(ProfilesTest, DuplicateNameIsRefusedAndTheFirstStays) {
   // with a sentence of their own.
   for (const char* seeded : {"Gaming", "Balanced", "Performance"}) {
     EXPECT_EQ(create_optimisation_profile(*db_, sim_.machine(), seeded, "", {}).error_text(),
-              std::string("\"") + seeded + "\" is the name of a built-in profile; choose another name");
+              std::string("\"") + seeded + "\" is reserved by Quillbright; choose another name");
   }
   const auto listed = profiles();
   ASSERT_EQ(listed.size(), 4u);

@@ -107,6 +107,9 @@ TEST(ServiceLists, MicrosoftsOwnTasksAreToldByFolderAuthorOrPublisher) {
   const Case cases[] = {
       {{{"TaskPath", "\\Microsoft\\Windows\\Defrag\\"}, {"Author", nullptr}}, true},
       {{{"TaskPath", "\\microsoft\\Office\\"}}, true},
+      // Only the folder itself: a folder whose name begins with the word is not Windows'.
+      {{{"TaskPath", "\\MicrosoftFans\\"}, {"Author", "Fan Club"}}, false},
+      {{{"TaskPath", "\\Microsoft"}, {"Author", nullptr}}, false},
       // An updater in the root folder with no author, known by its file.
       {{{"TaskPath", "\\"}, {"Author", nullptr}, {"Publisher", "Microsoft Corporation"}}, true},
       {{{"TaskPath", "\\"}, {"Author", " Microsoft Corporation "}, {"Publisher", nullptr}}, true},

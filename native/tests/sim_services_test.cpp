@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "support/sim_test_machine.h"
 #include "system/services_data.h"
 
@@ -53,6 +57,41 @@ TEST(SimServices, TaskQueryLeavesOutWindowsOwnTasks) {
   EXPECT_TRUE(tasks[0]["Author"].is_null());
   EXPECT_EQ(tasks[0]["Publisher"], "Microsoft Corporation");
   EXPECT_EQ(tasks[0]["State"], 3);
+}
+
+TEST(SimServices, TaskQueryLeavesOutWhatTheScriptsPatternMatches) {
+  SimTestMachine sim(services_machine());
+  ASSERT_TRUE(sim.machine().state->update(kSimServicesArea, [](json& doc) {
+    doc["tasks"].push_back({{"TaskName", "FanSync"}, {"TaskPath", "\\MicrosoftFans\\"}, {"State", 3},
+                            {"Author", "Fan Club"}, {"Publisher", nullptr}});
+  }));
+  const auto names = [&](const std::string& script) {
+    const auto out = run_tool(sim.machine(), "powershell", {"-NoProfile", "-Command", script});
+    std::vector<std::string> listed;
+    for (const auto& t : json::parse(out.stdout_bytes)) listed.push_back(t["TaskPath"].get<std::string>());
+    return listed;
+  };
+  // The program's script keeps the fan folder; the looser pattern would not.
+  const auto kept = names(services_data::kScheduledTaskListScript);
+  EXPECT_EQ(std::count(kept.begin(), kept.end(), "\\MicrosoftFans\\"), 1);
+  const auto loose = names("ConvertTo-Json -Compress -InputObject @(Get-ScheduledTask | Where-Object { $_.TaskPath -notlike '\\Microsoft*' })");
+  EXPECT_EQ(std::count(loose.begin(), loose.end(), "\\MicrosoftFans\\"), 0);
+  EXPECT_EQ(loose.size(), kept.size() - 1);
+}
+
+TEST(SimServices, WildcardLikeIgnoresCaseAndBacktracks) {
+  struct Case {
+    const char* text;
+    const char* pattern;
+    bool like;
+  };
+  const Case cases[] = {
+      {"\\Microsoft\\Windows\\", "\\Microsoft\\*", true},  {"\\microsoft\\", "\\Microsoft\\*", true},
+      {"\\MicrosoftFans\\", "\\Microsoft\\*", false}, {"\\MicrosoftFans\\", "\\Microsoft*", true},
+      {"\\", "\\Microsoft\\*", false},                {"abcabd", "*abd", true},
+      {"ab", "a?", true},                                 {"a", "a?", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(sim_wildcard_like(c.text, c.pattern), c.like) << c.text << " " << c.pattern;
 }
 
 TEST(SimNet, StartsAndStopsWithNetsOwnMessages) {

@@ -25,7 +25,7 @@ TEST(TweakSetCommands, CreatedProfileAppliesItsTweaks) {
   EXPECT_FALSE(h.succeeds("create_optimisation_profile", {{"name", "N"}, {"description", ""}, {"tweakIds", {1}}}));
 
   EXPECT_EQ(h.error("create_optimisation_profile", {{"name", "Balanced"}, {"description", ""}, {"tweakIds", json::array()}}),
-            "\"Balanced\" is the name of a built-in profile; choose another name");
+            "\"Balanced\" is reserved by Quillbright; choose another name");
 
   EXPECT_EQ(h.ok("delete_optimisation_profile", {{"profileId", profiles[3]["id"]}}), nullptr);
   EXPECT_EQ(h.error("apply_optimisation_profile", {{"profileId", profiles[3]["id"]}}), "Profile not found");

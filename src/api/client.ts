@@ -92,7 +92,10 @@ export const api = {
 
   // System information and hardware
   checkAdmin: () => send<boolean>('check_admin'),
-  getSystemInfo: () => send<SystemInfo>('get_system_info', undefined, (p) => p.previewSystemInfo()),
+  // `freshNetwork`: the network figures are read from Windows for this call
+  // rather than reused from a recent snapshot.
+  getSystemInfo: (options: { freshNetwork?: true } = {}) =>
+    send<SystemInfo>('get_system_info', withOptional({}, { freshNetwork: options.freshNetwork }), (p) => p.previewSystemInfo()),
   getHardwareSnapshot: () => send<SystemInfo>('get_hardware_snapshot', undefined, (p) => p.previewSystemInfo()),
   startHardwareMonitoring: () => send<null>('start_hardware_monitoring'),
   stopHardwareMonitoring: () => send<null>('stop_hardware_monitoring'),
@@ -103,8 +106,9 @@ export const api = {
   getAvailableTweaks: () => send<TweakRecord[]>('get_available_tweaks', undefined, (p) => p.previewTweaks()),
   getTweakStatus: (tweakId: string) =>
     send<TweakStatus>('get_tweak_status', { tweakId }, (p) => p.previewTweakStatus()),
-  applyTweak: (tweakId: string, value?: unknown) =>
-    send<TweakReply>('apply_tweak', withOptional({ tweakId }, { value }), (p) => p.previewApplied(tweakId)),
+  // The command writes the catalogue's recommended value; its optional
+  // `value` argument changes nothing, so none is sent.
+  applyTweak: (tweakId: string) => send<TweakReply>('apply_tweak', { tweakId }, (p) => p.previewApplied(tweakId)),
   // With `historyId`, back to the value that history row found before its
   // change rather than to the Windows default.
   restoreTweak: (tweakId: string, historyId?: string) =>

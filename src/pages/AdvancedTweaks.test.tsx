@@ -60,7 +60,7 @@ describe('Advanced: applied marks are read', () => {
     await waitFor(() => expect(card('win32-priority-separation').dataset.applied).toBe('false'));
     expect(page.notifications().map((n) => [n.type, n.title, n.message])).toEqual([
       ['success', 'Tweak Applied', 'Large System Cache applied — restart required'],
-      ['success', 'Restored', 'Win32 Priority Separation restored to Windows default'],
+      ['success', 'Restored', 'Win32 Priority Separation restored to its Windows default (2)'],
     ]);
   });
 

@@ -162,7 +162,7 @@ function AdvancedTweakCard({ tweak, catalogue, expanded, onToggle, confirmApply 
           titles={{ applied: 'Tweak Applied', restored: 'Restored', restoreFailed: 'Restore Failed' }}
           confirmApply={confirmApply}
           appliedText={(e) => `${e.name} applied${tweak.requiresRestart ? ' — restart required' : ''}`}
-          restoredText={(e) => `${e.name} restored to Windows default`}
+          restoredText={(e, windowsDefault) => `${e.name} restored to its ${windowsDefault}`}
         />
         <ChevronDown className={clsx('h-4 w-4 shrink-0 text-kesta-text-muted transition-transform', expanded && 'rotate-180')} aria-hidden />
       </div>

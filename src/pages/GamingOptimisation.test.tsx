@@ -146,7 +146,9 @@ describe('Gaming: runs that carry on past failures', () => {
     fireEvent.click(screen.getByRole('button', { name: `Apply Profile ${name}` }));
     await waitFor(() => expect(page.notifications()).toHaveLength(1));
     expect(page.bridge.callsOf('apply_tweak')).toHaveLength(sent);
-    expect(page.notifications()[0]).toMatchObject({ type: 'info', title: `${name} Profile Applied`, message });
+    // A run that changed nothing is not called applied.
+    const title = sent > 0 ? `${name} Profile Applied` : `${name} Profile Unchanged`;
+    expect(page.notifications()[0]).toMatchObject({ type: 'info', title, message });
   });
 });
 

@@ -5,7 +5,7 @@ import RefreshButton from '../components/kit/RefreshButton';
 import { useNotify } from '../components/kit/notify';
 import { useBusyIds } from '../components/kit/useBusyIds';
 import TweakListCard from '../features/tweaks/TweakListCard';
-import { runNotice } from '../features/tweaks/runNotice';
+import { runNotice, runTitle } from '../features/tweaks/runNotice';
 import { runTweaks } from '../features/tweaks/tweakStore';
 import { useTweaks } from '../features/tweaks/useTweaks';
 import PageHeader from '../components/ui/PageHeader';
@@ -46,17 +46,17 @@ export default function GamingOptimisation() {
 
   // Entries the catalogue lacks and entries already in place are not sent;
   // the notice counts each kind, so a run that changed little says so.
-  const applyEach = async (ids: readonly string[], title: string, tail: string) => {
+  const applyEach = async (ids: readonly string[], subject: string, tail: string) => {
     const outcome = await runTweaks(ids, true, { stopOnFailure: false, skipInPlace: true });
     const { type, message } = runNotice(outcome, ids.length, tail);
-    notify[type](title, message);
+    notify[type](runTitle(outcome, subject), message);
   };
 
   const oneClick = () =>
-    run('one-click', () => applyEach(ONE_CLICK_IDS, 'Gaming Mode Applied', 'Restart recommended.'));
+    run('one-click', () => applyEach(ONE_CLICK_IDS, 'Gaming Mode', 'Restart recommended.'));
 
   const applyProfile = (profile: GamingProfile) =>
-    run(`profile:${profile.name}`, () => applyEach(profile.tweakIds, `${profile.name} Profile Applied`, 'Restart may be required.'));
+    run(`profile:${profile.name}`, () => applyEach(profile.tweakIds, `${profile.name} Profile`, 'Restart may be required.'));
 
   return (
     <div className="space-y-6">

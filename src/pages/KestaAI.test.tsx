@@ -219,9 +219,9 @@ describe('proposal cards', () => {
     ['apply without tweak id', { actionType: 'apply_tweak' }, () => {}, ['error', 'Failed', 'No tweak ID provided']],
     [
       'apply refused by read-back',
-      { actionType: 'apply_tweak', tweakId: 'game-mode' },
-      (b) => b.answer('apply_tweak', { success: false, message: "Tweak 'Game Mode' written but verification read a different value" }),
-      ['error', 'Failed', "Tweak 'Game Mode' written but verification read a different value"],
+      { actionType: 'apply_tweak', tweakId: 'menu-show-delay' },
+      (b) => b.answer('apply_tweak', { success: false, message: "Tweak 'Reduce Menu Show Delay' written but verification read a different value" }),
+      ['error', 'Failed', "Tweak 'Reduce Menu Show Delay' written but verification read a different value"],
     ],
     ['cleanup without category', { actionType: 'run_cleanup' }, () => {}, ['error', 'Failed', 'No cleanup category provided']],
     [
@@ -277,13 +277,22 @@ describe('proposal cards', () => {
     expect((screen.getByRole('button', { name: 'Confirm & Apply' }) as HTMLButtonElement).disabled).toBe(false);
   });
 
-  it('an applied tweak goes through the bridge with value true', async () => {
+  it('an applied tweak goes through the bridge', async () => {
     const page = await openChat();
-    await askWith(page, analysis(proposal({ tweakId: 'game-mode', title: 'Enable Windows Game Mode' })));
+    await askWith(page, analysis(proposal({ tweakId: 'menu-show-delay', title: 'Reduce Menu Show Delay' })));
     fireEvent.click(screen.getByRole('button', { name: 'Confirm & Apply' }));
     await waitFor(() => expect(page.notifications()).toHaveLength(1));
-    expect(page.bridge.callsOf('apply_tweak')).toEqual([{ tweakId: 'game-mode', value: true }]);
+    expect(page.bridge.callsOf('apply_tweak')).toEqual([{ tweakId: 'menu-show-delay' }]);
     expect(page.notifications()[0].title).toBe('Applied');
+  });
+
+  it('a tweak already in place is shown as such: nothing to confirm, nothing sent', async () => {
+    const page = await openChat();
+    await askWith(page, analysis(proposal({ tweakId: 'game-mode', title: 'Enable Windows Game Mode' })));
+    expect(screen.getByTestId('proposal-in-place').textContent).toBe('Already applied');
+    expect(screen.queryByRole('button', { name: 'Confirm & Apply' })).toBeNull();
+    expect(screen.getByTestId('proposal-in-place-note').textContent).toMatch(/is already in place \(it reads 1\): nothing to apply\.$/);
+    expect(page.bridge.callsOf('apply_tweak')).toEqual([]);
   });
 
   it.each([

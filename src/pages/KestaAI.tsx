@@ -26,6 +26,9 @@ import {
   statusLine,
 } from '../features/assistant/assistant.data';
 import ProposalCard from './kestaAI/ProposalCard';
+import { inPlaceText, tweakInPlace } from '../features/assistant/proposalState';
+import { loadTweaks } from '../features/tweaks/tweakStore';
+import { useTweaks } from '../features/tweaks/useTweaks';
 import { useProposalAction } from '../features/assistant/useProposalAction';
 
 export interface Message {
@@ -118,6 +121,14 @@ export default function KestaAI() {
     endRef.current?.scrollIntoView?.({ behavior: 'smooth', block: 'end' });
   }, [messages, isLoading]);
 
+  // Proposals of tweaks already in place show as such; the catalogue is
+  // read with each answer, so a card tells the state of its own moment.
+  const { catalogue } = useTweaks();
+  const inPlaceOf = (p: AIActionProposal) => {
+    const tweak = tweakInPlace(catalogue, p);
+    return tweak ? inPlaceText(tweak) : null;
+  };
+
   const send = useCallback(
     async (text: string) => {
       if (text.trim() === '' || sending.current) return;
@@ -131,7 +142,7 @@ export default function KestaAI() {
       try {
         // The snapshot as it stands when the question is sent; the page
         // draws nothing from it, so it does not redraw on every refresh.
-        const reply = await askAssistant(text);
+        const [reply] = await Promise.all([askAssistant(text), loadTweaks()]);
         answer = { id: uuidV4(), role: 'assistant', content: reply.summary, timestamp: Date.now(), proposals: reply.proposals };
       } catch (err) {
         if (!request.isCurrent()) return;
@@ -265,6 +276,7 @@ export default function KestaAI() {
                             proposal={p}
                             expanded={expanded.has(key)}
                             pending={isBusy(key)}
+                            inPlace={inPlaceOf(p)}
                             onToggle={() => toggleCard(key)}
                             onConfirm={() => void run(key, () => runProposal(p))}
                           />

@@ -137,12 +137,14 @@ export default function MouseKeyboard() {
   // Every setting of the page that is not at a Windows default goes back
   // to it, and the controls then show what the registry holds. What to
   // restore is read afresh, not taken from when the page opened: another
-  // program (or Windows itself) may have changed a value since.
+  // program (or Windows itself) may have changed a value since. The edits
+  // not yet saved stay until the reset is confirmed: Cancel leaves the page
+  // as it was.
   const reset = async () => {
     if (resetting) return;
     setResetting(true);
     try {
-      const before = await readControls(ALL_BINDINGS);
+      const before = await reload();
       if (!before) return;
       const named = notAtDefault(ALL_BINDINGS, before);
       if (named.length === 0) {
@@ -196,7 +198,7 @@ export default function MouseKeyboard() {
               applyLabel="Set Recommended"
               restoreLabel="Restore Default"
               appliedText={(e) => `${e.name} set to the recommended value`}
-              restoredText={(e) => `${e.name} restored to the Windows default`}
+              restoredText={(e, windowsDefault) => `${e.name} restored to its ${windowsDefault}`}
               titles={{ applied: 'Mouse & Keyboard', restored: 'Mouse & Keyboard' }}
               onSwitched={() => void readControls([b])}
             />

@@ -26,6 +26,11 @@ const tabs: TabItem<TabId>[] = [
 
 const selectNetwork = (s: SnapshotState) => s.systemInfo?.network ?? null;
 
+// What Windows says about the connection now: a Rescan, and the read after
+// a DNS change, never show a reading kept from before (another program may
+// have changed the servers since).
+const readConnection = () => refreshSystemInfo({ freshNetwork: true });
+
 export default function NetworkOptimiser() {
   const network = useSnapshotStore(selectNetwork);
   const snapshotLoading = useSnapshotStore(selectIsLoading);
@@ -66,7 +71,7 @@ export default function NetworkOptimiser() {
             <RefreshButton
               label="Rescan"
               busy={tweaksLoading}
-              onRefresh={() => Promise.all([reload(), refreshSystemInfo()])}
+              onRefresh={() => Promise.all([reload(), readConnection()])}
             />
             <button type="button" className="kesta-btn-primary" onClick={runChecks}>
               <Activity className="h-4 w-4" aria-hidden />
@@ -93,7 +98,7 @@ export default function NetworkOptimiser() {
         <DnsTab
           isAdmin={isAdmin}
           servers={live}
-          onChanged={refreshSystemInfo}
+          onChanged={readConnection}
         />
       )}
       {activeTab === 'diagnostics' && <DiagnosticsTab runAsked={runAsked} onRunTaken={takeRun} />}

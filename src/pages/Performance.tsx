@@ -6,7 +6,7 @@ import { useNotify } from '../components/kit/notify';
 import { useBusyIds } from '../components/kit/useBusyIds';
 import TweakListCard from '../features/tweaks/TweakListCard';
 import { runnableIds } from '../features/tweaks/tweakRules';
-import { runNotice } from '../features/tweaks/runNotice';
+import { runNotice, runTitle } from '../features/tweaks/runNotice';
 import { runTweaks } from '../features/tweaks/tweakStore';
 import { useTweaks } from '../features/tweaks/useTweaks';
 import PageHeader from '../components/ui/PageHeader';
@@ -81,7 +81,7 @@ export default function Performance() {
         notify.error('Failed to Apply Profile', message);
         return;
       }
-      notify[type]('Profile Applied', `${profile.name}: ${message}`);
+      notify[type](runTitle(outcome, 'Profile'), `${profile.name}: ${message}`);
       void load();
     });
 

@@ -277,7 +277,7 @@ describe('Profiles page', { timeout: 20_000 }, () => {
     await waitFor(() => expect((screen.getByRole('button', { name: 'Apply Balanced Daily' }) as HTMLButtonElement).disabled).toBe(true));
   });
 
-  it('imports a whole list or nothing: a taken name takes the ones before it out again', async () => {
+  it('imports a whole list or nothing: a name the page knows is taken refuses it before any create; one taken since is taken out again', async () => {
     let rows: Record<string, unknown>[] = [];
     const view = await renderPage('/profiles', {
       bridge: (b) => {
@@ -293,15 +293,30 @@ describe('Profiles page', { timeout: 20_000 }, () => {
     fireEvent.click(screen.getByRole('button', { name: 'Import Profile' }));
     await view.flush();
     await view.flush();
+    // Refused before the first create: nothing was stored, nothing taken out.
     expect(rows.map((r) => r.name)).toEqual(['Taken']);
-    expect(lastNotice(view)).toEqual(['error', 'Import Failed', 'A profile named "Taken" already exists']);
+    expect(lastNotice(view)).toEqual(['error', 'Import Failed', 'Profile 2: A profile named "Taken" already exists']);
+    expect(view.bridge.callsOf('create_optimisation_profile')).toEqual([]);
+    expect(view.bridge.callsOf('delete_optimisation_profile')).toEqual([]);
     expect((box as HTMLTextAreaElement).value).toBe(text);
+
+    // Stored elsewhere just after the page read the list: the native side
+    // refuses it, and only the one this import stored is taken out again.
+    rows.push({ id: 'late', name: 'Late', description: '', tweak_ids: '["a"]', is_custom: 1, is_default: 0, created_at: 2, updated_at: 2 });
+    view.bridge.answer('get_optimisation_profiles', () => structuredClone(rows.filter((r) => r.id !== 'late' || view.bridge.callsOf('create_optimisation_profile').length > 0)));
+    fireEvent.change(box, { target: { value: exportText([custom('Fresh', ['game-mode']), custom('Late', ['hag'])]) } });
+    fireEvent.click(screen.getByRole('button', { name: 'Import Profile' }));
+    await view.flush();
+    await view.flush();
+    expect(rows.map((r) => r.name)).toEqual(['Taken', 'Late']);
+    expect(lastNotice(view)).toEqual(['error', 'Import Failed', 'A profile named "Late" already exists']);
+    expect(view.bridge.callsOf('delete_optimisation_profile')).toHaveLength(1);
 
     fireEvent.change(box, { target: { value: exportText([custom('Fresh', ['game-mode']), custom('Other', ['hag'])]) } });
     fireEvent.click(screen.getByRole('button', { name: 'Import Profile' }));
     await view.flush();
     await view.flush();
-    expect(rows.map((r) => r.name)).toEqual(['Taken', 'Fresh', 'Other']);
+    expect(rows.map((r) => r.name)).toEqual(['Taken', 'Late', 'Fresh', 'Other']);
     expect(lastNotice(view)).toEqual(['success', 'Profiles Imported', '2 profiles imported']);
     expect((box as HTMLTextAreaElement).value).toBe('');
   });
@@ -338,7 +353,9 @@ describe('Profiles page', { timeout: 20_000 }, () => {
     await view.flush();
     expect(lastNotice(view)?.slice(0, 2)).toEqual(['info', 'Exported']);
     const shown = screen.getByLabelText('Exported profile JSON') as HTMLTextAreaElement;
-    expect(JSON.parse(shown.value)).toMatchObject({ id: 'power-saver', name: 'Battery Saver', autoApply: 'battery' });
+    expect(JSON.parse(shown.value)).toMatchObject({ id: 'power-saver', name: 'Battery Saver' });
+    // Nothing applies a profile by itself: the export claims no automatic use.
+    expect(JSON.parse(shown.value)).not.toHaveProperty('autoApply');
   });
 
   it('deletes a stored profile only after OK; built-ins offer no delete', async () => {

@@ -5,7 +5,7 @@ import { reply, type FakeBridge } from '../../tests/unit/support/fakeBridge';
 import { historyAnswer, historyRow } from '../../tests/unit/support/historyRow';
 import { renderPage } from '../../tests/unit/support/renderPage';
 import type { DatabaseExport } from '../api/types';
-import { RESTORE_POINT_PROMPT, WINDOWS_POINT_CREATED } from '../features/history/restoreCentre.data';
+import { RESTORE_POINT_NAME_NEEDED, RESTORE_POINT_PROMPT, WINDOWS_POINT_CREATED } from '../features/history/restoreCentre.data';
 
 // Each case renders the whole app; on a machine busy with builds that can
 // take seconds, which is slowness, not a fault. The page's chunk is loaded
@@ -221,16 +221,17 @@ describe('restore points', () => {
   });
 
   it.each([
-    ['Cancel', null],
-    ['an empty name', ''],
-    ['a blank name', '   '],
-  ])('%s sends nothing', async (_name, answer) => {
+    ['Cancel', null, []],
+    ['an empty name', '', [['warning', RESTORE_POINT_NAME_NEEDED.title, RESTORE_POINT_NAME_NEEDED.message]]],
+    ['a blank name', '   ', [['warning', RESTORE_POINT_NAME_NEEDED.title, RESTORE_POINT_NAME_NEEDED.message]]],
+  ])('%s sends nothing', async (_name, answer, notices) => {
     const page = await openCentre({ prompt: [answer] });
     fireEvent.click(screen.getByRole('button', { name: 'Create Restore Point' }));
     await waitFor(() => expect(page.asked.prompt).toEqual([RESTORE_POINT_PROMPT]));
     await page.flush();
     expect(page.bridge.callsOf('create_restore_point')).toEqual([]);
-    expect(page.notifications()).toEqual([]);
+    // A blank name says what is needed; Cancel says nothing.
+    expect(page.notifications().map((n) => [n.type, n.title, n.message])).toEqual(notices);
   });
 
   it.each([

@@ -48,6 +48,13 @@ export const AUTO_ELEVATE_SWITCH: UnavailableSwitch = {
   reason: 'Quillbright cannot ask for elevation while running: start it with "Run as administrator" instead.',
 };
 
+// Windows elevates a standard account by running the program as the
+// administrator whose password was typed, not as the user signed in.
+export const ADMIN_ACCOUNT_NOTE =
+  'On a standard account, Windows runs Quillbright as the administrator whose password you typed at its prompt: ' +
+  "Quillbright's data and history, its downloads and every tweak of user settings then belong to that administrator's " +
+  'account, not to the account you are signed in with.';
+
 export const RESTORE_POINT_SWITCH: UnavailableSwitch = {
   label: 'Create Restore Points',
   description: 'Automatically create Windows restore point before applying tweaks',

@@ -80,7 +80,7 @@ describe('database controls', () => {
     expect(saved[0].name).toMatch(/^quillbright-backup-\d+\.json$/);
     expect(saved[0].blob.type).toBe('application/json');
     const text = await blobText(saved[0].blob);
-    expect(Object.keys(JSON.parse(text))).toHaveLength(11);
+    expect(Object.keys(JSON.parse(text))).toHaveLength(12);
     expect(text.startsWith('{\n  "ai_conversations"')).toBe(true);
     expect(notices(page)[0].slice(0, 2)).toEqual(['success', 'Export Complete']);
     expect(notices(page)[0][2]).toContain(saved[0].name);
@@ -104,6 +104,10 @@ describe('tabs', () => {
   it('General: the administrator status', async () => {
     await openSettings();
     expect(screen.getByTestId('admin-status').textContent).toContain('Running as Administrator');
+    // Elevation from a standard account works as another user: the card says whose account is changed.
+    expect(screen.getByTestId('admin-account-note').textContent).toMatch(
+      /standard account.*administrator whose password you typed.*not to the account you are signed in with/,
+    );
   });
 
   it('Appearance: theme and sidebar write the store', async () => {

@@ -325,7 +325,9 @@ export default function SystemMonitor() {
             <Activity className="h-5 w-5 text-kesta-accent" aria-hidden />
             Historical Trends
           </h2>
-          <div className="h-80">
+          {/* The chart's tooltip stays in the page's flow while hidden, and near
+              the right edge it would widen the page: the box clips it. */}
+          <div className="h-80 overflow-hidden">
             <ResponsiveContainer width="100%" height="100%">
               <LineChart data={history} margin={{ top: 5, right: 10, left: -20, bottom: 0 }}>
                 <CartesianGrid {...chartGrid} />

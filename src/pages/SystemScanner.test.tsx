@@ -169,7 +169,7 @@ describe('system scanner', () => {
     );
     fireEvent.click(fixButton('sys-telemetry')!);
     await page.flush();
-    expect(page.bridge.callsOf('apply_tweak')).toEqual([{ tweakId: 'telemetry-level', value: true }]);
+    expect(page.bridge.callsOf('apply_tweak')).toEqual([{ tweakId: 'telemetry-level' }]);
     await page.advance(SCAN_MS);
     expect(page.notifications().map((n) => [n.type, n.title, n.message])).toEqual([
       ['success', 'Scan Complete', 'Found 8 issues'],
@@ -338,7 +338,7 @@ describe('system scanner', () => {
     fireEvent.click(apply);
     await page.advance(SCAN_MS);
     const kept = offered.filter((_, i) => i !== 1);
-    expect(page.bridge.callsOf('apply_tweak')).toEqual(kept.map((t) => ({ tweakId: t.id, value: true })));
+    expect(page.bridge.callsOf('apply_tweak')).toEqual(kept.map((t) => ({ tweakId: t.id })));
     expect(page.notifications()[1]).toMatchObject({ type: 'success', title: 'Fix Applied', message: `${kept.length} tweaks applied` });
   });
 });

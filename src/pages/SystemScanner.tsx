@@ -187,7 +187,7 @@ export default function SystemScanner() {
     }
     const tweaks = usable.filter((t) => ids.includes(t.id));
     const request = fixes.begin();
-    const outcome = await runTweaks(ids, true, { stopOnFailure: false, value: true });
+    const outcome = await runTweaks(ids, true, { stopOnFailure: false });
     // A tweak the catalogue no longer holds was not sent: it did not apply.
     const firstError = outcome.firstError ?? (outcome.skipped > 0 ? NOT_AVAILABLE_REASON : null);
     // The machine may have changed, so the answer is told even when the

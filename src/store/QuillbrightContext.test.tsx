@@ -68,8 +68,7 @@ describe('start-up sequence', () => {
 
 describe('wrappers', () => {
   it.each([
-    ['applyTweak without a value', () => applyTweak('game-mode'), 'apply_tweak', { tweakId: 'game-mode' }],
-    ['applyTweak with a value', () => applyTweak('game-mode', true), 'apply_tweak', { tweakId: 'game-mode', value: true }],
+    ['applyTweak', () => applyTweak('game-mode'), 'apply_tweak', { tweakId: 'game-mode' }],
     ['restoreTweak', () => restoreTweak('game-mode'), 'restore_tweak', { tweakId: 'game-mode' }],
     ['getTweakStatus', () => api.getTweakStatus('game-mode'), 'get_tweak_status', { tweakId: 'game-mode' }],
     ['scanSystem', () => api.scanSystem(), 'scan_system', {}],

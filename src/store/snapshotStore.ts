@@ -25,10 +25,12 @@ export const useSnapshotStore = create<SnapshotState>()(() => ({ ...initial }));
 // Answers can arrive out of order; only the newest request may write.
 const refreshes = latestRequests();
 
-export async function refreshSystemInfo(): Promise<void> {
+// `freshNetwork`: the connection is read from Windows for this refresh (a
+// Rescan, or the read after a change to it), not reused from a recent one.
+export async function refreshSystemInfo(options: { freshNetwork?: true } = {}): Promise<void> {
   const request = refreshes.begin();
   try {
-    const info = await api.getSystemInfo();
+    const info = await api.getSystemInfo(options);
     if (request.isCurrent()) useSnapshotStore.setState({ systemInfo: info, error: null });
   } catch (err) {
     // Keep the snapshot already held: an old true reading beats none.

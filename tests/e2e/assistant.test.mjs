@@ -33,20 +33,28 @@ describe('assistant', () => {
     assert.ok((await answers.first().getByTestId('message-text').textContent()).length > 20);
     assert.equal(await answers.first().getByTestId('proposal-card').count(), 0);
 
-    assert.ok((await ctx.app.invoke('get_cleanup_estimates')).temp_files > 0);
+    const estimatesBefore = await ctx.app.invoke('get_cleanup_estimates');
+    assert.ok(estimatesBefore.temp_files > 0);
+    assert.ok(estimatesBefore.thumbnails > 0 && estimatesBefore.prefetch > 0);
     await box.fill('Clean up disk space');
     await box.press('Enter');
     const cards = answers.nth(1).getByTestId('proposal-card');
     await cards.first().waitFor();
     assert.equal(await cards.count(), 5);
-    await cards.filter({ hasText: 'Clean Temporary Files' }).getByRole('button', { expanded: false }).click();
+    // It cleans the temporary folders only, and says no more.
+    const temp = cards.filter({ hasText: 'Clean Temporary Files' });
+    assert.match(await temp.textContent(), /temporary folders \(TEMP, TMP and C:\\Windows\\Temp\)/);
+    assert.doesNotMatch(await temp.textContent(), /thumbnail|prefetch/i);
+    await temp.getByRole('button', { expanded: false }).click();
     await page.getByRole('button', { name: 'Confirm & Apply' }).click();
     await page.getByRole('button', { name: 'Confirm & Apply' }).waitFor();
     await page.waitForFunction(() => document.querySelector('[aria-label^="Notifications ("]') !== null);
     const [cleaned] = await view.notifications();
     assert.equal(cleaned.title, 'Cleanup Complete');
     assert.match(cleaned.message, /^Clean Temporary Files: .* freed$/);
-    assert.equal((await ctx.app.invoke('get_cleanup_estimates')).temp_files, 0);
+    const estimatesAfter = await ctx.app.invoke('get_cleanup_estimates');
+    assert.equal(estimatesAfter.temp_files, 0);
+    assert.deepEqual([estimatesAfter.thumbnails, estimatesAfter.prefetch], [estimatesBefore.thumbnails, estimatesBefore.prefetch]);
 
     await box.fill('Lower my ping');
     await box.press('Enter');
@@ -58,6 +66,50 @@ describe('assistant', () => {
     assert.deepEqual(view.sent('change_dns').map((c) => c.args), [{ primary: '1.1.1.1', secondary: '1.0.0.1' }]);
     assert.deepEqual((await ctx.app.invoke('get_system_info')).network.dns, ['1.1.1.1', '1.0.0.1']);
     await view.screenshot('kesta-ai');
+    await view.close();
+  });
+
+  it('proposals say what their action does, and a tweak already in place is shown as such, not applied again', async () => {
+    const view = await ctx.open('/kesta-ai');
+    const { page } = view;
+    const box = page.getByRole('textbox', { name: 'Message to Kesta AI' });
+    await page.getByTestId('ai-status-chip').filter({ hasText: 'Knowledge mode' }).waitFor();
+    // Windows ships Game Mode on.
+    assert.equal((await ctx.app.invoke('get_tweak_status', { tweakId: 'game-mode' })).isApplied, true);
+    assert.equal((await ctx.app.invoke('get_tweak_status', { tweakId: 'gamebar-tips' })).isApplied, false);
+    const historyBefore = (await ctx.app.invoke('get_optimisation_history')).length;
+    await box.fill('Improve gaming FPS');
+    await box.press('Enter');
+    const cards = page.getByTestId('message-assistant').first().getByTestId('proposal-card');
+    await cards.first().waitFor();
+
+    const gameMode = cards.filter({ hasText: 'Enable Windows Game Mode' });
+    await gameMode.getByTestId('proposal-in-place').waitFor();
+    await gameMode.getByRole('button', { expanded: false }).click();
+    assert.equal(await gameMode.getByRole('button', { name: 'Confirm & Apply' }).count(), 0);
+    assert.match(await gameMode.getByTestId('proposal-in-place-note').textContent(), /already in place \(it reads 1\): nothing to apply/);
+    // The page it opens cannot change HAGS: the proposal says so.
+    assert.match(await cards.filter({ hasText: 'Hardware-Accelerated GPU Scheduling' }).textContent(), /shows HAGS but cannot change it/);
+
+    // One not in place yet is applied once, and then shows as in place.
+    const tips = cards.filter({ hasText: 'Disable Game Bar Tips' });
+    await tips.getByRole('button', { expanded: false }).click();
+    await tips.getByRole('button', { name: 'Confirm & Apply' }).click();
+    await tips.getByTestId('proposal-in-place').waitFor();
+    assert.equal((await ctx.app.invoke('get_tweak_status', { tweakId: 'gamebar-tips' })).isApplied, true);
+    assert.deepEqual(view.sent('apply_tweak').map((c) => c.args.tweakId), ['gamebar-tips']);
+    assert.equal((await ctx.app.invoke('get_optimisation_history')).length, historyBefore + 1);
+
+    // With this PC's NVIDIA card the low-latency proposal says it opens the Gaming page, which it does.
+    await box.fill('more frames');
+    await box.press('Enter');
+    const nvidia = page.getByTestId('message-assistant').nth(1).getByTestId('proposal-card').filter({ hasText: 'NVIDIA Low Latency Mode' });
+    await nvidia.waitFor();
+    assert.match(await nvidia.textContent(), /^Open Gaming Optimisation \(NVIDIA Low Latency Mode\)Opens Gaming Optimisation/);
+    assert.match(await nvidia.textContent(), /cannot set NVIDIA's Low Latency Mode/);
+    await nvidia.getByRole('button', { expanded: false }).click();
+    await nvidia.getByRole('button', { name: 'Confirm & Apply' }).click();
+    await page.waitForURL(/\/gaming-optimisation/);
     await view.close();
   });
 

@@ -24,7 +24,7 @@ export function toolOn(invokeTool, dataHome, extraEnv = {}) {
     run(calls, moreEnv = {}) {
       const done = spawnSync(invokeTool, args(calls), { env: { ...env, ...moreEnv }, encoding: 'utf8', timeout: 120000 });
       const replies = done.stdout.trim() === '' ? [] : done.stdout.trim().split('\n').map((line) => JSON.parse(line));
-      return { status: done.status, signal: done.signal, replies, stderr: done.stderr };
+      return { status: done.status, signal: done.signal, replies, stderr: `${done.stderr}${done.error ? ` (${done.error.message})` : ''}` };
     },
     // Starts the calls and answers the child, for a kill from outside.
     start(calls) {
@@ -42,16 +42,22 @@ export function toolOn(invokeTool, dataHome, extraEnv = {}) {
 // settles whatever was left pending).
 export function machineState(tool) {
   const [tweaks, rows] = tool.ok([['get_available_tweaks'], ['get_optimisation_history']]);
-  return { values: new Map(tweaks.map((t) => [t.id, t.current_value])), rows };
+  const place = (t) => `${t.registry_path}\\${t.registry_value_name}`.toLowerCase();
+  // Tweaks that write one registry value (a setting and its reset) share
+  // their rows: the value holds what the newest of them found.
+  const sharing = new Map(tweaks.map((t) => [t.id, tweaks.filter((o) => place(o) === place(t)).map((o) => o.id)]));
+  return { values: new Map(tweaks.map((t) => [t.id, t.current_value])), rows, sharing };
 }
 
-// Where the registry and the history disagree: a tweak with rows must hold
-// the value its newest row found; one without must hold what it held
-// before the run. Rows come newest first.
+// Where the registry and the history disagree: a tweak with rows (its own
+// or those of a tweak writing the same value) must hold the value the
+// newest row found; one without must hold what it held before the run.
+// Rows come newest first.
 export function disagreements(before, after) {
   const found = [];
   for (const [id, value] of after.values) {
-    const newest = after.rows.find((row) => row.tweak_id === id);
+    const ids = after.sharing.get(id) ?? [id];
+    const newest = after.rows.find((row) => ids.includes(row.tweak_id));
     const expected = newest ? newest.new_value : before.values.get(id);
     if (value !== expected) found.push(`${id}: registry ${value}, history ${expected}${newest ? '' : ' (no row)'}`);
   }

@@ -343,10 +343,12 @@ export async function waitForNotice(view, title) {
   assert.fail(`no notice "${title}"`);
 }
 
-// The window sizes the layout is checked at: the narrowest it targets, the
-// default, and a full-HD screen.
+// The window sizes the layout is checked at: the narrowest it targets, a
+// 1366 x 768 laptop screen (where the window is held to the screen and the
+// pages scroll inside it), the default, and a full-HD screen.
 export const WINDOW_SIZES = [
   [1024, 768],
+  [1366, 768],
   [1400, 900],
   [1920, 1080],
 ];

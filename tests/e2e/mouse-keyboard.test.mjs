@@ -2,7 +2,7 @@
 // page sends, and what changed in the simulated registry and database.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { appAndBrowser, HKCU, invokeWithTool, registryValue, screenshotFromTop, waitForNotice } from './harness.mjs';
+import { answered, appAndBrowser, HKCU, invokeWithTool, registryValue, screenshotFromTop, waitForNotice } from './harness.mjs';
 
 const mouseValue = (app, name) => registryValue(app, HKCU, 'Control Panel\\Mouse', name);
 const keyboardValue = (app, name) => registryValue(app, HKCU, 'Control Panel\\Keyboard', name);
@@ -48,6 +48,21 @@ describe('mouse and keyboard page', () => {
     const windowsOwn = { hide: mouseValue(ctx.app, 'MouseHideWhileTyping'), numLock: keyboardValue(ctx.app, 'InitialKeyboardIndicators') };
     assert.deepEqual(windowsOwn, { hide: 'NotSet', numLock: '2147483648' });
 
+    // An edit not yet saved, then Reset and Cancel: the page stays as it
+    // was, the edit included, and nothing is written.
+    await page.getByRole('tab', { name: 'Mouse' }).click();
+    await page.getByRole('switch', { name: 'Display Pointer Trails', checked: true }).click();
+    await page.getByRole('switch', { name: 'Display Pointer Trails', checked: false }).waitFor();
+    view.answerDialogs(false);
+    await page.getByRole('button', { name: 'Reset to Defaults' }).click();
+    await answered(view, 1);
+    await page.waitForTimeout(300);
+    assert.equal(await page.getByRole('switch', { name: 'Display Pointer Trails', checked: false }).count(), 1, 'Cancel threw the unsaved edit away');
+    assert.equal(await page.getByRole('switch', { name: 'Swap Mouse Buttons', checked: true }).count(), 1);
+    assert.deepEqual(tweakCommands(view), []);
+    assert.equal(mouseValue(ctx.app, 'MouseTrails'), '7');
+    await page.getByRole('tab', { name: 'Keyboard' }).click();
+
     view.answerDialogs(true);
     await page.getByRole('button', { name: 'Reset to Defaults' }).click();
     await waitForNotice(view, 'Reset Complete');
@@ -74,7 +89,7 @@ describe('mouse and keyboard page', () => {
     await page.getByRole('button', { name: 'Reset to Defaults' }).click();
     assert.equal((await waitForNotice(view, 'Reset Complete')).message, 'Mouse and keyboard settings already are at Windows defaults');
     assert.equal(tweakCommands(view).length, sentBefore);
-    assert.equal(view.dialogs.length, 1);
+    assert.equal(view.dialogs.length, 2);
 
     await page.getByRole('tab', { name: 'Mouse' }).click();
     await page.getByRole('switch', { name: 'Swap Mouse Buttons', checked: false }).waitFor();

@@ -3,7 +3,7 @@
 // connection checks.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { answered, appAndBrowser, openPage, screenshotsAtEverySize, startApp } from './harness.mjs';
+import { answered, appAndBrowser, invokeWithTool, openPage, screenshotsAtEverySize, startApp } from './harness.mjs';
 
 const wired = (app) => app.readSim('network').adapters[0];
 const chips = (page) => page.getByTestId('dns-list').locator('span.truncate').allTextContents();
@@ -80,6 +80,26 @@ describe('on an elevated PC', () => {
     );
     assert.equal(wired(ctx.app).dns_source, 'dhcp');
     assert.deepEqual((await ctx.app.invoke('get_system_info')).network.dns, before);
+    await view.close();
+  });
+
+  it('after another program changed the DNS servers, Rescan shows what Windows uses now', async () => {
+    const view = await ctx.open('/network-optimiser');
+    const { page } = view;
+    const card = page.getByTestId('current-dns');
+    // This program has just read the connection, so a kept reading would be fresh enough to reuse.
+    const before = (await ctx.app.invoke('get_system_info')).network.dns;
+    await card.getByText(before[0]).waitFor();
+    // Another program is a process of its own on the same machine.
+    invokeWithTool(ctx.app, 'change_dns', { primary: '9.9.9.9', secondary: '149.112.112.112' });
+    assert.deepEqual(wired(ctx.app).static_dns, ['9.9.9.9', '149.112.112.112']);
+    await page.getByRole('button', { name: 'Rescan' }).click();
+    await card.getByText('149.112.112.112').waitFor({ timeout: 5000 });
+    assert.deepEqual(await card.locator('li span.font-mono').allTextContents(), ['9.9.9.9', '149.112.112.112']);
+    assert.equal(view.sent('get_system_info').at(-1).args.freshNetwork, true);
+    // The fresh reading is the one kept: the next ordinary snapshot agrees.
+    assert.deepEqual((await ctx.app.invoke('get_system_info')).network.dns, ['9.9.9.9', '149.112.112.112']);
+    await ctx.app.invoke('restore_dns');
     await view.close();
   });
 

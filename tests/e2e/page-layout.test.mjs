@@ -237,6 +237,14 @@ describe('controls in a row of cards', () => {
       });
       assert.ok(rows.some((r) => r.length > 1), `${where}: ${JSON.stringify(rows)}`);
       for (const ends of rows) assert.equal(new Set(ends).size, 1, `${where}: controls end at ${ends}`);
+      // A button's words stay on one line.
+      const lines = await page.evaluate(() => {
+        const button = document.querySelector('[data-testid="game-mode-control"] [data-tweak-row] button');
+        const range = document.createRange();
+        range.selectNodeContents(button);
+        return new Set([...range.getClientRects()].filter((r) => r.width > 0).map((r) => Math.round(r.top))).size;
+      });
+      assert.equal(lines, 1, `${where}: the Game Mode button's label takes ${lines} lines`);
       await view.screenshot(`layout-gaming-overview-${where}`);
     });
 
@@ -253,6 +261,34 @@ describe('controls in a row of cards', () => {
       assert.ok(rights.length > 1, where);
       assert.equal(new Set(rights).size, 1, `${where}: buttons end at ${rights}`);
       await view.screenshot(`layout-advanced-${where}`);
+    });
+    await view.close();
+  });
+});
+
+describe('system monitor', () => {
+  it('never scrolls sideways, its chart tooltip included, at every size', async () => {
+    const view = await open('/system-monitor');
+    const { page } = view;
+    const trends = page.getByRole('region', { name: 'Historical Trends' });
+    await trends.locator('.recharts-wrapper').waitFor({ timeout: 30_000 });
+    await atEverySize(view, async (where) => {
+      const box = await trends.locator('.recharts-wrapper').boundingBox();
+      // The tooltip follows the pointer across the chart and hides when it leaves.
+      for (const x of [0.5, 0.9, 0.99]) {
+        await page.mouse.move(box.x + box.width * x, box.y + box.height / 2);
+        await page.waitForTimeout(100);
+      }
+      await page.mouse.move(box.x + box.width / 2, box.y - 40);
+      await page.waitForTimeout(150);
+      await assertFits(page, `system monitor at ${where}`);
+      const sideways = await page.evaluate(() => {
+        window.scrollTo(10_000, window.scrollY);
+        const x = window.scrollX;
+        window.scrollTo(0, window.scrollY);
+        return x;
+      });
+      assert.equal(sideways, 0, `system monitor at ${where} scrolls ${sideways} px sideways`);
     });
     await view.close();
   });

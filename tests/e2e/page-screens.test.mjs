@@ -174,6 +174,14 @@ async function sweep(view, look, [width, height], problems) {
     if (over.main > 0) problems.push(`${where}: main column ${over.main} px wider than its area`);
     if (m.activeInView === false) problems.push(`${where}: the active sidebar entry is out of view`);
     if (!m.chipInside) problems.push(`${where}: the privilege chip is cut off`);
+    // The page scrolls inside the window: scrolled to the bottom, its end is in view.
+    const below = await page.evaluate(() => {
+      window.scrollTo(0, document.documentElement.scrollHeight);
+      const end = document.querySelector('main .kesta-page-column').getBoundingClientRect().bottom;
+      window.scrollTo(0, 0);
+      return Math.round(end - window.innerHeight);
+    });
+    if (below > 0) problems.push(`${where}: the page's end stays ${below} px below the window when scrolled to the bottom`);
     await check(view, where, `screen-${route}-${width}-${look}`, problems);
     if (route !== 'clean-pc') continue;
     for (const tab of cleanPcTabs) {
@@ -203,7 +211,7 @@ describe('every page at every window size', () => {
     await view.close();
   });
 
-  it('fits the window and shows where it is, dark at three sizes and light at the default size', async () => {
+  it('fits the window and shows where it is, dark at every size and light at the default size', async () => {
     const view = await openPage(app, browser.context, '/dashboard');
     const problems = [];
     for (const size of WINDOW_SIZES) await sweep(view, 'dark', size, problems);

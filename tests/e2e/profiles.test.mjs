@@ -99,4 +99,55 @@ describe('profiles page', () => {
     assert.equal(await page.getByText(/Create your first profile/).count(), 0);
     await view.close();
   });
+
+  it('profiles: the names the page shows are refused before anything is stored, an import is checked whole first, and cards claim only what is true', async () => {
+    const custom = async () => (await ctx.app.invoke('get_optimisation_profiles')).filter((p) => p.is_custom === 1);
+    const before = (await custom()).map((p) => p.name);
+    await ctx.app.invoke('create_optimisation_profile', { name: 'Kept Before', description: '', tweakIds: ['game-mode'] });
+    const view = await ctx.open('/profiles');
+    const { page } = view;
+    await page.getByRole('article', { name: 'Kept Before', exact: true }).waitFor();
+    const sentChanges = () => [...view.sent('create_optimisation_profile'), ...view.sent('delete_optimisation_profile')];
+
+    // A built-in's name, typed in the form: refused, nothing sent, one card of that name.
+    await page.getByRole('tab', { name: 'Create New' }).click();
+    await page.getByPlaceholder('My Custom Profile').fill('Competitive Gaming');
+    await page.getByLabel('Game Mode').check();
+    await page.getByRole('button', { name: 'Create Profile' }).last().click();
+    const refused = await waitForNotice(view, 'Create Failed');
+    assert.equal(refused.message, '"Competitive Gaming" is the name of a built-in profile shown here; choose another name');
+    assert.deepEqual(sentChanges(), []);
+
+    // An import whose last name is taken stores nothing: no create, no delete.
+    await page.getByRole('tab', { name: 'Import / Export' }).click();
+    const list = [
+      { name: 'Fresh One', tweaks: ['game-mode'] },
+      { name: 'Fresh Two', tweaks: ['game-dvr'] },
+      { name: 'Battery Saver', tweaks: ['game-mode'] },
+    ];
+    for (const [text, message] of [
+      [JSON.stringify(list), 'Profile 3: "Battery Saver" is the name of a built-in profile shown here; choose another name'],
+      [JSON.stringify([list[0], { name: 'Kept Before', tweaks: ['game-mode'] }]), 'Profile 2: A profile named "Kept Before" already exists'],
+      // A stored profile the page does not list: reserved, and said so without pointing at a card.
+      [JSON.stringify({ name: 'Balanced', tweaks: ['game-mode'] }), '"Balanced" is reserved by Quillbright; choose another name'],
+    ]) {
+      await view.clearNotices();
+      await page.getByLabel('Profile JSON to import').fill(text);
+      await page.getByRole('button', { name: 'Import Profile' }).click();
+      assert.equal((await waitForNotice(view, 'Import Failed')).message, message);
+    }
+    assert.deepEqual(sentChanges(), []);
+    assert.deepEqual((await custom()).map((p) => p.name).sort(), [...before, 'Kept Before'].sort());
+
+    // Built-ins claim no automatic use and no date; a stored profile has its own.
+    await page.getByRole('tab', { name: 'My Profiles' }).click();
+    const builtIn = page.getByRole('article', { name: 'Competitive Gaming', exact: true });
+    await builtIn.waitFor();
+    assert.equal(await page.getByRole('article', { name: 'Competitive Gaming', exact: true }).count(), 1);
+    const builtInText = await builtIn.textContent();
+    assert.doesNotMatch(builtInText, /Auto:|Updated/);
+    assert.match(await page.getByRole('article', { name: 'Kept Before', exact: true }).textContent(), /Updated /);
+    assert.equal(await page.getByText(/^Auto:/).count(), 0);
+    await view.close();
+  });
 });

@@ -48,6 +48,9 @@ describe('restore centre', () => {
     assert.equal(now.isApplied, false);
     assert.equal(now.current, now.original);
     assert.deepEqual(await rows.evaluateAll((els) => els.map((e) => e.dataset.status)), ['rolled-back', 'success']);
+    // Its badge says what the rollback wrote: the earlier value, which the registry holds.
+    assert.equal(await rows.first().getByTestId('history-status').getAttribute('title'), 'Rolled back: set to 400');
+    assert.equal(registryValue(ctx.app, HKCU, 'Control Panel\\Desktop', 'MenuShowDelay'), '400');
     // The applied row was rolled back: it says so and offers no second rollback.
     assert.equal(await rows.nth(1).getByRole('button', { name: /^Rollback/ }).count(), 0);
     assert.equal(await rows.nth(1).getByTestId('rolled-back-note').textContent(), 'Rolled back');
@@ -65,11 +68,19 @@ describe('restore centre', () => {
     await page.getByRole('tab', { name: 'Restore Points (0)' }).click();
     const create = page.getByRole('button', { name: 'Create Restore Point' }).first();
 
-    view.answerDialogs(null, '');
+    // Cancel says nothing; OK on a blank name (or only spaces) says what is needed.
+    view.answerDialogs(null, '', '   ');
     await create.click();
     await create.click();
-    await answered(view, 2);
+    await create.click();
+    await answered(view, 3);
     assert.equal(view.sent('create_restore_point').length, 0);
+    await page.getByRole('tab', { name: 'Restore Points (0)' }).waitFor();
+    const needed = (await view.notifications()).filter((n) => n.title === 'Name Needed');
+    assert.equal(needed.length, 2);
+    assert.equal(needed[0].type, 'warning');
+    assert.match(needed[0].message, /needs a name.*No restore point was created/);
+    await view.clearNotices();
 
     view.answerDialogs('Before gaming');
     await create.click();

@@ -149,7 +149,7 @@ describe('system pages on the simulated PC', () => {
       await page.getByRole('button', { name: 'Fix Telemetry Level' }).click();
       await page.getByTestId('result-sys-telemetry').and(page.locator('[data-status="pass"]')).waitFor({ timeout: 15_000 });
       assert.equal((await app.invoke('get_tweak_status', { tweakId: 'telemetry-level' })).isApplied, true);
-      assert.deepEqual(view.sent('apply_tweak').map((c) => c.args), [{ tweakId: 'telemetry-level', value: true }]);
+      assert.deepEqual(view.sent('apply_tweak').map((c) => c.args), [{ tweakId: 'telemetry-level' }]);
 
       await page.getByTestId('scan-footer').waitFor();
       await page.getByRole('button', { name: 'Export Report' }).click();
@@ -222,7 +222,7 @@ describe('system pages on the simulated PC', () => {
       await tips.click();
       await page.getByTestId('result-sys-tips').and(page.locator('[data-status="pass"]')).waitFor({ timeout: 15_000 });
       assert.equal(value(), '0');
-      assert.deepEqual(view.sent('apply_tweak').map((c) => c.args), [{ tweakId: 'tailored-experiences', value: true }]);
+      assert.deepEqual(view.sent('apply_tweak').map((c) => c.args), [{ tweakId: 'tailored-experiences' }]);
       await view.close();
     } finally {
       await app.stop();

@@ -75,10 +75,10 @@ describe('run notices', () => {
     await page.getByRole('tab', { name: 'Profiles' }).click();
     assert.equal(registryValue(ctx.app, HKLM, ...THROTTLING), '4294967295');
     await page.getByRole('button', { name: 'Apply Profile Competitive Gaming' }).click();
-    const notice = await waitForNotice(view, 'Profile Applied');
+    const notice = await waitForNotice(view, 'Profile Unchanged');
     assert.deepEqual(notice, {
       type: 'info',
-      title: 'Profile Applied',
+      title: 'Profile Unchanged',
       message: 'Competitive Gaming: Applied 0 of 6 tweaks; 1 already in place; 5 skipped (not available in this version).',
     });
     assert.deepEqual(view.sent('apply_tweak'), []);
@@ -145,6 +145,27 @@ describe('restore and rollback', () => {
         assert.deepEqual(said.sort(), wanted);
       },
     );
+  });
+});
+
+describe('restore notices', () => {
+  it('Advanced and Gaming say the value a Restore wrote, which the registry then holds', async () => {
+    for (const { route, tab, tweakId, button, title, name } of [
+      { route: '/advanced-tweaks', tab: null, tweakId: 'win32-priority-separation', button: 'Restore Win32 Priority Separation', title: 'Restored', name: 'Win32 Priority Separation' },
+      { route: '/gaming-optimisation', tab: 'Gaming Tweaks', tweakId: 'game-dvr', button: 'Revert Game DVR', title: 'Reverted', name: 'Game DVR' },
+    ]) {
+      assert.equal((await ctx.app.invoke('apply_tweak', { tweakId })).success, true);
+      const view = await ctx.open(route);
+      const { page } = view;
+      if (tab) await page.getByRole('tab', { name: tab }).click();
+      await page.getByRole('button', { name: button, exact: true }).click();
+      const notice = await waitForNotice(view, title);
+      const status = await ctx.app.invoke('get_tweak_status', { tweakId });
+      assert.equal(status.current, status.original);
+      const shown = status.original === 'NotSet' ? 'not set' : status.original;
+      assert.equal(notice.message, `${name} restored to its Windows default (${shown})`);
+      await view.close();
+    }
   });
 });
 
@@ -220,6 +241,28 @@ describe('scheduled tasks', () => {
     assert.ok(tasks.some((t) => t.TaskName.startsWith('MicrosoftEdgeUpdate') && t.TaskPath === '\\'));
     await page.getByText(`${nvidia.length} non-Microsoft scheduled tasks`).waitFor();
     await view.close();
+  });
+});
+
+describe('scheduled tasks in a folder of their own', () => {
+  it("a task in a folder whose name only begins with Microsoft is listed as someone else's", async () => {
+    const fan = { TaskName: 'FanSync', TaskPath: '\\MicrosoftFans\\', State: 3, Author: 'Fan Club', Publisher: null };
+    await withPc(
+      ctx,
+      (editSim) => editSim('services', (doc) => void doc.tasks.push(fan)),
+      '/clean-pc',
+      async (app, view) => {
+        const { page } = view;
+        await page.getByRole('tab', { name: 'Scheduled Tasks' }).click();
+        await page.getByTestId('task-row').first().waitFor();
+        const names = await page.getByTestId('task-row').locator('td:first-child').allTextContents();
+        const tasks = app.readSim('services').tasks;
+        assert.ok(tasks.some((t) => t.TaskPath.startsWith('\\Microsoft\\')), 'the machine has tasks of Windows its own');
+        const others = tasks.filter((t) => t.Author === 'NVIDIA Corporation' || t.TaskName === fan.TaskName).map((t) => t.TaskName);
+        assert.deepEqual(names.sort(), others.sort());
+        await page.getByText(`${others.length} non-Microsoft scheduled tasks`).waitFor();
+      },
+    );
   });
 });
 

@@ -184,7 +184,7 @@ describe('tweak pages on an elevated PC', () => {
     // One-click applied network throttling before: it is counted as in place and not sent.
     assert.deepEqual(notice, {
       type: 'info',
-      title: 'Profile Applied',
+      title: 'Profile Unchanged',
       message: 'Competitive Gaming: Applied 0 of 6 tweaks; 1 already in place; 5 skipped (not available in this version).',
     });
     assert.deepEqual(view.sent('apply_tweak').slice(sentBefore).map((c) => c.args), []);

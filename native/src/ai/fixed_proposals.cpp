@@ -25,7 +25,8 @@ const std::array<FixedProposalRow, 30> kFixedProposalRows = {{
      "Eliminates mid-game popup distractions"},  // 5
     {"hags-page", "open_page", "low", true, ProposalTarget::page, "gaming-optimisation",
      "Hardware-Accelerated GPU Scheduling",
-     "Open Gaming Optimisation to enable HAGS — the GPU manages its own video memory, reducing latency (Windows 10 2004+).",
+     "Opens Gaming Optimisation, which shows HAGS but cannot change it: turn it on in Windows Settings > System > "
+     "Display > Graphics (Windows 10 2004+). The GPU then manages its own video memory, reducing latency.",
      "1-3% FPS improvement, lower latency"},  // 6
     {"mouse-accel", "apply_tweak", "low", false, ProposalTarget::tweak, "mouse-acceleration",
      "Disable Mouse Acceleration",
@@ -36,8 +37,9 @@ const std::array<FixedProposalRow, 30> kFixedProposalRows = {{
      "Disables Windows fullscreen optimizations for better FPS stability and reduced stuttering in borderless windowed games.",
      "More consistent FPS, less stuttering in fullscreen games"},  // 8
     {"high-performance-plan", "set_power_plan", "low", true, ProposalTarget::page, "power-management",
-     "Set High Performance Power Plan",
-     "Prevents CPU throttling by keeping frequencies high. Best for desktop gaming; increases power draw.",
+     "Open Power Management for High Performance",
+     "Opens Power Management, where the High Performance plan can be made active: it keeps CPU frequencies high. "
+     "Best for desktop gaming; increases power draw.",
      "Prevents CPU downclocking under load"},  // 9
     {"disable-fullscreen-opt", "disable_fullscreen_optimizations", "low", false, ProposalTarget::none, "",
      "Turn Off Fullscreen Optimizations",
@@ -48,16 +50,17 @@ const std::array<FixedProposalRow, 30> kFixedProposalRows = {{
      "Stops Windows from recording gameplay in the background, freeing GPU and CPU cycles for the game itself.",
      "Direct FPS gain on many systems"},  // 11
     {"nvidia-low-latency", "open_page", "low", false, ProposalTarget::page, "gaming-optimisation",
-     "Configure NVIDIA Low Latency Mode",
-     "Opens NVIDIA Control Panel to enable Ultra Low Latency Mode for competitive games.",
-     "Reduces render queue latency"},  // 12
+     "Open Gaming Optimisation (NVIDIA Low Latency Mode)",
+     "Opens Gaming Optimisation for the Windows gaming settings Quillbright can change. It cannot set NVIDIA's Low "
+     "Latency Mode: turn that on in the NVIDIA Control Panel under Manage 3D settings.",
+     "Windows gaming settings in one place"},  // 12
     {"startup-delay", "apply_tweak", "low", false, ProposalTarget::tweak, "startup-delay",
      "Remove Startup App Delay",
      "Eliminates the artificial delay Windows adds before launching startup apps after login.",
      "Startup apps launch immediately"},  // 13
     {"cleanup-temp", "run_cleanup", "low", false, ProposalTarget::cleanup, "temp_files",
      "Clean Temporary Files",
-     "Removes Windows temp files, app caches, thumbnail cache, and other safe-to-delete junk.",
+     "Removes the files in the temporary folders (TEMP, TMP and C:\\Windows\\Temp).",
      "Frees disk space, may improve I/O"},  // 14
     {"priority-separation", "apply_tweak", "low", true, ProposalTarget::tweak, "win32-priority-separation",
      "Optimize CPU Scheduling (Win32PrioritySeparation)",
@@ -65,15 +68,16 @@ const std::array<FixedProposalRow, 30> kFixedProposalRows = {{
      "Up to 10% faster foreground app response"},  // 15
     {"menu-delay", "apply_tweak", "low", false, ProposalTarget::tweak, "menu-show-delay",
      "Reduce Menu Show Delay",
-     "Makes menus and tooltips appear instantly instead of after 400ms.",
+     "Makes menus open at once instead of after 400 ms.",
      "UI feels more responsive"},  // 16
     {"virtual-memory", "open_page", "medium", true, ProposalTarget::page, "advanced-tweaks",
-     "Optimize Virtual Memory (Page File)",
+     "Page File: Set a Fixed Size in Windows",
      "",
      "Prevents memory-related stutters"},  // 17
     {"startup-manager", "open_page", "low", false, ProposalTarget::page, "clean-pc",
      "Manage Startup Apps",
-     "Disable unnecessary apps that launch at boot to free RAM and speed up startup.",
+     "Opens Clean PC, whose Startup Manager tab turns off apps that start with Windows, to free RAM and speed up "
+     "startup.",
      "Frees RAM, faster boot times"},  // 18
     {"privacy-diagnostics", "apply_tweak", "low", true, ProposalTarget::tweak, "telemetry-level",
      "Set Diagnostic Data to Required Only",
@@ -93,8 +97,8 @@ const std::array<FixedProposalRow, 30> kFixedProposalRows = {{
      "Full control over Windows privacy settings"},  // 22
     {"cleanup-temp", "run_cleanup", "low", false, ProposalTarget::cleanup, "temp_files",
      "Clean Temporary Files",
-     "Removes Windows temp files, app caches, thumbnail cache, prefetch, and other safe junk.",
-     "Frees 1-10+ GB typically"},  // 23
+     "Removes the files in the temporary folders (TEMP, TMP and C:\\Windows\\Temp).",
+     "Frees the space temporary files take"},  // 23
     {"cleanup-recycle", "run_cleanup", "low", false, ProposalTarget::cleanup, "recycle_bin",
      "Empty Recycle Bin",
      "Permanently deletes files in the Recycle Bin to reclaim space.",
@@ -105,12 +109,12 @@ const std::array<FixedProposalRow, 30> kFixedProposalRows = {{
      "Frees space, fixes corrupted thumbnails"},  // 25
     {"cleanup-windows-update", "run_cleanup", "low", true, ProposalTarget::cleanup, "windows_update",
      "Clean Windows Update Files",
-     "Removes old update installers and backup files after successful updates.",
+     "Removes the update installers Windows Update downloaded (C:\\Windows\\SoftwareDistribution\\Download).",
      "Can free several GB after major updates"},  // 26
     {"storage-analyzer", "open_page", "none", false, ProposalTarget::page, "clean-pc",
-     "Open Storage Analyzer",
-     "Visualize what's using space on your drives and find large folders to clean manually.",
-     "Identifies space hogs for manual cleanup"},  // 27
+     "Open Storage Analyser",
+     "Opens Clean PC, whose Storage Analyser tab shows how full each drive is.",
+     "Shows which drives are filling up"},  // 27
     {"mouse-accel", "apply_tweak", "low", false, ProposalTarget::tweak, "mouse-acceleration",
      "Disable Mouse Acceleration",
      "Removes Windows pointer acceleration for consistent 1:1 mouse movement.",
@@ -121,7 +125,7 @@ const std::array<FixedProposalRow, 30> kFixedProposalRows = {{
      "Full control over input settings"},  // 29
     {"power-plans", "open_page", "none", false, ProposalTarget::page, "power-management",
      "Open Power Management",
-     "Switch power plans, create custom plans, configure battery saver, and generate battery reports.",
+     "Switch power plans, create custom plans and turn battery saver on.",
      "Full power management control"},  // 30
 }};
 
@@ -153,8 +157,12 @@ constexpr KeywordGroup kKeywordGroupTable[] = {
 constinit const std::span<const KeywordGroup> kKeywordGroups = kKeywordGroupTable;
 
 const std::string_view kVirtualMemoryBeforeGib = "Your system has ";
+// Quillbright cannot change the page file; the proposal opens Advanced
+// Tweaks, and its words say both.
 const std::string_view kVirtualMemoryAfterGib =
-    " GB RAM. Configuring a fixed-size page file can prevent stuttering.";
+    " GB RAM. A fixed-size page file can prevent stuttering; Quillbright cannot set it: use Windows' Advanced "
+    "system settings > Performance > Virtual memory. This opens Advanced Tweaks, with the memory settings "
+    "Quillbright can change.";
 
 const std::array<std::string_view, 3> kNvidiaNameMarks = {"nvidia", "geforce", "rtx"};
 const std::string_view kUnknownGpuName = "Unknown";

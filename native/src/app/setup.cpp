@@ -10,6 +10,7 @@
 #include "database/migrations.h"
 #include "platform/app_data_folder.h"
 #include "platform/program_location.h"
+#include "platform/system_error.h"
 #include "state/app_state.h"
 #include "tweaks/history_journal.h"
 #include "util/runtime.h"
@@ -52,7 +53,7 @@ Result<void> setup_app(const AppHandle& app, const SetupOptions& options) {
 
   std::error_code ec;
   std::filesystem::create_directories(app->data_dir, ec);
-  if (ec) return Error(ec.message() + " (os error " + std::to_string(ec.value()) + ")");
+  if (ec) return system_error(ec);
 
   const std::filesystem::path db_file = app->data_dir / "quillbright.db";
   // SQLite's text alone ("file is not a database") does not say which file

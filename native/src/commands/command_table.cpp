@@ -2,12 +2,6 @@
 
 namespace qb {
 
-void CommandTable::insert(const std::string& name, Command command) {
-  if (!commands_.emplace(name, std::move(command)).second) {
-    throw std::logic_error("command " + name + " is registered twice");
-  }
-}
-
 ordered_json CommandTable::reply_shapes() const {
   ordered_json shapes = ordered_json::object();
   for (const auto& [name, command] : commands_) shapes[name] = command.shape();

@@ -46,8 +46,9 @@ class CommandTable {
  public:
   // The body answers Result<T>, T the reply as declared (util/json_record.h):
   // the table writes its JSON and describes its shape from that one
-  // declaration. A name is taken once; a second registration throws
-  // std::logic_error, since it would silently replace the first body.
+  // declaration.
+  // A name is taken once: a second registration would silently replace the
+  // first body, so it throws std::logic_error and the first stays.
   template <class Body>
   void add(const std::string& name, Body body) {
     using Reply = typename command_reply::answered<std::invoke_result_t<Body&, CommandContext&>>::type;
@@ -56,7 +57,9 @@ class CommandTable {
       if (!answer) return answer.error();
       return command_reply::write(*answer);
     };
-    insert(name, Command{std::move(run), &command_reply::shape<Reply>});
+    if (!commands_.emplace(name, Command{std::move(run), &command_reply::shape<Reply>}).second) {
+      throw std::logic_error("command " + name + " is registered twice");
+    }
   }
 
   // Exact, case-sensitive match; null for any other name.
@@ -74,7 +77,6 @@ class CommandTable {
     CommandBody body;
     ordered_json (*shape)();
   };
-  void insert(const std::string& name, Command command);
   std::map<std::string, Command> commands_;
 };
 

@@ -1,4 +1,6 @@
 // System snapshot, monitoring switch, administrator check and system scan.
+#include <optional>
+
 #include "commands/command_table.h"
 #include "hardware/hardware_monitor.h"
 #include "hardware/snapshot_json.h"
@@ -20,11 +22,29 @@ Result<SystemInfo> take_snapshot(CommandContext& ctx) {
   });
 }
 
+// `freshNetwork` true: the network figures are read from Windows for this
+// call, not reused from an earlier one, and not taken from a collection
+// already under way (it may have read them before the question).
+Result<SystemInfo> system_snapshot(CommandContext& ctx) {
+  std::optional<NetworkInfo> network;
+  if (ctx.optional_flag("freshNetwork")) {
+    auto monitor = ctx.state().monitor;
+    auto read = ctx.run_blocking([monitor] { return read_network_afresh(monitor); });
+    if (!read) return read.error();
+    if (!*read) return read->error();
+    network = std::move(**read);
+  }
+  auto snapshot = take_snapshot(ctx);
+  if (!snapshot) return snapshot.error();
+  if (network) snapshot->network = std::move(*network);
+  return std::move(*snapshot);
+}
+
 }  // namespace
 
 void register_hardware_commands(CommandTable& table) {
-  table.add("get_system_info", take_snapshot);
-  table.add("get_hardware_snapshot", take_snapshot);
+  table.add("get_system_info", system_snapshot);
+  table.add("get_hardware_snapshot", system_snapshot);
 
   table.add("start_hardware_monitoring", [](CommandContext& ctx) -> Result<Nothing> {
     auto monitor = ctx.state().monitor->lock();

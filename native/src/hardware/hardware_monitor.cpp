@@ -145,6 +145,16 @@ Result<SystemInfo> snapshot_locked(const std::shared_ptr<PoisonMutex<HardwareMon
   return (*guard)->collect_hardware_snapshot();
 }
 
+Result<NetworkInfo> read_network_afresh(const std::shared_ptr<PoisonMutex<HardwareMonitor>>& monitor) {
+  std::shared_ptr<NetworkReading> network;
+  {
+    auto guard = monitor->lock();
+    if (!guard) return guard.error();
+    network = (*guard)->network_reading();
+  }
+  return network->afresh();
+}
+
 void forget_network_reading(const std::shared_ptr<PoisonMutex<HardwareMonitor>>& monitor) {
   if (!monitor) return;
   std::shared_ptr<NetworkReading> network;

@@ -91,4 +91,9 @@ Result<SystemInfo> snapshot_locked(const std::shared_ptr<PoisonMutex<HardwareMon
 // nothing when the lock is poisoned.
 void forget_network_reading(const std::shared_ptr<PoisonMutex<HardwareMonitor>>& monitor);
 
+// Reads the network figures now (NetworkReading::afresh), outside the
+// monitor lock; the poisoned-lock text when an earlier collection failed
+// inside it. Meant for the blocking pool.
+Result<NetworkInfo> read_network_afresh(const std::shared_ptr<PoisonMutex<HardwareMonitor>>& monitor);
+
 }  // namespace qb

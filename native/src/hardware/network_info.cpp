@@ -52,6 +52,11 @@ void NetworkReading::forget() {
   last_.reset();
 }
 
+NetworkInfo NetworkReading::afresh() {
+  std::lock_guard lock(mutex_);
+  return read_locked();
+}
+
 NetworkInfo NetworkReading::read_locked() {
   NetworkInfo info = network_info_from_adapter(get_network_adapter_info(*machine_->processes));
   last_.emplace(machine_->clock->monotonic_now(), info);

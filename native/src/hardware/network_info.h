@@ -40,6 +40,11 @@ class NetworkReading {
   // servers), so the next snapshot shows the change. A reading under way
   // ends first.
   void forget();
+  // Reads the figures now, whatever their age, and keeps them: for a reader
+  // who asked for what Windows says at this moment (another program may
+  // have changed the connection). A reading under way ends first, and is
+  // not taken for this one, as it may have begun before the question.
+  NetworkInfo afresh();
 
  private:
   NetworkInfo read_locked();

@@ -18,7 +18,7 @@ class HeadlessWindow : public Window {
   Result<bool> is_visible() override {
     std::lock_guard lock(*mutex_);
     auto it = windows_->find(label_);
-    if (it == windows_->end()) return make_error("window not found");
+    if (it == windows_->end()) return make_error(kWindowGoneText);
     return it->second;
   }
   Result<void> close() override {
@@ -31,7 +31,7 @@ class HeadlessWindow : public Window {
   Result<void> set_visible(bool visible) {
     std::lock_guard lock(*mutex_);
     auto it = windows_->find(label_);
-    if (it == windows_->end()) return make_error("window not found");
+    if (it == windows_->end()) return make_error(kWindowGoneText);
     it->second = visible;
     return Result<void>();
   }

@@ -12,6 +12,9 @@ namespace qb {
 inline constexpr const char* kMainWindowLabel = "main";
 inline constexpr const char* kSplashWindowLabel = "splash";
 
+// What every operation on a window that has gone answers.
+inline constexpr const char* kWindowGoneText = "window not found";
+
 class Window {
  public:
   virtual ~Window() = default;

@@ -52,7 +52,7 @@ bool names_microsoft(const json& field) {
 bool is_microsoft_task(const json& task) {
   if (!task.is_object()) return false;
   const json path = task.value("TaskPath", json());
-  if (path.is_string() && ascii_lower(path.get<std::string>()).rfind("\\microsoft", 0) == 0) return true;
+  if (path.is_string() && ascii_lower(path.get<std::string>()).rfind("\\microsoft\\", 0) == 0) return true;
   return names_microsoft(task.value("Author", json())) || names_microsoft(task.value("Publisher", json()));
 }
 

@@ -10,14 +10,16 @@ inline constexpr const char* kServiceListScript =
     "ConvertTo-Json -Compress -InputObject @(Get-CimInstance Win32_Service | Select-Object "
     "Name,DisplayName,StartMode,State)";
 
-// Windows' own tasks live under \Microsoft; the query leaves them out itself.
+// Windows' own tasks live in the folder \Microsoft\ and below it; the query
+// leaves them out itself. The pattern ends at the folder's backslash, so a
+// folder that only begins with the word (\MicrosoftFans\) is listed.
 // Microsoft's apps also put tasks in the root folder (browser and cloud-drive
 // updaters), so each remaining task carries the company named in the file of
 // its first action; the list then drops those by author or publisher.
 // [char]34 stands for the double quote, which the command line would mangle.
 inline constexpr const char* kScheduledTaskListScript =
     "ConvertTo-Json -Compress -InputObject @(Get-ScheduledTask | Where-Object { $_.TaskPath -notlike "
-    "'\\Microsoft*' } | ForEach-Object { $exe = @($_.Actions | Where-Object { $_.Execute })[0].Execute; "
+    "'\\Microsoft\\*' } | ForEach-Object { $exe = @($_.Actions | Where-Object { $_.Execute })[0].Execute; "
     "$pub = $null; if ($exe) { $file = [Environment]::ExpandEnvironmentVariables($exe.Trim([char]34)); "
     "if (Test-Path -LiteralPath $file -PathType Leaf) { $pub = (Get-Item -LiteralPath $file).VersionInfo.CompanyName } }; "
     "[pscustomobject]@{TaskName=$_.TaskName; TaskPath=$_.TaskPath; State=[int]$_.State; Author=$_.Author; "

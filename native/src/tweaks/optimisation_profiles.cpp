@@ -44,10 +44,11 @@ Result<void> check_new_profile(const std::string& name, const std::string& descr
 namespace {
 
 // The sentence for a name already stored: the seeded profiles are not
-// listed by the page, so their names need saying apart.
+// listed by the page, so their names need saying apart, without pointing
+// at a profile the user cannot see.
 Error name_taken_error(const std::string& name, bool built_in) {
   if (built_in) {
-    return Error("\"" + echoed_name(name) + "\" is the name of a built-in profile; choose another name");
+    return Error("\"" + echoed_name(name) + "\" is reserved by Quillbright; choose another name");
   }
   return Error("A profile named \"" + echoed_name(name) + "\" already exists");
 }

@@ -35,8 +35,6 @@ std::string value_key(const TweakDefinition& tweak) {
   return ascii_lower(std::string(tweak.registry_path) + '\\' + std::string(tweak.registry_value_name));
 }
 
-bool is_reset(const TweakDefinition& tweak) { return tweak.recommended_value == tweak.original_value; }
-
 struct PlannedTweak {
   TweakDefinition tweak;
   std::optional<std::string_view> left_out_for;  // the kept entry's name

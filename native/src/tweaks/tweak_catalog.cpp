@@ -17,8 +17,6 @@ bool writes_same_value(const TweakDefinition& a, const TweakDefinition& b) {
   return iequals_ascii(a.registry_path, b.registry_path) && iequals_ascii(a.registry_value_name, b.registry_value_name);
 }
 
-bool is_reset(const TweakDefinition& t) { return t.recommended_value == t.original_value; }
-
 }  // namespace
 
 bool speaks_for_its_value(const TweakDefinition& tweak) {

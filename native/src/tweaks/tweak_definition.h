@@ -24,6 +24,10 @@ struct TweakDefinition {
   bool requires_admin = false;
 };
 
+// A reset is an action, not a state: its recommended value is the Windows
+// default, so applying it puts the setting back rather than changing it.
+inline bool is_reset(const TweakDefinition& t) { return t.recommended_value == t.original_value; }
+
 // Stands for an absent or unreadable registry value wherever a value is read,
 // stored or restored.
 inline constexpr std::string_view kNotSet = "NotSet";

@@ -8,6 +8,8 @@ import { formatBytes } from '../../lib/format';
 import type { CleanupResult } from '../../api/types';
 import { notRemovedLines } from '../cleanup/cleanup';
 import { applyTweak } from '../tweaks/tweakCalls';
+import { loadTweaks, useTweakStore } from '../tweaks/tweakStore';
+import { inPlaceText, tweakInPlace } from './proposalState';
 import { api } from '../../api/client';
 import { CLEANUP_ERRORS_SHOWN, CLOUDFLARE_DNS, GOOGLE_DNS } from './assistant.data';
 
@@ -32,9 +34,18 @@ export function useProposalAction() {
       switch (p.actionType) {
         case 'apply_tweak': {
           if (!p.tweakId) throw new Error('No tweak ID provided');
-          const reply = await applyTweak(p.tweakId, true);
+          // Read now, not when the card was drawn: a tweak already in place
+          // is said to be so, and nothing is written (no 0 → 0 history row).
+          await loadTweaks();
+          const held = tweakInPlace(useTweakStore.getState().catalogue, p);
+          if (held) {
+            notify.info('Already Applied', inPlaceText(held));
+            return;
+          }
+          const reply = await applyTweak(p.tweakId);
+          await loadTweaks();
           if (reply?.success !== true) throw new Error(reply?.message || `${p.title} was not applied`);
-          notify.success('Applied', p.title);
+          notify.success('Applied', typeof reply.newValue === 'string' ? `${p.title}: set to ${reply.newValue}` : p.title);
           return;
         }
         case 'change_dns': {

@@ -1,4 +1,9 @@
 export const RESTORE_POINT_PROMPT = 'Enter a name for this restore point:';
+// Said when OK was pressed on a blank name: nothing was created.
+export const RESTORE_POINT_NAME_NEEDED = {
+  title: 'Name Needed',
+  message: 'A restore point needs a name: type one and press OK. No restore point was created.',
+} as const;
 
 // What create_restore_point answers when Windows made its own checkpoint
 // too; any other message means only the snapshot was kept.

@@ -11,7 +11,7 @@ import { restoreTweak } from '../tweaks/tweakCalls';
 import { refreshSystemInfo } from '../../store/snapshotStore';
 import { toHistoryRecord, type HistoryRecord } from './restoreCentre';
 import { useHistoryPages } from './useHistoryPages';
-import { RESTORE_POINT_PROMPT, WINDOWS_POINT_CREATED, restoreFromPointQuestion, rollbackQuestion } from './restoreCentre.data';
+import { RESTORE_POINT_NAME_NEEDED, RESTORE_POINT_PROMPT, WINDOWS_POINT_CREATED, restoreFromPointQuestion, rollbackQuestion } from './restoreCentre.data';
 
 async function readRestorePoints(): Promise<RestorePointRow[]> {
   return restorePointsOf(await api.exportDatabase());
@@ -57,7 +57,11 @@ export function useRestoreCentre(): RestoreCentreState {
   const createPoint = () =>
     creation.run(async () => {
       const name = await askText(RESTORE_POINT_PROMPT);
-      if (name === null || name.trim() === '') return;
+      if (name === null) return;
+      if (name.trim() === '') {
+        notify.warning(RESTORE_POINT_NAME_NEEDED.title, RESTORE_POINT_NAME_NEEDED.message);
+        return;
+      }
       try {
         const reply = await api.createRestorePoint(name);
         if (reply?.success !== true) {

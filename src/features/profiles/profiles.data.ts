@@ -2,7 +2,6 @@
 // offers. Built-ins live in the page; the user's own profiles are stored by
 // the native side.
 
-export type AutoApply = 'gaming' | 'performance' | 'battery' | 'balanced';
 export type ProfileIcon = 'Zap' | 'Gamepad2' | 'Monitor' | 'Cpu' | 'Settings' | 'Battery';
 
 export interface Profile {
@@ -15,14 +14,13 @@ export interface Profile {
   createdAt: number;
   updatedAt: number;
   isBuiltIn: boolean;
-  autoApply?: AutoApply;
 }
 
 const DAY_MS = 86_400_000;
 // Built-ins read as updated when the page's code was first loaded.
 const LOADED_AT = Date.now();
 
-type BuiltIn = Pick<Profile, 'id' | 'name' | 'description' | 'icon' | 'color' | 'tweaks' | 'autoApply'>;
+type BuiltIn = Pick<Profile, 'id' | 'name' | 'description' | 'icon' | 'color' | 'tweaks'>;
 
 const builtIns: BuiltIn[] = [
   {
@@ -32,7 +30,6 @@ const builtIns: BuiltIn[] = [
     icon: 'Zap',
     color: 'text-kesta-error',
     tweaks: ['game-mode', 'hag', 'timer-resolution', 'cpu-priority', 'core-parking', 'network-throttling', 'interrupt-steering'],
-    autoApply: 'gaming',
   },
   {
     id: 'balanced-gaming',
@@ -41,7 +38,6 @@ const builtIns: BuiltIn[] = [
     icon: 'Gamepad2',
     color: 'text-kesta-success',
     tweaks: ['game-mode', 'hag', 'timer-resolution', 'cpu-priority', 'memory-management'],
-    autoApply: 'gaming',
   },
   {
     id: 'quality',
@@ -50,7 +46,6 @@ const builtIns: BuiltIn[] = [
     icon: 'Monitor',
     color: 'text-kesta-info',
     tweaks: ['game-mode', 'hag', 'gpu-scheduling', 'timer-resolution'],
-    autoApply: 'gaming',
   },
   {
     id: 'max-performance',
@@ -68,7 +63,6 @@ const builtIns: BuiltIn[] = [
       'core-parking',
       'large-system-cache',
     ],
-    autoApply: 'performance',
   },
   {
     id: 'balanced',
@@ -77,7 +71,6 @@ const builtIns: BuiltIn[] = [
     icon: 'Settings',
     color: 'text-kesta-success',
     tweaks: ['cpu-priority', 'timer-resolution', 'memory-management', 'io-priority'],
-    autoApply: 'balanced',
   },
   {
     id: 'power-saver',
@@ -86,7 +79,6 @@ const builtIns: BuiltIn[] = [
     icon: 'Battery',
     color: 'text-kesta-warning',
     tweaks: ['power-throttling', 'scheduler', 'core-parking', 'dim-display', 'limit-background'],
-    autoApply: 'battery',
   },
 ];
 
@@ -100,8 +92,11 @@ export const BUILTIN_PROFILES: readonly Profile[] = builtIns.map((p) => ({
   createdAt: LOADED_AT - 30 * DAY_MS,
   updatedAt: LOADED_AT,
   isBuiltIn: true,
-  autoApply: p.autoApply,
 }));
+
+// The names the page shows for its own profiles: a stored profile may not
+// take one, or two cards would carry the same name.
+export const BUILTIN_NAMES: ReadonlySet<string> = new Set(BUILTIN_PROFILES.map((p) => p.name));
 
 export interface OfferedTweak {
   id: string;

@@ -1,6 +1,6 @@
 import type { StoredProfileRow } from '../../api/types';
 import { formatBytes } from '../../lib/format';
-import { CUSTOM_COLOR, type Profile } from './profiles.data';
+import { BUILTIN_NAMES, CUSTOM_COLOR, type Profile } from './profiles.data';
 
 // The stored list of ids is text that anything may have changed: only an
 // array of texts counts, anything else is an empty list.
@@ -52,7 +52,6 @@ export function exportRecord(p: Profile): Record<string, unknown> {
     updatedAt: p.updatedAt,
     isBuiltIn: p.isBuiltIn,
   };
-  if (p.autoApply) out.autoApply = p.autoApply;
   return out;
 }
 
@@ -169,9 +168,10 @@ function checkOne(value: unknown): ImportedProfile | string {
 }
 
 // One profile object or a list of them (what "Export All" writes). Every
-// element is checked before anything is imported: one bad element refuses
-// the whole text. `kept` is how many profiles of the user's are stored now.
-export function checkImport(text: string, kept = 0): ImportCheck {
+// element is checked before anything is imported: one bad element, or one
+// name already taken, refuses the whole text. `kept` is how many profiles of
+// the user's are stored now.
+export function checkImport(text: string, kept = 0, taken: TakenNames = new Map()): ImportCheck {
   const tooLarge = importSizeRefusal('text', utf8Bytes(text));
   if (tooLarge) return { ok: false, error: tooLarge };
   let value: unknown;
@@ -198,18 +198,47 @@ export function checkImport(text: string, kept = 0): ImportCheck {
     const checked = checkOne(items[i]);
     if (typeof checked === 'string') return { ok: false, error: isList ? `Profile ${i + 1}: ${checked}` : checked };
     if (names.has(checked.name)) return { ok: false, error: `Profile ${i + 1}: the name "${checked.name}" is used twice` };
+    const refused = nameRefusal(checked.name, taken);
+    if (refused) return { ok: false, error: isList ? `Profile ${i + 1}: ${refused}` : refused };
     names.add(checked.name);
     profiles.push(checked);
   }
   return { ok: true, profiles };
 }
 
-// Every name the native side holds, its own seeded profiles included: a
-// new name must be none of them.
-export function storedNames(rows: unknown): Set<string> {
-  const names = new Set<string>();
-  if (Array.isArray(rows)) for (const r of rows) if (r && typeof r.name === 'string') names.add(r.name);
+// Why a name cannot be given to a new profile: a card the page shows
+// carries it (one of the page's own profiles, or one of the user's), or the
+// native side keeps a profile of its own under it, which the page does not
+// list (the name is then only reserved).
+export type TakenBy = 'built-in' | 'custom' | 'reserved';
+export type TakenNames = ReadonlyMap<string, TakenBy>;
+
+// Every name a new profile may not take: the page's built-ins and every
+// stored name.
+export function takenNames(rows: unknown): Map<string, TakenBy> {
+  const names = new Map<string, TakenBy>();
+  for (const name of BUILTIN_NAMES) names.set(name, 'built-in');
+  if (Array.isArray(rows)) {
+    for (const r of rows as Partial<StoredProfileRow>[]) {
+      if (!r || typeof r.name !== 'string' || names.has(r.name)) continue;
+      names.set(r.name, r.is_custom === 1 ? 'custom' : 'reserved');
+    }
+  }
   return names;
+}
+
+// The refusal for a name already taken; null when it is free.
+export function nameRefusal(name: string, taken: TakenNames): string | null {
+  switch (taken.get(name)) {
+    case 'built-in':
+      return `"${name}" is the name of a built-in profile shown here; choose another name`;
+    case 'custom':
+      return `A profile named "${name}" already exists`;
+    case 'reserved':
+      return `"${name}" is reserved by Quillbright; choose another name`;
+    default:
+      return null;
+  }
 }
 
 // Names are at most this many characters on the native side; a copy's
@@ -217,7 +246,7 @@ export function storedNames(rows: unknown): Set<string> {
 export const NAME_LIMIT = PROFILE_RULES.nameChars;
 
 // "{name} (Copy)", then "(Copy 2)", "(Copy 3)"... the first that is free.
-export function copyName(name: string, taken: ReadonlySet<string>): string {
+export function copyName(name: string, taken: Pick<ReadonlySet<string>, 'has'>): string {
   for (let n = 1; ; n += 1) {
     const suffix = n === 1 ? ' (Copy)' : ` (Copy ${n})`;
     const chars = Array.from(name);

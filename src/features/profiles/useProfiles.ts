@@ -9,7 +9,7 @@ import { errorText } from '../../lib/bridge';
 import { copyText } from '../../lib/copy';
 import { askConfirm } from '../../lib/dialogs';
 import { type Profile } from './profiles.data';
-import { checkImport, copyName, customProfiles, exportText, storedNames, type ImportedProfile } from './profiles';
+import { checkImport, copyName, customProfiles, exportText, nameRefusal, takenNames, type ImportedProfile, type TakenNames } from './profiles';
 
 export interface NewProfile {
   name: string;
@@ -23,11 +23,12 @@ function createStored(p: ImportedProfile): Promise<unknown> {
 
 interface StoredProfiles {
   custom: Profile[];
-  // Every stored name, custom or not: a copy's name must be free of them all.
-  taken: ReadonlySet<string>;
+  // Every name a new profile may not take: the page's built-ins and every
+  // stored name, custom or not.
+  taken: TakenNames;
 }
 
-const NONE_STORED: StoredProfiles = { custom: [], taken: new Set() };
+const NONE_STORED: StoredProfiles = { custom: [], taken: takenNames([]) };
 
 // Creates an import keeps in flight at once.
 const IMPORTS_IN_FLIGHT = 8;
@@ -39,7 +40,7 @@ export function useProfiles() {
   const working = useBusy();
   const stored = useLatestRead(async (): Promise<StoredProfiles> => {
     const rows = await api.getOptimisationProfiles();
-    return { custom: customProfiles(rows), taken: storedNames(rows) };
+    return { custom: customProfiles(rows), taken: takenNames(rows) };
   }, NONE_STORED);
   const { custom, taken } = stored.value;
   const { loading: reading, error: readError, reload } = stored;
@@ -61,6 +62,15 @@ export function useProfiles() {
   const create = (form: NewProfile) =>
     working.run(async () => {
       if (form.name.trim() === '' || form.tweaks.length === 0) return false;
+      // A name the page shows (or keeps reserved) is refused before anything
+      // is sent, by the stored list as it is now: another window may have
+      // added or removed a profile since the page read it.
+      const now = (await reload()) ?? stored.value;
+      const refused = nameRefusal(form.name, now.taken);
+      if (refused) {
+        notify('error', 'Create Failed', refused);
+        return false;
+      }
       try {
         await createStored(form);
         notify('success', 'Profile Created', `"${form.name}" has been created`);
@@ -104,14 +114,20 @@ export function useProfiles() {
   const importProfiles = (text: string) =>
     working.run(async () => {
       if (text.trim() === '') return false;
-      const checked = checkImport(text, custom.length);
+      // Every name is checked against the page's and the stored ones, as
+      // they are now, before the first create.
+      const now = (await reload()) ?? stored.value;
+      const checked = checkImport(text, now.custom.length, now.taken);
       if (!checked.ok) {
         notify('error', 'Import Failed', checked.error);
         return false;
       }
-      const before = new Set(custom.map((c) => c.id));
+      const before = new Set(now.custom.map((c) => c.id));
       let failure: string | null = null;
       let sent = 0;
+      // Only what this import stored is taken out again: a refused name may
+      // belong to a profile stored elsewhere meanwhile.
+      const storedHere = new Set<string>();
       // A few creates in flight at once: one after another, each waits for
       // its own round trip on top of the database's commit, which made a
       // long import take minutes. The first refusal stops further sends.
@@ -121,17 +137,17 @@ export function useProfiles() {
           sent += 1;
           try {
             await createStored(p);
+            storedHere.add(p.name);
           } catch (err) {
             failure ??= errorText(err);
           }
         }
       };
       await Promise.all(Array.from({ length: IMPORTS_IN_FLIGHT }, sendNext));
-      if (failure !== null && sent > 0) {
+      if (failure !== null && storedHere.size > 0) {
         try {
-          const names = new Set(checked.profiles.slice(0, sent).map((p) => p.name));
           const rows = customProfiles(await api.getOptimisationProfiles());
-          const added = rows.filter((r) => !before.has(r.id) && names.has(r.name));
+          const added = rows.filter((r) => !before.has(r.id) && storedHere.has(r.name));
           for (const r of added) await api.deleteOptimisationProfile(r.id);
         } catch (err) {
           failure = `${failure} (and the profiles imported before it could not be taken out: ${errorText(err)})`;

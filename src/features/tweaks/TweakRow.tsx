@@ -56,8 +56,9 @@ export interface TweakRowProps {
   confirmApply?: (entry: TweakEntry) => Promise<boolean>;
   // Told after every answer, e.g. to say a restart is needed.
   onSwitched?: (entry: TweakEntry, on: boolean, outcome: SwitchOutcome) => void;
-  // Notices after a confirmed change; the defaults name the entry. A
-  // restore's text is given what it wrote, "Windows default (value)".
+  // Notices after a confirmed change; the defaults name the entry, and a
+  // restore's says what it wrote. A restore's text is given that value as
+  // "Windows default (value)".
   appliedText?: (entry: TweakEntry) => string;
   restoredText?: (entry: TweakEntry, windowsDefault: string) => string;
   // Notice titles; by default "Applied", "Reverted" and "Failed".
@@ -108,7 +109,7 @@ export default function TweakRow({
   confirmApply,
   onSwitched,
   appliedText = (e) => e.name,
-  restoredText = (e) => e.name,
+  restoredText = (e, windowsDefault) => `${e.name} restored to its ${windowsDefault}`,
   titles,
   children,
   details,
@@ -178,7 +179,7 @@ export default function TweakRow({
     control = (
       <button
         type="button"
-        className={clsx(applied ? 'kesta-btn-secondary' : 'kesta-btn-primary', compact && 'kesta-btn-sm')}
+        className={clsx(applied ? 'kesta-btn-secondary' : 'kesta-btn-primary', compact && 'kesta-btn-sm', 'whitespace-nowrap')}
         disabled={blocked || busy || (oneWay && applied)}
         aria-busy={busy || undefined}
         title={blocked ? NEEDS_ADMIN : oneWay && applied ? AT_WINDOWS_DEFAULT : restoredTo ?? undefined}

@@ -28,6 +28,15 @@ export function runNotice(outcome: RunOutcome, total: number, tail = ''): RunNot
   return { type, message };
 }
 
+// The notice's title for a run of `subject` ("Competitive Profile"): applied
+// only when the run changed something; a run that changed nothing says so,
+// as one whose changes were all refused does.
+export function runTitle(outcome: RunOutcome, subject: string): string {
+  if (outcome.applied > 0) return `${subject} Applied`;
+  if (outcome.failed > 0) return `${subject} Not Applied`;
+  return `${subject} Unchanged`;
+}
+
 // What a run that met a refusal did, entry by entry: what it changed, what
 // failed and why, and what it did not try after that. A run stopped part
 // way has still changed what it names first.

@@ -16,8 +16,8 @@ export interface RestoreOptions extends TweakCallOptions {
 // The tweak calls never reject: a refusal is an outcome with success false
 // and the command's text, and a confirmed change is followed by a fresh
 // snapshot before the caller hears of it.
-export async function applyTweak(tweakId: string, value?: unknown, { refresh = true }: TweakCallOptions = {}): Promise<TweakOutcome> {
-  return tweakCall(() => api.applyTweak(tweakId, value), refresh);
+export async function applyTweak(tweakId: string, { refresh = true }: TweakCallOptions = {}): Promise<TweakOutcome> {
+  return tweakCall(() => api.applyTweak(tweakId), refresh);
 }
 
 export async function restoreTweak(tweakId: string, { refresh = true, historyId }: RestoreOptions = {}): Promise<TweakOutcome> {

@@ -68,17 +68,12 @@ export interface SwitchOutcome {
 }
 
 // Applies (on) or restores (off) the catalogue tweak behind a page entry.
-// An entry the catalogue lacks is refused here and nothing is sent.
-// `value` rides along with an apply; the command always writes the
-// recommended data whatever it holds.
-export async function switchTweak(
-  pageId: string,
-  on: boolean,
-  { refresh = true, value }: { refresh?: boolean; value?: unknown } = {},
-): Promise<SwitchOutcome> {
+// An entry the catalogue lacks is refused here and nothing is sent. An apply
+// always writes the catalogue's recommended data.
+export async function switchTweak(pageId: string, on: boolean, { refresh = true }: { refresh?: boolean } = {}): Promise<SwitchOutcome> {
   const tweak = tweakFor(useTweakStore.getState().catalogue, pageId);
   if (!tweak) return { ok: false, message: NOT_AVAILABLE_REASON, applied: false, tweakId: null };
-  const reply: TweakOutcome = on ? await applyTweak(tweak.id, value, { refresh }) : await restoreTweak(tweak.id, { refresh });
+  const reply: TweakOutcome = on ? await applyTweak(tweak.id, { refresh }) : await restoreTweak(tweak.id, { refresh });
   if (reply.success !== true) {
     // A refused check still says what the registry holds now.
     noteValue(tweak.id, reply.newValue);
@@ -129,7 +124,7 @@ export async function runTweaks(
   pageIds: readonly string[],
   // Apply (true) or restore (false), for the whole run or per entry.
   on: boolean | ((pageId: string) => boolean),
-  { stopOnFailure, value, skipInPlace = false }: { stopOnFailure: boolean; value?: unknown; skipInPlace?: boolean },
+  { stopOnFailure, skipInPlace = false }: { stopOnFailure: boolean; skipInPlace?: boolean },
 ): Promise<RunOutcome> {
   const { catalogue } = useTweakStore.getState();
   const outcome: RunOutcome = {
@@ -165,7 +160,7 @@ export async function runTweaks(
   for (let i = 0; i < ids.length; i += 1) {
     let result: SwitchOutcome;
     try {
-      result = await switchTweak(ids[i], direction.get(ids[i]) ?? true, { refresh: false, value });
+      result = await switchTweak(ids[i], direction.get(ids[i]) ?? true, { refresh: false });
     } catch (err) {
       result = { ok: false, message: errorText(err), applied: false, tweakId: ids[i] };
     }

@@ -204,7 +204,7 @@ describe('a card of tweak rows', () => {
     expect(fakeBridge.callsOf('restore_tweak')).toEqual([{ tweakId: 'menu-show-delay' }]);
     expect(useAppStore.getState().notifications.map((n) => [n.type, n.title, n.message])).toEqual([
       ['success', 'Applied', 'Menu Delay'],
-      ['success', 'Reverted', 'Menu Delay'],
+      ['success', 'Reverted', 'Menu Delay restored to its Windows default (400)'],
     ]);
   });
 

@@ -123,6 +123,8 @@ export default function CleanerTab({ page }: { page: CleanPCState }) {
   );
 }
 
+const filesText = (n: number) => `${n} ${n === 1 ? 'file' : 'files'}`;
+
 function CleanupSummary({ result }: { result: CleanupResult }) {
   const items = Array.isArray(result.cleanedItems) ? result.cleanedItems : [];
   const errors = cleanupErrors(result);
@@ -135,7 +137,7 @@ function CleanupSummary({ result }: { result: CleanupResult }) {
           <li key={`${text(item?.category)}-${i}`} className="flex justify-between gap-4" data-testid="cleaned-item">
             <span>{text(item?.category)}</span>
             <span className="font-mono text-kesta-text-muted">
-              {Number(item?.count) || 0} files, {sizeText(item?.size)}
+              {filesText(Number(item?.count) || 0)}, {sizeText(item?.size)}
             </span>
           </li>
         ))}

@@ -66,11 +66,14 @@ interface ProposalCardProps {
   proposal: AIActionProposal;
   expanded: boolean;
   pending: boolean;
+  // What says the proposal is already carried out (a tweak that holds its
+  // recommended value); the card then offers nothing to confirm.
+  inPlace?: string | null;
   onToggle: () => void;
   onConfirm: () => void;
 }
 
-export default function ProposalCard({ proposal: p, expanded, pending, onToggle, onConfirm }: ProposalCardProps) {
+export default function ProposalCard({ proposal: p, expanded, pending, inPlace, onToggle, onConfirm }: ProposalCardProps) {
   const look = riskLooks[p.riskLevel] ?? mutedLook;
   const RiskIcon = look.icon;
   const ActionIcon = actionIcons[p.actionType] ?? Sparkles;
@@ -98,6 +101,11 @@ export default function ProposalCard({ proposal: p, expanded, pending, onToggle,
               <RiskIcon className="h-3 w-3" aria-hidden />
               {riskLabel(p.riskLevel)}
             </span>
+            {inPlace && (
+              <span className="kesta-badge-success" data-testid="proposal-in-place">
+                Already applied
+              </span>
+            )}
             {p.requiresAdmin && <span className="kesta-badge-warning">Admin required</span>}
             {!p.requiresAdmin && p.riskLevel !== 'none' && <span className="kesta-badge-dim">No admin needed</span>}
             {p.estimatedImpact && <span className="text-kesta-text-muted">{p.estimatedImpact}</span>}
@@ -116,10 +124,17 @@ export default function ProposalCard({ proposal: p, expanded, pending, onToggle,
             {p.cleanupCategory && <ValueBox label="Cleanup Category" value={p.cleanupCategory} />}
             {p.settingsPage && <ValueBox label="Opens Page" value={p.settingsPage} />}
           </div>
+          {inPlace && (
+            <p className="text-body-sm text-kesta-success" data-testid="proposal-in-place-note">
+              {inPlace}
+            </p>
+          )}
           <div className="flex flex-wrap gap-2">
-            <button type="button" className="kesta-btn-primary kesta-btn-sm" disabled={pending} onClick={onConfirm}>
-              {pending ? 'Applying...' : 'Confirm & Apply'}
-            </button>
+            {!inPlace && (
+              <button type="button" className="kesta-btn-primary kesta-btn-sm" disabled={pending} onClick={onConfirm}>
+                {pending ? 'Applying...' : 'Confirm & Apply'}
+              </button>
+            )}
             <button type="button" className="kesta-btn-secondary kesta-btn-sm" onClick={onToggle}>
               Close
             </button>

@@ -38,13 +38,14 @@ export default function ProfileCard({ profile: p, expanded, onToggle, canApply, 
                 {p.name}
               </span>
               {p.isBuiltIn ? <span className="kesta-badge-accent">Built-in</span> : <span className="kesta-badge-info">Custom</span>}
-              {p.autoApply && <span className="kesta-badge-success">Auto: {p.autoApply}</span>}
             </span>
             <span className="block truncate text-body-sm text-kesta-text-muted" title={p.description}>
               {p.description}
             </span>
             <span className="block text-xs text-kesta-text-dim">
-              {p.tweaks.length} tweaks{available !== null && `, ${available} available`} • Updated {new Date(p.updatedAt).toLocaleDateString()}
+              {p.tweaks.length} tweaks{available !== null && `, ${available} available`}
+              {/* Only a stored profile has a date of its own: a built-in is part of the program. */}
+              {!p.isBuiltIn && ` • Updated ${new Date(p.updatedAt).toLocaleDateString()}`}
             </span>
           </span>
         </button>

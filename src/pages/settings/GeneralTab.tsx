@@ -1,7 +1,7 @@
 import clsx from 'clsx';
 import { ShieldAlert, SlidersHorizontal } from 'lucide-react';
 import { useAppStore } from '../../store/appStore';
-import { AUTO_ELEVATE_SWITCH, BEHAVIOUR_SWITCHES, RESTORE_POINT_SWITCH } from '../SettingsPage.data';
+import { ADMIN_ACCOUNT_NOTE, AUTO_ELEVATE_SWITCH, BEHAVIOUR_SWITCHES, RESTORE_POINT_SWITCH } from '../SettingsPage.data';
 import DatabaseSection from './DatabaseSection';
 import { SettingsSection, UnavailableRow } from './SettingsSection';
 
@@ -23,6 +23,9 @@ export default function GeneralTab() {
             <strong className={clsx(isAdmin ? 'text-kesta-success' : 'text-kesta-error')}>
               {isAdmin ? 'Running as Administrator' : 'Standard User'}
             </strong>
+          </p>
+          <p className="mt-2 text-body-sm text-kesta-text-muted" data-testid="admin-account-note">
+            {ADMIN_ACCOUNT_NOTE}
           </p>
         </div>
         <UnavailableRow item={AUTO_ELEVATE_SWITCH} />

@@ -4,46 +4,29 @@
 #include <chrono>
 #include <future>
 
+#include "shell/ui_window_handle.h"
+
 namespace qb {
 
 namespace {
-
-constexpr const char* kWindowGoneText = "window not found";
 
 // How long showing a window waits for its page's first frame. The page of
 // a hidden window draws offscreen; shown before that, the window would be
 // blank on screen. A page slower than this is shown as it is.
 constexpr std::chrono::seconds kFirstFrameWait{4};
 
-// A handle that names the window it was looked up for; each operation runs
-// on the UI thread and finds the window closed if it has gone since.
-class GtkWindowHandle : public Window {
+class GtkWindowHandle : public UiWindowHandle<WebWindow> {
  public:
-  GtkWindowHandle(std::shared_ptr<UiThread> ui, std::weak_ptr<WebWindow> window)
-      : ui_(std::move(ui)), window_(std::move(window)) {}
-
-  Result<void> show() override {
-    wait_for_first_frame();
-    return on_window<void>([](WebWindow& w) { return w.show(); });
-  }
-  Result<void> set_focus() override {
-    return on_window<void>([](WebWindow& w) { return w.set_focus(); });
-  }
-  Result<bool> is_visible() override {
-    return on_window<bool>([](WebWindow& w) { return w.is_visible(); });
-  }
-  Result<void> close() override {
-    return on_window<void>([](WebWindow& w) { return w.close(); });
-  }
+  using UiWindowHandle::UiWindowHandle;
 
  private:
   // Off the UI thread only, which must keep running the page meanwhile.
-  void wait_for_first_frame() {
-    if (ui_->is_current()) return;
+  void before_show() override {
+    if (ui().is_current()) return;
     auto drawn = std::make_shared<std::promise<void>>();
     std::future<void> done = drawn->get_future();
-    std::weak_ptr<WebWindow> target = window_;
-    auto waiting = call_on_ui<bool>(*ui_, [target, drawn]() -> Result<bool> {
+    std::weak_ptr<WebWindow> target = window();
+    auto waiting = call_on_ui<bool>(ui(), [target, drawn]() -> Result<bool> {
       auto window = target.lock();
       if (!window || !window->alive() || window->first_frame_drawn()) return false;
       window->when_first_frame([drawn] { drawn->set_value(); });
@@ -51,19 +34,6 @@ class GtkWindowHandle : public Window {
     });
     if (waiting && *waiting) done.wait_for(kFirstFrameWait);
   }
-
-  template <class T>
-  Result<T> on_window(std::function<Result<T>(WebWindow&)> operation) {
-    std::weak_ptr<WebWindow> target = window_;
-    return call_on_ui<T>(*ui_, [target, operation]() -> Result<T> {
-      auto window = target.lock();
-      if (!window || !window->alive()) return make_error(kWindowGoneText);
-      return operation(*window);
-    });
-  }
-
-  std::shared_ptr<UiThread> ui_;
-  std::weak_ptr<WebWindow> window_;
 };
 
 }  // namespace

@@ -3,12 +3,11 @@
 #include <cstdio>
 
 #include "shell/desktop_origin.h"
+#include "shell/window_host.h"
 
 namespace qb {
 
 namespace {
-
-constexpr const char* kWindowGoneText = "window not found";
 
 GdkRGBA to_gdk(const Rgba& c) {
   return GdkRGBA{c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0};

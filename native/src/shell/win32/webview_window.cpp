@@ -4,13 +4,13 @@
 
 #include "platform/win32/win32_util.h"
 #include "shell/win32/window_frame.h"
+#include "shell/window_host.h"
 
 namespace qb {
 
 namespace {
 
 constexpr const wchar_t* kClassName = L"QuillbrightWindow";
-constexpr const char* kWindowGoneText = "window not found";
 // The program's icon group in its resources.
 constexpr WORD kIconGroup = 32512;
 // Dark title bars (DWMWA_USE_IMMERSIVE_DARK_MODE; older SDK headers lack it).

@@ -2,48 +2,9 @@
 
 #include <algorithm>
 
+#include "shell/ui_window_handle.h"
+
 namespace qb {
-
-namespace {
-
-constexpr const char* kWindowGoneText = "window not found";
-
-// A handle that names the window it was looked up for; each operation runs
-// on the UI thread and finds the window closed if it has gone since.
-class Win32WindowHandle : public Window {
- public:
-  Win32WindowHandle(std::shared_ptr<UiThread> ui, std::weak_ptr<WebViewWindow> window)
-      : ui_(std::move(ui)), window_(std::move(window)) {}
-
-  Result<void> show() override {
-    return on_window<void>([](WebViewWindow& w) { return w.show(); });
-  }
-  Result<void> set_focus() override {
-    return on_window<void>([](WebViewWindow& w) { return w.set_focus(); });
-  }
-  Result<bool> is_visible() override {
-    return on_window<bool>([](WebViewWindow& w) { return w.is_visible(); });
-  }
-  Result<void> close() override {
-    return on_window<void>([](WebViewWindow& w) { return w.close(); });
-  }
-
- private:
-  template <class T>
-  Result<T> on_window(std::function<Result<T>(WebViewWindow&)> operation) {
-    std::weak_ptr<WebViewWindow> target = window_;
-    return call_on_ui<T>(*ui_, [target, operation]() -> Result<T> {
-      auto window = target.lock();
-      if (!window || !window->alive()) return make_error(kWindowGoneText);
-      return operation(*window);
-    });
-  }
-
-  std::shared_ptr<UiThread> ui_;
-  std::weak_ptr<WebViewWindow> window_;
-};
-
-}  // namespace
 
 std::shared_ptr<WebViewWindow> Win32WindowHost::find(const std::string& label) const {
   for (const auto& w : windows_) {
@@ -69,7 +30,7 @@ std::shared_ptr<Window> Win32WindowHost::get_window(const std::string& label) {
   auto found = call_on_ui<std::shared_ptr<WebViewWindow>>(
       *ui_, [this, label]() -> Result<std::shared_ptr<WebViewWindow>> { return find(label); });
   if (!found || !*found) return nullptr;
-  return std::make_shared<Win32WindowHandle>(ui_, *found);
+  return std::make_shared<UiWindowHandle<WebViewWindow>>(ui_, *found);
 }
 
 }  // namespace qb

@@ -1,5 +1,9 @@
 // The two PowerShell list queries on the simulated machine.
 #include "platform/sim/services/sim_services.h"
+
+#include <cctype>
+#include <optional>
+
 #include "util/text.h"
 
 namespace qb {
@@ -32,12 +36,42 @@ ProcessOutput sim_service_list(const SimContext& machine) {
                         [](const json&) { return true; });
 }
 
-ProcessOutput sim_scheduled_task_list(const SimContext& machine) {
-  return print_selected(machine, "tasks", {"TaskName", "TaskPath", "State", "Author", "Publisher"}, [](const json& task) {
-    // -notlike '\Microsoft*' compares without regard to case.
-    const std::string path = task.value("TaskPath", "");
-    return ascii_lower(path).rfind("\\microsoft", 0) != 0;
-  });
+bool sim_wildcard_like(std::string_view text, std::string_view pattern) {
+  // Backtracking to the last star: enough for the short patterns scripts use.
+  size_t t = 0;
+  size_t p = 0;
+  size_t star = std::string_view::npos;
+  size_t resume = 0;
+  const auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
+  while (t < text.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || lower(pattern[p]) == lower(text[t]))) {
+      ++t;
+      ++p;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      resume = t;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      t = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+ProcessOutput sim_scheduled_task_list(const SimContext& machine, const std::string& script) {
+  std::optional<std::string> left_out;
+  constexpr std::string_view kNotLike = "-notlike '";
+  if (size_t at = script.find(kNotLike); at != std::string::npos) {
+    const size_t from = at + kNotLike.size();
+    if (size_t end = script.find('\'', from); end != std::string::npos) left_out = script.substr(from, end - from);
+  }
+  return print_selected(machine, "tasks", {"TaskName", "TaskPath", "State", "Author", "Publisher"},
+                        [&left_out](const json& task) {
+                          return !left_out || !sim_wildcard_like(task.value("TaskPath", ""), *left_out);
+                        });
 }
 
 }  // namespace qb

@@ -55,8 +55,8 @@ Result<void> install_sim_services(SimSetup& setup) {
   setup.tools->add_powershell_handler(PowerShellHandler{
       "scheduled task list",
       [](const std::string& script) { return script.find("Get-ScheduledTask") != std::string::npos; },
-      [](const SimContext& machine, const std::string&) -> Result<ProcessOutput> {
-        return sim_scheduled_task_list(machine);
+      [](const SimContext& machine, const std::string& script) -> Result<ProcessOutput> {
+        return sim_scheduled_task_list(machine, script);
       },
   });
   return {};

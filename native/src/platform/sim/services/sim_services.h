@@ -8,6 +8,9 @@
 //   "tasks": [{"TaskName", "TaskPath", "State", "Author", "Publisher"}] (Publisher
 //   optional: the company of the file the task runs)
 // in the order Windows lists them.
+#include <string>
+#include <string_view>
+
 #include "platform/process_runner.h"
 #include "platform/sim/sim_machine.h"
 
@@ -29,7 +32,13 @@ Result<ProcessOutput> run_sim_net(const SimContext& machine, const ProcessReques
 Result<ProcessOutput> run_sim_sc(const SimContext& machine, const ProcessRequest& request);
 
 // What the two list queries print: ConvertTo-Json -Compress of the entries.
+// The task list leaves out the paths that the script's `-notlike '...'`
+// pattern matches, as PowerShell would (case ignored, * and ? wildcards), so
+// the pattern the program sends is the one the machine answers to.
 ProcessOutput sim_service_list(const SimContext& machine);
-ProcessOutput sim_scheduled_task_list(const SimContext& machine);
+ProcessOutput sim_scheduled_task_list(const SimContext& machine, const std::string& script);
+
+// PowerShell's -like for the wildcards * and ?, case ignored (ASCII).
+bool sim_wildcard_like(std::string_view text, std::string_view pattern);
 
 }  // namespace qb

@@ -29,6 +29,14 @@ add_custom_command(
   DEPENDS "${QB_FAKE_WEBVIEW2_DIR}/make_stubs.mjs" "${QB_FAKE_WEBVIEW2_HEADER}"
   COMMENT "Generating the fake WebView2 stubs"
   VERBATIM)
+add_custom_command(
+  OUTPUT "${QB_FAKE_WEBVIEW2_GENERATED}/scenario_names.h"
+  COMMAND ${CMAKE_COMMAND} -E make_directory "${QB_FAKE_WEBVIEW2_GENERATED}"
+  COMMAND ${QB_NODE} "${QB_FAKE_WEBVIEW2_DIR}/make_scenarios.mjs" "${QB_FAKE_WEBVIEW2_DIR}/scenarios.json"
+          "${QB_FAKE_WEBVIEW2_GENERATED}/scenario_names.h"
+  DEPENDS "${QB_FAKE_WEBVIEW2_DIR}/make_scenarios.mjs" "${QB_FAKE_WEBVIEW2_DIR}/scenarios.json"
+  COMMENT "Generating the fake WebView2 scenario names"
+  VERBATIM)
 
 add_library(qb_fake_webview2 SHARED
   ${QB_FAKE_WEBVIEW2_DIR}/com_support.cpp ${QB_FAKE_WEBVIEW2_DIR}/fake_browser.cpp
@@ -39,7 +47,7 @@ add_library(qb_fake_webview2 SHARED
   ${QB_FAKE_WEBVIEW2_DIR}/fake_log.cpp ${QB_FAKE_WEBVIEW2_DIR}/loader_exports.cpp
   ${QB_FAKE_WEBVIEW2_DIR}/page_player.cpp ${QB_FAKE_WEBVIEW2_DIR}/ui_queue.cpp
   ${QB_FAKE_WEBVIEW2_DIR}/window_watch.cpp ${QB_FAKE_WEBVIEW2_DIR}/fake_webview2.def
-  "${QB_FAKE_WEBVIEW2_GENERATED}/webview2_stubs.h")
+  "${QB_FAKE_WEBVIEW2_GENERATED}/webview2_stubs.h" "${QB_FAKE_WEBVIEW2_GENERATED}/scenario_names.h")
 target_include_directories(qb_fake_webview2 PRIVATE ${QB_FAKE_WEBVIEW2_DIR} "${QB_FAKE_WEBVIEW2_GENERATED}")
 target_include_directories(qb_fake_webview2 SYSTEM PRIVATE "${QB_DEPS_DIR}/webview2/include"
   "${CMAKE_CURRENT_SOURCE_DIR}/compat/mingw")

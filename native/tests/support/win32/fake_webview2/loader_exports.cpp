@@ -30,7 +30,7 @@ const char* apartment_name() {
 extern "C" HRESULT STDAPICALLTYPE GetAvailableCoreWebView2BrowserVersionString(PCWSTR browser_folder,
                                                                                 LPWSTR* version) {
   watch_windows_of_this_thread();
-  log_event("version_asked", {{"browser_folder", to_utf8(browser_folder)}, {"scenario", scenario()}});
+  log_event("version_asked", {{"browser_folder", to_utf8(browser_folder)}, {"scenario", scenario().name()}});
   if (!version) return E_POINTER;
   *version = nullptr;
   if (scenario() == "no-runtime") return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);

@@ -20,7 +20,11 @@ std::string read_scenario() {
   wchar_t text[64] = {};
   const DWORD n = GetEnvironmentVariableW(L"QB_FAKE_WEBVIEW2_SCENARIO", text, 64);
   if (n == 0 || n >= 64) return "handover";
-  return to_utf8(text);
+  const std::string name = to_utf8(text);
+  bool known = false;
+  for (std::string_view n : kScenarioNames) known = known || n == name;
+  if (!known) log_event("fake_error", {{"what", "no such scenario in scenarios.json"}, {"scenario", name}});
+  return name;
 }
 
 // The page path of a web view's first document: "/splash" or "/".
@@ -300,7 +304,7 @@ class Page : public std::enable_shared_from_this<Page> {
 
   // --- step 3: the scenario ---
   void after_check_admin() {
-    const std::string& plan = scenario();
+    const Scenario& plan = scenario();
     auto self = shared_from_this();
     if (plan != "silent" && label_ == "splash") {
       // Its answer has no page left to reach: the call closes the window
@@ -549,9 +553,9 @@ std::vector<std::shared_ptr<Page>> pages;
 
 }  // namespace
 
-const std::string& scenario() {
-  static const std::string name = read_scenario();
-  return name;
+const Scenario& scenario() {
+  static const Scenario current(read_scenario());
+  return current;
 }
 
 void play_page(const Ref<FakeWebView>& view) {

@@ -8,44 +8,38 @@
 // answers as that script does (a string message with the document's token).
 // What the splash page does then depends on the scenario.
 #include <string>
+#include <string_view>
 
 #include "com_support.h"
 #include "fake_browser.h"
+#include "scenario_names.h"
 
 namespace qb_fake {
 
-// QB_FAKE_WEBVIEW2_SCENARIO, read once:
-//   handover          (default) splash invokes finish_splash after its
-//                     check_admin answer (as in every scenario but
-//                     "silent"); main saves downloads, asks a question,
-//                     is minimised and restored, loses and regains the
-//                     focus, invokes finish_splash once more after splash
-//                     is gone, then closes itself as a user would
-//   silent            no page invokes finish_splash: the watchdog must act;
-//                     main closes itself once it has been shown and splash
-//                     is gone
-//   renderer-fails    main's page process exits, then after the reload
-//                     exits again; main then closes
-//   page-hangs        main's page hangs and the engine reports it every
-//                     1.5 s; the user waits, the page answers, it hangs
-//                     again and the user reloads it; main then closes
-//   visibility        another program hides main, main's page hands over
-//                     again (showing it); main then closes
-//   small-screen      (the test runs it on a 1366 x 768 screen) main
-//                     closes once shown
-//   high-dpi          (a 1920 x 1080 screen at 144 DPI) main is then told
-//                     its monitor changed to 192 DPI; main then closes
-//   browser-fails     the browser process exits under both views
-//   controller-fails  main's view cannot be made
-//   engine-refuses    one request object and one response cannot be made
-//   no-view22         a runtime without ICoreWebView2_22
-//   console-end       Ctrl+C in a console once main is up
-//   environment-denied / environment-other  the engine does not start:
-//                     access denied, or another failure
-//   no-runtime        the version query fails (no runtime installed)
-//   no-runtime-null   the version query succeeds with no version
-//   environment-fails the environment reports a failure to its handler
-const std::string& scenario();
+// A scenario's name as the fake's code writes it: only a name of
+// scenarios.json compiles, so a scenario is named in that one list.
+struct ScenarioName {
+  consteval ScenarioName(const char* text) : name(text) {
+    bool known = false;
+    for (std::string_view n : kScenarioNames) known = known || n == name;
+    if (!known) throw "not a scenario of scenarios.json";
+  }
+  std::string_view name;
+};
+
+// The scenario being played (QB_FAKE_WEBVIEW2_SCENARIO, read once; what
+// each plays is told in scenarios.json). A name the list does not hold is
+// logged as the fake's own error and plays nothing of a scenario.
+class Scenario {
+ public:
+  explicit Scenario(std::string name) : name_(std::move(name)) {}
+  const std::string& name() const { return name_; }
+  bool operator==(ScenarioName other) const { return name_ == other.name; }
+
+ private:
+  std::string name_;
+};
+const Scenario& scenario();
 
 // Starts playing the page of a web view the host just received.
 void play_page(const Ref<FakeWebView>& view);
