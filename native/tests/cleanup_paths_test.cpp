@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace qb {
 namespace {
 
@@ -129,6 +131,21 @@ TEST(JoinWindowsPath, AddsOneSeparator) {
   EXPECT_EQ(join_windows_path("C:\\Users\\User\\AppData\\Local", "D3DSCache"), "C:\\Users\\User\\AppData\\Local\\D3DSCache");
   EXPECT_EQ(join_windows_path("C:\\", "D3DSCache"), "C:\\D3DSCache");
   EXPECT_EQ(join_windows_path(".", "Microsoft\\Windows\\Explorer"), ".\\Microsoft\\Windows\\Explorer");
+}
+
+TEST(WithoutClosingSeparators, LeavesTheFolderAsSpeltAndARootItsOne) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"C:\\Users\\User\\Documents/\\", "C:\\Users\\User\\Documents"},
+      {"c:/temp//", "c:/temp"},
+      {"C:\\Temp", "C:\\Temp"},
+      {"C:\\", "C:\\"},
+      {"c:/\\", "c:/"},
+      {"\\", "\\"},
+      {"\\\\server\\share\\", "\\\\server\\share"},
+      {".\\", "."},
+      {"", ""},
+  };
+  for (const auto& [path, shown] : cases) EXPECT_EQ(without_closing_separators(path), shown) << path;
 }
 
 }  // namespace

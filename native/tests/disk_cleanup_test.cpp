@@ -199,6 +199,11 @@ TEST_F(DiskCleanupTest, OnlyTemporaryFoldersNamedByTheEnvironmentAreEmptied) {
       {"C:\\Users\\User\\AppData\\Local\\Temp\\2", "C:\\Users\\User\\AppData\\Local\\Temp\\2\\s.tmp", true},
       {"C:\\WINDOWS\\TEMP", "C:\\Windows\\Temp\\c.log", true},
   };
+  // A refused folder is named without its closing backslash.
+  const auto unclosed = [](std::string folder) {
+    if (folder.ends_with('\\')) folder.pop_back();
+    return folder;
+  };
   for (const auto& c : cases) {
     sim.set_variable("TEMP", c.temp);
     sim.set_variable("TMP", c.temp);
@@ -211,7 +216,7 @@ TEST_F(DiskCleanupTest, OnlyTemporaryFoldersNamedByTheEnvironmentAreEmptied) {
     } else {
       EXPECT_EQ(sizes["notMeasured"],
                 json::array({{{"category", "temp_files"},
-                              {"folder", std::string(c.temp) + (std::string(c.temp).ends_with("\\") ? "" : "\\")},
+                              {"folder", unclosed(c.temp)},
                               {"reason", "TEMP or TMP names it, and it is not a temporary folder"}}}))
           << c.temp;
     }
@@ -224,7 +229,7 @@ TEST_F(DiskCleanupTest, OnlyTemporaryFoldersNamedByTheEnvironmentAreEmptied) {
     } else {
       // The system temporary folder and TEMP are one folder: named once.
       EXPECT_EQ(result["errors"],
-                ordered_json::array({std::string(c.temp) + (std::string(c.temp).ends_with("\\") ? "" : "\\") +
+                ordered_json::array({unclosed(c.temp) +
                                      " was not cleaned: TEMP or TMP names it, and it is not a temporary folder"}))
           << c.temp;
     }
@@ -247,6 +252,41 @@ TEST_F(DiskCleanupTest, OnlyTemporaryFoldersNamedByTheEnvironmentAreEmptied) {
     EXPECT_EQ(result["errors"], ordered_json::array({std::string(local) +
                                                      "\\D3DSCache was not cleaned: LOCALAPPDATA places it outside "
                                                      "the profile's AppData\\Local folder"}));
+  }
+}
+
+// The system temporary folder always closes with a backslash, also when TMP
+// closes with "/" itself; a refused folder is named as the variable spells
+// it, with no closing separator but a root's, and an empty TEMP names no
+// folder to refuse.
+TEST_F(DiskCleanupTest, ARefusedFolderIsNamedOnceWithoutAClosingSeparator) {
+  struct Case {
+    const char* tmp;
+    const char* temp;
+    const char* named;  // the folder the run says it left alone, if any
+  };
+  const Case cases[] = {
+      {"C:\\Users\\User\\Documents/", "C:\\Users\\User\\Documents/", "C:\\Users\\User\\Documents"},
+      {"C:\\Users\\User\\Documents\\\\", "C:\\Users\\User\\Documents", "C:\\Users\\User\\Documents"},
+      {"c:/users/user/desktop", "c:/users/user/desktop/", "c:/users/user/desktop"},
+      {"C:\\Users\\User\\Documents", "", "C:\\Users\\User\\Documents"},
+      {kUserTempDir, "", nullptr},
+      {"c:/", "c:/", "c:/"},
+      {"C:\\", "C:\\", "C:\\"},
+      {"\\\\server\\share\\", "\\\\server\\share\\", "\\\\server\\share"},
+  };
+  constexpr const char* kReason = "TEMP or TMP names it, and it is not a temporary folder";
+  for (const auto& c : cases) {
+    sim.set_variable("TMP", c.tmp);
+    sim.set_variable("TEMP", c.temp);
+    json reasons = json::array();
+    ordered_json errors = ordered_json::array();
+    if (c.named) {
+      reasons.push_back({{"category", "temp_files"}, {"folder", c.named}, {"reason", kReason}});
+      errors.push_back(std::string(c.named) + " was not cleaned: " + kReason);
+    }
+    EXPECT_EQ(estimate()["notMeasured"], reasons) << c.tmp << " / " << c.temp;
+    EXPECT_EQ(clean({"temp_files"})["errors"], errors) << c.tmp << " / " << c.temp;
   }
 }
 
@@ -302,7 +342,7 @@ TEST_F(DiskCleanupTest, WhatCouldNotBeDeletedIsNamedPerFolderAndNotCountedAsFree
             R"({"category":"Thumbnail Cache","count":1,"size":16},)"
             R"({"category":"System Logs","count":0,"size":0}])");
   EXPECT_EQ(result["notRemoved"].dump(),
-            ordered_json::array({{{"category", "Temporary Files"}, {"folder", std::string(kUserTempDir) + "\\"},
+            ordered_json::array({{{"category", "Temporary Files"}, {"folder", kUserTempDir},
                                   {"count", 2}, {"size", 750}, {"reason", "in use by another program"}},
                                  {{"category", "Temporary Files"}, {"folder", "C:\\Windows\\Temp"},
                                   {"count", 1}, {"size", 3000}, {"reason", "in use by another program"}},

@@ -1,14 +1,17 @@
 export type AdvancedRisk = 'low' | 'medium' | 'high' | 'extreme';
 
 // Display texts only: what a tweak changes is decided by the native catalogue.
+// An entry the catalogue holds carries only what the catalogue does not:
+// its name, description, risk, rights, restart and registry change are the
+// catalogue's. The others, which nothing here can change, carry their own.
 export interface AdvancedTweak {
   id: string;
-  name: string;
-  description: string;
+  name?: string;
+  description?: string;
   category: string;
-  risk: AdvancedRisk;
-  requiresAdmin: boolean;
-  requiresRestart: boolean;
+  risk?: AdvancedRisk;
+  requiresAdmin?: boolean;
+  requiresRestart?: boolean;
   registry?: { path: string; value: string; type: string; data: string };
   command?: string;
   reversible: boolean;
@@ -34,55 +37,22 @@ export const RISKY: readonly AdvancedRisk[] = ['high', 'extreme'];
 export const ADVANCED_TWEAKS: readonly AdvancedTweak[] = [
   {
     id: 'win32-priority-separation',
-    name: 'Win32 Priority Separation',
-    description: 'Optimizes how Windows allocates CPU time between foreground and background processes.',
     category: 'cpu',
-    risk: 'medium',
-    requiresAdmin: true,
-    requiresRestart: true,
-    registry: {
-      path: 'HKLM\\SYSTEM\\CurrentControlSet\\Control\\PriorityControl',
-      value: 'Win32PrioritySeparation',
-      type: 'DWORD',
-      data: '38 (0x26)',
-    },
     reversible: true,
     impact: 'Smoother foreground performance, shorter scheduling quantum',
     recommended: true,
-    details: 'Value 38 (26 hex) gives short, variable, high foreground boost — ideal for gaming and interactive use.',
+    details: 'A short, variable quantum with a high foreground boost — ideal for gaming and interactive use.',
   },
   {
     id: 'system-responsive',
-    name: 'System Responsiveness',
-    description: 'Sets the percentage of CPU allocated to background tasks (MSCONFIG-style tweak).',
     category: 'cpu',
-    risk: 'medium',
-    requiresAdmin: true,
-    requiresRestart: false,
-    registry: {
-      path: 'HKLM\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Multimedia\\SystemProfile',
-      value: 'SystemResponsiveness',
-      type: 'DWORD',
-      data: '10 (default 20)',
-    },
     reversible: true,
     impact: 'Frees ~10% more CPU for foreground applications',
     recommended: true,
   },
   {
     id: 'network-throttling-index',
-    name: 'Network Throttling Index',
-    description: 'Removes the 10-packet-per-millisecond multimedia throttling limit.',
     category: 'network',
-    risk: 'low',
-    requiresAdmin: true,
-    requiresRestart: true,
-    registry: {
-      path: 'HKLM\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Multimedia\\SystemProfile',
-      value: 'NetworkThrottlingIndex',
-      type: 'DWORD',
-      data: '4294967295 (0xFFFFFFFF)',
-    },
     reversible: true,
     impact: 'Lower network latency while playing media or games',
     recommended: true,
@@ -107,31 +77,14 @@ export const ADVANCED_TWEAKS: readonly AdvancedTweak[] = [
   },
   {
     id: 'large-system-cache',
-    name: 'Large System Cache',
-    description: 'Improves file caching behavior for systems with 16GB+ RAM.',
     category: 'memory',
-    risk: 'medium',
-    requiresAdmin: true,
-    requiresRestart: true,
-    registry: {
-      path: 'HKLM\\SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Memory Management',
-      value: 'LargeSystemCache',
-      type: 'DWORD',
-      data: '1',
-    },
     reversible: true,
     impact: 'Faster file operations; not recommended for gaming machines',
     recommended: false,
   },
   {
     id: 'ntfs-memory-usage',
-    name: 'NTFS Memory Usage',
-    description: 'Increases NTFS paged-pool memory usage for faster file system operations.',
     category: 'storage',
-    risk: 'low',
-    requiresAdmin: true,
-    requiresRestart: true,
-    registry: { path: 'HKLM\\SYSTEM\\CurrentControlSet\\Control\\FileSystem', value: 'NtfsMemoryUsage', type: 'DWORD', data: '2' },
     reversible: true,
     impact: 'Faster NTFS metadata operations',
     recommended: true,
@@ -164,12 +117,7 @@ export const ADVANCED_TWEAKS: readonly AdvancedTweak[] = [
   },
   {
     id: 'mouse-fix',
-    name: 'Mouse Acceleration Fix',
-    description: 'Disables mouse acceleration and sets 1:1 pointer movement.',
     category: 'input',
-    risk: 'low',
-    requiresAdmin: false,
-    requiresRestart: false,
     reversible: true,
     impact: 'Consistent aim for FPS games',
     recommended: true,

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { configure, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { beforeAll, describe, expect, it } from 'vitest';
-import type { FakeBridge } from '../../tests/unit/support/fakeBridge';
+import { reply, type FakeBridge } from '../../tests/unit/support/fakeBridge';
 import { renderPage } from '../../tests/unit/support/renderPage';
 
 // Load the page's chunk once up front and give replies time to land, so a
@@ -28,7 +28,7 @@ describe('Advanced: applied marks are read', () => {
     expect(page.bridge.callsOf('get_tweak_status')).toEqual([]);
     expect(card('win32-priority-separation').dataset.applied).toBe('true');
     expect(within(card('win32-priority-separation')).getByText('Applied')).toBeTruthy();
-    expect(within(card('win32-priority-separation')).getByRole('button', { name: 'Restore Win32 Priority Separation' })).toBeTruthy();
+    expect(within(card('win32-priority-separation')).getByRole('button', { name: 'Restore Optimise CPU Scheduling' })).toBeTruthy();
     // Ids the catalogue lacks are shown as not available and never sent.
     const gpu = within(card('gpu-priority')).getByRole('button', { name: 'Not available' }) as HTMLButtonElement;
     expect(gpu.disabled).toBe(true);
@@ -40,9 +40,9 @@ describe('Advanced: applied marks are read', () => {
   });
 
   it.each([
-    ['network-throttling-index', 'Network Throttling Index', 'network-throttling'],
-    ['system-responsive', 'System Responsiveness', 'system-profile-gaming'],
-    ['mouse-fix', 'Mouse Acceleration Fix', 'mouse-acceleration'],
+    ['network-throttling-index', 'Disable Network Throttling', 'network-throttling'],
+    ['system-responsive', 'Gaming Task Priority', 'system-profile-gaming'],
+    ['mouse-fix', 'Disable Mouse Acceleration (Enhance Pointer Precision)', 'mouse-acceleration'],
   ])('%s writes the same registry value as the catalogue tweak, so it sends that one', async (_id, name, tweakId) => {
     const page = await open();
     fireEvent.click(screen.getByRole('button', { name: `Apply ${name}` }));
@@ -56,18 +56,18 @@ describe('Advanced: applied marks are read', () => {
     await waitFor(() => expect(card('large-system-cache').dataset.applied).toBe('true'));
     expect(page.asked.confirm).toEqual([]);
     expect(page.bridge.callsOf('apply_tweak')).toEqual([{ tweakId: 'large-system-cache' }]);
-    fireEvent.click(screen.getByRole('button', { name: 'Restore Win32 Priority Separation' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Restore Optimise CPU Scheduling' }));
     await waitFor(() => expect(card('win32-priority-separation').dataset.applied).toBe('false'));
     expect(page.notifications().map((n) => [n.type, n.title, n.message])).toEqual([
       ['success', 'Tweak Applied', 'Large System Cache applied — restart required'],
-      ['success', 'Restored', 'Win32 Priority Separation restored to its Windows default (2)'],
+      ['success', 'Restored', 'Optimise CPU Scheduling restored to its Windows default (2)'],
     ]);
   });
 
   it('reports refusals with the command text and leaves the marks', async () => {
     const page = await open({ bridge: (b) => win32Applied(b).reject('restore_tweak', 'Access is denied.').reject('apply_tweak', 'Registry key is locked') });
-    fireEvent.click(screen.getByRole('button', { name: 'Apply System Responsiveness' }));
-    fireEvent.click(screen.getByRole('button', { name: 'Restore Win32 Priority Separation' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Apply Gaming Task Priority' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Restore Optimise CPU Scheduling' }));
     await waitFor(() => expect(page.notifications()).toHaveLength(2));
     expect(page.notifications().map((n) => [n.type, n.title, n.message]).sort()).toEqual([
       ['error', 'Failed', 'Registry key is locked'],
@@ -105,10 +105,39 @@ describe('Advanced: filters', () => {
       .getAllByRole('button', { name: /^Apply / })
       .filter((b) => !(b as HTMLButtonElement).disabled)
       .map((b) => b.getAttribute('aria-label'));
-    expect(usable).toEqual(['Apply Mouse Acceleration Fix']);
+    expect(usable).toEqual(['Apply Disable Mouse Acceleration (Enhance Pointer Precision)']);
     expect(within(card('large-system-cache')).getByText(/Needs administrator rights/)).toBeTruthy();
-    expect((screen.getByRole('button', { name: 'Restore Win32 Priority Separation' }) as HTMLButtonElement).disabled).toBe(true);
+    expect((screen.getByRole('button', { name: 'Restore Optimise CPU Scheduling' }) as HTMLButtonElement).disabled).toBe(true);
     expect(within(card('win32-priority-separation')).getByText(/Needs administrator rights/)).toBeTruthy();
+  });
+});
+
+describe("Advanced: the catalogue's facts", () => {
+  // Risk, restart and rights of an entry the catalogue holds are its own,
+  // whatever the page once said of them.
+  it.each([
+    ['win32-priority-separation', 'Optimise CPU Scheduling', 'low risk', false, 'Administrator, no restart'],
+    ['system-responsive', 'Gaming Task Priority', 'medium risk', true, 'Administrator, system restart'],
+    ['network-throttling-index', 'Disable Network Throttling', 'medium risk', true, 'Administrator, system restart'],
+    ['mouse-fix', 'Disable Mouse Acceleration (Enhance Pointer Precision)', 'low risk', false, 'no restart'],
+  ])('%s shows the catalogue entry', async (id, name, risk, restart, requirements) => {
+    await open();
+    const shown = within(card(id));
+    expect(shown.getByText(name)).toBeTruthy();
+    expect(shown.getByText(risk)).toBeTruthy();
+    expect(shown.queryByText('Restart') !== null).toBe(restart);
+    fireEvent.click(screen.getByRole('button', { name: `${name} details` }));
+    expect(within(screen.getByTestId(`advanced-details-${id}`)).getByTestId('requirements').textContent).toBe(requirements);
+  });
+
+  it('a failed read says so with Retry in place of the list, and Retry brings the rows', async () => {
+    const page = await renderPage('/advanced-tweaks', { bridge: (b) => b.reject('get_available_tweaks', 'registry unavailable') });
+    const failure = await screen.findByTestId('catalogue-failure');
+    expect(failure.textContent).toContain('registry unavailable');
+    expect(screen.queryByText(/cannot change this setting/)).toBeNull();
+    page.bridge.answer('get_available_tweaks', reply('get_available_tweaks'));
+    fireEvent.click(within(failure).getByRole('button', { name: 'Retry' }));
+    await screen.findByTestId('advanced-win32-priority-separation');
   });
 });
 
@@ -120,8 +149,11 @@ describe('Advanced: the warning before high and extreme tweaks', () => {
   ];
 
   // Neither risky entry is in the shipped catalogue; these tests give the
-  // catalogue both so the warning can be reached.
-  const risky = (b: FakeBridge) => b.addTweak('spectre-mitigations').addTweak('interrupt-affinity');
+  // catalogue both, rated high, so the warning can be reached.
+  const risky = (b: FakeBridge) =>
+    b
+      .addTweak('spectre-mitigations', 'Spectre/Meltdown Mitigations', { risk_rating: 'high' })
+      .addTweak('interrupt-affinity', 'Interrupt Affinity Optimization', { risk_rating: 'high' });
 
   it('a risky entry the catalogue lacks is not available and asks nothing', async () => {
     await open();
@@ -135,7 +167,7 @@ describe('Advanced: the warning before high and extreme tweaks', () => {
     const before = page.bridge.commands().length;
     fireEvent.click(await screen.findByRole('button', { name: 'Apply Spectre/Meltdown Mitigations' }));
     const dialog = await screen.findByRole('dialog', { name: 'Confirm Risky Tweak' });
-    expect(within(dialog).getByText('extreme risk — please read carefully')).toBeTruthy();
+    expect(within(dialog).getByText('high risk — please read carefully')).toBeTruthy();
     expect(within(dialog).getByText(/NOT RECOMMENDED/)).toBeTruthy();
     close();
     expect(screen.queryByRole('dialog')).toBeNull();

@@ -4,8 +4,9 @@ import { AlertTriangle, CheckCircle, ChevronDown, Grid3x3, Info, Terminal, Wrenc
 import { useId, useMemo, useRef, useState } from 'react';
 import ModalDialog from '../components/kit/ModalDialog';
 import RefreshButton from '../components/kit/RefreshButton';
+import CatalogueFailure from '../features/tweaks/CatalogueFailure';
 import TweakRow from '../features/tweaks/TweakRow';
-import type { Catalogue } from '../features/tweaks/tweakRules';
+import { registryChange, tweakFor, withCatalogueFacts, type Catalogue, type RegistryChange } from '../features/tweaks/tweakRules';
 import { controlState } from '../features/tweaks/tweakStore';
 import { useTweaks } from '../features/tweaks/useTweaks';
 import EmptyState from '../components/ui/EmptyState';
@@ -14,35 +15,59 @@ import RiskBadge from '../components/ui/RiskBadge';
 import SelectFilter from '../components/ui/SelectFilter';
 import Spinner from '../components/ui/Spinner';
 import TextFilter, { matchesQuery } from '../components/ui/TextFilter';
-import { ADVANCED_TWEAKS, CONFIRM_BACKUP_LINE, RISKY, TWEAK_CATEGORIES, WARNING_CARD, type AdvancedTweak } from './AdvancedTweaks.data';
+import { ADVANCED_TWEAKS, CONFIRM_BACKUP_LINE, RISKY, TWEAK_CATEGORIES, WARNING_CARD, type AdvancedRisk, type AdvancedTweak } from './AdvancedTweaks.data';
 
 const CATEGORY_OPTIONS = TWEAK_CATEGORIES.map((c) => ({ value: c.id, label: c.name }));
-const isRisky = (tweak: AdvancedTweak) => RISKY.includes(tweak.risk);
+
+// An entry as the page shows it: the catalogue's facts for one it holds,
+// with the registry change the catalogue makes; the page's own otherwise.
+type ShownTweak = Omit<AdvancedTweak, 'registry'> & {
+  name: string;
+  description: string;
+  risk: AdvancedRisk;
+  requiresAdmin: boolean;
+  requiresRestart: boolean;
+  registry?: Omit<RegistryChange, 'windowsDefault'> & { windowsDefault?: string };
+};
+
+function shownTweak(tweak: AdvancedTweak, catalogue: Catalogue): ShownTweak {
+  const record = tweakFor(catalogue, tweak.id);
+  const facts = withCatalogueFacts(tweak, catalogue);
+  return {
+    ...facts,
+    risk: (facts.risk ?? 'low') as AdvancedRisk,
+    requiresAdmin: facts.requiresAdmin === true,
+    requiresRestart: facts.requiresRestart === true,
+    registry: record ? registryChange(record) : tweak.registry,
+  };
+}
+
+const isRisky = (tweak: ShownTweak) => RISKY.includes(tweak.risk);
 
 export default function AdvancedTweaks() {
   // The marks are read from the native side on open and on "Reload Status";
   // an entry the catalogue does not hold is shown as not available.
-  const { catalogue, loading, read: firstReadDone, reload } = useTweaks();
+  const { catalogue, loading, read: firstReadDone, error, reload } = useTweaks();
   const [selectedCategory, setSelectedCategory] = useState('all');
   const [searchQuery, setSearchQuery] = useState('');
   const [showRisky, setShowRisky] = useState(false);
   const [expandedTweak, setExpandedTweak] = useState<string | null>(null);
   // The risky tweak being asked about, and how to answer the row that asked.
-  const [confirmTweak, setConfirmTweak] = useState<{ tweak: AdvancedTweak; answer: (ok: boolean) => void } | null>(null);
+  const [confirmTweak, setConfirmTweak] = useState<{ tweak: ShownTweak; answer: (ok: boolean) => void } | null>(null);
 
   const shown = useMemo(
     () =>
-      ADVANCED_TWEAKS.filter(
+      ADVANCED_TWEAKS.map((t) => shownTweak(t, catalogue)).filter(
         (t) =>
           (selectedCategory === 'all' || t.category === selectedCategory) &&
           matchesQuery(searchQuery, t.name, t.description) &&
           (showRisky || !isRisky(t)),
       ),
-    [selectedCategory, searchQuery, showRisky],
+    [catalogue, selectedCategory, searchQuery, showRisky],
   );
 
   // High and extreme tweaks are applied only after the page's own warning.
-  const confirmApply = (tweak: AdvancedTweak) =>
+  const confirmApply = (tweak: ShownTweak) =>
     isRisky(tweak)
       ? new Promise<boolean>((resolve) =>
           setConfirmTweak({
@@ -92,6 +117,8 @@ export default function AdvancedTweaks() {
 
       {!firstReadDone ? (
         <Spinner label="Reading tweak status" />
+      ) : error ? (
+        <CatalogueFailure />
       ) : shown.length === 0 ? (
         <EmptyState icon={Wrench} title="No Tweaks Found" description="Try adjusting your search, category, or enable high-risk tweaks." />
       ) : (
@@ -118,7 +145,7 @@ export default function AdvancedTweaks() {
 }
 
 interface CardProps {
-  tweak: AdvancedTweak;
+  tweak: ShownTweak;
   catalogue: Catalogue;
   expanded: boolean;
   onToggle: () => void;
@@ -175,7 +202,7 @@ function AdvancedTweakCard({ tweak, catalogue, expanded, onToggle, confirmApply 
             </div>
             <div>
               <p className="text-body-xs text-kesta-text-dim">Requirements</p>
-              <p className="text-body-sm">
+              <p className="text-body-sm" data-testid="requirements">
                 {tweak.requiresAdmin ? 'Administrator, ' : ''}
                 {tweak.requiresRestart ? 'system restart' : 'no restart'}
               </p>
@@ -188,8 +215,9 @@ function AdvancedTweakCard({ tweak, catalogue, expanded, onToggle, confirmApply 
                 Registry Change
               </p>
               <p className="break-all font-mono text-xs text-kesta-accent">{tweak.registry.path}</p>
-              <p className="font-mono text-xs">
+              <p className="font-mono text-xs" data-testid="registry-change">
                 {tweak.registry.value} ({tweak.registry.type}) → {tweak.registry.data}
+                {tweak.registry.windowsDefault !== undefined && `, Windows default ${tweak.registry.windowsDefault}`}
               </p>
             </div>
           )}
@@ -215,7 +243,7 @@ function AdvancedTweakCard({ tweak, catalogue, expanded, onToggle, confirmApply 
 }
 
 interface DialogProps {
-  tweak: AdvancedTweak;
+  tweak: ShownTweak;
   onCancel: () => void;
   onConfirm: () => void;
 }

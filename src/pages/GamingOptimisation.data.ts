@@ -18,26 +18,21 @@ export const ONE_CLICK_IDS = [
   'game-dvr',
 ] as const;
 
+// A feature the catalogue holds takes its name, description and rights
+// from it; the others carry their own.
 export interface OverviewFeature {
   id: string;
-  title: string;
-  description: string;
+  title?: string;
+  description?: string;
   icon: LucideIcon;
-  requiresAdmin: boolean;
+  requiresAdmin?: boolean;
   recommended: boolean;
   // Why the switch cannot be used, for features nothing here can read or change.
   unavailable?: string;
 }
 
 export const OVERVIEW_FEATURES: readonly OverviewFeature[] = [
-  {
-    id: 'game-mode',
-    title: 'Windows Game Mode',
-    description: 'Prioritizes system resources for games, reduces background activity',
-    icon: Gamepad2,
-    requiresAdmin: true,
-    recommended: true,
-  },
+  { id: 'game-mode', icon: Gamepad2, recommended: true },
   {
     id: 'hag',
     title: 'Hardware-Accelerated GPU Scheduling',
@@ -71,8 +66,10 @@ export const EXPECTED_IMPACT: readonly ImpactTile[] = [
   { metric: 'RAM Availability', improvement: '5-10%', confidence: 'Medium' },
 ];
 
+// The catalogue's entries carry only the page's grouping: their names,
+// texts, rights and restarts are read from the catalogue.
 export const GAMING_TWEAKS: readonly ToggleRow[] = [
-  { id: 'game-mode', name: 'Game Mode', description: 'Prioritize CPU/GPU for games', category: 'system', requiresAdmin: true },
+  { id: 'game-mode', category: 'system' },
   {
     id: 'hag',
     name: 'Hardware-Accelerated GPU Scheduling',
@@ -91,14 +88,7 @@ export const GAMING_TWEAKS: readonly ToggleRow[] = [
   },
   { id: 'timer-resolution', name: 'High Timer Resolution', description: 'Set 1ms timer resolution for lower latency', category: 'system', requiresAdmin: true },
   { id: 'cpu-priority', name: 'CPU Priority for Games', description: 'Boost game process priority to High', category: 'system' },
-  {
-    id: 'network-throttling',
-    name: 'Network Throttling Index',
-    description: 'Disable multimedia network throttling',
-    category: 'network',
-    requiresAdmin: true,
-    requiresRestart: true,
-  },
+  { id: 'network-throttling', category: 'network' },
   {
     id: 'interrupt-steering',
     name: 'Interrupt Steering',
@@ -109,8 +99,7 @@ export const GAMING_TWEAKS: readonly ToggleRow[] = [
   },
   { id: 'fullscreen-optimizations', name: 'Fullscreen Optimizations', description: 'Enable Windows fullscreen optimizations', category: 'graphics' },
   { id: 'game-bar', name: 'Game Bar', description: 'Enable Xbox Game Bar overlay', category: 'system' },
-  // Applying this tweak turns recording off, so the row says so.
-  { id: 'game-dvr', name: 'Game DVR', description: 'Turn off background game recording', category: 'system' },
+  { id: 'game-dvr', category: 'system' },
 ];
 
 export interface GamingProfile {

@@ -17,7 +17,7 @@ async function open(options: Parameters<typeof renderPage>[1] = {}) {
 
 const tab = (name: string) => fireEvent.click(screen.getByRole('tab', { name }));
 // No command turns Game Mode off, so it is a button that turns it on.
-const gameModeSwitch = () => screen.getByRole('button', { name: 'Turn On Windows Game Mode' });
+const gameModeSwitch = () => screen.getByRole('button', { name: 'Turn On Enable Game Mode' });
 const AT_DEFAULT = 'Enabled (Windows default)';
 const state = () => screen.getByTestId('row-state').textContent;
 const read = () => screen.getByTestId('row-read').textContent;
@@ -87,11 +87,28 @@ describe('Gaming: overview', () => {
     expect(page.bridge.callsOf('apply_tweak')).toHaveLength(1);
   });
 
-  it('without administrator rights the button is locked and says why', async () => {
-    await open({ bridge: (b) => gameModeOff(b).answer('check_admin', false) });
+  // Game Mode is a value of the user's own: the catalogue asks no rights.
+  it('without administrator rights Game Mode still turns on', async () => {
+    const page = await open({ bridge: (b) => gameModeOff(b).answer('check_admin', false) });
     await waitFor(() => expect(state()).toBe('Disabled'));
-    expect((gameModeSwitch() as HTMLButtonElement).disabled).toBe(true);
-    expect(within(screen.getByTestId('feature-game-mode')).getByText(/Needs administrator rights/)).toBeTruthy();
+    expect((gameModeSwitch() as HTMLButtonElement).disabled).toBe(false);
+    expect(within(screen.getByTestId('feature-game-mode')).queryByText(/Needs administrator rights/)).toBeNull();
+    fireEvent.click(gameModeSwitch());
+    await waitFor(() => expect(page.notifications()).toHaveLength(1));
+    expect(page.bridge.callsOf('apply_tweak')).toEqual([{ tweakId: 'game-mode' }]);
+  });
+
+  it('a failed catalogue read says so in the card, on the tweaks tab and on the profiles tab', async () => {
+    await open({ bridge: (b) => b.reject('get_available_tweaks', 'registry unavailable') });
+    const inCard = await within(screen.getByTestId('feature-game-mode')).findByTestId('catalogue-failure');
+    expect(inCard.textContent).toContain('registry unavailable');
+    expect((screen.getByRole('button', { name: 'One-Click Gaming Mode' }) as HTMLButtonElement).disabled).toBe(true);
+    tab('Gaming Tweaks');
+    expect((await screen.findByTestId('catalogue-failure')).textContent).toContain('Tweaks could not be read');
+    expect(screen.queryByText(/cannot change this setting/)).toBeNull();
+    tab('Profiles');
+    await screen.findByTestId('catalogue-failure');
+    expect(screen.queryByRole('button', { name: /^Apply Profile/ })).toBeNull();
   });
 
   it('Refresh reads the catalogue again', async () => {
@@ -159,7 +176,7 @@ describe('Gaming: tweaks and games tabs', () => {
     await screen.findByTestId('applied-count');
     // game-mode is at its default, the recommended value; 3 of the 10 rows exist.
     expect(screen.getByTestId('applied-count').textContent).toBe('1 of 3 applied');
-    expect(within(screen.getByTestId('tweak-row-game-dvr')).getByText('Turn off background game recording')).toBeTruthy();
+    expect(within(screen.getByTestId('tweak-row-game-dvr')).getByText('Turns off background game clip recording.')).toBeTruthy();
     for (const id of ['hag', 'gpu-scheduling', 'timer-resolution', 'cpu-priority', 'interrupt-steering', 'fullscreen-optimizations', 'game-bar']) {
       const button = within(screen.getByTestId(`tweak-row-${id}`)).getByRole('button') as HTMLButtonElement;
       expect([button.textContent, button.disabled]).toEqual(['Not available', true]);
@@ -171,19 +188,21 @@ describe('Gaming: tweaks and games tabs', () => {
     await screen.findByTestId('applied-count');
     expect(page.bridge.callsOf('get_available_tweaks').length).toBe(reads + 1);
 
-    fireEvent.click(screen.getByRole('button', { name: 'Apply Game DVR' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Apply Disable Game DVR Recording' }));
     await waitFor(() => expect(screen.getByTestId('tweak-row-game-dvr').dataset.applied).toBe('true'));
-    expect(page.notifications().at(-1)).toMatchObject({ type: 'success', title: 'Applied', message: 'Game DVR' });
+    expect(page.notifications().at(-1)).toMatchObject({ type: 'success', title: 'Applied', message: 'Disable Game DVR Recording' });
     expect(page.bridge.callsOf('apply_tweak')).toEqual([{ tweakId: 'game-dvr' }]);
   });
 
   it('without administrator rights locks only rows that need them', async () => {
-    await open({ bridge: (b) => b.answer('check_admin', false) });
+    await open({ bridge: (b) => gameModeOff(b).answer('check_admin', false) });
     tab('Gaming Tweaks');
     await screen.findByTestId('applied-count');
     const usable = (id: string) => !(within(screen.getByTestId(`tweak-row-${id}`)).getByRole('button') as HTMLButtonElement).disabled;
     expect(usable('network-throttling')).toBe(false);
     expect(usable('game-dvr')).toBe(true);
+    // The page once said Game Mode needs rights; the catalogue says it does not.
+    expect(usable('game-mode')).toBe(true);
   });
 
   it('lists no games and says why; Scan Again finishes with a notice', async () => {

@@ -4,6 +4,7 @@ import { useLatestRead } from '../api/useLatestRead';
 import RefreshButton from '../components/kit/RefreshButton';
 import { useNotify } from '../components/kit/notify';
 import { useBusyIds } from '../components/kit/useBusyIds';
+import CatalogueFailure, { CATALOGUE_UNREAD_TITLE } from '../features/tweaks/CatalogueFailure';
 import TweakListCard from '../features/tweaks/TweakListCard';
 import { runNotice, runTitle } from '../features/tweaks/runNotice';
 import { runTweaks } from '../features/tweaks/tweakStore';
@@ -70,7 +71,8 @@ export default function GamingOptimisation() {
               type="button"
               className="kesta-btn-primary"
               onClick={() => void oneClick()}
-              disabled={!tweaks.read || isBusy('one-click')}
+              disabled={!tweaks.read || tweaks.error !== null || isBusy('one-click')}
+              title={tweaks.error !== null ? CATALOGUE_UNREAD_TITLE : undefined}
               aria-busy={isBusy('one-click') || undefined}
             >
               <Zap className="h-4 w-4" aria-hidden />
@@ -81,12 +83,13 @@ export default function GamingOptimisation() {
       />
       <Tabs tabs={TABS} active={activeTab} onChange={setActiveTab} label="Gaming sections" />
 
-      {activeTab === 'overview' && <OverviewTab catalogue={tweaks.catalogue} read={tweaks.read} />}
+      {activeTab === 'overview' && <OverviewTab catalogue={tweaks.catalogue} read={tweaks.read} failed={tweaks.error !== null} />}
       {activeTab === 'tweaks' && <TweakListCard title="Gaming Tweaks" entries={GAMING_TWEAKS} />}
       {activeTab === 'games' && (
         <GamesTab games={installedGames} scanning={scanning} onScan={() => void scanAgain()} />
       )}
-      {activeTab === 'profiles' && (
+      {activeTab === 'profiles' && tweaks.error !== null && <CatalogueFailure />}
+      {activeTab === 'profiles' && tweaks.error === null && (
         <ProfilesTab read={tweaks.read} isBusy={isBusy} onApply={(profile) => void applyProfile(profile)} />
       )}
     </div>

@@ -121,7 +121,7 @@ describe('Mouse and keyboard page', { timeout: 20_000 }, () => {
     expect(tweakCalls(view)).toEqual(['apply mouse-swap-buttons']);
 
     // A slider's own button writes the one value its tweak has.
-    fireEvent.click(screen.getByRole('button', { name: 'Set Recommended Double-Click Speed' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Set Recommended Mouse Double-Click Speed' }));
     await view.flush();
     await view.flush();
     expect(tweakCalls(view)).toEqual(['apply mouse-swap-buttons', 'apply mouse-double-click-speed']);

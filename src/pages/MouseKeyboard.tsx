@@ -3,6 +3,7 @@ import { Gamepad2, Keyboard, Loader2, MousePointer2, RotateCcw, Save } from 'luc
 import { useCallback, useMemo, useState } from 'react';
 import { useLatestRead } from '../api/useLatestRead';
 import { notify } from '../components/kit/notify';
+import CatalogueFailure from '../features/tweaks/CatalogueFailure';
 import TweakRow from '../features/tweaks/TweakRow';
 import { loadTweaks, runTweaks, useTweakStore } from '../features/tweaks/tweakStore';
 import PageHeader from '../components/ui/PageHeader';
@@ -67,6 +68,7 @@ export default function MouseKeyboard() {
   const [saving, setSaving] = useState(false);
   const [resetting, setResetting] = useState(false);
   const catalogue = useTweakStore((s) => s.catalogue);
+  const catalogueFailed = useTweakStore((s) => s.error !== null);
 
   // Puts the given controls back to what the registry holds now; answers
   // what was read, or null when a later read took over.
@@ -242,7 +244,9 @@ export default function MouseKeyboard() {
       <Tabs tabs={TABS} active={activeTab} onChange={setActiveTab} label="Input devices" />
       {loading && <Spinner label="Reading mouse and keyboard settings" className="py-4" />}
 
-      {activeTab === 'mouse' && (
+      {!loading && catalogueFailed && activeTab !== 'gaming' && <CatalogueFailure onRetry={reload} />}
+
+      {activeTab === 'mouse' && !catalogueFailed && (
         <MouseTab
           control={control}
           controls={controls}
@@ -253,7 +257,7 @@ export default function MouseKeyboard() {
         />
       )}
 
-      {activeTab === 'keyboard' && (
+      {activeTab === 'keyboard' && !catalogueFailed && (
         <KeyboardTab
           control={control}
           saveButton={saveButton('Save Keyboard Settings', () => void save(KEYBOARD_BINDINGS, 'Keyboard Settings Saved', 'Keyboard configuration applied', 'keyboard'))}

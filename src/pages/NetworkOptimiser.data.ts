@@ -1,19 +1,19 @@
+import type { EntryFacts } from '../features/tweaks/tweakRules';
+
 export type NetworkTweakCategory = 'tcp' | 'dns' | 'wifi' | 'qos' | 'adapter';
 
-export interface NetworkTweak {
+// An entry the catalogue holds takes its name, texts, risk, rights and
+// restart from it; the others carry their own.
+export interface NetworkTweak extends EntryFacts {
   id: string;
-  name: string;
-  description: string;
   category: NetworkTweakCategory;
-  risk: 'low' | 'medium' | 'high';
-  requiresAdmin: boolean;
 }
 
 // Whether each is on is read from the machine when the page is shown.
 export const networkTweaks: NetworkTweak[] = [
   { id: 'tcp-optimization', name: 'TCP Optimization', description: 'Optimize TCP window scaling, SACK, and congestion control', category: 'tcp', risk: 'low', requiresAdmin: true },
   { id: 'tcp-chimney', name: 'TCP Chimney Offload', description: 'Offload TCP processing to network adapter', category: 'tcp', risk: 'medium', requiresAdmin: true },
-  { id: 'tcp-autotuning', name: 'TCP Auto-tuning', description: 'Dynamic TCP receive window scaling', category: 'tcp', risk: 'low', requiresAdmin: true },
+  { id: 'tcp-autotuning', category: 'tcp' },
   { id: 'rss', name: 'Receive Side Scaling (RSS)', description: 'Distribute network processing across CPU cores', category: 'tcp', risk: 'low', requiresAdmin: true },
   { id: 'dns-over-https', name: 'DNS over HTTPS', description: 'Encrypt DNS queries for privacy', category: 'dns', risk: 'low', requiresAdmin: false },
   { id: 'dns-cache', name: 'DNS Cache Optimization', description: 'Increase DNS cache TTL and size', category: 'dns', risk: 'low', requiresAdmin: true },

@@ -20,7 +20,7 @@ describe('network tweak switches', () => {
     const page = await renderPage('/network-optimiser', { bridge: (b) => autotuning(b, true) });
     await waitFor(() => expect(screen.getByTestId('tweaks-active').textContent).toBe('1/1'));
     expect(page.bridge.callsOf('get_tweak_status')).toEqual([]);
-    expect(switchOf('TCP Auto-tuning').getAttribute('aria-checked')).toBe('true');
+    expect(switchOf('Normal TCP Autotuning').getAttribute('aria-checked')).toBe('true');
     const optimisation = switchOf('TCP Optimization: Not available');
     expect([optimisation.getAttribute('aria-checked'), optimisation.disabled]).toEqual(['false', true]);
   });
@@ -28,16 +28,16 @@ describe('network tweak switches', () => {
   it('turned on applies and turned off restores, in both views', async () => {
     const page = await renderPage('/network-optimiser', { bridge: (b) => autotuning(b) });
     await waitFor(() => expect(screen.getByTestId('tweaks-active').textContent).toBe('0/1'));
-    fireEvent.click(switchOf('TCP Auto-tuning'));
+    fireEvent.click(switchOf('Normal TCP Autotuning'));
     await waitFor(() => expect(screen.getByTestId('tweaks-active').textContent).toBe('1/1'));
     fireEvent.click(screen.getByRole('tab', { name: 'TCP/IP Tweaks' }));
-    const sw = switchOf('TCP Auto-tuning');
+    const sw = switchOf('Normal TCP Autotuning');
     expect(sw.getAttribute('aria-checked')).toBe('true');
     fireEvent.click(sw);
-    await waitFor(() => expect(switchOf('TCP Auto-tuning').getAttribute('aria-checked')).toBe('false'));
+    await waitFor(() => expect(switchOf('Normal TCP Autotuning').getAttribute('aria-checked')).toBe('false'));
     expect(page.bridge.callsOf('apply_tweak')).toEqual([{ tweakId: 'tcp-autotuning' }]);
     expect(page.bridge.callsOf('restore_tweak')).toEqual([{ tweakId: 'tcp-autotuning' }]);
-    expect(page.notifications().map((n) => n.message)).toEqual(['TCP Auto-tuning enabled', 'TCP Auto-tuning disabled']);
+    expect(page.notifications().map((n) => n.message)).toEqual(['Normal TCP Autotuning enabled', 'Normal TCP Autotuning disabled']);
   });
 
   it.each([
@@ -51,10 +51,10 @@ describe('network tweak switches', () => {
   ])('springs back after %s and shows its text', async (_case, setup, text) => {
     const page = await renderPage('/network-optimiser', { bridge: setup });
     await waitFor(() => expect(screen.getByTestId('tweaks-active').textContent).toBe('0/1'));
-    fireEvent.click(switchOf('TCP Auto-tuning'));
+    fireEvent.click(switchOf('Normal TCP Autotuning'));
     await waitFor(() => expect(page.notifications()).toHaveLength(1));
     expect(page.notifications()[0]).toMatchObject({ type: 'error', title: 'Failed', message: text });
-    await waitFor(() => expect(switchOf('TCP Auto-tuning').getAttribute('aria-checked')).toBe('false'));
+    await waitFor(() => expect(switchOf('Normal TCP Autotuning').getAttribute('aria-checked')).toBe('false'));
     expect(screen.getByTestId('tweaks-active').textContent).toBe('0/1');
   });
 
@@ -62,7 +62,7 @@ describe('network tweak switches', () => {
     await renderPage('/network-optimiser', { bridge: (b) => b.answer('check_admin', false) });
     fireEvent.click(screen.getByRole('tab', { name: 'TCP/IP Tweaks' }));
     await screen.findByTestId('network-tweak-dns-over-https');
-    expect(switchOf('TCP Auto-tuning').disabled).toBe(true);
+    expect(switchOf('Normal TCP Autotuning').disabled).toBe(true);
   });
 });
 

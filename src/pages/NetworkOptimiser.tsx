@@ -2,6 +2,7 @@ import { Activity } from 'lucide-react';
 import { useCallback, useMemo, useState } from 'react';
 import RefreshButton from '../components/kit/RefreshButton';
 import { controlState } from '../features/tweaks/tweakStore';
+import CatalogueFailure from '../features/tweaks/CatalogueFailure';
 import { useTweaks } from '../features/tweaks/useTweaks';
 import PageHeader from '../components/ui/PageHeader';
 import Tabs, { type TabItem } from '../components/ui/Tabs';
@@ -35,7 +36,7 @@ export default function NetworkOptimiser() {
   const network = useSnapshotStore(selectNetwork);
   const snapshotLoading = useSnapshotStore(selectIsLoading);
   const isAdmin = useAppStore((s) => s.isAdmin);
-  const { catalogue, read, reload } = useTweaks();
+  const { catalogue, read, error, reload } = useTweaks();
   const tweaksLoading = !read;
   const [activeTab, setActiveTab] = useState<TabId>('overview');
   const [runAsked, setRunAsked] = useState(false);
@@ -87,13 +88,14 @@ export default function NetworkOptimiser() {
           network={network}
           snapshotLoading={snapshotLoading}
           tweaksLoading={tweaksLoading}
+          tweaksFailed={error !== null}
           catalogue={catalogue}
           isOn={isOn}
-          tweaksActive={tweaksLoading ? '…' : `${activeCount}/${availableCount}`}
+          tweaksActive={tweaksLoading ? '…' : error !== null ? 'Not read' : `${activeCount}/${availableCount}`}
         />
       )}
       {activeTab === 'adapters' && <AdaptersTab network={network} loading={snapshotLoading} />}
-      {activeTab === 'tweaks' && <TweaksTab loading={tweaksLoading} catalogue={catalogue} isOn={isOn} />}
+      {activeTab === 'tweaks' && (error !== null && !tweaksLoading ? <CatalogueFailure /> : <TweaksTab loading={tweaksLoading} catalogue={catalogue} isOn={isOn} />)}
       {activeTab === 'dns' && (
         <DnsTab
           isAdmin={isAdmin}

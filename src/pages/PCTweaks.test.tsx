@@ -112,10 +112,15 @@ describe('PC tweaks: the catalogue', () => {
     expect(screen.getAllByTestId(/^tweak-/)).toHaveLength(35);
   });
 
-  it('shows the empty state after a first load that failed', async () => {
+  it('says a first load failed where the list would be, not that there are no tweaks', async () => {
     const page = await renderPage('/pc-tweaks', { bridge: (b) => b.reject('get_available_tweaks', 'Access is denied.') });
-    await screen.findByText('No tweaks found');
-    expect(page.notifications().map((n) => n.message)).toEqual(['Access is denied.']);
+    const failure = await screen.findByTestId('catalogue-failure');
+    expect(failure.textContent).toContain('Access is denied.');
+    expect(screen.queryByText('No tweaks found')).toBeNull();
+    page.bridge.answer('get_available_tweaks', reply('get_available_tweaks'));
+    fireEvent.click(within(failure).getByRole('button', { name: 'Retry' }));
+    await screen.findByTestId('tweak-menu-show-delay');
+    expect(screen.queryByTestId('catalogue-failure')).toBeNull();
   });
 });
 

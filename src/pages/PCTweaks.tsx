@@ -10,9 +10,8 @@ import {
   TrendingUp,
   type LucideIcon,
 } from 'lucide-react';
-import { useEffect, useMemo, useState, type ReactNode } from 'react';
+import { useMemo, useState, type ReactNode } from 'react';
 import { capitalised } from '../lib/format';
-import { useNotify } from '../components/kit/notify';
 import RefreshButton from '../components/kit/RefreshButton';
 import { useBusyIds } from '../components/kit/useBusyIds';
 import EmptyState from '../components/ui/EmptyState';
@@ -22,6 +21,7 @@ import Spinner from '../components/ui/Spinner';
 import TextFilter, { matchesQuery } from '../components/ui/TextFilter';
 import type { TweakRecord } from '../api/types';
 import LongName from '../components/kit/LongName';
+import CatalogueFailure from '../features/tweaks/CatalogueFailure';
 import TweakRow, { type TweakRowProps } from '../features/tweaks/TweakRow';
 import type { Catalogue } from '../features/tweaks/tweakRules';
 import { useTweakCategories } from '../features/tweaks/useTweakCategories';
@@ -54,7 +54,6 @@ function groupTweaks(tweaks: readonly TweakRecord[]): TweakGroup[] {
 
 export default function PCTweaks() {
   const isAdmin = useAppStore((s) => s.isAdmin);
-  const notify = useNotify();
   const { isBusy, run } = useBusyIds();
   const { catalogue, read: tweaksRead, error, reload } = useTweaks();
   const { categories, read: categoriesRead, reload: loadCategories } = useTweakCategories();
@@ -65,9 +64,6 @@ export default function PCTweaks() {
   const [searchQuery, setSearchQuery] = useState('');
   const [expandedTweak, setExpandedTweak] = useState<string | null>(null);
 
-  useEffect(() => {
-    if (error) notify.error('Failed to load tweaks', error);
-  }, [error, notify]);
   const load = () => Promise.all([reload(), loadCategories()]);
 
   const guardFor = (id: string) => ({ busy: isBusy(id), run: (work: () => Promise<void>) => run(id, work) });
@@ -122,6 +118,8 @@ export default function PCTweaks() {
 
       {!firstLoadDone ? (
         <Spinner label="Reading tweaks" />
+      ) : error ? (
+        <CatalogueFailure onRetry={load} />
       ) : groups.length === 0 ? (
         <EmptyState
           icon={Search}

@@ -123,15 +123,8 @@ export const PERFORMANCE_TWEAKS: readonly ToggleRow[] = [
     requiresAdmin: true,
     requiresRestart: true,
   },
-  {
-    id: 'network-throttling',
-    name: 'Network Throttling',
-    category: 'Network',
-    description: 'Disable multimedia network throttling',
-    risk: 'low',
-    requiresAdmin: true,
-    requiresRestart: true,
-  },
+  // The catalogue's own: its name, texts, risk, rights and restart are read from it.
+  { id: 'network-throttling', category: 'Network' },
 ];
 
 export interface BenchmarkHistoryRow {

@@ -108,9 +108,9 @@ describe('Performance: metrics, tweaks and the simulated benchmark', () => {
     expect(screen.getByTestId('applied-count').textContent).toBe('0 of 1 applied');
     const scheduler = within(screen.getByTestId('tweak-row-scheduler')).getByRole('button') as HTMLButtonElement;
     expect([scheduler.textContent, scheduler.disabled]).toEqual(['Not available', true]);
-    fireEvent.click(screen.getByRole('button', { name: 'Apply Network Throttling' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Apply Disable Network Throttling' }));
     await waitFor(() => expect(page.notifications()).toHaveLength(1));
-    expect(page.notifications().map((n) => [n.type, n.title, n.message])).toEqual([['success', 'Applied', 'Network Throttling']]);
+    expect(page.notifications().map((n) => [n.type, n.title, n.message])).toEqual([['success', 'Applied', 'Disable Network Throttling']]);
     expect(page.bridge.callsOf('apply_tweak')).toEqual([{ tweakId: 'network-throttling' }]);
     expect(screen.getByTestId('applied-count').textContent).toBe('1 of 1 applied');
   });

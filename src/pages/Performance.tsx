@@ -4,6 +4,7 @@ import { useLatestRead } from '../api/useLatestRead';
 import RefreshButton from '../components/kit/RefreshButton';
 import { useNotify } from '../components/kit/notify';
 import { useBusyIds } from '../components/kit/useBusyIds';
+import CatalogueFailure from '../features/tweaks/CatalogueFailure';
 import TweakListCard from '../features/tweaks/TweakListCard';
 import { runnableIds } from '../features/tweaks/tweakRules';
 import { runNotice, runTitle } from '../features/tweaks/runNotice';
@@ -116,7 +117,8 @@ export default function Performance() {
       <Tabs tabs={TABS} active={activeTab} onChange={setActiveTab} label="Performance sections" />
 
       {activeTab === 'metrics' && (loading ? <Spinner label="Loading metrics" /> : <MetricsTab metrics={metrics} />)}
-      {activeTab === 'profiles' && (
+      {activeTab === 'profiles' && tweaks.error !== null && <CatalogueFailure />}
+      {activeTab === 'profiles' && tweaks.error === null && (
         <ProfilesTab
           profiles={profiles}
           isAdmin={isAdmin}

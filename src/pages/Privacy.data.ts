@@ -15,27 +15,40 @@ export type PrivacyCategoryId =
 
 export type PrivacyRisk = 'low' | 'medium' | 'high';
 
-export interface PrivacySetting {
+// A setting as the page lists it. One the catalogue holds carries only the
+// page's grouping and choice: its name, description, risk, rights and
+// registry value are the catalogue's, put in place when the page shows it.
+export interface PrivacyEntry {
   id: string;
-  name: string;
-  description: string;
+  name?: string;
+  description?: string;
   category: PrivacyCategoryId;
   recommended: boolean;
-  risk: PrivacyRisk;
+  risk?: PrivacyRisk;
+  requiresAdmin?: boolean;
+}
+
+// A setting as the page shows it.
+export interface PrivacySetting extends Omit<PrivacyEntry, 'risk'> {
+  name: string;
+  description: string;
+  risk: string;
   requiresAdmin: boolean;
   registryPath?: string;
   registryValue?: string;
 }
 
 type Row = [id: string, name: string, description: string, category: PrivacyCategoryId, recommended: boolean, risk: PrivacyRisk, admin: boolean];
+// A setting the catalogue holds.
+type CatalogueRow = [id: string, category: PrivacyCategoryId, recommended: boolean];
 
-const rows: Row[] = [
-  ['telemetry-level', 'Diagnostic Data Level', 'Set diagnostic data to Basic (minimum required)', 'telemetry', true, 'low', true],
+const rows: (Row | CatalogueRow)[] = [
+  ['telemetry-level', 'telemetry', true],
   ['telemetry-upload', 'Delete Diagnostic Data', 'Delete previously collected diagnostic data', 'telemetry', true, 'low', true],
   ['telemetry-scheduler', 'Disable Telemetry Tasks', 'Disable scheduled telemetry upload tasks', 'telemetry', true, 'low', true],
   ['connected-user', 'Connected User Experiences', 'Disable Connected User Experiences and Telemetry service', 'telemetry', true, 'medium', true],
-  ['advertising-id', 'Advertising ID', 'Disable advertising ID for personalized ads', 'advertising', true, 'low', false],
-  ['tailored-experiences', 'Tailored Experiences', 'Disable personalized tips, ads, and recommendations', 'advertising', true, 'low', false],
+  ['advertising-id', 'advertising', true],
+  ['tailored-experiences', 'advertising', true],
   ['suggested-content', 'Suggested Content', 'Disable suggested content in Settings and Start', 'advertising', true, 'low', false],
   ['edge-tracking', 'Edge Tracking Prevention', 'Set Edge tracking prevention to Strict', 'advertising', false, 'low', false],
   ['location-service', 'Location Service', 'Turn off location service for this device', 'location', true, 'low', true],
@@ -58,29 +71,14 @@ const rows: Row[] = [
   ['timeline', 'Timeline', 'Disable Timeline (Win+Tab) history', 'activity', false, 'low', false],
 ];
 
-const registryTexts: Record<string, Pick<PrivacySetting, 'registryPath' | 'registryValue'>> = {
-  'telemetry-level': {
-    registryPath: 'HKEY_LOCAL_MACHINE\\SOFTWARE\\Policies\\Microsoft\\Windows\\DataCollection',
-    registryValue: 'AllowTelemetry',
-  },
-  'advertising-id': {
-    registryPath: 'HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\AdvertisingInfo',
-    registryValue: 'Enabled',
-  },
-};
-
-export const PRIVACY_SETTINGS: readonly PrivacySetting[] = rows.map(
-  ([id, name, description, category, recommended, risk, requiresAdmin]) => ({
-    id,
-    name,
-    description,
-    category,
-    recommended,
-    risk,
-    requiresAdmin,
-    ...registryTexts[id],
-  }),
-);
+export const PRIVACY_ENTRIES: readonly PrivacyEntry[] = rows.map((row) => {
+  if (row.length === 3) {
+    const [id, category, recommended] = row;
+    return { id, category, recommended };
+  }
+  const [id, name, description, category, recommended, risk, requiresAdmin] = row;
+  return { id, name, description, category, recommended, risk, requiresAdmin };
+});
 
 export type CategoryIcon = 'Database' | 'EyeOff' | 'MapPin' | 'Camera' | 'Mic' | 'User' | 'AlertTriangle' | 'Pencil' | 'History';
 
@@ -137,6 +135,10 @@ export const QUICK_ACTIONS: readonly QuickAction[] = [
 // enables it again.
 const STATE_TEXTS: Record<string, { applied: string; restored: string }> = {
   'telemetry-level': { applied: 'Diagnostic data set to the minimum', restored: 'Diagnostic data back to the Windows default' },
+  // The catalogue names these by the change ("Disable ..."), so the notice
+  // names the feature itself.
+  'advertising-id': { applied: 'Advertising ID disabled', restored: 'Advertising ID enabled' },
+  'tailored-experiences': { applied: 'Tailored Experiences disabled', restored: 'Tailored Experiences enabled' },
 };
 
 export function stateText(s: Pick<PrivacySetting, 'id' | 'name'>, applied: boolean): string {

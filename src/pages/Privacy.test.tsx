@@ -5,8 +5,18 @@ import { renderPage } from '../../tests/unit/support/renderPage';
 import type { FakeBridge } from '../../tests/unit/support/fakeBridge';
 // Loaded up front, so the route's lazy import finds it ready.
 import './Privacy';
-import { PRIVACY_CATEGORIES, PRIVACY_SETTINGS } from './Privacy.data';
+import { PRIVACY_CATEGORIES, PRIVACY_ENTRIES, type PrivacySetting } from './Privacy.data';
 import { buildReport, escapeHtml, reportHtml } from './Privacy.report';
+
+// The report reads ids, choices and names; the catalogue's settings carry no
+// name of their own, so their ids stand in.
+const PRIVACY_SETTINGS: PrivacySetting[] = PRIVACY_ENTRIES.map((e) => ({
+  ...e,
+  name: e.name ?? e.id,
+  description: e.description ?? '',
+  risk: e.risk ?? 'low',
+  requiresAdmin: e.requiresAdmin === true,
+}));
 
 describe('privacy report', () => {
   it.each([

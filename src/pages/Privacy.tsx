@@ -1,10 +1,11 @@
 import { BarChart3, LayoutGrid, Settings, Shield, ShieldCheck } from 'lucide-react';
-import { useState, type ReactNode } from 'react';
+import { useMemo, useState, type ReactNode } from 'react';
 import { notify } from '../components/kit/notify';
 import { useBusyIds } from '../components/kit/useBusyIds';
+import CatalogueFailure, { CATALOGUE_UNREAD_TITLE } from '../features/tweaks/CatalogueFailure';
 import TweakRow, { NEEDS_ADMIN } from '../features/tweaks/TweakRow';
 import RefreshButton from '../components/kit/RefreshButton';
-import { adminBlocked, isApplied, NOT_AVAILABLE, tweakFor } from '../features/tweaks/tweakRules';
+import { adminBlocked, isApplied, NOT_AVAILABLE, tweakFor, withCatalogueFacts, type Catalogue } from '../features/tweaks/tweakRules';
 import { runTweaks, useTweakStore } from '../features/tweaks/tweakStore';
 import { useTweaks } from '../features/tweaks/useTweaks';
 import PageHeader from '../components/ui/PageHeader';
@@ -14,7 +15,7 @@ import TextFilter from '../components/ui/TextFilter';
 import { copyText } from '../lib/copy';
 import { askConfirm } from '../lib/dialogs';
 import { useAppStore } from '../store/appStore';
-import { PRIVACY_SETTINGS, QUICK_ACTIONS, stateText, type PrivacySetting, type QuickAction } from './Privacy.data';
+import { PRIVACY_ENTRIES, QUICK_ACTIONS, stateText, type PrivacyEntry, type PrivacySetting, type QuickAction } from './Privacy.data';
 import { buildReport, coverageText, privacyScore } from './Privacy.report';
 import OverviewTab from './privacy/OverviewTab';
 import CategoriesTab from './privacy/CategoriesTab';
@@ -30,6 +31,19 @@ const TABS: readonly TabItem<Tab>[] = [
   { id: 'reports', label: 'Privacy Report', icon: BarChart3 },
 ];
 
+// A setting as shown: the catalogue's facts and registry value for one it
+// holds, the page's own otherwise.
+function shownSetting(entry: PrivacyEntry, catalogue: Catalogue): PrivacySetting {
+  const facts = withCatalogueFacts(entry, catalogue);
+  const tweak = tweakFor(catalogue, entry.id);
+  return {
+    ...facts,
+    risk: facts.risk ?? 'low',
+    requiresAdmin: facts.requiresAdmin === true,
+    ...(tweak && { registryPath: tweak.registry_path, registryValue: tweak.registry_value_name }),
+  };
+}
+
 function matchesSearch(s: PrivacySetting, query: string): boolean {
   const q = query.toLowerCase();
   return s.name.toLowerCase().includes(q) || s.description.toLowerCase().includes(q);
@@ -37,9 +51,10 @@ function matchesSearch(s: PrivacySetting, query: string): boolean {
 
 export default function Privacy() {
   const isAdmin = useAppStore((s) => s.isAdmin);
-  const { catalogue, read, reload } = useTweaks();
+  const { catalogue, read, error, reload } = useTweaks();
   const loading = !read;
   const { isBusy, run } = useBusyIds();
+  const settings = useMemo(() => PRIVACY_ENTRIES.map((e) => shownSetting(e, catalogue)), [catalogue]);
   const [activeTab, setActiveTab] = useState<Tab>('overview');
   const [searchQuery, setSearchQuery] = useState('');
 
@@ -51,7 +66,7 @@ export default function Privacy() {
     const tweak = tweakFor(catalogue, id);
     return tweak !== null && isApplied(tweak);
   };
-  const known = PRIVACY_SETTINGS.filter(available);
+  const known = settings.filter(available);
   // What this user can change: a setting that needs administrator rights
   // is left out of every batch without them.
   const changeable = (s: PrivacySetting) => !adminBlocked(isAdmin, s.requiresAdmin, tweakFor(catalogue, s.id));
@@ -77,8 +92,13 @@ export default function Privacy() {
       }
     });
 
+  const recommendedLeft = known.filter((s) => s.recommended && !isOn(s.id));
+  // Only the settings this user can change are sent; the button is locked
+  // only when every one left needs rights the window lacks.
+  const allRecommendedWhy =
+    error !== null ? CATALOGUE_UNREAD_TITLE : recommendedLeft.length > 0 && !recommendedLeft.some(changeable) ? NEEDS_ADMIN : undefined;
   const applyAllRecommended = async () => {
-    const targets = known.filter((s) => s.recommended && !isOn(s.id) && changeable(s));
+    const targets = recommendedLeft.filter(changeable);
     if (targets.length === 0) {
       notify('info', 'Nothing to Apply', 'Every recommended privacy setting Quillbright can change is already applied');
       return;
@@ -101,19 +121,19 @@ export default function Privacy() {
 
   // The search narrows the lists of the tab shown; the counts and the score
   // are always of every setting the app can read.
-  const searched = PRIVACY_SETTINGS.filter((s) => matchesSearch(s, searchQuery));
+  const searched = settings.filter((s) => matchesSearch(s, searchQuery));
   const recommendedShown = searched.filter((s) => s.recommended);
   const recommendedCounted = known.filter((s) => s.recommended);
   const recommendedOn = recommendedCounted.filter((s) => isOn(s.id)).length;
-  const recommendedAll = PRIVACY_SETTINGS.filter((s) => s.recommended).length;
+  const recommendedAll = settings.filter((s) => s.recommended).length;
   const score = privacyScore(known, isOn);
-  const coverage = coverageText(known.length, PRIVACY_SETTINGS.length);
+  const coverage = coverageText(known.length, settings.length);
 
   const row = (s: PrivacySetting, extra?: ReactNode) => (
     <TweakRow
       key={s.id}
       variant="switch"
-      entry={{ ...s, risk: s.risk }}
+      entry={s}
       catalogue={catalogue}
       compact
       titles={{ applied: 'Privacy Setting Changed', restored: 'Privacy Setting Changed', applyFailed: 'Failed to Change Setting', restoreFailed: 'Failed to Change Setting' }}
@@ -125,7 +145,7 @@ export default function Privacy() {
     </TweakRow>
   );
 
-  const report = () => buildReport(PRIVACY_SETTINGS, available, isOn);
+  const report = () => buildReport(settings, available, isOn);
 
   const copyReport = async () => {
     if (await copyText(JSON.stringify(report(), null, 2))) notify('success', 'Copied', 'Privacy report copied to clipboard');
@@ -142,8 +162,9 @@ export default function Privacy() {
             <button
               type="button"
               className="kesta-btn-primary"
-              disabled={!isAdmin || loading || isBusy('all-recommended')}
+              disabled={allRecommendedWhy !== undefined || loading || isBusy('all-recommended')}
               aria-busy={isBusy('all-recommended') || undefined}
+              title={allRecommendedWhy}
               onClick={() => void applyAllRecommended()}
             >
               <ShieldCheck className="h-4 w-4" aria-hidden />
@@ -162,6 +183,8 @@ export default function Privacy() {
 
       {loading ? (
         <Spinner label="Reading privacy settings" />
+      ) : error ? (
+        <CatalogueFailure />
       ) : (
         <>
           {activeTab === 'overview' && (

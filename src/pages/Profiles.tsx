@@ -94,7 +94,7 @@ export default function Profiles() {
         <MyProfilesTab
           state={state}
           profiles={profiles}
-          catalogue={tweaks.read ? tweaks.catalogue : null}
+          catalogue={tweaks.read && tweaks.error === null ? tweaks.catalogue : null}
           searchQuery={searchQuery}
           onSearch={setSearchQuery}
           expandedProfile={expandedProfile}

@@ -131,13 +131,15 @@ describe('Windows debloat page', { timeout: 20_000 }, () => {
     expect([note.title, note.message]).toEqual(['Preset Selected', `Maximum Debloat: 30 apps selected (~1315 MB). ${REMOVAL_NOT_AVAILABLE}`]);
   });
 
-  it('needs administrator rights to remove or use a preset, and labels the other tabs honestly', async () => {
+  it('without administrator rights a preset still ticks apps, as it only ticks; the other tabs are labelled honestly', async () => {
     const view = await scanned({ bridge: (b) => b.answer('check_admin', false) });
     await view.flush();
     fireEvent.click(screen.getByLabelText('Select Maps'));
     expect((screen.getByRole('button', { name: 'Remove Selected' }) as HTMLButtonElement).disabled).toBe(true);
     fireEvent.click(screen.getByRole('tab', { name: 'Quick Presets' }));
-    expect(screen.getAllByText('Requires administrator privileges')).toHaveLength(4);
+    const presets = screen.getAllByRole('button', { name: 'Apply Preset' }) as HTMLButtonElement[];
+    expect(presets.map((b) => b.disabled)).toEqual([false, false, false, false]);
+    expect(screen.queryByText('Requires administrator privileges')).toBeNull();
     fireEvent.click(screen.getByRole('tab', { name: 'Removal History' }));
     expect(screen.getByText('No Removals Recorded')).toBeTruthy();
     expect(screen.queryByText(/Freed/)).toBeNull();

@@ -161,7 +161,7 @@ export default function WindowsDebloat() {
         ))}
 
       {activeTab === 'presets' && (
-        <PresetsTab presetBase={presetBase} isAdmin={isAdmin} loading={loading} onUse={usePreset} />
+        <PresetsTab presetBase={presetBase} loading={loading} onUse={usePreset} />
       )}
 
       {activeTab === 'history' && <HistoryTab />}

@@ -3,7 +3,7 @@
 // the machine.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { existsSync } from 'node:fs';
+import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { answered, appAndBrowser, openPage, screenshotsAtEverySize, startApp } from './harness.mjs';
 
@@ -219,6 +219,47 @@ describe('on a PC where the program is not elevated', () => {
   });
 });
 
+describe('a startup entry whose name holds a control character', () => {
+  it('is listed without a live switch, says why, and sends nothing', async () => {
+    const odd = 'Updater\u0007Helper';
+    const runKey = ['Software', 'Microsoft', 'Windows', 'CurrentVersion', 'Run'];
+    const app = await startApp({
+      prepare: ({ editSim }) =>
+        editSim('registry', (reg) => {
+          let node = reg[HKCU];
+          for (const part of runKey) {
+            node.keys ??= {};
+            const found = Object.keys(node.keys).find((k) => k.toLowerCase() === part.toLowerCase());
+            node = node.keys[found ?? part] ??= { keys: {}, values: [] };
+          }
+          const command = Buffer.from('C:\\Tools\\updater.exe\0', 'utf16le').toString('hex');
+          node.values.push({ name: odd, type: 1, hex: command });
+        }),
+    });
+    try {
+      assert.ok((await app.invoke('get_startup_apps')).some((a) => a.name === odd));
+      const view = await openPage(app, ctx.browser.context, '/clean-pc');
+      const { page } = view;
+      await page.getByRole('tab', { name: 'Startup Manager' }).click();
+      const row = page.locator('[data-testid="startup-row"]').filter({ has: page.getByTestId('startup-not-switchable') });
+      await row.waitFor();
+      assert.equal(await row.getAttribute('data-name'), odd);
+      assert.equal(await row.getByRole('switch').isDisabled(), true);
+      assert.equal(await row.getByRole('button', { name: /^Disable / }).isDisabled(), true);
+      assert.match(await row.getByTestId('startup-not-switchable').textContent(), /control character/);
+      // The other entries still switch.
+      const discord = page.locator('[data-testid="startup-row"][data-name="Discord"]');
+      assert.equal(await discord.getByRole('switch').isDisabled(), false);
+      assert.equal(view.sent('manage_startup_app').length, 0);
+      assert.equal(approvalHex(app, HKCU, odd), null);
+      await view.screenshot('clean-pc-startup-control-character');
+      await view.close();
+    } finally {
+      await app.stop();
+    }
+  });
+});
+
 // A log OneDrive holds open in the user's Temp folder, and TEMP pointed at
 // the user's documents: the first stays with its reason named, the second
 // is left alone and the page says so before anything is cleaned.
@@ -272,6 +313,46 @@ describe('a cleanup that cannot remove everything', () => {
       assert.equal(last, 1);
       assert.equal(await page.getByTestId('freed').textContent(), `Freed ${sizeText(before.temp_files - 87332)}`);
       await view.screenshot('clean-pc-not-removed');
+      await view.close();
+    } finally {
+      await app.stop();
+    }
+  });
+
+  // TMP closing with "/" (the system temporary folder adds its backslash to
+  // it) and an empty TEMP: the folder left alone is named once, as spelt,
+  // and the empty variable is no folder at all.
+  it('names a refused folder once, with a single separator', async () => {
+    const letter = (app) => join(app.simFolder, 'drives', 'c', 'Users', 'User', 'Documents', 'letter.txt');
+    const app = await startApp({
+      prepare: ({ simFolder, editSim }) => {
+        mkdirSync(join(simFolder, 'drives', 'c', 'Users', 'User', 'Documents'), { recursive: true });
+        writeFileSync(join(simFolder, 'drives', 'c', 'Users', 'User', 'Documents', 'letter.txt'), 'Dear reader');
+        editSim('machine', (m) => ({
+          ...m,
+          environment: { ...m.environment, TMP: 'C:\\Users\\User\\Documents/', TEMP: '' },
+        }));
+      },
+    });
+    try {
+      const reason = 'TEMP or TMP names it, and it is not a temporary folder';
+      const refusal = `C:\\Users\\User\\Documents was not cleaned: ${reason}`;
+      const before = await app.invoke('get_cleanup_estimates');
+      assert.deepEqual(before.notMeasured, [{ category: 'temp_files', folder: 'C:\\Users\\User\\Documents', reason }]);
+      const view = await openPage(app, ctx.browser.context, '/clean-pc');
+      const { page } = view;
+      const shown = page.getByTestId('not-measured-temp_files');
+      await shown.waitFor();
+      assert.equal(await shown.textContent(), `Not cleaned: C:\\Users\\User\\Documents (${reason})`);
+      for (const name of [/^Recycle Bin/, /^Prefetch/, /^Thumbnail/]) await page.getByLabel(name).setChecked(false);
+      view.answerDialogs(true);
+      await page.getByRole('button', { name: 'Clean Selected' }).click();
+      await page.getByTestId('cleanup-errors').waitFor();
+      assert.deepEqual(await page.getByTestId('cleanup-errors').locator('li').allTextContents(), [refusal]);
+      const [notice] = await view.notifications();
+      assert.equal(notice.title, 'Cleanup Finished with Errors');
+      assert.ok(notice.message.endsWith(` ${refusal}`), notice.message);
+      assert.ok(existsSync(letter(app)), 'the letter in Documents is still there');
       await view.close();
     } finally {
       await app.stop();

@@ -17,7 +17,7 @@ describe('on an elevated PC', () => {
     const { page } = view;
     const registryBefore = ctx.app.readSim('registry');
     await page.getByTestId('tweaks-active').filter({ hasText: '0/1' }).waitFor();
-    const autotuning = page.getByRole('switch', { name: 'TCP Auto-tuning' });
+    const autotuning = page.getByRole('switch', { name: 'Normal TCP Autotuning' });
 
     await autotuning.click();
     await page.getByTestId('tweaks-active').filter({ hasText: '1/1' }).waitFor();

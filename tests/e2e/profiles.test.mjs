@@ -12,7 +12,7 @@ describe('profiles page', () => {
     const { page } = view;
     await page.getByRole('tab', { name: 'Create New' }).click();
     await page.getByPlaceholder('My Custom Profile').fill('Evening Games');
-    await page.getByLabel('Game Mode').check();
+    await page.getByLabel('Enable Game Mode').check();
     await page.getByLabel('Disable Network Throttling').check();
     await page.getByRole('button', { name: 'Create Profile' }).last().click();
     await waitForNotice(view, 'Profile Created');

@@ -245,7 +245,7 @@ describe('sidebar room and notices', () => {
         await row.scrollIntoViewIfNeeded();
         await page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight));
         // Three notices stacked, the pointer resting on them (which holds them).
-        for (const name of ['Apply Game DVR', 'Revert Game DVR', 'Apply Game DVR']) {
+        for (const name of ['Apply Disable Game DVR Recording', 'Revert Disable Game DVR Recording', 'Apply Disable Game DVR Recording']) {
           await row.getByRole('button', { name }).click({ timeout: 3000 });
           await page.waitForFunction((want) => document.querySelector('[data-testid="tweak-row-game-dvr"]')?.dataset.applied === want, String(name.startsWith('Apply')));
         }
@@ -256,7 +256,7 @@ describe('sidebar room and notices', () => {
         assert.deepEqual(facts.hits, [], where);
         await view.screenshot(`shell-notices-${open ? 'open' : 'collapsed'}`);
         // The last row's button takes the click while the notices show.
-        await row.getByRole('button', { name: 'Revert Game DVR' }).click({ timeout: 3000 });
+        await row.getByRole('button', { name: 'Revert Disable Game DVR Recording' }).click({ timeout: 3000 });
         await page.waitForFunction(() => document.querySelector('[data-testid="tweak-row-game-dvr"]')?.dataset.applied === 'false');
         assert.equal(await applied(), false, where);
         await view.clearNotices();

@@ -151,8 +151,8 @@ describe('restore and rollback', () => {
 describe('restore notices', () => {
   it('Advanced and Gaming say the value a Restore wrote, which the registry then holds', async () => {
     for (const { route, tab, tweakId, button, title, name } of [
-      { route: '/advanced-tweaks', tab: null, tweakId: 'win32-priority-separation', button: 'Restore Win32 Priority Separation', title: 'Restored', name: 'Win32 Priority Separation' },
-      { route: '/gaming-optimisation', tab: 'Gaming Tweaks', tweakId: 'game-dvr', button: 'Revert Game DVR', title: 'Reverted', name: 'Game DVR' },
+      { route: '/advanced-tweaks', tab: null, tweakId: 'win32-priority-separation', button: 'Restore Optimise CPU Scheduling', title: 'Restored', name: 'Optimise CPU Scheduling' },
+      { route: '/gaming-optimisation', tab: 'Gaming Tweaks', tweakId: 'game-dvr', button: 'Revert Disable Game DVR Recording', title: 'Reverted', name: 'Disable Game DVR Recording' },
     ]) {
       assert.equal((await ctx.app.invoke('apply_tweak', { tweakId })).success, true);
       const view = await ctx.open(route);
@@ -403,10 +403,10 @@ describe('Game Mode', () => {
         const control = page.getByTestId('game-mode-control');
         await control.getByTestId('row-state').getByText('Disabled').waitFor();
         assert.equal(await control.getByRole('switch').count(), 0);
-        await control.getByRole('button', { name: 'Turn On Windows Game Mode' }).click();
+        await control.getByRole('button', { name: 'Turn On Enable Game Mode' }).click();
         await control.getByTestId('row-state').getByText('Enabled (Windows default)').waitFor();
         assert.equal(registryValue(app, HKCU, ...GAME_MODE), '1');
-        assert.equal(await control.getByRole('button', { name: 'Turn On Windows Game Mode' }).isDisabled(), true);
+        assert.equal(await control.getByRole('button', { name: 'Turn On Enable Game Mode' }).isDisabled(), true);
         assert.equal(view.sent('restore_tweak').length, 0);
       },
     );

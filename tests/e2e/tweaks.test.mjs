@@ -114,10 +114,10 @@ describe('tweak pages on an elevated PC', () => {
     await goTo(view, 'Gaming');
     const state = page.getByTestId('game-mode-control').getByTestId('row-state');
     await state.filter({ hasText: 'Disabled' }).waitFor();
-    await page.getByRole('button', { name: 'Turn On Windows Game Mode' }).click();
+    await page.getByRole('button', { name: 'Turn On Enable Game Mode' }).click();
     // On is Windows' own default: nothing is left to restore.
     await state.filter({ hasText: 'Enabled (Windows default)' }).waitFor();
-    assert.equal(await page.getByRole('button', { name: 'Turn On Windows Game Mode' }).isDisabled(), true);
+    assert.equal(await page.getByRole('button', { name: 'Turn On Enable Game Mode' }).isDisabled(), true);
     const gameMode = await app.invoke('get_tweak_status', { tweakId: 'game-mode' });
     assert.deepEqual([gameMode.current, gameMode.isApplied], ['1', true]);
     assert.equal(await page.getByTestId('hag-state').textContent(), 'Not available');
@@ -151,7 +151,7 @@ describe('tweak pages on an elevated PC', () => {
     await goTo(view, 'Advanced');
     const card = page.getByTestId('advanced-win32-priority-separation');
     await page.locator('[data-testid="advanced-win32-priority-separation"][data-applied="true"]').waitFor();
-    await card.getByRole('button', { name: 'Restore Win32 Priority Separation' }).waitFor();
+    await card.getByRole('button', { name: 'Restore Optimise CPU Scheduling' }).waitFor();
     const reads = view.sent('get_available_tweaks').length;
     await page.getByRole('button', { name: 'Reload Status' }).click();
     await page.getByRole('button', { name: 'Reload Status', disabled: false }).waitFor();
@@ -166,7 +166,7 @@ describe('tweak pages on an elevated PC', () => {
     const spectre = page.getByTestId('advanced-spectre-mitigations').getByRole('button', { name: 'Not available' });
     assert.equal(await spectre.isDisabled(), true);
 
-    await card.getByRole('button', { name: 'Restore Win32 Priority Separation' }).click();
+    await card.getByRole('button', { name: 'Restore Optimise CPU Scheduling' }).click();
     await page.locator('[data-testid="advanced-win32-priority-separation"][data-applied="false"]').waitFor();
     const status = await app.invoke('get_tweak_status', { tweakId: 'win32-priority-separation' });
     assert.deepEqual([status.current, status.isApplied], ['2', false]);

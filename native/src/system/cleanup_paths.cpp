@@ -145,6 +145,16 @@ bool is_guarded_cleanup_folder(const std::string& folder, const std::vector<std:
   return false;
 }
 
+std::string without_closing_separators(const std::string& path) {
+  size_t end = path.size();
+  while (end > 0 && is_separator(path[end - 1])) --end;
+  if (end == path.size()) return path;
+  // "" is the current drive's root and "C:" the current folder on C:, so
+  // either keeps the separator that made it a root.
+  const bool root = end == 0 || (end == 2 && path[1] == ':');
+  return path.substr(0, root ? end + 1 : end);
+}
+
 std::string join_windows_path(const std::string& base, const std::string& name) {
   if (!base.empty() && is_separator(base.back())) return base + name;
   return base + "\\" + name;

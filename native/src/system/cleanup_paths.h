@@ -53,6 +53,10 @@ bool is_trusted_environment_folder(const std::string& folder, const KnownCleanup
 // Whether `inner` lies strictly inside `outer`.
 bool is_inside_folder(const std::string& inner, const std::string& outer);
 
+// The folder as spelt, without the separators that close it ("C:\Temp\",
+// "C:\Temp/\" -> "C:\Temp"); a root keeps its one ("C:\", "c:/", "\").
+std::string without_closing_separators(const std::string& path);
+
 // `base` and `name` joined by one backslash.
 std::string join_windows_path(const std::string& base, const std::string& name);
 

@@ -53,11 +53,17 @@ struct RefusedFolder {
   std::string reason;
 };
 
+// A folder as the page names it. The system temporary folder always closes
+// with a backslash, also after a TMP that closes with "/" ("...\Documents/\"),
+// so the closing separators are left out and the folder reads as the user
+// spelt it.
+std::string shown_folder(const std::string& path) { return echoed_name(without_closing_separators(path)); }
+
 RefusedFolder refused_folder(const CleanupFolder& folder) {
   if (folder.from_environment == EnvironmentFolderUse::Temporary) {
-    return {echoed_name(folder.path), "TEMP or TMP names it, and it is not a temporary folder"};
+    return {shown_folder(folder.path), "TEMP or TMP names it, and it is not a temporary folder"};
   }
-  return {echoed_name(folder.path), "LOCALAPPDATA places it outside the profile's AppData\\Local folder"};
+  return {shown_folder(folder.path), "LOCALAPPDATA places it outside the profile's AppData\\Local folder"};
 }
 
 // The folders of `folders` that may be emptied, each once: a folder that
@@ -120,7 +126,7 @@ std::vector<CleanupFolder> category_folders(const CleanupCategory& category, Env
 }
 
 NotRemoved not_removed_entry(const CleanupCategory& category, const std::string& folder, const LeftBehind& left) {
-  return NotRemoved{category.display_name, echoed_name(folder), left.items, left.bytes, left.reason};
+  return NotRemoved{category.display_name, shown_folder(folder), left.items, left.bytes, left.reason};
 }
 
 const CleanupCategory* find_category(const std::string& id) {
@@ -135,7 +141,9 @@ const CleanupCategory* find_category(const std::string& id) {
 std::vector<std::string> temp_directories(Environment& environment) {
   std::vector<std::string> dirs;
   if (auto system_temp = environment.temp_path()) dirs.push_back(*system_temp);
-  if (auto temp = environment.variable("TEMP")) dirs.push_back(*temp);
+  // An empty TEMP names no folder (the system temporary folder passes over
+  // it too); taken as a path it would be the current folder.
+  if (auto temp = environment.variable("TEMP"); temp && !temp->empty()) dirs.push_back(*temp);
   dirs.push_back(cleanup_data::kFixedWindowsTemp);
   return dirs;
 }

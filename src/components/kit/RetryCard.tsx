@@ -1,10 +1,23 @@
 import { AlertTriangle } from 'lucide-react';
 
 // What a page shows in place of its readings while they cannot be read:
-// the failure's own text and a Retry that asks again.
-export default function RetryCard({ heading, message, onRetry }: { heading?: string; message: string; onRetry: () => void }) {
+// the failure's own text and a Retry that asks again, busy while it asks
+// when the caller says so.
+export default function RetryCard({
+  heading,
+  message,
+  onRetry,
+  busy,
+  testId,
+}: {
+  heading?: string;
+  message: string;
+  onRetry: () => void;
+  busy?: boolean;
+  testId?: string;
+}) {
   return (
-    <div className="kesta-card mx-auto mt-12 max-w-lg text-center" role="alert">
+    <div className="kesta-card mx-auto mt-12 max-w-lg text-center" role="alert" data-testid={testId}>
       {heading ? (
         <>
           <AlertTriangle className="mx-auto h-10 w-10 text-kesta-warning" aria-hidden />
@@ -14,7 +27,7 @@ export default function RetryCard({ heading, message, onRetry }: { heading?: str
       ) : (
         <p className="text-kesta-error">{message}</p>
       )}
-      <button type="button" className="kesta-btn-primary mt-6" onClick={onRetry}>
+      <button type="button" className="kesta-btn-primary mt-6" onClick={onRetry} disabled={busy} aria-busy={busy || undefined}>
         Retry
       </button>
     </div>

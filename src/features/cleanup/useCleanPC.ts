@@ -32,6 +32,21 @@ export const startupKey = (app: StartupApp) => `${app.name}\u0000${app.location}
 // administrator rights; the user's own entries need none.
 export const needsAdminToSwitch = (app: StartupApp) => app.location.startsWith('HKLM\\');
 
+// The system cuts a value name at its first NUL, so the native side refuses
+// to write an approval value for a name with any control character in it,
+// and for the Run key's unnamed value: such an entry is listed, but no
+// switch of it can go through.
+const CONTROL_CHARACTER = /[\u0000-\u001f\u007f-\u009f]/;
+export const CONTROL_CHARACTER_REASON = 'Its name holds a control character, which Quillbright does not write, so it cannot be switched here.';
+export const UNNAMED_REASON = 'It has no name of its own, so it cannot be switched here.';
+
+// Why an entry cannot be switched at all, whoever runs the program; null
+// when it can.
+export function startupSwitchRefusal(app: StartupApp): string | null {
+  if (app.name === '') return UNNAMED_REASON;
+  return CONTROL_CHARACTER.test(app.name) ? CONTROL_CHARACTER_REASON : null;
+}
+
 // What lasts for the page's lifetime, across its tabs: the ticks and
 // estimates, the last cleanup and the startup list.
 export function useCleanPC() {
@@ -110,6 +125,7 @@ export function useCleanPC() {
 
   const toggleStartup = (app: StartupApp) =>
     startupBusy.run(startupKey(app), async () => {
+      if (startupSwitchRefusal(app) !== null) return;
       const enable = !app.enabled;
       const same = (a: StartupApp) => startupKey(a) === startupKey(app);
       // The row keeps what was read until Windows has taken the change (the

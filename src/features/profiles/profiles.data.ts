@@ -98,26 +98,27 @@ export const BUILTIN_PROFILES: readonly Profile[] = builtIns.map((p) => ({
 // take one, or two cards would carry the same name.
 export const BUILTIN_NAMES: ReadonlySet<string> = new Set(BUILTIN_PROFILES.map((p) => p.name));
 
+// A tweak the Create tab offers. One the catalogue holds is named by it.
 export interface OfferedTweak {
   id: string;
-  name: string;
+  name?: string;
   category: string;
 }
 
 export const OFFERED_TWEAKS: readonly OfferedTweak[] = [
-  { id: 'game-mode', name: 'Game Mode', category: 'Gaming' },
+  { id: 'game-mode', category: 'Gaming' },
   { id: 'hag', name: 'Hardware-Accelerated GPU Scheduling', category: 'Gaming' },
   { id: 'timer-resolution', name: 'High Precision Timer', category: 'System' },
   { id: 'cpu-priority', name: 'CPU Priority Boost', category: 'CPU' },
   { id: 'core-parking', name: 'Disable Core Parking', category: 'CPU' },
   { id: 'memory-management', name: 'Memory Optimization', category: 'Memory' },
   { id: 'io-priority', name: 'I/O Prioritization', category: 'Storage' },
-  { id: 'network-throttling', name: 'Disable Network Throttling', category: 'Network' },
+  { id: 'network-throttling', category: 'Network' },
   { id: 'interrupt-steering', name: 'Interrupt Steering', category: 'System' },
   { id: 'power-throttling', name: 'Power Throttling Control', category: 'Power' },
   { id: 'scheduler', name: 'Scheduler Optimization', category: 'CPU' },
-  { id: 'large-system-cache', name: 'Large System Cache', category: 'Memory' },
-  { id: 'ntfs-memory', name: 'NTFS Memory Usage', category: 'Storage' },
+  { id: 'large-system-cache', category: 'Memory' },
+  { id: 'ntfs-memory', category: 'Storage' },
   { id: 'ntfs-8dot3', name: 'Disable 8.3 Names', category: 'Storage' },
 ];
 

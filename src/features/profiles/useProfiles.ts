@@ -2,8 +2,9 @@ import { api } from '../../api/client';
 import { useLatestRead } from '../../api/useLatestRead';
 import { notify, notifyFailure } from '../../components/kit/notify';
 import { useBusy, useBusyIds } from '../../components/kit/useBusyIds';
-import { runnableIds } from '../tweaks/tweakRules';
+import { adminBlocked, changeableIds, runnableIds, tweakFor } from '../tweaks/tweakRules';
 import { partialRunText } from '../tweaks/runNotice';
+import { useAppStore } from '../../store/appStore';
 import { loadTweaks, runTweaks, useTweakStore } from '../tweaks/tweakStore';
 import { errorText } from '../../lib/bridge';
 import { copyText } from '../../lib/copy';
@@ -45,12 +46,19 @@ export function useProfiles() {
   const { custom, taken } = stored.value;
   const { loading: reading, error: readError, reload } = stored;
 
-  // Only the tweaks the catalogue has are counted, asked about and run.
+  // Only the tweaks the catalogue has are counted, asked about and run;
+  // without administrator rights those that need them are left out and the
+  // question says how many.
   const apply = (p: Profile) =>
     run(`apply:${p.id}`, async () => {
-      const count = runnableIds(useTweakStore.getState().catalogue, p.tweaks).length;
-      if (!(await askConfirm(`Apply "${p.name}" profile? This will enable ${count} tweaks.`))) return;
-      const outcome = await runTweaks(p.tweaks, true, { stopOnFailure: true });
+      const catalogue = useTweakStore.getState().catalogue;
+      const isAdmin = useAppStore.getState().isAdmin;
+      const count = changeableIds(catalogue, p.tweaks, isAdmin).length;
+      const lacking = runnableIds(catalogue, p.tweaks).length - count;
+      const leftOut = lacking > 0 ? ` ${lacking} more need administrator rights and are left out.` : '';
+      if (!(await askConfirm(`Apply "${p.name}" profile? This will enable ${count} tweaks.${leftOut}`))) return;
+      const sent = p.tweaks.filter((id) => !adminBlocked(isAdmin, undefined, tweakFor(catalogue, id)));
+      const outcome = await runTweaks(sent, true, { stopOnFailure: true });
       // What the run changed shows wherever the tweaks are shown, also when
       // it stopped part way.
       await loadTweaks();

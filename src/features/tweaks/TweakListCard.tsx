@@ -1,9 +1,10 @@
 import Spinner from '../../components/ui/Spinner';
+import CatalogueFailure from './CatalogueFailure';
 import { TweakList, type TweakRowProps, type TweakEntry } from './TweakRow';
 import { useTweaks } from './useTweaks';
 
 // A card of a page's tweak entries over the live catalogue, read when the
-// card is shown.
+// card is shown; a failed read stands in its place.
 export default function TweakListCard({
   title,
   entries,
@@ -11,14 +12,6 @@ export default function TweakListCard({
 }: { title: string; entries: readonly TweakEntry[] } & Omit<TweakRowProps, 'entry' | 'catalogue'>) {
   const { catalogue, read, error } = useTweaks();
   if (!read) return <Spinner label={`Reading ${title}`} />;
-  return (
-    <>
-      {error && (
-        <p className="text-body-sm text-kesta-error" role="alert">
-          Could not read the tweak catalogue: {error}
-        </p>
-      )}
-      <TweakList title={title} entries={entries} catalogue={catalogue} {...rowProps} />
-    </>
-  );
+  if (error) return <CatalogueFailure />;
+  return <TweakList title={title} entries={entries} catalogue={catalogue} {...rowProps} />;
 }

@@ -7,19 +7,28 @@ import RiskBadge from '../../components/ui/RiskBadge';
 import Switch from '../../components/ui/Switch';
 import { useAppStore } from '../../store/appStore';
 import { controlState, switchTweak, type SwitchOutcome } from './tweakStore';
-import { adminBlocked, AT_WINDOWS_DEFAULT, defaultIsRecommended, NOT_AVAILABLE, windowsDefaultText, type Catalogue } from './tweakRules';
+import {
+  adminBlocked,
+  AT_WINDOWS_DEFAULT,
+  defaultIsRecommended,
+  NOT_AVAILABLE,
+  windowsDefaultText,
+  withCatalogueFacts,
+  type Catalogue,
+  type EntryFacts,
+} from './tweakRules';
 
-// A page's entry for a tweak: its own texts; what it changes is the
-// catalogue tweak of the same id (or the one it is an alias of).
-export interface TweakEntry {
+// A page's entry for a tweak: what it changes is the catalogue tweak of the
+// same id (or the one it is an alias of), and its name, description, risk,
+// rights and restart are the catalogue's. The page declares those only for
+// an entry the catalogue lacks; its category is the page's own grouping.
+export interface TweakEntry extends EntryFacts {
   id: string;
-  name: string;
-  description: string;
-  requiresAdmin?: boolean;
-  requiresRestart?: boolean;
   category?: string;
-  risk?: string;
 }
+
+// An entry as a row shows it, with the catalogue's facts in place.
+export type ShownEntry = TweakEntry & { name: string; description: string };
 
 export interface NoticeTitles {
   applied: string;
@@ -53,14 +62,14 @@ export interface TweakRowProps {
   // Leaves out the line with the value read from the registry.
   hideRead?: boolean;
   // Asked before an apply; the apply runs only when it answers true.
-  confirmApply?: (entry: TweakEntry) => Promise<boolean>;
+  confirmApply?: (entry: ShownEntry) => Promise<boolean>;
   // Told after every answer, e.g. to say a restart is needed.
-  onSwitched?: (entry: TweakEntry, on: boolean, outcome: SwitchOutcome) => void;
+  onSwitched?: (entry: ShownEntry, on: boolean, outcome: SwitchOutcome) => void;
   // Notices after a confirmed change; the defaults name the entry, and a
   // restore's says what it wrote. A restore's text is given that value as
   // "Windows default (value)".
-  appliedText?: (entry: TweakEntry) => string;
-  restoredText?: (entry: TweakEntry, windowsDefault: string) => string;
+  appliedText?: (entry: ShownEntry) => string;
+  restoredText?: (entry: ShownEntry, windowsDefault: string) => string;
   // Notice titles; by default "Applied", "Reverted" and "Failed".
   titles?: Partial<NoticeTitles>;
   children?: ReactNode;
@@ -95,7 +104,7 @@ function oneWayState(atDefault: boolean, applied: boolean): string {
 // recommended value offers no Restore; the control is busy from the click to
 // the answer, so a double click sends one command.
 export default function TweakRow({
-  entry,
+  entry: pageEntry,
   catalogue,
   variant = 'button',
   icon: Icon,
@@ -119,6 +128,7 @@ export default function TweakRow({
   testId,
 }: TweakRowProps) {
   const isAdmin = useAppStore((s) => s.isAdmin);
+  const entry = withCatalogueFacts(pageEntry, catalogue);
   const own = useBusy();
   const { busy, run } = guard ?? own;
   const title = { ...DEFAULT_TITLES, ...titles };

@@ -40,6 +40,57 @@ export function tweakFor(catalogue: Catalogue, pageId: string): TweakRecord | nu
   return catalogue.get(catalogueId(pageId)) ?? null;
 }
 
+// What a page may say of an entry itself. For an entry the catalogue holds
+// every one of these is the catalogue's, so a page declares them only for
+// entries the catalogue lacks.
+export interface EntryFacts {
+  name?: string;
+  description?: string;
+  risk?: string;
+  requiresAdmin?: boolean;
+  requiresRestart?: boolean;
+}
+
+export const ENTRY_FACT_KEYS = ['name', 'description', 'risk', 'requiresAdmin', 'requiresRestart'] as const;
+
+// A page entry as it is shown: the catalogue's name, description, risk,
+// rights and restart for an entry the catalogue holds, the page's own for
+// one it lacks (with its id standing in for a missing name).
+export function withCatalogueFacts<T extends EntryFacts & { id: string }>(
+  entry: T,
+  catalogue: Catalogue,
+): T & EntryFacts & { name: string; description: string } {
+  const tweak = tweakFor(catalogue, entry.id);
+  if (!tweak) return { ...entry, name: entry.name ?? entry.id, description: entry.description ?? '' };
+  return {
+    ...entry,
+    name: tweak.name,
+    description: tweak.description,
+    risk: tweak.risk_rating,
+    requiresAdmin: tweak.requires_admin,
+    requiresRestart: tweak.requires_restart,
+  };
+}
+
+// The registry change a catalogue tweak makes, as a page shows it.
+export interface RegistryChange {
+  path: string;
+  value: string;
+  type: string;
+  data: string;
+  windowsDefault: string;
+}
+
+export function registryChange(tweak: TweakRecord): RegistryChange {
+  return {
+    path: tweak.registry_path,
+    value: tweak.registry_value_name,
+    type: tweak.registry_type,
+    data: tweak.recommended_value,
+    windowsDefault: tweak.original_value === 'NotSet' ? 'not set' : tweak.original_value,
+  };
+}
+
 // The one applied rule: a tweak is applied while the value read from the
 // registry is its recommended value.
 export function isApplied(tweak: Pick<TweakRecord, 'current_value' | 'recommended_value'>): boolean {
@@ -52,14 +103,16 @@ export function defaultIsRecommended(tweak: Pick<TweakRecord, 'original_value' |
   return tweak.original_value === tweak.recommended_value;
 }
 
-// A change this user may not make: the page entry or the catalogue says it
-// needs administrator rights, and the window runs without them.
+// A change this user may not make: it needs administrator rights, and the
+// window runs without them. For a catalogue tweak the catalogue says so;
+// the page's word counts only for an entry the catalogue lacks.
 export function adminBlocked(
   isAdmin: boolean,
   declared: boolean | undefined,
   tweak?: Pick<TweakRecord, 'requires_admin'> | null,
 ): boolean {
-  return !isAdmin && (declared === true || tweak?.requires_admin === true);
+  if (isAdmin) return false;
+  return tweak ? tweak.requires_admin === true : declared === true;
 }
 
 // The page entries that can be sent, as catalogue ids, in the order given
@@ -71,6 +124,12 @@ export function runnableIds(catalogue: Catalogue, pageIds: readonly string[]): s
     if (tweak && !out.includes(tweak.id)) out.push(tweak.id);
   }
   return out;
+}
+
+// The page entries this user can change, as catalogue ids: those the
+// catalogue has, less the ones needing rights the window lacks.
+export function changeableIds(catalogue: Catalogue, pageIds: readonly string[], isAdmin: boolean): string[] {
+  return runnableIds(catalogue, pageIds).filter((id) => !adminBlocked(isAdmin, undefined, catalogue.get(id)));
 }
 
 // How many of a page's entries are applied, out of those that exist.

@@ -161,9 +161,13 @@ describe('runs of several tweaks', () => {
 });
 
 describe('a card of tweak rows', () => {
+  // The catalogue's entries are named and judged by it; a page's own word
+  // (here a claim that Game Mode needs rights) counts only for an entry the
+  // catalogue lacks.
   const rows = [
-    { id: 'game-mode', name: 'Game Mode', description: 'd1', requiresAdmin: true },
-    { id: 'menu-show-delay', name: 'Menu Delay', description: 'd2' },
+    { id: 'game-mode', name: 'Game Mode', requiresAdmin: true },
+    { id: 'menu-show-delay' },
+    { id: 'win32-priority-separation' },
     { id: 'hag', name: 'HAGS', description: 'd3', requiresRestart: true },
   ];
 
@@ -182,7 +186,7 @@ describe('a card of tweak rows', () => {
     await mount(true);
     expect(fakeBridge.callsOf('get_available_tweaks')).toHaveLength(1);
     expect(fakeBridge.callsOf('get_tweak_status')).toEqual([]);
-    expect(screen.getByTestId('applied-count').textContent).toBe('1 of 2 applied');
+    expect(screen.getByTestId('applied-count').textContent).toBe('1 of 3 applied');
     const hag = screen.getByTestId('tweak-row-hag');
     expect(hag.dataset.state).toBe('unavailable');
     expect((screen.getByRole('button', { name: 'Not available' }) as HTMLButtonElement).disabled).toBe(true);
@@ -192,19 +196,19 @@ describe('a card of tweak rows', () => {
   it('applies and reverts by what the registry reads back, and a double click sends one command', async () => {
     await mount(true);
     const slow = fakeBridge.defer('apply_tweak');
-    const apply = screen.getByRole('button', { name: 'Apply Menu Delay' });
+    const apply = screen.getByRole('button', { name: 'Apply Reduce Menu Show Delay' });
     fireEvent.click(apply);
     fireEvent.click(apply);
     await slow.invoked;
     slow.resolve({ success: true, message: 'ok', previousValue: '400', newValue: '0' });
     await waitFor(() => expect(screen.getByTestId('tweak-row-menu-show-delay').dataset.applied).toBe('true'));
-    fireEvent.click(screen.getByRole('button', { name: 'Revert Menu Delay' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Revert Reduce Menu Show Delay' }));
     await waitFor(() => expect(screen.getByTestId('tweak-row-menu-show-delay').dataset.applied).toBe('false'));
     expect(fakeBridge.callsOf('apply_tweak')).toEqual([{ tweakId: 'menu-show-delay' }]);
     expect(fakeBridge.callsOf('restore_tweak')).toEqual([{ tweakId: 'menu-show-delay' }]);
     expect(useAppStore.getState().notifications.map((n) => [n.type, n.title, n.message])).toEqual([
-      ['success', 'Applied', 'Menu Delay'],
-      ['success', 'Reverted', 'Menu Delay restored to its Windows default (400)'],
+      ['success', 'Applied', 'Reduce Menu Show Delay'],
+      ['success', 'Reverted', 'Reduce Menu Show Delay restored to its Windows default (400)'],
     ]);
   });
 
@@ -213,14 +217,40 @@ describe('a card of tweak rows', () => {
     const row = screen.getByTestId('tweak-row-game-mode');
     expect(row.dataset.state).toBe('at-default');
     expect(row.textContent).toContain('At Windows default');
-    expect(screen.queryByRole('button', { name: 'Revert Game Mode' })).toBeNull();
+    expect(screen.queryByRole('button', { name: 'Revert Enable Game Mode' })).toBeNull();
   });
 
-  it('without administrator rights locks the apply of rows that need them and says why', async () => {
+  it('a failed read stands where the rows would be, with a Retry that reads again', async () => {
+    fakeBridge.reject('get_available_tweaks', 'registry unavailable');
+    fakeBridge.answer('check_admin', true);
+    render(
+      <QuillbrightProvider>
+        <TweakListCard title="Gaming Tweaks" entries={rows} />
+      </QuillbrightProvider>,
+    );
+    const failure = await screen.findByTestId('catalogue-failure');
+    expect(failure.textContent).toContain('Tweaks could not be read');
+    expect(failure.textContent).toContain('registry unavailable');
+    expect(screen.queryByText(/cannot change this setting/)).toBeNull();
+    expect(screen.queryByTestId('applied-count')).toBeNull();
+    fakeBridge.answer('get_available_tweaks', reply('get_available_tweaks'));
+    fireEvent.click(screen.getByRole('button', { name: 'Retry' }));
+    await screen.findByTestId('applied-count');
+    expect(screen.queryByTestId('catalogue-failure')).toBeNull();
+    expect(fakeBridge.callsOf('get_available_tweaks')).toHaveLength(2);
+  });
+
+  it('without administrator rights locks the apply of rows the catalogue says need them, and says why', async () => {
     fakeBridge.setTweakValue('game-mode', '0');
     await mount(false);
-    expect((screen.getByRole('button', { name: 'Apply Game Mode' }) as HTMLButtonElement).disabled).toBe(true);
-    expect(screen.getByTestId('tweak-row-game-mode').textContent).toContain('Needs administrator rights');
-    expect((screen.getByRole('button', { name: 'Apply Menu Delay' }) as HTMLButtonElement).disabled).toBe(false);
+    const cpu = screen.getByTestId('tweak-row-win32-priority-separation');
+    expect((screen.getByRole('button', { name: 'Apply Optimise CPU Scheduling' }) as HTMLButtonElement).disabled).toBe(true);
+    expect(cpu.textContent).toContain('Needs administrator rights');
+    expect(cpu.textContent).toContain('Admin');
+    const gameMode = screen.getByTestId('tweak-row-game-mode');
+    expect((screen.getByRole('button', { name: 'Apply Enable Game Mode' }) as HTMLButtonElement).disabled).toBe(false);
+    expect(gameMode.textContent).not.toContain('Admin');
+    expect(gameMode.textContent).toContain('Enable Game Mode');
+    expect((screen.getByRole('button', { name: 'Apply Reduce Menu Show Delay' }) as HTMLButtonElement).disabled).toBe(false);
   });
 });

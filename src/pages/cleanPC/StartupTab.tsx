@@ -5,7 +5,7 @@ import Switch from '../../components/ui/Switch';
 import { NEEDS_ADMIN } from '../../features/tweaks/TweakRow';
 import { useAppStore } from '../../store/appStore';
 import { ListTable, StateBadge } from './ListTable';
-import { needsAdminToSwitch, startupKey, type CleanPCState } from '../../features/cleanup/useCleanPC';
+import { needsAdminToSwitch, startupKey, startupSwitchRefusal, type CleanPCState } from '../../features/cleanup/useCleanPC';
 
 export default function StartupTab({ page }: { page: CleanPCState }) {
   const { startupApps, startupError, startupRead } = page;
@@ -29,7 +29,10 @@ export default function StartupTab({ page }: { page: CleanPCState }) {
         >
           {startupApps.map((app) => {
             const busy = page.isStartupBusy(startupKey(app));
-            const blocked = !isAdmin && needsAdminToSwitch(app);
+            // An entry no switch can change says why; one that only needs
+            // rights says so when they are missing.
+            const why = startupSwitchRefusal(app) ?? (!isAdmin && needsAdminToSwitch(app) ? NEEDS_ADMIN : null);
+            const blocked = why !== null;
             return (
               <tr key={startupKey(app)} data-testid="startup-row" data-name={app.name} data-enabled={app.enabled}>
                 <td className="font-medium">
@@ -58,13 +61,16 @@ export default function StartupTab({ page }: { page: CleanPCState }) {
                     disabled={busy || blocked}
                     onClick={() => void page.toggleStartup(app)}
                     aria-label={`${app.enabled ? 'Disable' : 'Enable'} ${app.name}`}
-                    title={blocked ? NEEDS_ADMIN : undefined}
+                    title={why ?? undefined}
                   >
                     {app.enabled ? 'Disable' : 'Enable'}
                   </button>
-                  {blocked && (
-                    <p className="mt-1 text-body-xs text-kesta-text-muted" data-testid="startup-needs-admin">
-                      {NEEDS_ADMIN}
+                  {why !== null && (
+                    <p
+                      className="mt-1 text-body-xs text-kesta-text-muted"
+                      data-testid={why === NEEDS_ADMIN ? 'startup-needs-admin' : 'startup-not-switchable'}
+                    >
+                      {why}
                     </p>
                   )}
                 </td>

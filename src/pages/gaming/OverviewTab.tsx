@@ -1,7 +1,8 @@
 import { motion } from 'framer-motion';
 import { RotateCcw, Settings, Zap } from 'lucide-react';
+import CatalogueFailure from '../../features/tweaks/CatalogueFailure';
 import TweakRow from '../../features/tweaks/TweakRow';
-import type { Catalogue } from '../../features/tweaks/tweakRules';
+import { withCatalogueFacts, type Catalogue } from '../../features/tweaks/tweakRules';
 import Switch from '../../components/ui/Switch';
 import {
   EXPECTED_IMPACT,
@@ -15,11 +16,11 @@ import {
 // row of cards (which share one height) line up along the bottom.
 const CONTROL_BLOCK = 'space-y-1';
 
-export default function OverviewTab({ catalogue, read }: { catalogue: Catalogue; read: boolean }) {
+export default function OverviewTab({ catalogue, read, failed }: { catalogue: Catalogue; read: boolean; failed: boolean }) {
   return (
     <div className="space-y-6">
       <div className="kesta-grid-3">
-        {OVERVIEW_FEATURES.map((feature, i) => (
+        {OVERVIEW_FEATURES.map((own) => withCatalogueFacts({ ...own, name: own.title }, catalogue)).map((feature, i) => (
           <motion.div
             key={feature.id}
             className="kesta-card flex flex-col gap-3"
@@ -34,17 +35,20 @@ export default function OverviewTab({ catalogue, read }: { catalogue: Catalogue;
               </span>
               {feature.recommended && <span className="kesta-badge-accent">Recommended</span>}
             </div>
-            <h2 className="text-heading-sm font-semibold">{feature.title}</h2>
-            <p className="flex-1 text-body-sm text-kesta-text-muted">{feature.description}</p>
+            {/* A catalogue feature's texts are the catalogue's, known once it is read. */}
+            <h2 className="text-heading-sm font-semibold">{read || feature.id !== GAME_MODE_TWEAK ? feature.name : '…'}</h2>
+            <p className="flex-1 text-body-sm text-kesta-text-muted">{read || feature.id !== GAME_MODE_TWEAK ? feature.description : ''}</p>
             {feature.id === GAME_MODE_TWEAK ? (
               <div className={CONTROL_BLOCK} data-testid="game-mode-control">
-                {read ? (
+                {read && failed ? (
+                  <CatalogueFailure compact />
+                ) : read ? (
                   <TweakRow
                     bare
                     place="foot"
                     variant="switch"
                     catalogue={catalogue}
-                    entry={{ id: GAME_MODE_TWEAK, name: feature.title, description: feature.description, requiresAdmin: feature.requiresAdmin }}
+                    entry={{ id: GAME_MODE_TWEAK }}
                     appliedText={() => 'Enabled Game Mode'}
                     restoredText={() => 'Disabled Game Mode'}
                     titles={{ applied: 'Game Mode', restored: 'Game Mode', applyFailed: 'Game Mode', restoreFailed: 'Game Mode' }}
@@ -99,12 +103,12 @@ export default function OverviewTab({ catalogue, read }: { catalogue: Catalogue;
   );
 }
 
-function UnavailableControl({ feature }: { feature: OverviewFeature }) {
+function UnavailableControl({ feature }: { feature: OverviewFeature & { name: string } }) {
   return (
     <div className={CONTROL_BLOCK}>
       <p className="text-body-xs text-kesta-text-dim">{feature.unavailable}</p>
       <div className="flex items-center gap-3">
-        <Switch checked={false} onChange={() => undefined} label={feature.title} disabled />
+        <Switch checked={false} onChange={() => undefined} label={feature.name} disabled />
         <span className="text-body-sm text-kesta-text-muted" data-testid={`${feature.id}-state`}>
           Not available
         </span>

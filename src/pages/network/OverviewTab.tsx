@@ -2,9 +2,10 @@ import clsx from 'clsx';
 import { motion } from 'framer-motion';
 import { Zap } from 'lucide-react';
 import type { NetworkInfo } from '../../api/types';
+import CatalogueFailure from '../../features/tweaks/CatalogueFailure';
 import Spinner from '../../components/ui/Spinner';
 import { networkTweaks, quickProfiles } from '../NetworkOptimiser.data';
-import type { Catalogue } from '../../features/tweaks/tweakRules';
+import { withCatalogueFacts, type Catalogue } from '../../features/tweaks/tweakRules';
 import LongName from '../../components/kit/LongName';
 import { CurrentDnsCard, Stat, TWEAK_ROW_GRID, TweakSwitch } from './parts';
 
@@ -12,12 +13,14 @@ interface OverviewTabProps {
   network: NetworkInfo | null;
   snapshotLoading: boolean;
   tweaksLoading: boolean;
+  // The catalogue read failed: the tweak list says so instead.
+  tweaksFailed: boolean;
   catalogue: Catalogue;
   isOn: (id: string) => boolean;
   tweaksActive: string;
 }
 
-export default function OverviewTab({ network, snapshotLoading, tweaksLoading, catalogue, isOn, tweaksActive }: OverviewTabProps) {
+export default function OverviewTab({ network, snapshotLoading, tweaksLoading, tweaksFailed, catalogue, isOn, tweaksActive }: OverviewTabProps) {
   const pending = (fallback: string) => (snapshotLoading ? '…' : fallback);
   return (
     <div className="space-y-6">
@@ -57,11 +60,14 @@ export default function OverviewTab({ network, snapshotLoading, tweaksLoading, c
             <h2 className="mb-4 text-heading-md font-semibold">Key TCP Tweaks</h2>
             {tweaksLoading ? (
               <Spinner label="Reading network tweaks" className="py-6" />
+            ) : tweaksFailed ? (
+              <CatalogueFailure compact />
             ) : (
               <ul className="space-y-2">
                 {networkTweaks
                   .filter((t) => t.category === 'tcp')
                   .slice(0, 5)
+                  .map((t) => withCatalogueFacts(t, catalogue))
                   .map((tweak, i) => (
                     <motion.li
                       key={tweak.id}

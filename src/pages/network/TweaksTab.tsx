@@ -5,7 +5,7 @@ import RiskBadge from '../../components/ui/RiskBadge';
 import Spinner from '../../components/ui/Spinner';
 import { capitalised } from '../../lib/format';
 import { networkTweaks } from '../NetworkOptimiser.data';
-import type { Catalogue } from '../../features/tweaks/tweakRules';
+import { withCatalogueFacts, type Catalogue } from '../../features/tweaks/tweakRules';
 import { TWEAK_ROW_GRID, TweakSwitch } from './parts';
 
 const categories = [...new Set(networkTweaks.map((t) => t.category))].sort();
@@ -20,6 +20,7 @@ export default function TweaksTab({ loading, catalogue, isOn }: { loading: boole
           <ul className="space-y-2">
             {networkTweaks
               .filter((t) => t.category === category)
+              .map((t) => withCatalogueFacts(t, catalogue))
               .map((tweak, i) => (
                 <motion.li
                   key={tweak.id}
@@ -37,8 +38,9 @@ export default function TweaksTab({ loading, catalogue, isOn }: { loading: boole
                   <div className="min-w-0 flex-1">
                     <div className="flex flex-wrap items-center gap-2">
                       <span className="font-medium">{tweak.name}</span>
-                      <RiskBadge risk={tweak.risk} />
+                      {tweak.risk && <RiskBadge risk={tweak.risk} />}
                       {tweak.requiresAdmin && <span className="kesta-badge-warning">Admin</span>}
+                      {tweak.requiresRestart && <span className="kesta-badge-info">Restart</span>}
                     </div>
                     <p className="mt-0.5 text-body-sm text-kesta-text-muted">{tweak.description}</p>
                   </div>

@@ -1,4 +1,4 @@
-import { PRIVACY_SETTINGS, type PrivacySetting, type QuickAction } from '../Privacy.data';
+import { PRIVACY_ENTRIES, type PrivacySetting, type QuickAction } from '../Privacy.data';
 import { Stat, type SettingRow } from './parts';
 
 export default function OverviewTab({
@@ -24,7 +24,7 @@ export default function OverviewTab({
           value={`${recommendedOn}/${recommendedCounted}`}
           note={`${recommendedAll - recommendedCounted} of ${recommendedAll} recommended cannot be read here`}
         />
-        <Stat label="Total Settings" value={String(known.length)} note={`Of ${PRIVACY_SETTINGS.length} listed`} />
+        <Stat label="Total Settings" value={String(known.length)} note={`Of ${PRIVACY_ENTRIES.length} listed`} />
         <Stat label="Requires Admin" value={String(known.filter((s) => s.requiresAdmin).length)} />
       </div>
       <p className="text-body-sm text-kesta-text-muted" data-testid="privacy-coverage">

@@ -1,6 +1,8 @@
 import clsx from 'clsx';
 import { Save } from 'lucide-react';
-import { NOT_AVAILABLE, tweakFor, type Catalogue } from '../../features/tweaks/tweakRules';
+import CatalogueFailure from '../../features/tweaks/CatalogueFailure';
+import { NOT_AVAILABLE, tweakFor, withCatalogueFacts, type Catalogue } from '../../features/tweaks/tweakRules';
+import { useTweakStore } from '../../features/tweaks/tweakStore';
 import { OFFERED_TWEAKS } from '../../features/profiles/profiles.data';
 import type { NewProfile } from '../../features/profiles/useProfiles';
 
@@ -13,6 +15,7 @@ interface Props {
 }
 
 export default function CreateTab({ form, onForm, catalogue, working, onCreate }: Props) {
+  const failed = useTweakStore((s) => s.error !== null);
   const toggle = (id: string) =>
     onForm((f) => ({ ...f, tweaks: f.tweaks.includes(id) ? f.tweaks.filter((t) => t !== id) : [...f.tweaks, id] }));
   return (
@@ -39,7 +42,8 @@ export default function CreateTab({ form, onForm, catalogue, working, onCreate }
           <h2 className="text-heading-md font-semibold">Select Tweaks</h2>
           <span className="kesta-badge-info">{form.tweaks.length} selected</span>
         </div>
-        <ul className="grid gap-2 sm:grid-cols-2">
+        {failed && <CatalogueFailure compact />}
+        <ul className={clsx('grid gap-2 sm:grid-cols-2', failed && 'hidden')}>
           {OFFERED_TWEAKS.map((t) => {
             // A profile stores catalogue ids; an entry without one cannot be chosen.
             const tweak = tweakFor(catalogue, t.id);
@@ -54,7 +58,7 @@ export default function CreateTab({ form, onForm, catalogue, working, onCreate }
                     onChange={() => tweak && toggle(tweak.id)}
                   />
                   <span>
-                    <span className="block text-body-sm font-medium">{t.name}</span>
+                    <span className="block text-body-sm font-medium">{withCatalogueFacts(t, catalogue).name}</span>
                     <span className="block text-xs text-kesta-text-muted">{tweak ? t.category : `${t.category} • ${NOT_AVAILABLE}`}</span>
                   </span>
                 </label>

@@ -2,7 +2,9 @@ import { motion } from 'framer-motion';
 import { Layers, RefreshCw, Search } from 'lucide-react';
 import EmptyState from '../../components/ui/EmptyState';
 import TextFilter, { matchesQuery } from '../../components/ui/TextFilter';
-import { runnableIds, type Catalogue } from '../../features/tweaks/tweakRules';
+import { changeableIds, runnableIds, type Catalogue } from '../../features/tweaks/tweakRules';
+import CatalogueFailure from '../../features/tweaks/CatalogueFailure';
+import { useTweakStore } from '../../features/tweaks/tweakStore';
 import { useAppStore } from '../../store/appStore';
 import type { Profile } from '../../features/profiles/profiles.data';
 import { enterDelay } from '../../features/profiles/profiles';
@@ -22,6 +24,8 @@ interface Props {
 
 export default function MyProfilesTab({ state, profiles, catalogue, searchQuery, onSearch, expandedProfile, onExpand, onExport }: Props) {
   const isAdmin = useAppStore((s) => s.isAdmin);
+  // Without the catalogue no card can say what it would change.
+  const catalogueFailed = useTweakStore((s) => s.error !== null);
   const shown = profiles.filter((p) => matchesQuery(searchQuery, p.name, p.description));
   const searching = searchQuery.trim() !== '';
   const clear = (
@@ -43,6 +47,7 @@ export default function MyProfilesTab({ state, profiles, catalogue, searchQuery,
           </button>
         </div>
       )}
+      {catalogueFailed && <CatalogueFailure compact />}
       {state.reading && (
         <p className="text-body-sm text-kesta-text-muted" role="status">
           Reading saved profiles…
@@ -62,7 +67,7 @@ export default function MyProfilesTab({ state, profiles, catalogue, searchQuery,
                 profile={p}
                 expanded={expandedProfile === p.id}
                 onToggle={() => onExpand(expandedProfile === p.id ? null : p.id)}
-                canApply={isAdmin}
+                canApply={isAdmin || !catalogue || changeableIds(catalogue, p.tweaks, false).length > 0 || runnableIds(catalogue, p.tweaks).length === 0}
                 available={catalogue ? runnableIds(catalogue, p.tweaks).length : null}
                 applying={state.isBusy(`apply:${p.id}`)}
                 duplicating={state.isBusy(`duplicate:${p.id}`)}

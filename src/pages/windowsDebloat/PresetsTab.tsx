@@ -6,13 +6,11 @@ import { presetSelection } from '../WindowsDebloat.logic';
 
 export default function PresetsTab({
   presetBase,
-  isAdmin,
   loading,
   onUse,
 }: {
   // The list the presets tick from: the one shown, or the fixed list before it is.
   presetBase: BloatwareItem[];
-  isAdmin: boolean;
   loading: boolean;
   onUse: (preset: DebloatPreset) => void;
 }) {
@@ -57,10 +55,11 @@ export default function PresetsTab({
                 <span className="kesta-badge-dim">+{picked.length - 5} more</span>
               )}
             </div>
-            <button type="button" className="kesta-btn-primary w-full" disabled={!isAdmin || loading} onClick={() => onUse(preset)}>
+            {/* A preset only ticks apps in the list, which needs no rights;
+                the removal says itself what it needs. */}
+            <button type="button" className="kesta-btn-primary w-full" disabled={loading} onClick={() => onUse(preset)}>
               Apply Preset
             </button>
-            {!isAdmin && <p className="text-center text-xs text-kesta-warning">Requires administrator privileges</p>}
           </motion.section>
         );
       })}

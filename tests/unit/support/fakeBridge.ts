@@ -39,6 +39,7 @@ const os: OsValues = {
 interface CatalogueEntry {
   id: string;
   name: string;
+  risk_rating?: string;
   current_value: string;
   original_value: string;
   recommended_value: string;
@@ -178,9 +179,9 @@ export class FakeBridge implements PageBridge {
 
   // A catalogue that holds one more tweak, shaped like the recorded ones:
   // its Windows default and current value "0", recommended "1".
-  addTweak(id: string, name = id): this {
+  addTweak(id: string, name = id, facts: Partial<CatalogueEntry> = {}): this {
     const model = (recorded.get_available_tweaks as CatalogueEntry[])[0];
-    extraTweaks.push({ ...structuredClone(model), id, name, original_value: '0', current_value: '0', recommended_value: '1', is_applied: false });
+    extraTweaks.push({ ...structuredClone(model), id, name, original_value: '0', current_value: '0', recommended_value: '1', is_applied: false, ...facts });
     return this;
   }
 
