@@ -56,21 +56,24 @@ class LoopbackRoomTest : public ::testing::Test {
 
 // The page's connection keeps its place whatever it is doing and however
 // long it has paused between calls, while any other connection could make
-// room, even one whose time is yet to come. A request the handler has
-// never makes room.
+// room, even one whose time is yet to come, or one whose request the
+// handler has (its room comes once it is answered). A request the handler
+// has never makes room itself.
 TEST_F(LoopbackRoomTest, ThePagesConnectionMakesRoomOnlyWhenNoOtherCan) {
   Connection& page = kept_alive(t0 - 1h);
   page.keeps_place = true;
-  const Connection& handled = add(Phase::handling);
+  Connection& handled = add(Phase::handling);
   const Connection& newcomer = opening(t0);
   EXPECT_EQ(room_at(handled, options), std::nullopt);
   for (Phase phase : {Phase::head, Phase::body, Phase::writing}) {
     page.phase = phase;
     EXPECT_EQ(next(), newcomer.id) << "the page's connection made room";
   }
-  // A table of the page's connections and requests the handler has.
   table.erase(newcomer.id);
   page.phase = Phase::head;
+  EXPECT_EQ(next(), 0u) << "the page's connection made room before another client's request was answered";
+  // A table of the page's connections and of its requests the handler has.
+  handled.keeps_place = true;
   EXPECT_EQ(next(), page.id);
   EXPECT_EQ(room_at(page, options), t0 - 1h + 1000ms);
   table.erase(page.id);

@@ -144,6 +144,7 @@ TEST_F(LoopbackServerTest, SlowClientsRunOutOfTimeWithoutHoldingOthersUp) {
   options.head_time_limit = 500ms;
   options.body_time_limit = 500ms;
   options.idle_time_limit = 500ms;
+  options.silent_hold = 0s;
   start(options);
 
   // Many connections that trickle a head and never finish it.
@@ -305,6 +306,7 @@ TEST_F(LoopbackServerTest, AFullTableMakesRoomFromEveryStepByAge) {
   LoopbackServerOptions options;
   options.max_connections = 4;
   options.eviction_grace = 200ms;
+  options.silent_hold = 0s;
   start(options);
   RawHttpClient slow_head(port_);
   ASSERT_TRUE(slow_head.send("GET /x HTTP/1.1\r\nHost: h\r\n"));
@@ -354,6 +356,7 @@ TEST_F(LoopbackServerTest, SilentConnectionsMakeRoomFirstAndSoon) {
   options.max_connections = 5;
   options.eviction_grace = 60s;
   options.first_request_grace = 300ms;
+  options.silent_hold = 0s;
   start(options);
   RawHttpClient mid_request(port_);
   ASSERT_TRUE(mid_request.send("GET /mid HTTP/1.1\r\nHost: h\r\n"));
@@ -386,6 +389,36 @@ TEST_F(LoopbackServerTest, SilentConnectionsMakeRoomFirstAndSoon) {
   auto again = kept_alive.read_answer(5s);
   ASSERT_TRUE(again);
   EXPECT_EQ(again->body, "/second:");
+}
+
+// Connections that never say a word (a local flood) are held back by the
+// system rather than handed to the server: they take no place in the table
+// and stand in the listen queue ahead of nobody, so a client that sends its
+// request is served however long their grace, here longer than the test's
+// bound on the answer. One of them that speaks up later is served too.
+TEST_F(LoopbackServerTest, SilentConnectionsTakeNoPlace) {
+  LoopbackServerOptions options;
+  options.max_connections = 2;
+  options.eviction_grace = 1h;
+  options.first_request_grace = 1h;
+  options.head_time_limit = 1h;
+  start(options);
+  std::vector<std::unique_ptr<RawHttpClient>> silent;
+  for (int i = 0; i < 20; ++i) {
+    silent.push_back(std::make_unique<RawHttpClient>(port_));
+    ASSERT_TRUE(silent.back()->connected());
+  }
+  for (int i = 0; i < 3; ++i) {
+    RawHttpClient newcomer(port_);
+    ASSERT_TRUE(newcomer.send(get("/new", "Connection: close\r\n")));
+    auto answer = newcomer.read_answer();
+    ASSERT_TRUE(answer) << "newcomer " << i << " waited behind the silent connections";
+    EXPECT_EQ(answer->body, "/new:");
+  }
+  ASSERT_TRUE(silent[7]->send(get("/late")));
+  auto late = silent[7]->read_answer();
+  ASSERT_TRUE(late) << "a connection that spoke late was cut";
+  EXPECT_EQ(late->body, "/late:");
 }
 
 // A head that trickles in and never ends has only the short grace of a
@@ -468,6 +501,29 @@ TEST_F(LoopbackServerTest, UnsentAnswersAreBoundedInTotal) {
   ASSERT_TRUE(kept);
   EXPECT_EQ(kept->body.size(), size_t{20} << 20);
   EXPECT_FALSE(first.read_answer()) << "two stalled answers were held beyond the bound";
+}
+
+// A client that asks for several large answers at once and reads none
+// costs the server one answer, not as many as the system would take in
+// for it: the next request is made only once an answer is out, and the
+// system keeps only a bounded part of one. Once the client reads, every
+// answer comes, whole.
+TEST_F(LoopbackServerTest, AClientThatDoesNotReadIsMadeOneAnswer) {
+  start();
+  const size_t size = size_t{2} << 20;
+  const std::string big = get("/big/" + std::to_string(size));
+  RawHttpClient stalled(port_);
+  ASSERT_TRUE(stalled.send(big + big + big));
+  while (handled() < 1) std::this_thread::sleep_for(1ms);
+  // The time a second request would take to be made, many times over.
+  for (int i = 0; i < 50 && handled() < 2; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(handled(), 1) << "answers were made for a client that read none";
+  for (int i = 0; i < 3; ++i) {
+    auto answer = stalled.read_answer();
+    ASSERT_TRUE(answer) << "answer " << i;
+    EXPECT_EQ(answer->body.size(), size);
+  }
+  EXPECT_EQ(handled(), 3);
 }
 
 // Requests sent before the client closed its sending side are each

@@ -253,7 +253,10 @@ describe('loopback mode with few descriptors', () => {
   });
 
   it('neither spins nor stops serving when accepting runs out of descriptors', async () => {
-    const silent = await openMany(app, 300);
+    // Each has begun its head: one that has sent nothing would be held back
+    // by the system and never take a descriptor of the server's.
+    const idle = await openMany(app, 300);
+    for (const s of idle) s.write('GET / HTTP/1.1\r\n');
     await pause(500);
     // A loop polling a listener it cannot accept from would use a whole
     // core; one that waits for a free slot uses next to nothing.
@@ -263,7 +266,7 @@ describe('loopback mode with few descriptors', () => {
     const page = new PageClient(app, { limit: 20000 });
     const call = await page.call();
     page.close();
-    for (const s of silent) s.destroy();
+    for (const s of idle) s.destroy();
     assert.ok(busy < 1, `the server used ${busy.toFixed(2)} s of processor time in 2 s while out of descriptors`);
     assert.ok(call.ok, 'an invoke waiting behind the connections was not answered');
   });

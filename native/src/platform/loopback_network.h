@@ -8,6 +8,14 @@
 // answer whole, and with Nagle on, the tail of an answer could sit in the
 // send buffer until the peer's delayed acknowledgement, about 40 ms on every
 // request of a kept-alive connection.
+//
+// Where the system can (Linux), what the system keeps of the answers of one
+// connection whose client does not read is bounded (kLoopbackSendBuffer):
+// left to grow, it took a few megabytes of each, so a local process asking
+// for large files on many connections and reading none had the host copy
+// two answers and more into the system for each connection before its
+// first stalled. A client that reads loses nothing: on the loopback
+// address the buffer is emptied as fast as it is filled.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +29,9 @@ namespace qb {
 
 // A connection, from accept() until close(). On POSIX it is the descriptor.
 using SocketHandle = uint64_t;
+
+// The send buffer asked for each accepted connection (Linux doubles it).
+inline constexpr size_t kLoopbackSendBuffer = 256 * 1024;
 
 enum class IoStatus {
   done,         // `bytes` moved (never 0 for a read)
@@ -84,6 +95,13 @@ class LoopbackNetwork {
 // connections waiting to be accepted. The address may be taken over from a
 // recently closed listener, but never shared with a listener that is still
 // open: another process could otherwise receive some of the page's requests.
-Result<std::unique_ptr<LoopbackNetwork>> listen_on_loopback(int port, int backlog);
+//
+// Where the system can (Linux), a connection is handed over only once its
+// first bytes have arrived, or about `silent_hold` after it was made (zero:
+// at once): one that says nothing takes no place, and the queue being FIFO,
+// none ahead of a client that has sent its request either. Elsewhere it is
+// handed over at once.
+Result<std::unique_ptr<LoopbackNetwork>> listen_on_loopback(int port, int backlog,
+                                                           std::chrono::seconds silent_hold = {});
 
 }  // namespace qb

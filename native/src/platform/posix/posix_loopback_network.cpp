@@ -45,6 +45,10 @@ class PosixLoopbackNetwork : public LoopbackNetwork {
       }
       int yes = 1;
       ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+      // Best effort (see the header): without it the system grows the
+      // buffer as it likes.
+      const int send_buffer = static_cast<int>(kLoopbackSendBuffer);
+      ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &send_buffer, sizeof send_buffer);
       open_.insert(fd);
       return {static_cast<SocketHandle>(fd), false};
     }
@@ -133,7 +137,7 @@ class PosixLoopbackNetwork : public LoopbackNetwork {
 
 }  // namespace
 
-Result<std::unique_ptr<LoopbackNetwork>> listen_on_loopback(int port, int backlog) {
+Result<std::unique_ptr<LoopbackNetwork>> listen_on_loopback(int port, int backlog, std::chrono::seconds silent_hold) {
   const std::string where = "cannot listen on 127.0.0.1 port " + std::to_string(port);
   if (port < 0 || port > 65535) return make_error(where);
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -142,6 +146,12 @@ Result<std::unique_ptr<LoopbackNetwork>> listen_on_loopback(int port, int backlo
   // TIME_WAIT; SO_REUSEPORT is left off on purpose (see the header).
   int yes = 1;
   ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  if (silent_hold.count() > 0) {
+    // Best effort: without it silent connections are taken in and make room
+    // as the server's table rules say.
+    const int seconds = static_cast<int>(std::min<std::chrono::seconds::rep>(silent_hold.count(), 3600));
+    ::setsockopt(fd, IPPROTO_TCP, TCP_DEFER_ACCEPT, &seconds, sizeof seconds);
+  }
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<uint16_t>(port));

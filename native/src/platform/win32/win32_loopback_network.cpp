@@ -150,7 +150,7 @@ SOCKET self_connected_udp_socket() {
 
 }  // namespace
 
-Result<std::unique_ptr<LoopbackNetwork>> listen_on_loopback(int port, int backlog) {
+Result<std::unique_ptr<LoopbackNetwork>> listen_on_loopback(int port, int backlog, std::chrono::seconds) {
   const std::string where = "cannot listen on 127.0.0.1 port " + std::to_string(port);
   if (port < 0 || port > 65535) return make_error(where);
   WSADATA data;

@@ -153,7 +153,14 @@ void LoopbackServer::Loop::accept_waiting() {
     c.deadline = now + options.head_time_limit;
     c.since = now;
     c.joined = now;
-    connections.emplace(c.id, std::move(c));
+    const uint64_t id = c.id;
+    connections.emplace(id, std::move(c));
+    // Read at once rather than on the next turn: a connection is handed
+    // over once it has sent something (see listen_on_loopback), and one
+    // whose client has already gone (a flood closing the connections it
+    // held) leaves its place again within this batch instead of holding it
+    // for a turn while others wait behind it.
+    read_some(connections.at(id));
   }
 }
 

@@ -19,12 +19,15 @@ bool opening(const Connection& c) { return c.phase == Phase::head && c.answers =
 // Which connection goes first: a lingering one (its answer is out), then
 // one that has sent nothing, then one partway through its first head,
 // then one that has had a request read, and the page's own last of all:
-// only a table holding nothing else that could make room (many clients
-// with the token, the page's tests) takes from it, or a page that paused
-// between calls would wait out a flood in the listen queue.
+// only a table holding nothing else that could make room, now or once
+// answered (many clients with the token, the page's tests), takes from it,
+// or a page that paused between calls would wait out a flood in the listen
+// queue.
+constexpr int rank_of_the_page = 4;
+
 int rank(const Connection& c) {
   if (c.phase == Phase::lingering) return 0;
-  if (c.keeps_place) return 4;
+  if (c.keeps_place) return rank_of_the_page;
   if (opening(c)) return c.spoke ? 2 : 1;
   return 3;
 }
@@ -46,17 +49,26 @@ const Connection* next_to_make_room(const std::map<uint64_t, Connection>& connec
   // rank is not taken because its time came sooner: while a silent
   // connection is in the table, one that has begun a request keeps its
   // place, and while any other is, the page's own keeps it.
+  //
+  // Nor is the page's own taken while a request of another client is with
+  // the handler: that one's room comes once it is answered, and the page,
+  // having lost its connection, would wait out the listen queue.
   const Connection* chosen = nullptr;
   std::tuple<int, Clock::time_point, uint64_t> chosen_key;
+  bool room_to_come = false;
   for (const auto& [id, c] : connections) {
     const std::optional<Clock::time_point> at = room_at(c, options);
-    if (!at) continue;
+    if (!at) {
+      room_to_come = room_to_come || !c.keeps_place;
+      continue;
+    }
     const std::tuple<int, Clock::time_point, uint64_t> key{rank(c), *at, id};
     if (!chosen || key < chosen_key) {
       chosen = &c;
       chosen_key = key;
     }
   }
+  if (chosen && std::get<0>(chosen_key) == rank_of_the_page && room_to_come) return nullptr;
   return chosen;
 }
 

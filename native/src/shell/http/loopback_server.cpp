@@ -11,7 +11,7 @@ LoopbackServer::~LoopbackServer() { stop(); }
 
 Result<int> LoopbackServer::start() {
   if (loop_) return make_error("the loopback server is already running");
-  auto network = listen_on_loopback(options_.port, options_.backlog);
+  auto network = listen_on_loopback(options_.port, options_.backlog, options_.silent_hold);
   if (!network) return network.error();
   const int port = (*network)->port();
   loop_ = std::make_unique<Loop>(options_, handlers_, std::move(*network));

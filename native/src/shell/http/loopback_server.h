@@ -46,6 +46,13 @@ struct HttpRequest {
 struct LoopbackServerOptions {
   int port = 0;  // 0 picks a free port
   int backlog = kLoopbackListenBacklog;
+  // A connection that has sent nothing stays with the system, not in the
+  // table, for about this long (where the system can hold it back, see
+  // listen_on_loopback): a local flood of connections that never speak
+  // then neither fills the table nor stands in the listen queue ahead of
+  // a client that has sent its request. Once handed over it is one that
+  // has sent nothing, as below. Zero: every connection is taken at once.
+  std::chrono::seconds silent_hold{10};
   HttpLimits limits;
   // From a connection's start, or the first byte of a later request on it,
   // to the end of the request's head.
@@ -65,7 +72,8 @@ struct LoopbackServerOptions {
   // being written is dropped. A request whose bytes are all here is never
   // chosen: it is read and answered. Nor is one the handler has. The
   // page's own connection (see LoopbackHandlers::keeps_place) goes only
-  // when nothing else could, however long it pauses between calls.
+  // when nothing else could, now or once answered, however long it pauses
+  // between calls.
   size_t max_connections = 256;
   // Time a connection that has had a request read has in each step before
   // it can make room for another: one that has begun its body gets to
