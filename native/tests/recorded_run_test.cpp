@@ -211,5 +211,15 @@ TEST(ChangeFaultPlan, NamesAPointAndACountFromOne) {
   }
 }
 
+TEST(ChangePausePlan, NamesAPointAndALengthInMilliseconds) {
+  EXPECT_EQ(parse_change_pause_plan("written:3500")->length, std::chrono::milliseconds(3500));
+  EXPECT_EQ(parse_change_pause_plan("written:3500")->point, ChangeFaultPoint::Written);
+  EXPECT_EQ(parse_change_pause_plan("pending:1")->point, ChangeFaultPoint::Pending);
+  for (const char* refused :
+       {"", "written", "written:", "written:0", "written:-5", "written:3s", "written:1.5", "paused:10"}) {
+    EXPECT_FALSE(parse_change_pause_plan(refused).has_value()) << refused;
+  }
+}
+
 }  // namespace
 }  // namespace qb

@@ -3,8 +3,11 @@
 // what a crash, a power cut or a session end leaves behind can be brought
 // about on purpose and checked: QB_END_AFTER="{point}:{n}" ends the process
 // at once, without unwinding or closing anything, the n-th time (counted
-// from 1 within the process) it reaches that point. Unset, or not of that
-// form, it does nothing.
+// from 1 within the process) it reaches that point. QB_PAUSE_AFTER=
+// "{point}:{ms}" instead holds every change at that point for ms
+// milliseconds, so that an end asked for from outside meets a change still
+// under way. Unset, or not of that form, either does nothing.
+#include <chrono>
 #include <optional>
 #include <string_view>
 
@@ -20,15 +23,24 @@ struct ChangeFaultPlan {
   long count = 0;
 };
 
+struct ChangePausePlan {
+  ChangeFaultPoint point = ChangeFaultPoint::Written;
+  std::chrono::milliseconds length{0};
+};
+
 // The plan a QB_END_AFTER text names; none when it names no point and a
 // count of at least 1.
 std::optional<ChangeFaultPlan> parse_change_fault_plan(std::string_view text);
 
+// The plan a QB_PAUSE_AFTER text names; none when it names no point and a
+// length of at least 1 ms.
+std::optional<ChangePausePlan> parse_change_pause_plan(std::string_view text);
+
 // The exit status of a process ended here.
 inline constexpr int kEndedByFaultHook = 75;
 
-// Counts this arrival at `point`, and ends the process when it is the one
-// QB_END_AFTER names.
+// Counts this arrival at `point`; waits when QB_PAUSE_AFTER names it, then
+// ends the process when it is the arrival QB_END_AFTER names.
 void reached_change_fault_point(ChangeFaultPoint point);
 
 }  // namespace qb

@@ -417,6 +417,7 @@ int run_windows_desktop(const AppHandle& app, const AppContext& context, const C
   asked.session_ending = [weak_host, &in_flight, trace] {
     if (trace) trace("session ending");
     if (auto h = weak_host.lock()) h->close_all();
+    if (in_flight.running() > 0 && trace) trace("waiting for the commands still running");
     wait_for_commands_pumping(in_flight);
   };
   RunningCopyWindow running_copy(asked);
