@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     auto machine = qb::fuzz::open_machine_in_memory(data_dir, qb::SimSeed::Empty, std::move(files));
     if (!machine) return 0;
-    (void)qb::available_tweaks_json(*machine->registry);
+    (void)qb::record_json(qb::available_tweaks(*machine->registry));
     (void)qb::list_startup_apps(*machine->registry);
     (void)qb::list_power_plans(*machine->processes);
     (void)qb::list_services(*machine->processes);

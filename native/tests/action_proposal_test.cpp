@@ -16,7 +16,7 @@ TEST(ActionProposal, WritesEveryKeyInDeclaredOrderWithNulls) {
   p.risk_level = "none";
   p.settings_page = "mouse-keyboard";
   p.estimated_impact = "I";
-  EXPECT_EQ(to_json_text(to_json(p)),
+  EXPECT_EQ(to_json_text(record_json(p)),
             R"({"id":"mouse-settings","actionType":"open_page","title":"T","description":"D",)"
             R"("riskLevel":"none","requiresAdmin":false,"tweakId":null,"cleanupCategory":null,)"
             R"("settingsPage":"mouse-keyboard","estimatedImpact":"I"})");
@@ -26,9 +26,9 @@ TEST(ActionProposal, WritesTheResponseWithConfidenceAsItsShortFloat) {
   AIAnalysisResponse r;
   r.summary = "s";
   r.confidence = 0.85f;
-  EXPECT_EQ(to_json_text(to_json(r)), R"({"summary":"s","proposals":[],"confidence":0.85})");
+  EXPECT_EQ(to_json_text(record_json(r)), R"({"summary":"s","proposals":[],"confidence":0.85})");
   r.confidence = 0.5f;
-  EXPECT_EQ(to_json_text(to_json(r)), R"({"summary":"s","proposals":[],"confidence":0.5})");
+  EXPECT_EQ(to_json_text(record_json(r)), R"({"summary":"s","proposals":[],"confidence":0.5})");
 }
 
 }  // namespace

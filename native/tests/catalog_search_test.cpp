@@ -225,7 +225,7 @@ TEST(CatalogSearch, FindsTheShippedTweaks) {
 TEST(CatalogSearch, ProposesTheShippedTcpTweakWithItsTexts) {
   const auto proposals = search_tweak_catalog("tcp", registry_tweak_catalog);
   ASSERT_EQ(proposals.size(), 1u);
-  EXPECT_EQ(to_json_text(to_json(proposals[0])),
+  EXPECT_EQ(to_json_text(record_json(proposals[0])),
             R"({"id":"tweak-tcp-autotuning","actionType":"apply_tweak",)"
             R"("title":"Normal TCP Autotuning","description":"Sets TCP receive window autotuning )"
             R"(to normal. Ensures the TCP stack uses the balanced default autotuning level for best )"

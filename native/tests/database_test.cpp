@@ -211,8 +211,7 @@ TEST_F(DatabaseTest, ExportListsEveryTableAndQuotesOddNames) {
   auto exported = export_database(*db_);
   ASSERT_TRUE(exported.ok()) << exported.error_text();
   EXPECT_EQ(exported->size(), 2u);
-  EXPECT_EQ((*exported)["we\"ird; DROP"], json::parse(R"([{"v":1}])"));
-  EXPECT_EQ((*exported)["plain"], json::array());
+  EXPECT_EQ(record_json(*exported), ordered_json::parse(R"({"plain":[],"we\"ird; DROP":[{"v":1}]})"));
   EXPECT_EQ(quote_identifier("a\"b"), "\"a\"\"b\"");
 }
 

@@ -39,11 +39,11 @@ class DiskCleanupTest : public ::testing::Test {
   CleanupMachine machine() {
     return CleanupMachine{*sim.machine().files, *sim.machine().environment, *sim.machine().processes};
   }
-  json estimate() { return estimate_cleanup_sizes(machine()); }
+  json estimate() { return json(record_json(estimate_cleanup_sizes(machine()))); }
   ordered_json clean(const std::vector<std::string>& ids) {
-    Result<ordered_json> result = clean_categories(machine(), ids);
+    Result<CleanupReport> result = clean_categories(machine(), ids);
     EXPECT_TRUE(result.ok()) << result.error_text();
-    return result ? *result : ordered_json();
+    return result ? record_json(*result) : ordered_json();
   }
 
   SimTestMachine sim;
@@ -102,7 +102,7 @@ TEST_F(DiskCleanupTest, AListWithAnUnknownCategoryIsRefusedBeforeAnythingIsDelet
       {{"temp_files", "bad\nname"}, "Unknown cleanup category: bad\\u000aname"},
   };
   for (const auto& c : cases) {
-    Result<ordered_json> result = clean_categories(machine(), c.ids);
+    Result<CleanupReport> result = clean_categories(machine(), c.ids);
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error_text(), c.error);
     EXPECT_TRUE(exists(fs(), std::string(kUserTempDir) + "\\a.tmp")) << c.error;

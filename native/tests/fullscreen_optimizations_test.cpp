@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/history_rows.h"
+
 #include <set>
 
 #include "support/migrated_database.h"
@@ -54,7 +56,7 @@ class FullscreenSwitchTest : public ::testing::Test {
   }
   std::vector<json> rows() {
     auto guard = db_->lock();
-    auto result = newest_history_rows(**guard);
+    auto result = test::history_rows_json(**guard);
     EXPECT_TRUE(result.ok()) << result.error_text();
     return result ? *result : std::vector<json>{};
   }

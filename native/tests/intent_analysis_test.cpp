@@ -226,12 +226,12 @@ TEST(IntentAnalysis, AnswersInKnowledgeModeWhenNothingMatches) {
     EXPECT_EQ(a.response.summary, knowledge_answer(question, no_model)) << question;
     EXPECT_FLOAT_EQ(a.response.confidence, 0.5f) << question;
   }
-  EXPECT_EQ(to_json_text(to_json(analyse("hello").response)).substr(0, 14),
+  EXPECT_EQ(to_json_text(record_json(analyse("hello").response)).substr(0, 14),
             R"({"summary":"He)");
 }
 
 TEST(IntentAnalysis, ReplyJsonKeepsDeclaredOrderAndShortConfidence) {
-  const std::string text = to_json_text(to_json(analyse("Lower my ping").response));
+  const std::string text = to_json_text(record_json(analyse("Lower my ping").response));
   EXPECT_EQ(text.rfind(R"({"summary":"I found 3 actions)", 0), 0u);
   EXPECT_NE(text.find(R"("proposals":[{"id":"dns-cloudflare","actionType":"change_dns",)"
                       R"j("title":"Switch to Cloudflare DNS (1.1.1.1)",)j"),

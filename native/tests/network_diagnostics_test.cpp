@@ -28,7 +28,11 @@ struct Bench {
       runner.fail_next("ping", answer.error());
     }
   }
-  Result<json> run() { return run_network_diagnostics(runner, names); }
+  Result<json> run() {
+    auto report = run_network_diagnostics(runner, names);
+    if (!report) return report.error();
+    return json(record_json(*report));
+  }
   std::vector<std::string> ping_targets() const {
     std::vector<std::string> out;
     for (const auto& r : runner.requests()) {

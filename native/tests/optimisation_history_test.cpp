@@ -20,7 +20,11 @@ class HistoryTest : public ::testing::Test {
     auto result = newest_history_rows(database());
     release();
     EXPECT_TRUE(result.ok()) << result.error_text();
-    return result ? *result : std::vector<json>{};
+    std::vector<json> listed;
+    if (result) {
+      for (const HistoryRecord& row : *result) listed.push_back(json(record_json(row)));
+    }
+    return listed;
   }
 
   std::shared_ptr<PoisonMutex<Database>> db_ = test::migrated_database();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/history_rows.h"
+
 #include "support/migrated_database.h"
 #include "support/sim_test_machine.h"
 #include "tweaks/optimisation_history.h"
@@ -15,7 +17,11 @@ class ProfilesTest : public ::testing::Test {
   std::vector<json> profiles() {
     auto listed = get_optimisation_profiles(*db_);
     EXPECT_TRUE(listed.ok()) << listed.error_text();
-    return listed ? *listed : std::vector<json>{};
+    std::vector<json> rows;
+    if (listed) {
+      for (const ProfileRecord& row : *listed) rows.push_back(json(record_json(row)));
+    }
+    return rows;
   }
   std::string id_of(const std::string& name) {
     for (const json& p : profiles()) {
@@ -27,7 +33,7 @@ class ProfilesTest : public ::testing::Test {
   json apply(const std::string& id) {
     auto applied = apply_optimisation_profile(*db_, sim_.machine(), console_, id);
     EXPECT_TRUE(applied.ok()) << applied.error_text();
-    return applied ? *applied : json();
+    return applied ? json(record_json(*applied)) : json();
   }
 
   std::shared_ptr<PoisonMutex<Database>> db_ = test::migrated_database();
@@ -176,7 +182,7 @@ TEST_F(ProfilesTest, OfTwoEntriesWritingOneValueTheResetIsLeftOut) {
   for (const char* id : {"keyboard-repeat-delay", "mouse-sensitivity", "game-dvr"}) {
     EXPECT_TRUE(is_tweak_applied(registry, *find_tweak(id))) << id;
   }
-  auto rows = newest_history_rows(**db_->lock());
+  auto rows = test::history_rows_json(**db_->lock());
   ASSERT_TRUE(rows.ok());
   EXPECT_EQ(rows->size(), 3u);
 

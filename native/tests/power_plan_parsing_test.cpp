@@ -60,7 +60,7 @@ TEST(ParsePowerPlanListing, SkipsOtherLinesBetweenSchemes) {
 }
 
 TEST(PowerPlanInfoJson, WritesKeysInAscendingOrder) {
-  EXPECT_EQ(to_json(PowerPlanInfo{kHigh, "", true}).dump(),
+  EXPECT_EQ(record_json(PowerPlanInfo{kHigh, "", true}).dump(),
             std::string("{\"guid\":\"") + kHigh + "\",\"isActive\":true,\"name\":\"\"}");
 }
 

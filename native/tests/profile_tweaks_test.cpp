@@ -21,9 +21,9 @@ TEST(ProfileTweakIds, AnythingButAnArrayOfStringsReadsAsEmpty) {
 }
 
 TEST(ProfileApplyReply, CountsAndWording) {
-  const json one = profile_apply_json({1, 0});
+  const ordered_json one = record_json(ProfileApplyCounts{.applied = 1, .failed = 0});
   EXPECT_EQ(to_json_text(one), R"({"applied":1,"failed":0,"message":"1 tweaks applied, 0 failed","success":true})");
-  const json failed = profile_apply_json({2, 1});
+  const ordered_json failed = record_json(ProfileApplyCounts{.applied = 2, .failed = 1});
   EXPECT_EQ(failed["message"], "2 tweaks applied, 1 failed");
   EXPECT_EQ(failed["success"], false);
 }

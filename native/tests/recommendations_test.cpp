@@ -66,7 +66,7 @@ TEST(Recommendations, TweakRecordCarriesTheBenefitAndTheBareId) {
   const auto list =
       build_recommendations([] { return std::vector{tweak("game-mode", "low")}; }, registry.test());
   ASSERT_EQ(list.size(), 1u);
-  EXPECT_EQ(to_json_text(to_json(list)),
+  EXPECT_EQ(to_json_text(record_json(list)),
             R"([{"description":"Benefit of game-mode","id":"tweak-game-mode","priority":"high",)"
             R"("title":"Name of game-mode","tweakId":"game-mode","type":"tweak"}])");
 }
@@ -81,7 +81,7 @@ TEST(Recommendations, FallsBackToOneMaintenanceRecord) {
     FakeApplied registry;
     registry.applied = {"a", "b"};
     const auto list = build_recommendations([&] { return catalog; }, registry.test());
-    EXPECT_EQ(to_json_text(to_json(list)),
+    EXPECT_EQ(to_json_text(record_json(list)),
               R"([{"description":"Clear temporary files and caches to keep your system fast.",)"
               R"("id":"maintain","priority":"low","title":"Run periodic cleanup","type":"cleanup"}])");
   }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/history_rows.h"
+
 #include <algorithm>
 
 #include "database/migrations.h"
@@ -33,7 +35,7 @@ class RecordedRunTest : public ::testing::Test {
   }
 
   int64_t pending_seen_from_outside() { return count_pending_changes(*other_).value(); }
-  std::vector<json> rows() { return newest_history_rows(*other_).value(); }
+  std::vector<json> rows() { return test::history_rows_json(*other_).value(); }
   std::string value_of(const char* id) { return read_tweak_value(*sim_.machine().registry, *find_tweak(id)); }
 
   RecordedStep apply(RecordedRun& run, const char* id, const std::function<void()>& while_writing = {}) {

@@ -19,7 +19,11 @@ class RecordedTweakChange : public ::testing::Test {
     auto guard = db_->lock();
     auto result = newest_history_rows(**guard);
     EXPECT_TRUE(result.ok()) << result.error_text();
-    return result ? *result : std::vector<json>{};
+    std::vector<json> listed;
+    if (result) {
+      for (const HistoryRecord& row : *result) listed.push_back(json(record_json(row)));
+    }
+    return listed;
   }
   TweakWorkplace place() { return TweakWorkplace{sim_.machine(), *db_, console_}; }
 

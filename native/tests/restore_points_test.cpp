@@ -27,7 +27,7 @@ class RestorePointsTest : public ::testing::Test {
   json create(const std::string& name) {
     auto created = create_restore_point(*db_, sim_.machine(), name);
     EXPECT_TRUE(created.ok()) << created.error_text();
-    return created ? *created : json();
+    return created ? json(record_json(*created)) : json();
   }
   json stored_row(const std::string& id) {
     auto guard = db_->lock();
@@ -126,7 +126,7 @@ TEST_F(RestorePointsTest, RestoreWritesTheRecordedValuesBack) {
   }
   auto restored = restore_from_point(*db_, sim_.machine(), console_, point["id"]);
   ASSERT_TRUE(restored.ok()) << restored.error_text();
-  EXPECT_EQ(to_json_text(*restored),
+  EXPECT_EQ(to_json_text(record_json(*restored)),
             R"({"failed":0,"message":"35 tweaks restored, 0 failed","restored":35,"success":true})");
   EXPECT_EQ(read_tweak_value(registry, *find_tweak("menu-show-delay")), "400");
   EXPECT_EQ(read_tweak_value(registry, *find_tweak("startup-delay")), "NotSet");
@@ -146,7 +146,7 @@ TEST_F(RestorePointsTest, SnapshotThatIsNotAnArrayRestoresNothing) {
     set_snapshot(point["id"], text);
     auto restored = restore_from_point(*db_, sim_.machine(), console_, point["id"]);
     ASSERT_TRUE(restored.ok()) << text;
-    EXPECT_EQ(to_json_text(*restored),
+    EXPECT_EQ(to_json_text(record_json(*restored)),
               R"({"failed":0,"message":"0 tweaks restored, 0 failed","restored":0,"success":true})")
         << text;
   }

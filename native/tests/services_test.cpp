@@ -73,13 +73,13 @@ TEST(ServiceLists, RunTheirQueriesAndPassTheEntriesOn) {
   auto one = list_services(runner);
   ASSERT_TRUE(one.ok()) << one.error_text();
   ASSERT_EQ(one->size(), 1u);
-  EXPECT_EQ((*one)[0], (json{{"Name", "Spooler"}, {"State", "Running"}}));
+  EXPECT_EQ(json(record_json((*one)[0])), (json{{"Name", "Spooler"}, {"State", "Running"}}));
 
   runner.answer_next("powershell", printed("[{\"TaskName\":\"b\"},{\"TaskName\":\"a\"}]"));
   auto two = list_scheduled_tasks(runner);
   ASSERT_TRUE(two.ok());
   ASSERT_EQ(two->size(), 2u);
-  EXPECT_EQ((*two)[0]["TaskName"], "b");
+  EXPECT_EQ((*two)[0].task_name, json("b"));
 
   runner.answer_next("powershell", printed(""));
   auto none = list_services(runner);
@@ -130,7 +130,7 @@ TEST(ServiceLists, MicrosoftsOwnTasksAreToldByFolderAuthorOrPublisher) {
   auto listed = list_scheduled_tasks(runner);
   ASSERT_TRUE(listed.ok()) << listed.error_text();
   ASSERT_EQ(listed->size(), 1u);
-  EXPECT_EQ((*listed)[0]["TaskName"], "Nv");
+  EXPECT_EQ((*listed)[0].task_name, json("Nv"));
 }
 
 TEST(ServiceLists, APowerShellFailureIsTheError) {

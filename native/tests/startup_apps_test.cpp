@@ -78,7 +78,7 @@ TEST_F(StartupAppsTest, ListsUserEntriesThenMachineEntriesWithTheirApproval) {
   ASSERT_EQ(apps.size(), 5u);
   const std::string hkcu = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
   const std::string hklm = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-  EXPECT_EQ(to_json(apps[0]), (json{{"name", "Discord"}, {"command", "Update.exe --processStart Discord.exe"},
+  EXPECT_EQ(json(record_json(apps[0])), (json{{"name", "Discord"}, {"command", "Update.exe --processStart Discord.exe"},
                                     {"location", hkcu}, {"enabled", true}}));
   EXPECT_EQ(apps[1].name, "Steam");
   EXPECT_FALSE(apps[1].enabled);

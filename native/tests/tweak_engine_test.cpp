@@ -137,7 +137,7 @@ TEST_F(TweakEngineTest, SharedValuesFollowEachOther) {
 
 TEST(TweakOutcomeJson, UsesTheFrontEndKeys) {
   const TweakOutcome outcome{"1", "1", "Tweak 'Enable Game Mode' applied", true};
-  EXPECT_EQ(to_json_text(tweak_outcome_json(outcome)),
+  EXPECT_EQ(to_json_text(record_json(outcome)),
             R"({"message":"Tweak 'Enable Game Mode' applied","newValue":"1","previousValue":"1","success":true})");
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/history_rows.h"
+
 #include "support/registry_hives.h"
 #include "support/migrated_database.h"
 #include "support/sim_test_machine.h"
@@ -95,7 +97,7 @@ TEST(TweakSnapshot, AWriteThatTookCountsAsRestoredWhateverItReadsBackAs) {
     EXPECT_EQ(counts.restored, 1u);
     EXPECT_EQ(counts.failed, 0u);
   }
-  auto rows = newest_history_rows(**db->lock());
+  auto rows = test::history_rows_json(**db->lock());
   ASSERT_TRUE(rows.ok());
   ASSERT_EQ(rows->size(), 1u);
   EXPECT_EQ((*rows)[0]["new_value"], "38");
@@ -112,7 +114,7 @@ TEST(TweakSnapshot, MachineValuesFailWithoutElevationAndTheRestGoOn) {
       *sim.machine().registry, {{"win32-priority-separation", "2"}, {"menu-show-delay", "400"}, {"telemetry-level", "0"}});
   EXPECT_EQ(counts.restored, 1u);
   EXPECT_EQ(counts.failed, 2u);
-  EXPECT_EQ(to_json_text(snapshot_restore_json(counts)),
+  EXPECT_EQ(to_json_text(record_json(counts)),
             R"({"failed":2,"message":"1 tweaks restored, 2 failed","restored":1,"success":false})");
 }
 

@@ -4,6 +4,9 @@
 // see what earlier ones did, e.g. init_ai then ask_ai), and prints each
 // reply on standard output or its error text on standard error. Exit 0 when
 // every command answered, 1 otherwise.
+//
+// quillbright-invoke --reply-shapes: prints each command's name to the
+// shape of its reply, as the command table declares it, and starts nothing.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -21,6 +24,10 @@ int main(int argc, char** argv) {
   if (argc < 2) {
     qb::write_line(stderr, "usage: quillbright-invoke COMMAND [JSON-ARGS] [COMMAND [JSON-ARGS]]...");
     return 2;
+  }
+  if (std::string(argv[1]) == "--reply-shapes") {
+    qb::write_line(stdout, qb::to_json_text(qb::command_table().reply_shapes()));
+    return 0;
   }
   // An argument that opens a JSON object belongs to the command before it.
   std::vector<std::pair<std::string, qb::json>> calls;

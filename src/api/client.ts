@@ -27,8 +27,8 @@ import type {
   StartupApp,
   StoredProfileRow,
   SystemInfo,
-  TweakOutcome,
   TweakRecord,
+  TweakReply,
   TweakStatus,
 } from './types';
 
@@ -108,11 +108,11 @@ export const api = {
     send<TweakStatus>('get_tweak_status', { tweakId }, (p) => p.previewTweakStatus()),
   // The command writes the catalogue's recommended value; its optional
   // `value` argument changes nothing, so none is sent.
-  applyTweak: (tweakId: string) => send<TweakOutcome>('apply_tweak', { tweakId }, (p) => p.previewApplied(tweakId)),
+  applyTweak: (tweakId: string) => send<TweakReply>('apply_tweak', { tweakId }, (p) => p.previewApplied(tweakId)),
   // With `historyId`, back to the value that history row found before its
   // change rather than to the Windows default.
   restoreTweak: (tweakId: string, historyId?: string) =>
-    send<TweakOutcome>('restore_tweak', withOptional({ tweakId }, { historyId }), (p) => p.previewRestored(tweakId)),
+    send<TweakReply>('restore_tweak', withOptional({ tweakId }, { historyId }), (p) => p.previewRestored(tweakId)),
   getOptimisationHistory,
   clearOptimisationHistory: () => send<number>('clear_optimisation_history'),
   disableFullscreenOptimizations: () => send<string>('disable_fullscreen_optimizations'),

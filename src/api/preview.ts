@@ -11,8 +11,8 @@ import type {
   RestorePointReply,
   ScanResult,
   SystemInfo,
-  TweakOutcome,
   TweakRecord,
+  TweakReply,
   TweakStatus,
 } from './types';
 
@@ -41,11 +41,11 @@ export function previewSystemInfo(): SystemInfo {
   };
 }
 
-export function previewApplied(id: string): TweakOutcome {
+export function previewApplied(id: string): TweakReply {
   return { success: true, message: `[Preview] ${id} applied (no backend in browser mode)`, previousValue: 'NotSet', newValue: '1' };
 }
 
-export function previewRestored(id: string): TweakOutcome {
+export function previewRestored(id: string): TweakReply {
   return { success: true, message: `[Preview] ${id} restored (no backend in browser mode)`, previousValue: '1', newValue: 'NotSet' };
 }
 

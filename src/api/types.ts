@@ -66,6 +66,16 @@ export interface SystemInfo {
   network: NetworkInfo;
 }
 
+// What apply_tweak and restore_tweak answer.
+export interface TweakReply {
+  success: boolean;
+  message: string;
+  previousValue: string;
+  newValue: string;
+}
+
+// A tweak call's outcome: the command's reply, or a refusal that carries the
+// command's text and no values.
 export interface TweakOutcome {
   success: boolean;
   message: string;
@@ -272,6 +282,8 @@ export interface ScheduledTaskRecord {
   TaskPath?: unknown;
   State?: unknown;
   Author?: unknown;
+  // The company named in the file the task's first action runs.
+  Publisher?: unknown;
 }
 
 // Rows of the database export (export_database): table name to a list of

@@ -1,16 +1,5 @@
-// The network diagnostics reply (run_network_diagnostics): three checks in
-// order and whether all passed.
-
-export interface DiagnosticCheck {
-  name: string;
-  passed: boolean;
-  details: string;
-}
-
-export interface NetworkDiagnostics {
-  passed: boolean;
-  checks: DiagnosticCheck[];
-}
+// Reading the network diagnostics reply (run_network_diagnostics, typed as
+// NetworkDiagnostics in api/types.ts) wherever it came from.
 
 // The checks that did not pass, each as "{name} ({details})". A reply that
 // claims failure but names no failed check still reads as a failure.

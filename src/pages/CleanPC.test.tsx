@@ -3,7 +3,7 @@ import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
 import { reply, type Deferred, type FakeBridge } from '../../tests/unit/support/fakeBridge';
 import { renderPage } from '../../tests/unit/support/renderPage';
-import type { CleanupEstimates, StartupApp } from '../api/types';
+import type { CleanupEstimates, ScheduledTaskRecord, StartupApp } from '../api/types';
 import type { SystemInfo } from '../api/types';
 import { canClean, cleanQuestion, serviceActionsFor, serviceQuestion, taskState } from '../features/cleanup/cleanup';
 
@@ -375,13 +375,17 @@ describe('services', () => {
 describe('scheduled tasks and drives', () => {
   it('names the task states and marks a missing author', async () => {
     expect([3, 1, 4, 9, 'Ready', null].map(taskState)).toEqual(['Ready', 'Disabled', 'Running', '9', 'Ready', '']);
-    await renderPage('/clean-pc');
+    // The recorded tasks all name their author; one more names none.
+    const unnamed: ScheduledTaskRecord = { Author: null, State: 3, TaskName: 'Updater', TaskPath: '\\' };
+    await renderPage('/clean-pc', {
+      bridge: (b) => b.answer('get_scheduled_tasks', [unnamed, ...reply<ScheduledTaskRecord[]>('get_scheduled_tasks')]),
+    });
     fireEvent.click(screen.getByRole('tab', { name: 'Scheduled Tasks' }));
     const rows = await screen.findAllByTestId('task-row');
-    expect(rows).toHaveLength(6);
+    expect(rows).toHaveLength(3);
     expect(within(rows[0]).getByText('Ready').className).toContain('kesta-badge-success');
     expect(within(rows[0]).getByText('—')).toBeTruthy();
-    expect(within(rows[3]).getByText('Disabled')).toBeTruthy();
+    expect(within(rows[2]).getByText('Disabled')).toBeTruthy();
   });
 
   it('shows a failed task read with its text', async () => {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "util/json_text.h"
+#include "util/json_record.h"
 
 namespace qb {
 
@@ -33,7 +33,25 @@ struct AIAnalysisResponse {
   float confidence = 0.5f;
 };
 
-ordered_json to_json(const AIActionProposal& proposal);
-ordered_json to_json(const AIAnalysisResponse& response);
+template <class Visit>
+void each_field(const AIActionProposal& r, Visit&& field) {
+  field("id", r.id);
+  field("actionType", r.action_type);
+  field("title", r.title);
+  field("description", r.description);
+  field("riskLevel", r.risk_level);
+  field("requiresAdmin", r.requires_admin);
+  field("tweakId", r.tweak_id);
+  field("cleanupCategory", r.cleanup_category);
+  field("settingsPage", r.settings_page);
+  field("estimatedImpact", r.estimated_impact);
+}
+
+template <class Visit>
+void each_field(const AIAnalysisResponse& r, Visit&& field) {
+  field("summary", r.summary);
+  field("proposals", r.proposals);
+  field("confidence", r.confidence);
+}
 
 }  // namespace qb

@@ -44,21 +44,4 @@ std::vector<AIRecommendation> build_recommendations(const TweakCatalogSource& ca
   return list;
 }
 
-json to_json(const AIRecommendation& r) {
-  json out = json::object();
-  out["id"] = r.id;
-  out["type"] = r.type;
-  out["title"] = r.title;
-  out["description"] = r.description;
-  out["priority"] = r.priority;
-  if (r.tweak_id) out["tweakId"] = *r.tweak_id;
-  return out;
-}
-
-json to_json(const std::vector<AIRecommendation>& list) {
-  json out = json::array();
-  for (const AIRecommendation& r : list) out.push_back(to_json(r));
-  return out;
-}
-
 }  // namespace qb

@@ -7,11 +7,10 @@
 #include <vector>
 
 #include "ai/tweak_sources.h"
-#include "util/json_text.h"
+#include "util/json_record.h"
 
 namespace qb {
 
-// Built at run time, so it serialises with its keys in ascending order.
 struct AIRecommendation {
   std::string id;
   std::string type;
@@ -31,7 +30,15 @@ inline constexpr std::size_t kMaxRecommendations = 5;
 std::vector<AIRecommendation> build_recommendations(const TweakCatalogSource& catalog,
                                                     const TweakAppliedTest& is_applied);
 
-json to_json(const AIRecommendation& recommendation);
-json to_json(const std::vector<AIRecommendation>& recommendations);
+// Keys ascending, as recommendations have always been written.
+template <class Visit>
+void each_field(const AIRecommendation& r, Visit&& field) {
+  field("description", r.description);
+  field("id", r.id);
+  field("priority", r.priority);
+  field("title", r.title);
+  field("tweakId", r.tweak_id, omit_when_absent);
+  field("type", r.type);
+}
 
 }  // namespace qb

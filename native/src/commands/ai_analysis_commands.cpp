@@ -13,7 +13,7 @@
 namespace qb {
 
 void register_ai_analysis_commands(CommandTable& table) {
-  table.add("analyze_ai_intent", [](CommandContext& ctx) -> CommandResult {
+  table.add("analyze_ai_intent", [](CommandContext& ctx) -> Result<AIAnalysisResponse> {
     const std::string question = ctx.text("question");
     const json context = ctx.optional_json("context").value_or(json());
     std::shared_ptr<AiEngine> engine = ctx.state().ai;
@@ -22,10 +22,10 @@ void register_ai_analysis_commands(CommandTable& table) {
                                        [&engine] { return current_model_info(*engine); });
     });
     if (!response) return response.error();
-    return reply(to_json(*response));
+    return std::move(*response);
   });
 
-  table.add("get_ai_recommendations", [](CommandContext& ctx) -> CommandResult {
+  table.add("get_ai_recommendations", [](CommandContext& ctx) -> Result<std::vector<AIRecommendation>> {
     std::shared_ptr<Registry> registry = ctx.machine().registry;
     auto list = ctx.run_blocking([registry] {
       return build_recommendations(
@@ -33,7 +33,7 @@ void register_ai_analysis_commands(CommandTable& table) {
           [&registry](const TweakDefinition& tweak) { return is_tweak_applied(*registry, tweak); });
     });
     if (!list) return list.error();
-    return reply(to_json(*list));
+    return std::move(*list);
   });
 }
 

@@ -7,14 +7,14 @@ namespace qb {
 
 void register_ai_engine_commands(CommandTable& table) {
   // Every call searches and loads again; there is no "already loaded".
-  table.add("init_ai", [](CommandContext& ctx) -> CommandResult {
+  table.add("init_ai", [](CommandContext& ctx) -> Result<bool> {
     auto engine = ctx.state().ai;
     auto loaded = ctx.run_blocking([engine] { return load_local_model(*engine); });
     if (!loaded) return loaded.error();
-    return reply(json(*loaded));
+    return *loaded;
   });
 
-  table.add("ask_ai", [](CommandContext& ctx) -> CommandResult {
+  table.add("ask_ai", [](CommandContext& ctx) -> Result<std::string> {
     std::string question = ctx.text("question");
     std::optional<json> context = ctx.optional_json("context");
     auto engine = ctx.state().ai;
@@ -22,7 +22,7 @@ void register_ai_engine_commands(CommandTable& table) {
       return generate_answer(*engine, question, context);
     });
     if (!answer) return answer.error();
-    return reply(json(*answer));
+    return std::move(*answer);
   });
 }
 

@@ -2,6 +2,12 @@
 
 namespace qb {
 
+ordered_json CommandTable::reply_shapes() const {
+  ordered_json shapes = ordered_json::object();
+  for (const auto& [name, command] : commands_) shapes[name] = command.shape();
+  return shapes;
+}
+
 const CommandTable& command_table() {
   static const CommandTable table = [] {
     CommandTable t;

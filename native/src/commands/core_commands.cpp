@@ -5,24 +5,22 @@
 namespace qb {
 
 void register_core_commands(CommandTable& table) {
-  table.add("finish_splash", [](CommandContext& ctx) -> CommandResult {
+  table.add("finish_splash", [](CommandContext& ctx) -> Result<Nothing> {
     if (auto done = ctx.app().windows->finish_splash(); !done) return done.error();
-    return reply_null();
+    return Nothing{};
   });
 
-  table.add("export_database", [](CommandContext& ctx) -> CommandResult {
+  table.add("export_database", [](CommandContext& ctx) -> Result<DatabaseExport> {
     auto db = ctx.state().db->lock();
     if (!db) return db.error();
-    auto exported = export_database(**db);
-    if (!exported) return exported.error();
-    return reply(*exported);
+    return export_database(**db);
   });
 
-  table.add("vacuum_database", [](CommandContext& ctx) -> CommandResult {
+  table.add("vacuum_database", [](CommandContext& ctx) -> Result<Nothing> {
     auto db = ctx.state().db->lock();
     if (!db) return db.error();
     if (auto done = (*db)->execute_sql("VACUUM", {}); !done) return done.error();
-    return reply_null();
+    return Nothing{};
   });
 }
 

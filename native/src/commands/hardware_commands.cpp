@@ -25,7 +25,7 @@ Result<SystemInfo> take_snapshot(CommandContext& ctx) {
 // `freshNetwork` true: the network figures are read from Windows for this
 // call, not reused from an earlier one, and not taken from a collection
 // already under way (it may have read them before the question).
-CommandResult system_snapshot(CommandContext& ctx) {
+Result<SystemInfo> system_snapshot(CommandContext& ctx) {
   std::optional<NetworkInfo> network;
   if (ctx.optional_flag("freshNetwork")) {
     auto monitor = ctx.state().monitor;
@@ -37,7 +37,7 @@ CommandResult system_snapshot(CommandContext& ctx) {
   auto snapshot = take_snapshot(ctx);
   if (!snapshot) return snapshot.error();
   if (network) snapshot->network = std::move(*network);
-  return JsonReply{serialize_hardware_snapshot(std::move(*snapshot))};
+  return std::move(*snapshot);
 }
 
 }  // namespace
@@ -46,28 +46,28 @@ void register_hardware_commands(CommandTable& table) {
   table.add("get_system_info", system_snapshot);
   table.add("get_hardware_snapshot", system_snapshot);
 
-  table.add("start_hardware_monitoring", [](CommandContext& ctx) -> CommandResult {
+  table.add("start_hardware_monitoring", [](CommandContext& ctx) -> Result<Nothing> {
     auto monitor = ctx.state().monitor->lock();
     if (!monitor) return monitor.error();
     (*monitor)->start_monitoring();
-    return reply_null();
+    return Nothing{};
   });
 
-  table.add("stop_hardware_monitoring", [](CommandContext& ctx) -> CommandResult {
+  table.add("stop_hardware_monitoring", [](CommandContext& ctx) -> Result<Nothing> {
     auto monitor = ctx.state().monitor->lock();
     if (!monitor) return monitor.error();
     (*monitor)->stop_monitoring();
-    return reply_null();
+    return Nothing{};
   });
 
-  table.add("check_admin", [](CommandContext& ctx) -> CommandResult {
-    return reply(json(ctx.machine().elevation->is_elevated()));
+  table.add("check_admin", [](CommandContext& ctx) -> Result<bool> {
+    return ctx.machine().elevation->is_elevated();
   });
 
-  table.add("scan_system", [](CommandContext& ctx) -> CommandResult {
+  table.add("scan_system", [](CommandContext& ctx) -> Result<ScanResult> {
     auto snapshot = take_snapshot(ctx);
     if (!snapshot) return snapshot.error();
-    return reply(scan_result_json(scan_system(*snapshot, ctx.machine())));
+    return scan_system(*snapshot, ctx.machine());
   });
 }
 

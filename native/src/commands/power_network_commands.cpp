@@ -9,56 +9,48 @@
 namespace qb {
 
 void register_power_network_commands(CommandTable& table) {
-  table.add("get_power_plans", [](CommandContext& ctx) -> CommandResult {
-    auto plans = list_power_plans(*ctx.machine().processes);
-    if (!plans) return plans.error();
-    json list = json::array();
-    for (const auto& plan : *plans) list.push_back(to_json(plan));
-    return reply(list);
+  table.add("get_power_plans", [](CommandContext& ctx) -> Result<std::vector<PowerPlanInfo>> {
+    return list_power_plans(*ctx.machine().processes);
   });
 
-  table.add("set_active_power_plan", [](CommandContext& ctx) -> CommandResult {
+  table.add("set_active_power_plan", [](CommandContext& ctx) -> Result<Nothing> {
     const std::string guid = ctx.text("planGuid");
     if (auto done = set_active_power_plan(*ctx.machine().processes, guid); !done) return done.error();
-    return reply_null();
+    return Nothing{};
   });
 
-  table.add("create_power_plan", [](CommandContext& ctx) -> CommandResult {
+  table.add("create_power_plan", [](CommandContext& ctx) -> Result<PowerPlanInfo> {
     const std::string name = ctx.text("name");
-    auto plan = create_power_plan(*ctx.machine().processes, name);
-    if (!plan) return plan.error();
-    return reply(to_json(*plan));
+    return create_power_plan(*ctx.machine().processes, name);
   });
 
-  table.add("reset_power_plans", [](CommandContext& ctx) -> CommandResult {
+  table.add("reset_power_plans", [](CommandContext& ctx) -> Result<Nothing> {
     if (auto done = reset_power_plans(*ctx.machine().processes); !done) return done.error();
-    return reply_null();
+    return Nothing{};
   });
 
-  table.add("set_battery_saver", [](CommandContext& ctx) -> CommandResult {
+  table.add("set_battery_saver", [](CommandContext& ctx) -> Result<Nothing> {
     const bool enabled = ctx.boolean("enabled");
     if (auto done = set_battery_saver(*ctx.machine().processes, enabled); !done) return done.error();
-    return reply_null();
+    return Nothing{};
   });
 
-  table.add("change_dns", [](CommandContext& ctx) -> CommandResult {
+  table.add("change_dns", [](CommandContext& ctx) -> Result<Nothing> {
     const std::string primary = ctx.text("primary");
     const auto secondary = ctx.optional_text("secondary");
     if (auto done = change_dns(*ctx.machine().processes, primary, secondary); !done) return done.error();
     forget_network_reading(ctx.state().monitor);
-    return reply_null();
+    return Nothing{};
   });
 
-  table.add("restore_dns", [](CommandContext& ctx) -> CommandResult {
+  table.add("restore_dns", [](CommandContext& ctx) -> Result<Nothing> {
     if (auto done = restore_dns(*ctx.machine().processes); !done) return done.error();
     forget_network_reading(ctx.state().monitor);
-    return reply_null();
+    return Nothing{};
   });
 
-  table.add("run_network_diagnostics", [](CommandContext& ctx) -> CommandResult {
-    auto report = run_network_diagnostics(*ctx.machine().processes, *ctx.machine().names);
-    if (!report) return report.error();
-    return reply(*report);
+  table.add("run_network_diagnostics", [](CommandContext& ctx) -> Result<NetworkDiagnostics> {
+    return run_network_diagnostics(*ctx.machine().processes, *ctx.machine().names);
   });
 }
 

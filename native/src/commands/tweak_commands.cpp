@@ -1,6 +1,8 @@
 // Catalogue, status, single apply and restore, history, and the fullscreen
 // switch.
 #include <optional>
+#include <variant>
+#include <vector>
 
 #include "commands/command_table.h"
 #include "tweaks/optimisation_history.h"
@@ -11,7 +13,10 @@
 namespace qb {
 namespace {
 
-CommandResult change_tweak(CommandContext& ctx, const std::string& id, TweakChange change,
+// A page of rows, or the counters of the whole history.
+using HistoryReply = std::variant<std::vector<HistoryRecord>, HistoryCounts>;
+
+Result<TweakOutcome> change_tweak(CommandContext& ctx, const std::string& id, TweakChange change,
                            std::optional<std::string> history_id = std::nullopt) {
   auto state = ctx.app().state;
   auto console = ctx.app().console;
@@ -21,26 +26,27 @@ CommandResult change_tweak(CommandContext& ctx, const std::string& id, TweakChan
   });
   if (!outcome) return outcome.error();
   if (!*outcome) return outcome->error();
-  return reply(tweak_outcome_json(**outcome));
+  return std::move(**outcome);
 }
 
 }  // namespace
 
 void register_tweak_commands(CommandTable& table) {
-  table.add("get_tweak_categories", [](CommandContext&) -> CommandResult { return reply(tweak_categories_json()); });
+  table.add("get_tweak_categories",
+            [](CommandContext&) -> Result<std::vector<TweakCategory>> { return category_listing(); });
 
-  table.add("get_available_tweaks", [](CommandContext& ctx) -> CommandResult {
-    return reply(available_tweaks_json(*ctx.machine().registry));
+  table.add("get_available_tweaks", [](CommandContext& ctx) -> Result<std::vector<TweakListing>> {
+    return available_tweaks(*ctx.machine().registry);
   });
 
-  table.add("get_tweak_status", [](CommandContext& ctx) -> CommandResult {
+  table.add("get_tweak_status", [](CommandContext& ctx) -> Result<TweakStatus> {
     const std::string id = ctx.text("tweakId");
     const std::optional<TweakDefinition> tweak = find_tweak(id);
     if (!tweak) return unknown_tweak_error(id);
-    return reply(tweak_status_json(*ctx.machine().registry, *tweak));
+    return tweak_status(*ctx.machine().registry, *tweak);
   });
 
-  table.add("apply_tweak", [](CommandContext& ctx) -> CommandResult {
+  table.add("apply_tweak", [](CommandContext& ctx) -> Result<TweakOutcome> {
     const std::string id = ctx.text("tweakId");
     // Accepted for the front end's sake; the recommended value is always
     // what gets written.
@@ -50,14 +56,15 @@ void register_tweak_commands(CommandTable& table) {
 
   // Without `historyId` the tweak goes back to its Windows default; with it,
   // to the value that history row found before its change.
-  table.add("restore_tweak", [](CommandContext& ctx) -> CommandResult {
+  table.add("restore_tweak", [](CommandContext& ctx) -> Result<TweakOutcome> {
     const std::string id = ctx.text("tweakId");
     return change_tweak(ctx, id, TweakChange::Restore, ctx.optional_text("historyId"));
   });
 
   // Without arguments: the 200 newest rows. `offset` pages further back;
   // `counts` answers the counters of the whole history instead of rows.
-  table.add("get_optimisation_history", [](CommandContext& ctx) -> CommandResult {
+  table.add("get_optimisation_history",
+            [](CommandContext& ctx) -> Result<HistoryReply> {
     const uint64_t offset = ctx.optional_count("offset").value_or(0);
     const bool counts = ctx.optional_flag("counts");
     auto db = ctx.state().db->lock();
@@ -65,30 +72,27 @@ void register_tweak_commands(CommandTable& table) {
     if (counts) {
       auto totals = history_counts(**db);
       if (!totals) return totals.error();
-      return reply(*totals);
+      return HistoryReply(*totals);
     }
     auto rows = newest_history_rows(**db, offset);
     if (!rows) return rows.error();
-    return reply(json(*rows));
+    return HistoryReply(std::move(*rows));
   });
 
-  table.add("clear_optimisation_history", [](CommandContext& ctx) -> CommandResult {
+  table.add("clear_optimisation_history", [](CommandContext& ctx) -> Result<uint64_t> {
     auto db = ctx.state().db->lock();
     if (!db) return db.error();
-    auto removed = clear_history(**db);
-    if (!removed) return removed.error();
-    return reply(json(*removed));
+    return clear_history(**db);
   });
 
-  table.add("disable_fullscreen_optimizations", [](CommandContext& ctx) -> CommandResult {
+  table.add("disable_fullscreen_optimizations", [](CommandContext& ctx) -> Result<std::string> {
     auto state = ctx.app().state;
     auto console = ctx.app().console;
     auto confirmation = ctx.run_blocking([state, console] {
       return disable_fullscreen_optimizations_recorded(TweakWorkplace{*state->machine, *state->db, *console});
     });
     if (!confirmation) return confirmation.error();
-    if (!*confirmation) return confirmation->error();
-    return reply(json(**confirmation));
+    return std::move(*confirmation);
   });
 }
 

@@ -6,43 +6,35 @@
 namespace qb {
 
 void register_tweak_set_commands(CommandTable& table) {
-  table.add("get_optimisation_profiles", [](CommandContext& ctx) -> CommandResult {
-    auto rows = get_optimisation_profiles(*ctx.state().db);
-    if (!rows) return rows.error();
-    return reply(json(*rows));
+  table.add("get_optimisation_profiles", [](CommandContext& ctx) -> Result<std::vector<ProfileRecord>> {
+    return get_optimisation_profiles(*ctx.state().db);
   });
 
-  table.add("create_optimisation_profile", [](CommandContext& ctx) -> CommandResult {
+  table.add("create_optimisation_profile", [](CommandContext& ctx) -> Result<Nothing> {
     const std::string name = ctx.text("name");
     const std::string description = ctx.text("description");
     const std::vector<std::string> tweak_ids = ctx.text_list("tweakIds");
     if (auto done = create_optimisation_profile(*ctx.state().db, ctx.machine(), name, description, tweak_ids); !done) {
       return done.error();
     }
-    return reply_null();
+    return Nothing{};
   });
 
-  table.add("delete_optimisation_profile", [](CommandContext& ctx) -> CommandResult {
+  table.add("delete_optimisation_profile", [](CommandContext& ctx) -> Result<Nothing> {
     if (auto done = delete_optimisation_profile(*ctx.state().db, ctx.text("profileId")); !done) return done.error();
-    return reply_null();
+    return Nothing{};
   });
 
-  table.add("apply_optimisation_profile", [](CommandContext& ctx) -> CommandResult {
-    auto applied = apply_optimisation_profile(*ctx.state().db, ctx.machine(), *ctx.app().console, ctx.text("profileId"));
-    if (!applied) return applied.error();
-    return reply(*applied);
+  table.add("apply_optimisation_profile", [](CommandContext& ctx) -> Result<ProfileApplyCounts> {
+    return apply_optimisation_profile(*ctx.state().db, ctx.machine(), *ctx.app().console, ctx.text("profileId"));
   });
 
-  table.add("create_restore_point", [](CommandContext& ctx) -> CommandResult {
-    auto created = create_restore_point(*ctx.state().db, ctx.machine(), ctx.text("name"));
-    if (!created) return created.error();
-    return reply(*created);
+  table.add("create_restore_point", [](CommandContext& ctx) -> Result<RestorePointCreated> {
+    return create_restore_point(*ctx.state().db, ctx.machine(), ctx.text("name"));
   });
 
-  table.add("restore_from_point", [](CommandContext& ctx) -> CommandResult {
-    auto restored = restore_from_point(*ctx.state().db, ctx.machine(), *ctx.app().console, ctx.text("pointId"));
-    if (!restored) return restored.error();
-    return reply(*restored);
+  table.add("restore_from_point", [](CommandContext& ctx) -> Result<SnapshotRestoreCounts> {
+    return restore_from_point(*ctx.state().db, ctx.machine(), *ctx.app().console, ctx.text("pointId"));
   });
 }
 

@@ -12,13 +12,13 @@ std::string quote_identifier(const std::string& name) {
   return quoted;
 }
 
-Result<json> export_database(Database& db) {
+Result<DatabaseExport> export_database(Database& db) {
   auto tables = db.query_rows(
       "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' AND name NOT LIKE "
       "'%_fts%' ORDER BY name",
       {});
   if (!tables) return tables.error();
-  json out = json::object();
+  DatabaseExport out;
   for (const auto& row : *tables) {
     auto name = row.find("name");
     if (name == row.end() || !name->is_string()) continue;
@@ -27,7 +27,8 @@ Result<json> export_database(Database& db) {
     // quoted, never pasted into the statement.
     auto rows = db.query_rows("SELECT * FROM " + quote_identifier(table), {});
     if (!rows) return rows.error();
-    out[table] = json(std::move(*rows));
+    std::vector<AnyObject>& kept = out[table];
+    for (json& row : *rows) kept.push_back(AnyObject{std::move(row)});
   }
   return out;
 }

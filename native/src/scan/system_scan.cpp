@@ -136,25 +136,6 @@ ScanResult scan_system(const SystemInfo& snapshot, Machine& machine) {
   return evaluate_scan(inputs, *machine.uuids);
 }
 
-ordered_json scan_result_json(const ScanResult& result) {
-  ordered_json issues = ordered_json::array();
-  for (const auto& issue : result.issues) {
-    ordered_json item;
-    item["id"] = issue.id;
-    item["category"] = issue.category;
-    item["severity"] = issue.severity;
-    item["title"] = issue.title;
-    item["description"] = issue.description;
-    item["recommendation"] = issue.recommendation;
-    item["auto_fixable"] = issue.auto_fixable;
-    item["tweak_ids"] = issue.tweak_ids ? ordered_json(*issue.tweak_ids) : ordered_json(nullptr);
-    issues.push_back(std::move(item));
-  }
-  ordered_json out;
-  out["issues"] = std::move(issues);
-  out["score"] = result.score;
-  out["summary"] = result.summary;
-  return out;
-}
+ordered_json scan_result_json(const ScanResult& result) { return record_json(result); }
 
 }  // namespace qb

@@ -12,7 +12,7 @@
 #include "platform/uuid_generator.h"
 #include "system/power_plan_info.h"
 #include "tweaks/tweak_definition.h"
-#include "util/json_text.h"
+#include "util/json_record.h"
 
 namespace qb {
 
@@ -42,6 +42,26 @@ struct ScanResult {
   uint8_t score = 100;
   std::string summary;
 };
+
+// The scan's JSON, issue keys snake_case.
+template <class Visit>
+void each_field(const ScanIssue& r, Visit&& field) {
+  field("id", r.id);
+  field("category", r.category);
+  field("severity", r.severity);
+  field("title", r.title);
+  field("description", r.description);
+  field("recommendation", r.recommendation);
+  field("auto_fixable", r.auto_fixable);
+  field("tweak_ids", r.tweak_ids);
+}
+
+template <class Visit>
+void each_field(const ScanResult& r, Visit&& field) {
+  field("issues", r.issues);
+  field("score", r.score);
+  field("summary", r.summary);
+}
 
 // What the rules look at, gathered beforehand.
 struct ScanInputs {
@@ -74,8 +94,7 @@ std::optional<PowerPlanInfo> active_power_plan(ProcessRunner& runner);
 // Gathers the inputs for `snapshot` from the machine and applies the rules.
 ScanResult scan_system(const SystemInfo& snapshot, Machine& machine);
 
-// {"issues": [...], "score", "summary"}, issue keys snake_case in declared
-// order.
+// record_json of the result.
 ordered_json scan_result_json(const ScanResult& result);
 
 }  // namespace qb

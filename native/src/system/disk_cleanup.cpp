@@ -125,12 +125,8 @@ std::vector<CleanupFolder> category_folders(const CleanupCategory& category, Env
   return {};
 }
 
-ordered_json not_removed_entry(const CleanupCategory& category, const std::string& folder, const LeftBehind& left) {
-  return ordered_json{{"category", category.display_name},
-                      {"folder", shown_folder(folder)},
-                      {"count", left.items},
-                      {"size", left.bytes},
-                      {"reason", left.reason}};
+NotRemoved not_removed_entry(const CleanupCategory& category, const std::string& folder, const LeftBehind& left) {
+  return NotRemoved{category.display_name, shown_folder(folder), left.items, left.bytes, left.reason};
 }
 
 const CleanupCategory* find_category(const std::string& id) {
@@ -156,10 +152,10 @@ std::string local_app_data_dir(Environment& environment) {
   return environment.variable("LOCALAPPDATA").value_or(".");
 }
 
-json estimate_cleanup_sizes(const CleanupMachine& machine) {
+CleanupEstimates estimate_cleanup_sizes(const CleanupMachine& machine) {
   const GuardedFolders guard(machine.environment);
-  json estimates = json::object();
-  json not_measured = json::array();
+  CleanupEstimates estimates;
+  std::vector<NotMeasured> not_measured;
   for (const auto& category : cleanup_data::kCleanupCategories) {
     uint64_t bytes = 0;
     if (category.place == CleanupPlace::RecycleBin) {
@@ -169,7 +165,7 @@ json estimate_cleanup_sizes(const CleanupMachine& machine) {
       std::vector<RefusedFolder> refused;
       const auto folders = cleanable(machine.files, guard, category_folders(category, machine.environment), &refused);
       for (auto& r : refused) {
-        not_measured.push_back({{"category", category.id}, {"folder", std::move(r.folder)}, {"reason", std::move(r.reason)}});
+        not_measured.push_back(NotMeasured{category.id, std::move(r.folder), std::move(r.reason)});
       }
       for (const auto& folder : folders) {
         if (category.place == CleanupPlace::ThumbnailFiles) {
@@ -196,12 +192,12 @@ Result<void> check_cleanup_categories(const std::vector<std::string>& categories
   return Error(text);
 }
 
-Result<ordered_json> clean_categories(const CleanupMachine& machine, const std::vector<std::string>& categories) {
+Result<CleanupReport> clean_categories(const CleanupMachine& machine, const std::vector<std::string>& categories) {
   if (auto known = check_cleanup_categories(categories); !known) return known.error();
   const GuardedFolders guard(machine.environment);
-  ordered_json items = ordered_json::array();
-  ordered_json errors = ordered_json::array();
-  ordered_json not_removed = ordered_json::array();
+  std::vector<CleanedItem> items;
+  std::vector<std::string> errors;
+  std::vector<NotRemoved> not_removed;
   uint64_t freed = 0;
   for (const auto& id : categories) {
     const CleanupCategory* category = find_category(id);
@@ -234,7 +230,7 @@ Result<ordered_json> clean_categories(const CleanupMachine& machine, const std::
             LeftBehind{"Windows did not empty them", after->files, after->bytes}));
       }
       freed = saturating_add(freed, freed_here);
-      items.push_back(ordered_json{{"category", category->display_name}, {"count", went}, {"size", freed_here}});
+      items.push_back(CleanedItem{category->display_name, went, freed_here});
       continue;
     }
     std::vector<RefusedFolder> refused;
@@ -251,12 +247,9 @@ Result<ordered_json> clean_categories(const CleanupMachine& machine, const std::
       for (const auto& left : one.left) not_removed.push_back(not_removed_entry(*category, folder, left));
     }
     freed = saturating_add(freed, done.bytes);
-    items.push_back(ordered_json{{"category", category->display_name}, {"count", done.files}, {"size", done.bytes}});
+    items.push_back(CleanedItem{category->display_name, done.files, done.bytes});
   }
-  return ordered_json{{"freedSpace", freed},
-                      {"cleanedItems", std::move(items)},
-                      {"errors", std::move(errors)},
-                      {"notRemoved", std::move(not_removed)}};
+  return CleanupReport{freed, std::move(items), std::move(errors), std::move(not_removed)};
 }
 
 }  // namespace qb

@@ -13,15 +13,15 @@ namespace {
 
 using namespace network_texts;
 
-json check(const char* name, bool passed, const std::string& details) {
-  return json{{"details", details}, {"name", name}, {"passed", passed}};
+NetworkCheck check(const char* name, bool passed, const std::string& details) {
+  return NetworkCheck{details, name, passed};
 }
 
 Result<std::string> ping(ProcessRunner& runner, const std::string& target) {
   return run_listing_tool(runner, "ping", {"-n", "2", "-w", "1500", target});
 }
 
-json resolution_check(NameResolver& names) {
+NetworkCheck resolution_check(NameResolver& names) {
   const std::string host = kProbeHost;
   const bool resolved = names.resolve(host + ":" + kProbePort).ok();
   return check(kCheckDns, resolved, resolved ? host + kResolvedSuffix : kLookupFailed);
@@ -40,7 +40,7 @@ std::optional<std::string> default_gateway(ProcessRunner& runner) {
   return gateway;
 }
 
-Result<json> gateway_check(ProcessRunner& runner) {
+Result<NetworkCheck> gateway_check(ProcessRunner& runner) {
   const auto gateway = default_gateway(runner);
   if (!gateway) return check(kCheckGateway, false, kNoGateway);
   auto answered = ping(runner, *gateway);
@@ -50,7 +50,7 @@ Result<json> gateway_check(ProcessRunner& runner) {
   return check(kCheckGateway, passed, kPingPrefix + *gateway);
 }
 
-json internet_check(ProcessRunner& runner) {
+NetworkCheck internet_check(ProcessRunner& runner) {
   auto answered = ping(runner, kPublicResolver);
   const bool passed = answered && answered->find(kTtlMark) != std::string::npos;
   return check(kCheckInternet, passed, std::string(kPingPrefix) + kPublicResolver);
@@ -58,16 +58,16 @@ json internet_check(ProcessRunner& runner) {
 
 }  // namespace
 
-Result<json> run_network_diagnostics(ProcessRunner& runner, NameResolver& names) {
-  json checks = json::array();
+Result<NetworkDiagnostics> run_network_diagnostics(ProcessRunner& runner, NameResolver& names) {
+  std::vector<NetworkCheck> checks;
   checks.push_back(resolution_check(names));
   auto gateway = gateway_check(runner);
   if (!gateway) return gateway.error();
   checks.push_back(std::move(*gateway));
   checks.push_back(internet_check(runner));
   bool all = true;
-  for (const auto& c : checks) all = all && c["passed"].get<bool>();
-  return json{{"checks", std::move(checks)}, {"passed", all}};
+  for (const auto& c : checks) all = all && c.passed;
+  return NetworkDiagnostics{std::move(checks), all};
 }
 
 }  // namespace qb

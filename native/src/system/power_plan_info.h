@@ -2,7 +2,7 @@
 // One power plan as powercfg lists it; also read by the hardware snapshot.
 #include <string>
 
-#include "util/json_text.h"
+#include "util/json_record.h"
 
 namespace qb {
 
@@ -14,7 +14,12 @@ struct PowerPlanInfo {
   bool operator==(const PowerPlanInfo&) const = default;
 };
 
-// {"guid", "isActive", "name"}, keys in ascending order.
-json to_json(const PowerPlanInfo& plan);
+// Keys ascending, as plans have always been written.
+template <class Visit>
+void each_field(const PowerPlanInfo& r, Visit&& field) {
+  field("guid", r.guid);
+  field("isActive", r.is_active);
+  field("name", r.name);
+}
 
 }  // namespace qb

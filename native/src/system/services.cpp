@@ -20,8 +20,18 @@ Result<std::vector<json>> powershell_list(ProcessRunner& runner, const char* scr
 
 }  // namespace
 
-Result<std::vector<json>> list_services(ProcessRunner& runner) {
-  return powershell_list(runner, services_data::kServiceListScript);
+template <class Record>
+std::vector<Record> records_of(const std::vector<json>& entries) {
+  std::vector<Record> records;
+  records.reserve(entries.size());
+  for (const json& entry : entries) records.push_back(read_record<Record>(entry));
+  return records;
+}
+
+Result<std::vector<ServiceRecord>> list_services(ProcessRunner& runner) {
+  auto services = powershell_list(runner, services_data::kServiceListScript);
+  if (!services) return services.error();
+  return records_of<ServiceRecord>(*services);
 }
 
 namespace {
@@ -46,11 +56,11 @@ bool is_microsoft_task(const json& task) {
   return names_microsoft(task.value("Author", json())) || names_microsoft(task.value("Publisher", json()));
 }
 
-Result<std::vector<json>> list_scheduled_tasks(ProcessRunner& runner) {
+Result<std::vector<ScheduledTaskRecord>> list_scheduled_tasks(ProcessRunner& runner) {
   auto tasks = powershell_list(runner, services_data::kScheduledTaskListScript);
-  if (!tasks) return tasks;
+  if (!tasks) return tasks.error();
   std::erase_if(*tasks, is_microsoft_task);
-  return tasks;
+  return records_of<ScheduledTaskRecord>(*tasks);
 }
 
 Result<void> manage_service(ProcessRunner& runner, const std::string& name, const std::string& action) {

@@ -51,10 +51,6 @@ void append_hive(Registry& registry, RegistryHive hive, std::vector<StartupApp>&
 
 }  // namespace
 
-json to_json(const StartupApp& app) {
-  return json{{"name", app.name}, {"command", app.command}, {"location", app.location}, {"enabled", app.enabled}};
-}
-
 std::vector<StartupApp> list_startup_apps(Registry& registry) {
   std::vector<StartupApp> apps;
   append_hive(registry, RegistryHive::CurrentUser, apps);

@@ -10,7 +10,7 @@
 
 #include "platform/clock.h"
 #include "platform/registry.h"
-#include "util/json_text.h"
+#include "util/json_record.h"
 #include "util/result.h"
 
 namespace qb {
@@ -26,7 +26,14 @@ struct StartupApp {
   bool enabled = true;
 };
 
-json to_json(const StartupApp& app);
+// Keys ascending, as entries have always been written.
+template <class Visit>
+void each_field(const StartupApp& r, Visit&& field) {
+  field("command", r.command);
+  field("enabled", r.enabled);
+  field("location", r.location);
+  field("name", r.name);
+}
 
 // The HKCU entries, then the HKLM ones, each in enumeration order, each
 // enabled or not by the approval value of its own hive. A key that cannot

@@ -52,13 +52,18 @@ Result<void> insert_history_row(Database& db, const TweakDefinition& tweak, cons
   return {};
 }
 
-Result<std::vector<json>> newest_history_rows(Database& db, uint64_t offset) {
+Result<std::vector<HistoryRecord>> newest_history_rows(Database& db, uint64_t offset) {
   // SQLite's integers are signed; an offset past them skips every row.
   const auto skip = static_cast<int64_t>(std::min<uint64_t>(offset, INT64_MAX));
-  return db.query_rows(kSelectNewest, {static_cast<int64_t>(kHistoryPageRows), skip});
+  Result<std::vector<json>> rows = db.query_rows(kSelectNewest, {static_cast<int64_t>(kHistoryPageRows), skip});
+  if (!rows) return rows.error();
+  std::vector<HistoryRecord> records;
+  records.reserve(rows->size());
+  for (const json& row : *rows) records.push_back(read_record<HistoryRecord>(row));
+  return records;
 }
 
-Result<json> history_counts(Database& db) {
+Result<HistoryCounts> history_counts(Database& db) {
   Result<std::vector<json>> rows = db.query_rows(kCountKinds, {});
   if (!rows) return rows.error();
   const json& r = rows->front();
@@ -66,11 +71,7 @@ Result<json> history_counts(Database& db) {
   const int64_t failed = r["failed"].get<int64_t>();
   const int64_t rolled_back = r["rolled_back"].get<int64_t>();
   const int64_t restored = r["restored"].get<int64_t>();
-  return json{{"total", total},
-              {"successful", total - failed - rolled_back - restored},
-              {"failed", failed},
-              {"rolledBack", rolled_back},
-              {"restored", restored}};
+  return HistoryCounts{failed, restored, rolled_back, total - failed - rolled_back - restored, total};
 }
 
 Result<uint64_t> clear_history(Database& db) {

@@ -4,6 +4,7 @@
 // and one per such change that was tried and failed. Rows are never
 // updated; a restore adds its own row.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "platform/registry.h"
 #include "tweaks/tweak_definition.h"
 #include "tweaks/tweak_engine.h"
+#include "util/json_record.h"
 #include "util/result.h"
 
 namespace qb {
@@ -59,15 +61,62 @@ Result<void> insert_history_row(Database& db, const TweakDefinition& tweak, cons
 
 inline constexpr uint64_t kHistoryPageRows = 200;
 
-// The 200 newest rows after skipping `offset` of them, newest first, as the
-// database returns them. Rows that share a second come newest-inserted
-// first, so pages meet without a gap or overlap while no row is added.
-Result<std::vector<json>> newest_history_rows(Database& db, uint64_t offset = 0);
+// One stored row as the pages read it; success and rolled_back are 0 or 1.
+struct HistoryRecord {
+  std::string category;
+  std::optional<std::string> error_message;
+  std::string id;
+  std::string name;
+  std::string new_value;
+  std::string previous_value;
+  int64_t rolled_back = 0;
+  std::optional<int64_t> rolled_back_at;
+  int64_t success = 0;
+  int64_t timestamp = 0;
+  std::string tweak_id;
+};
 
-// Counts over the whole history: {"failed","restored","rolledBack",
-// "successful","total"}. The four kinds are disjoint and add up to the
-// total: a row whose change did not take is failed, whatever made it.
-Result<json> history_counts(Database& db);
+// Keys ascending, as the rows have always been written.
+template <class Visit>
+void each_field(const HistoryRecord& r, Visit&& field) {
+  field("category", r.category);
+  field("error_message", r.error_message);
+  field("id", r.id);
+  field("name", r.name);
+  field("new_value", r.new_value);
+  field("previous_value", r.previous_value);
+  field("rolled_back", r.rolled_back);
+  field("rolled_back_at", r.rolled_back_at);
+  field("success", r.success);
+  field("timestamp", r.timestamp);
+  field("tweak_id", r.tweak_id);
+}
+
+// The 200 newest rows after skipping `offset` of them, newest first. Rows
+// that share a second come newest-inserted first, so pages meet without a
+// gap or overlap while no row is added.
+Result<std::vector<HistoryRecord>> newest_history_rows(Database& db, uint64_t offset = 0);
+
+// Counts over the whole history. The four kinds are disjoint and add up to
+// the total: a row whose change did not take is failed, whatever made it.
+struct HistoryCounts {
+  int64_t failed = 0;
+  int64_t restored = 0;
+  int64_t rolled_back = 0;
+  int64_t successful = 0;
+  int64_t total = 0;
+};
+
+template <class Visit>
+void each_field(const HistoryCounts& r, Visit&& field) {
+  field("failed", r.failed);
+  field("restored", r.restored);
+  field("rolledBack", r.rolled_back);
+  field("successful", r.successful);
+  field("total", r.total);
+}
+
+Result<HistoryCounts> history_counts(Database& db);
 
 // Number of rows removed.
 Result<uint64_t> clear_history(Database& db);

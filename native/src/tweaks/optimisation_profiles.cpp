@@ -10,11 +10,16 @@
 
 namespace qb {
 
-Result<std::vector<json>> list_profiles(Database& db) {
-  return db.query_rows(
+Result<std::vector<ProfileRecord>> list_profiles(Database& db) {
+  Result<std::vector<json>> rows = db.query_rows(
       "SELECT id, name, description, is_default, is_custom, tweak_ids, created_at, updated_at, "
       "created_by FROM optimisation_profiles ORDER BY is_default DESC, updated_at DESC",
       {});
+  if (!rows) return rows.error();
+  std::vector<ProfileRecord> records;
+  records.reserve(rows->size());
+  for (const json& row : *rows) records.push_back(read_record<ProfileRecord>(row));
+  return records;
 }
 
 Result<void> check_new_profile(const std::string& name, const std::string& description,
@@ -111,7 +116,7 @@ Result<std::string> profile_tweak_ids_text(Database& db, const std::string& prof
   return ids.get<std::string>();
 }
 
-Result<std::vector<json>> get_optimisation_profiles(PoisonMutex<Database>& db) {
+Result<std::vector<ProfileRecord>> get_optimisation_profiles(PoisonMutex<Database>& db) {
   auto guard = db.lock();
   if (!guard) return guard.error();
   return list_profiles(**guard);
@@ -132,8 +137,8 @@ Result<void> delete_optimisation_profile(PoisonMutex<Database>& db, const std::s
   return delete_profile(**guard, profile_id);
 }
 
-Result<json> apply_optimisation_profile(PoisonMutex<Database>& db, Machine& machine, Console& console,
-                                        const std::string& profile_id) {
+Result<ProfileApplyCounts> apply_optimisation_profile(PoisonMutex<Database>& db, Machine& machine, Console& console,
+                                                      const std::string& profile_id) {
   Result<std::string> ids_text = [&]() -> Result<std::string> {
     auto guard = db.lock();
     if (!guard) return guard.error();
@@ -148,7 +153,7 @@ Result<json> apply_optimisation_profile(PoisonMutex<Database>& db, Machine& mach
   // A run the history refused before its first change changed nothing:
   // that is a failure, not a reply of counts.
   if (counts.applied == 0 && counts.failed == 0 && !counts.not_tried.empty()) return Error(counts.history_failure);
-  return profile_apply_json(counts);
+  return counts;
 }
 
 }  // namespace qb

@@ -9,6 +9,8 @@
 #include "platform/machine.h"
 #include "util/console.h"
 #include "util/poison_mutex.h"
+#include "tweaks/profile_tweaks.h"
+#include "util/json_record.h"
 #include "util/result.h"
 
 namespace qb {
@@ -29,8 +31,36 @@ inline constexpr int64_t kMaxCustomProfiles = 500;
 Result<void> check_new_profile(const std::string& name, const std::string& description,
                                const std::vector<std::string>& tweak_ids);
 
+// One stored profile as the page reads it; tweak_ids is the stored JSON
+// text of the ids, is_default and is_custom are 0 or 1.
+struct ProfileRecord {
+  int64_t created_at = 0;
+  std::string created_by;
+  std::string description;
+  std::string id;
+  int64_t is_custom = 0;
+  int64_t is_default = 0;
+  std::string name;
+  std::string tweak_ids;
+  int64_t updated_at = 0;
+};
+
+// Keys ascending, as the rows have always been written.
+template <class Visit>
+void each_field(const ProfileRecord& r, Visit&& field) {
+  field("created_at", r.created_at);
+  field("created_by", r.created_by);
+  field("description", r.description);
+  field("id", r.id);
+  field("is_custom", r.is_custom);
+  field("is_default", r.is_default);
+  field("name", r.name);
+  field("tweak_ids", r.tweak_ids);
+  field("updated_at", r.updated_at);
+}
+
 // Seeded profiles first, then the others, each group newest first.
-Result<std::vector<json>> list_profiles(Database& db);
+Result<std::vector<ProfileRecord>> list_profiles(Database& db);
 
 struct NewProfile {
   std::string id;
@@ -51,13 +81,12 @@ Result<std::string> profile_tweak_ids_text(Database& db, const std::string& prof
 
 // The command flows. Each holds `db` only around its one statement; the
 // registry work of an apply runs after the lock is released.
-Result<std::vector<json>> get_optimisation_profiles(PoisonMutex<Database>& db);
+Result<std::vector<ProfileRecord>> get_optimisation_profiles(PoisonMutex<Database>& db);
 Result<void> create_optimisation_profile(PoisonMutex<Database>& db, Machine& machine, const std::string& name,
                                          const std::string& description, const std::vector<std::string>& tweak_ids);
 Result<void> delete_optimisation_profile(PoisonMutex<Database>& db, const std::string& profile_id);
-// {"applied","failed","message","success"}; every tweak tried gets its
-// history row, as a single apply would write it.
-Result<json> apply_optimisation_profile(PoisonMutex<Database>& db, Machine& machine, Console& console,
+// Every tweak tried gets its history row, as a single apply would write it.
+Result<ProfileApplyCounts> apply_optimisation_profile(PoisonMutex<Database>& db, Machine& machine, Console& console,
                                         const std::string& profile_id);
 
 }  // namespace qb

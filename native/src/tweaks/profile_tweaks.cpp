@@ -97,7 +97,7 @@ ProfileApplyCounts apply_tweak_ids(Registry& registry, const std::vector<std::st
   return counts;
 }
 
-json profile_apply_json(const ProfileApplyCounts& counts) {
+std::string profile_apply_message(const ProfileApplyCounts& counts) {
   std::string message =
       std::to_string(counts.applied) + " tweaks applied, " + std::to_string(counts.failed) + " failed";
   if (!counts.left_out.empty()) {
@@ -115,10 +115,7 @@ json profile_apply_json(const ProfileApplyCounts& counts) {
     }
     message += " (" + counts.history_failure + ")";
   }
-  return json{{"applied", counts.applied},
-              {"failed", counts.failed},
-              {"message", message},
-              {"success", counts.failed == 0 && counts.not_tried.empty()}};
+  return message;
 }
 
 }  // namespace qb

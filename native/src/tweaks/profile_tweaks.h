@@ -7,7 +7,7 @@
 
 #include "platform/registry.h"
 #include "tweaks/recorded_run.h"
-#include "util/json_text.h"
+#include "util/json_record.h"
 
 namespace qb {
 
@@ -50,9 +50,17 @@ struct ProfileApplyCounts {
 ProfileApplyCounts apply_tweak_ids(Registry& registry, const std::vector<std::string>& ids,
                                    RecordedRun* run = nullptr);
 
-// {"applied","failed","message","success"}: the message names what was left
-// out and what was not tried, and success needs neither a failure nor an
-// entry not tried.
-json profile_apply_json(const ProfileApplyCounts& counts);
+// The reply of a profile's apply: the message names what was left out and
+// what was not tried, and success needs neither a failure nor an entry not
+// tried.
+std::string profile_apply_message(const ProfileApplyCounts& counts);
+
+template <class Visit>
+void each_field(const ProfileApplyCounts& r, Visit&& field) {
+  field("applied", r.applied);
+  field("failed", r.failed);
+  field("message", profile_apply_message(r));
+  field("success", r.failed == 0 && r.not_tried.empty());
+}
 
 }  // namespace qb

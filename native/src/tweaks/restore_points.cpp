@@ -28,7 +28,7 @@ Result<std::string> restore_point_snapshot_text(Database& db, const std::string&
   return snapshot.get<std::string>();
 }
 
-Result<json> create_restore_point(PoisonMutex<Database>& db, Machine& machine, const std::string& name) {
+Result<RestorePointCreated> create_restore_point(PoisonMutex<Database>& db, Machine& machine, const std::string& name) {
   if (auto checked = check_name("Restore point", name); !checked) return checked.error();
   const NewRestorePoint point{machine.uuids->new_uuid_v4(), name, unix_seconds_now(*machine.clock),
                               tweak_snapshot_text(take_tweak_snapshot(*machine.registry))};
@@ -38,11 +38,11 @@ Result<json> create_restore_point(PoisonMutex<Database>& db, Machine& machine, c
     if (Result<void> inserted = insert_restore_point(**guard, point); !inserted) return inserted.error();
   }
   const std::string message = create_windows_restore_point(*machine.processes, name);
-  return json{{"id", point.id}, {"message", message}, {"success", true}};
+  return RestorePointCreated{point.id, message, true};
 }
 
-Result<json> restore_from_point(PoisonMutex<Database>& db, Machine& machine, Console& console,
-                                const std::string& point_id) {
+Result<SnapshotRestoreCounts> restore_from_point(PoisonMutex<Database>& db, Machine& machine, Console& console,
+                                                 const std::string& point_id) {
   Result<std::string> snapshot = [&]() -> Result<std::string> {
     auto guard = db.lock();
     if (!guard) return guard.error();
@@ -58,7 +58,7 @@ Result<json> restore_from_point(PoisonMutex<Database>& db, Machine& machine, Con
   const SnapshotRestoreCounts counts = restore_tweak_snapshot(*machine.registry, items, &*run);
   // Refused before its first change, the restore changed nothing.
   if (counts.restored == 0 && counts.failed == 0 && counts.not_tried > 0) return Error(counts.history_failure);
-  return snapshot_restore_json(counts);
+  return counts;
 }
 
 }  // namespace qb

@@ -8,6 +8,8 @@
 #include "platform/machine.h"
 #include "util/console.h"
 #include "util/poison_mutex.h"
+#include "tweaks/tweak_snapshot.h"
+#include "util/json_record.h"
 #include "util/result.h"
 
 namespace qb {
@@ -26,15 +28,29 @@ Result<void> insert_restore_point(Database& db, const NewRestorePoint& point);
 // The stored snapshot text; kRestorePointNotFound when there is no such row.
 Result<std::string> restore_point_snapshot_text(Database& db, const std::string& point_id);
 
-// Reads every tweak, stores the snapshot, then asks Windows System Restore
-// for a checkpoint of its own. Answers {"id","message","success"}; fails
-// only on the lock or the insert, and then asks Windows for nothing.
-Result<json> create_restore_point(PoisonMutex<Database>& db, Machine& machine, const std::string& name);
+// The reply of a point's creation; success is always true, a failure
+// being an error.
+struct RestorePointCreated {
+  std::string id;
+  std::string message;
+  bool success = true;
+};
 
-// Writes the recorded values back; {"failed","message","restored","success"}.
-// Every tweak it changed, and every one it failed on, gets a history row of
+template <class Visit>
+void each_field(const RestorePointCreated& r, Visit&& field) {
+  field("id", r.id);
+  field("message", r.message);
+  field("success", r.success);
+}
+
+// Reads every tweak, stores the snapshot, then asks Windows System Restore
+// for a checkpoint of its own. Fails only on the lock or the insert, and
+// then asks Windows for nothing.
+Result<RestorePointCreated> create_restore_point(PoisonMutex<Database>& db, Machine& machine, const std::string& name);
+
+// Writes the recorded values back. Every tweak it changed, and every one it failed on, gets a history row of
 // the kind Restored, so the history holds every change the program made.
-Result<json> restore_from_point(PoisonMutex<Database>& db, Machine& machine, Console& console,
+Result<SnapshotRestoreCounts> restore_from_point(PoisonMutex<Database>& db, Machine& machine, Console& console,
                                 const std::string& point_id);
 
 // What a restore point is called in its row: the user named it, so it is

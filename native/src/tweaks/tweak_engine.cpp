@@ -33,13 +33,6 @@ Result<TweakOutcome> change_value(Registry& registry, const TweakDefinition& twe
 
 }  // namespace
 
-json tweak_outcome_json(const TweakOutcome& outcome) {
-  return json{{"success", outcome.success},
-              {"message", outcome.message},
-              {"previousValue", outcome.previous_value},
-              {"newValue", outcome.new_value}};
-}
-
 std::string read_tweak_value(Registry& registry, const TweakDefinition& tweak) {
   Result<std::string> value =
       read_registry_value(registry, tweak.registry_path, tweak.registry_value_name);

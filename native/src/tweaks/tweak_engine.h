@@ -6,7 +6,7 @@
 
 #include "platform/registry.h"
 #include "tweaks/tweak_definition.h"
-#include "util/json_text.h"
+#include "util/json_record.h"
 #include "util/result.h"
 
 namespace qb {
@@ -25,9 +25,14 @@ struct TweakOutcome {
 // about to change before it changes.
 using BeforeWrite = std::function<Result<void>(const std::string& previous, const std::string& target)>;
 
-// {"message","newValue","previousValue","success"}: the reply of the single
-// apply and restore commands.
-json tweak_outcome_json(const TweakOutcome& outcome);
+// The reply of the single apply and restore commands.
+template <class Visit>
+void each_field(const TweakOutcome& r, Visit&& field) {
+  field("message", r.message);
+  field("newValue", r.new_value);
+  field("previousValue", r.previous_value);
+  field("success", r.success);
+}
 
 // The current value as text, kNotSet when it cannot be read.
 std::string read_tweak_value(Registry& registry, const TweakDefinition& tweak);

@@ -93,16 +93,13 @@ SnapshotRestoreCounts restore_tweak_snapshot(Registry& registry,
   return counts;
 }
 
-json snapshot_restore_json(const SnapshotRestoreCounts& counts) {
+std::string snapshot_restore_message(const SnapshotRestoreCounts& counts) {
   std::string message =
       std::to_string(counts.restored) + " tweaks restored, " + std::to_string(counts.failed) + " failed";
   if (counts.not_tried > 0) {
     message += "; " + std::to_string(counts.not_tried) + " not tried (" + counts.history_failure + ")";
   }
-  return json{{"restored", counts.restored},
-              {"failed", counts.failed},
-              {"message", message},
-              {"success", counts.failed == 0 && counts.not_tried == 0}};
+  return message;
 }
 
 }  // namespace qb

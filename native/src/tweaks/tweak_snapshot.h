@@ -9,7 +9,7 @@
 
 #include "platform/registry.h"
 #include "tweaks/recorded_run.h"
-#include "util/json_text.h"
+#include "util/json_record.h"
 
 namespace qb {
 
@@ -47,8 +47,16 @@ SnapshotRestoreCounts restore_tweak_snapshot(Registry& registry,
                                              const std::vector<TweakSnapshotItem>& items,
                                              RecordedRun* run = nullptr);
 
-// {"failed","message","restored","success"}; the message says how many were
-// not tried and why, and success needs none.
-json snapshot_restore_json(const SnapshotRestoreCounts& counts);
+// The reply of a restore from a point: the message says how many were not
+// tried and why, and success needs none.
+std::string snapshot_restore_message(const SnapshotRestoreCounts& counts);
+
+template <class Visit>
+void each_field(const SnapshotRestoreCounts& r, Visit&& field) {
+  field("failed", r.failed);
+  field("message", snapshot_restore_message(r));
+  field("restored", r.restored);
+  field("success", r.failed == 0 && r.not_tried == 0);
+}
 
 }  // namespace qb
