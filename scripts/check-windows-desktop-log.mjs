@@ -159,6 +159,43 @@ if (scenario === 'environment-denied') {
   check(exitCode === 0, 'Ctrl+C ends the program with code 0', exitCode);
   for (const w of [main]) check(closedViews(w) === 1, `${labels[w]}: its view is closed`, closedViews(w));
   check(released && asked && released.index > asked.index, 'the engine is released', released);
+} else if (scenario === 'second-start') {
+  const started = first('second_start');
+  const again = first('second_start_ended');
+  check(started && started.started && started.main_iconic, 'the program is started again while main is minimised', started);
+  check(again && again.exit_code === 0, 'the second start ends by itself with code 0', again);
+  check(again && again.main_visible && !again.main_iconic && again.main_foreground,
+    'the second start brings the running main back to the front', again);
+  check(all('version_asked').length === 1, 'the second start loads no engine', all('version_asked').length);
+  check(exitCode === 0, 'the first copy goes on until the user closes it', exitCode);
+} else if (scenario === 'console-close' || scenario === 'log-off') {
+  const change = first('invoke', (e) => e.window === main && e.cmd === 'apply_tweak');
+  const asked = first(scenario === 'console-close' ? 'console_close_requested' : 'log_off_requested');
+  const killed = first('ended_by_system');
+  check(change && asked && change.index < asked.index, 'a change is in flight when the session ends', { change, asked });
+  if (scenario === 'console-close') {
+    check(asked && asked.routine, "the console's close is delivered as Windows delivers it", asked);
+    // The handler returns only with the process: the closing road ends it
+    // first, with code 0.
+    check(!killed && exitCode === 0, 'the program ends by its closing road before Windows would end it', { killed, exitCode });
+  } else {
+    check(killed, 'the session end messages were all answered', killed);
+  }
+  // Before Windows may end the process, the closing road has closed the views.
+  for (const w of [splash, main]) {
+    const closed = first('controller_closed', (e) => e.window === w);
+    check(closed && (!killed || closed.index < killed.index), `${labels[w]}: its view is closed before the process may be ended`, closed);
+  }
+} else if (scenario === 'setup-hangs') {
+  const box = boxes[0];
+  checkBox(box, 'a start that does not end', /taking longer than usual[\s\S]*opening the database[\s\S]*Keep waiting\?/);
+  check(box && box.buttons.join() === 'Yes,No' && box.pressed === 'No' && box.owner === splash, 'the question belongs to the splash and asks wait or quit', box);
+  check(box && version && box.ms - version.ms >= 29000, 'the question comes after the time limit, not before', box && version && box.ms - version.ms);
+  check(boxes.length === 1, 'asked once', boxes.length);
+  check(exitCode === 0 && ended('a start given up'), 'quitting ends the program', exitCode);
+  check(all('window_destroyed', (e) => e.window === splash).length === 1, 'the splash is gone');
+  check(all('invoke', (e) => e.cmd === 'check_admin').every((e) => !all('reply').some((r) => r.window === e.window && r.id === e.id)),
+    'no command ran without the setup');
 }
 
 // --- the two windows ----------------------------------------------------------

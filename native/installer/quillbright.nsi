@@ -21,6 +21,7 @@ ManifestDPIAware true
 !include LogicLib.nsh
 !include FileFunc.nsh
 !include Sections.nsh
+!include WinMessages.nsh
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT_NAME}"
 ; The Evergreen WebView2 runtime's client key; its "pv" value holds the
@@ -28,6 +29,10 @@ ManifestDPIAware true
 ; per-user one under the user's hive.
 !define WEBVIEW2_CLIENT "Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
 !define WEBVIEW2_URL "https://developer.microsoft.com/microsoft-edge/webview2/"
+; The hidden window a running program keeps (src/shell/win32/running_copy.h):
+; while it exists the program holds its files, and WM_CLOSE to it closes the
+; program the way its own windows do, letting a change under way finish.
+!define RUNNING_COPY_CLASS "QuillbrightRunningCopy"
 
 Name "${PRODUCT_NAME}"
 Caption "${PRODUCT_NAME} ${PRODUCT_VERSION} Setup"
@@ -81,6 +86,59 @@ Var LogFile
   ${EndIf}
 !macroend
 
+; Before a file is touched: a running program is closed through its own
+; closing road once the user agrees (a silent run agrees), and waited for.
+!macro CLOSE_RUNNING_COPY un
+Function ${un}CloseRunningCopy
+  FindWindow $0 "${RUNNING_COPY_CLASS}"
+  ${If} $0 == 0
+    Return
+  ${EndIf}
+  MessageBox MB_OKCANCEL|MB_ICONEXCLAMATION "${PRODUCT_NAME} is running.$\r$\n$\r$\nChoose OK to close it (a change it is making finishes first), or Cancel to stop." /SD IDOK IDOK close
+  !insertmacro Note "Stopped: ${PRODUCT_NAME} is running"
+  Abort "${PRODUCT_NAME} is running; close it, then try again."
+  close:
+  !insertmacro Note "Closing ${PRODUCT_NAME}"
+  SendMessage $0 ${WM_CLOSE} 0 0 /TIMEOUT=5000
+  ; Its window goes last, once the commands under way have finished; the
+  ; process ends a moment later, and with it the lock on its files.
+  StrCpy $1 0
+  ${Do}
+    Sleep 250
+    IntOp $1 $1 + 1
+    FindWindow $0 "${RUNNING_COPY_CLASS}"
+    ${If} $0 == 0
+    ${OrIf} $1 >= 120
+      ${Break}
+    ${EndIf}
+  ${Loop}
+  ${If} $0 != 0
+    !insertmacro Note "${PRODUCT_NAME} did not close"
+    Abort "${PRODUCT_NAME} did not close; close it, then try again."
+  ${EndIf}
+  ; Until the program file can be written again (the process has ended).
+  ${Do}
+    ${IfNot} ${FileExists} "$INSTDIR\${EXECUTABLE}"
+      ${Break}
+    ${EndIf}
+    ClearErrors
+    FileOpen $2 "$INSTDIR\${EXECUTABLE}" a
+    ${IfNot} ${Errors}
+      FileClose $2
+      ${Break}
+    ${EndIf}
+    Sleep 250
+    IntOp $1 $1 + 1
+    ${If} $1 >= 160
+      ${Break}
+    ${EndIf}
+  ${Loop}
+  ClearErrors
+FunctionEnd
+!macroend
+!insertmacro CLOSE_RUNNING_COPY ""
+!insertmacro CLOSE_RUNNING_COPY "un."
+
 Function .onInit
   SetRegView 64
   SetShellVarContext all
@@ -116,6 +174,7 @@ Function FindWebView2
 FunctionEnd
 
 Section "-Install"
+  Call CloseRunningCopy
   ReadRegStr $1 HKLM "${UNINSTALL_KEY}" "DisplayVersion"
   ${If} $1 != ""
     !insertmacro Note "Upgrading ${PRODUCT_NAME} $1 to ${PRODUCT_VERSION} in $INSTDIR"
@@ -158,9 +217,14 @@ Section "-Install"
 SectionEnd
 
 Section "-un.Remove"
+  Call un.CloseRunningCopy
   ; Only what the installer wrote goes, file by file: anything else a user
   ; keeps in the folder stays, and the folder with it.
   !include "${UNINSTALL_FILES}"
+  ; A program that could not be removed keeps its way to be removed later.
+  ${If} ${FileExists} "$INSTDIR\${EXECUTABLE}"
+    Abort "$INSTDIR\${EXECUTABLE} could not be removed; close ${PRODUCT_NAME} and uninstall again."
+  ${EndIf}
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   Delete "$SMPROGRAMS\${PRODUCT_NAME}.lnk"

@@ -16,6 +16,7 @@
 #endif
 #ifdef QB_WINDOWS_DESKTOP_HOST
 #include "shell/context_thread.h"
+#include "shell/win32/running_copy.h"
 #include "shell/win32/windows_desktop.h"
 #endif
 
@@ -53,9 +54,13 @@ int main(int argc, char** argv) {
 #endif
 #ifdef QB_WINDOWS_DESKTOP_HOST
   if (!program->serve) {
+    // A later start only brings the running copy forward: a second engine
+    // and database connection would fight the first.
+    if (!qb::claim_only_copy(app->identifier)) return 0;
     qb::WindowsDesktopOptions desktop;
     desktop.no_dialogs = program->no_dialogs || qb::dialogs_switched_off_by_environment();
     desktop.trace = qb::tracing_windows_requested();
+    desktop.setup_running = [&setup] { return setup.running(); };
     auto context = qb::build_context_on_own_thread(qb::embedded_assets());
     if (!context) {
       std::cerr << context.error_text() << std::endl;

@@ -3,6 +3,7 @@
 // calls held at the one gate until the setup has run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -81,6 +82,16 @@ class RecordingEngine : public StartEngine {
   }
   void open_hidden_windows() override { events.push_back("main created"); }
   void end_with_setup_failure(const std::string& report) override { events.push_back("failed: " + report); }
+  // The user's answers to "keep waiting?", in order; an answer past the
+  // list is "wait".
+  std::vector<bool> answers;
+  bool setup_still_running(const std::string& running) override {
+    events.push_back("still running: " + running);
+    const size_t asked = static_cast<size_t>(std::count_if(events.begin(), events.end(), [](const std::string& e) {
+      return e.rfind("still running: ", 0) == 0;
+    }));
+    return asked > answers.size() || answers[asked - 1];
+  }
 };
 
 // A setup that waits for the test's word, and says on which thread it ran.
@@ -115,9 +126,12 @@ struct Start {
   std::vector<std::string> ran;
   std::vector<std::string> answered;
 
-  explicit Start(std::chrono::milliseconds first_frame_limit = std::chrono::hours(1)) {
+  explicit Start(std::chrono::milliseconds first_frame_limit = std::chrono::hours(1),
+                 std::chrono::milliseconds setup_limit = std::chrono::hours(1)) {
     StartOptions options;
     options.first_frame_limit = first_frame_limit;
+    options.setup_limit = setup_limit;
+    options.setup_running = [] { return std::string("opening the database"); };
     options.trace = [this](const std::string& line) { trace.push_back(line); };
     sequence = std::make_unique<StartSequence>(loop, windows, setup.step(), options);
   }
@@ -210,6 +224,43 @@ TEST(StartSequence, AFailedSetupIsToldToTheEngineAndNoCallEverRuns) {
   s.loop->run_queued();
   EXPECT_TRUE(s.ran.empty());
   EXPECT_FALSE(s.sequence->gate().is_open());
+}
+
+TEST(StartSequence, ASetupPastItsTimeLimitAsksWhetherToWaitAgainAfterEachAnswerUntilItEnds) {
+  Start s(std::chrono::hours(1), std::chrono::milliseconds(20));
+  s.sequence->begin(s.engine);
+  s.engine.first_frame();
+  auto asked = [&s] { return std::count(s.engine.events.begin(), s.engine.events.end(), "still running: opening the database"); };
+  ASSERT_TRUE(s.loop->run_until([&] { return asked() == 2; })) << "the user was not asked again after waiting";
+  EXPECT_FALSE(s.sequence->setup_abandoned());
+
+  s.setup.outcome.set_value(Result<void>());
+  ASSERT_TRUE(s.loop->run_until([&s] { return s.sequence->gate().is_open(); }));
+  // No question once the setup has ended, however long the program runs.
+  const auto after = asked();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  s.loop->run_queued();
+  EXPECT_EQ(asked(), after) << "a question came after the setup had ended";
+  EXPECT_EQ(s.trace.front(), "setup starting: first frame");
+  EXPECT_EQ(s.trace[1], "setup still running: opening the database");
+  EXPECT_EQ(s.trace.back(), "setup finished");
+}
+
+TEST(StartSequence, QuittingWhileTheSetupHangsLeavesItBehind) {
+  Start s(std::chrono::hours(1), std::chrono::milliseconds(20));
+  s.engine.answers = {false};
+  s.sequence->begin(s.engine);
+  s.engine.first_frame();
+  ASSERT_TRUE(s.loop->run_until([&s] { return s.sequence->setup_abandoned(); }));
+  // The setup is still held: finishing must not wait for it.
+  const auto started = std::chrono::steady_clock::now();
+  s.sequence->finish();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3)) << "the end waited for a hung setup";
+  EXPECT_EQ(std::count(s.engine.events.begin(), s.engine.events.end(), "still running: opening the database"), 1);
+  EXPECT_FALSE(s.sequence->gate().is_open());
+  // The setup ends after all; it must not find the test gone.
+  s.setup.outcome.set_value(Result<void>());
+  ASSERT_TRUE(s.loop->run_until([&s] { return s.trace.back() == "setup finished"; }));
 }
 
 }  // namespace

@@ -50,7 +50,11 @@ void settle_changes_left_pending(AppState& state, Console& console) {
 Result<void> setup_app(const AppHandle& app, const SetupOptions& options) {
   if (app->data_dir.empty()) app->data_dir = resolve_data_dir(app->identifier);
   if (app->resource_dir.empty()) app->resource_dir = resolve_resource_dir();
+  auto step = [&options](const char* what) {
+    if (options.progress) options.progress(what);
+  };
 
+  step("creating the data folder");
   std::error_code ec;
   std::filesystem::create_directories(app->data_dir, ec);
   if (ec) return system_error(ec);
@@ -59,19 +63,24 @@ Result<void> setup_app(const AppHandle& app, const SetupOptions& options) {
   // SQLite's text alone ("file is not a database") does not say which file
   // to look at.
   auto naming_file = [&db_file](const Error& e) { return Error("the database " + db_file.string() + ": " + e.text); };
+  step("opening the database");
   auto connection = open_connection(db_file);
   if (!connection) return naming_file(connection.error());
   sqlite3* raw = connection->get();
   if (auto done = execute_batch(raw, "PRAGMA journal_mode = WAL;"); !done) return naming_file(done.error());
   if (auto done = execute_batch(raw, "PRAGMA foreign_keys = ON;"); !done) return naming_file(done.error());
+  step("updating the database");
   if (auto done = run_migrations(raw); !done) return naming_file(done.error());
 
+  step("opening the machine's settings");
   auto machine = options.open_machine(app->data_dir);
   if (!machine) return machine.error();
 
   auto state = std::make_shared<AppState>();
   state->machine = *machine;
+  step("taking the first hardware readings");
   state->monitor = std::make_shared<PoisonMutex<HardwareMonitor>>(state->machine);
+  step("preparing the assistant");
   state->ai = make_ai_engine(*app, *state->machine);
   state->db = std::make_shared<PoisonMutex<Database>>(std::move(*connection));
   settle_changes_left_pending(*state, *app->console);
@@ -85,6 +94,7 @@ Result<void> setup_app(const AppHandle& app, const SetupOptions& options) {
 Result<void> ProgramSetup::run(const std::shared_ptr<WindowHost>& windows) {
   SetupOptions options = options_;
   options.windows = windows ? windows : make_headless_window_host();
+  options.progress = [this](const char* what) { running_ = what; };
   if (auto done = setup_app(app_, options); !done) return Error(setup_failure_text(done.error_text()));
   watch_ = std::make_unique<MainWindowWatch>(options.windows, kWatchdogDelay);
   return Result<void>();

@@ -1,9 +1,11 @@
 #pragma once
 // The program's own start-up: data folder, database, shared state, the
 // window control the commands use and the two background activities.
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "shell/setup_step.h"
 #include "shell/window_handover.h"
@@ -25,6 +27,9 @@ struct SetupOptions {
   bool start_background = true;
   // The windows the program shows; null: the headless host.
   std::shared_ptr<WindowHost> windows;
+  // Told each step as it begins, in words for the user ("opening the
+  // database"); may be empty.
+  std::function<void(const char*)> progress;
 };
 
 // The roaming application-data folder joined with the identifier, or "."
@@ -60,10 +65,14 @@ class ProgramSetup {
   SetupStep step() {
     return [this](const std::shared_ptr<WindowHost>& windows) { return run(windows); };
   }
+  // The step the setup is on, for a user who waits for it; empty before it
+  // starts. Any thread.
+  std::string running() const { return running_.load(); }
 
  private:
   AppHandle app_;
   SetupOptions options_;
+  std::atomic<const char*> running_{""};
   // Declared last: ended first, while what it checks is still there.
   std::unique_ptr<MainWindowWatch> watch_;
 };

@@ -42,6 +42,14 @@ class StartEngine {
   // The setup failed: tells the user `report` (the fatal report, ready to
   // show) and ends the event loop with a failure.
   virtual void end_with_setup_failure(const std::string& report) = 0;
+  // The setup has run for the setup time limit and has not ended; `running`
+  // says what it is doing. True: go on waiting (asked again one time limit
+  // after the answer). False: the user chose to quit, the engine has ended
+  // its loop, and the setup is left to the end of the process.
+  virtual bool setup_still_running(const std::string& running) {
+    (void)running;
+    return true;
+  }
 };
 
 struct StartOptions {
@@ -50,7 +58,15 @@ struct StartOptions {
   size_t max_early_calls = 256;
   // How long the rest of the start waits for the splash's first frame.
   std::chrono::milliseconds first_frame_limit{1500};
-  // Receives "setup starting: <why>" and "setup finished"; may be empty.
+  // How long the setup may run before the user is asked whether to wait: a
+  // database on a stalled disk must not leave the splash, which cannot be
+  // closed, on screen for good.
+  std::chrono::milliseconds setup_limit{30000};
+  // What the setup is doing at the moment ("opening the database"); may be
+  // empty. Any thread.
+  std::function<std::string()> setup_running;
+  // Receives "setup starting: <why>", "setup still running: <what>" and
+  // "setup finished"; may be empty.
   std::function<void(const std::string&)> trace;
 };
 
@@ -74,12 +90,18 @@ class StartSequence {
 
   // Once the event loop has ended: waits for the setup (which touches no
   // window and must not have the process end under it) and stops the time
-  // limit. Safe to call twice.
+  // limits. A setup the user gave up on is not waited for. Safe to call
+  // twice.
   void finish();
+
+  // True when the user chose to quit while the setup still ran: it may
+  // never end, so the process must end without it. Any thread.
+  bool setup_abandoned() const;
 
  private:
   struct Shared;
   static void start_rest(const std::shared_ptr<Shared>& shared, const char* why);
+  static void watch_setup(const std::shared_ptr<Shared>& shared);
 
   std::shared_ptr<Shared> shared_;
   std::thread limit_thread_;

@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,9 +17,11 @@
 
 #include "platform/end_request.h"
 #include "platform/win32/win32_util.h"
+#include "shell/commands_in_flight.h"
 #include "shell/start_sequence.h"
 #include "shell/win32/com_handler.h"
 #include "shell/win32/engine_loader.h"
+#include "shell/win32/running_copy.h"
 #include "shell/win32/webview_page.h"
 #include "shell/win32/webview_window.h"
 #include "shell/win32/win32_ui_thread.h"
@@ -99,6 +102,39 @@ void set_engine_background(const AppContext& context) {
   SetEnvironmentVariableW(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR", argb);
 }
 
+std::string setup_slow_text(const std::string& running) {
+  const std::string what = running.empty() ? "its start" : running;
+  return "Quillbright is taking longer than usual to start: it is still busy " + what +
+         ".\n\nKeep waiting? Choose No to quit Quillbright.";
+}
+
+// How long the end waits for the commands still running: longer than any
+// change takes, short of the time Windows gives a session's end.
+constexpr std::chrono::seconds kCommandsFinishLimit{10};
+
+// The same wait inside the loop (the session ending): the loop keeps
+// running, since a command may wait for a window operation; a request to
+// end the loop is kept for the loop itself.
+void wait_for_commands_pumping(const CommandsInFlight& in_flight) {
+  const auto until = std::chrono::steady_clock::now() + kCommandsFinishLimit;
+  bool quit = false;
+  WPARAM quit_code = 0;
+  while (!in_flight.wait_until_none(std::chrono::milliseconds(0)) && std::chrono::steady_clock::now() < until) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    MSG message{};
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) {
+        quit = true;
+        quit_code = message.wParam;
+        continue;
+      }
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+  if (quit) PostQuitMessage(static_cast<int>(quit_code));
+}
+
 // The windows of the context on WebView2, as the start asks for them. Each
 // window asks for its view once the engine's environment is there: the
 // splash's at once, "main"'s when it is created after the splash has drawn.
@@ -126,6 +162,29 @@ class Win32StartEngine : public StartEngine {
   }
 
   void end_with_setup_failure(const std::string& report) override { end(1, report); }
+
+  // Over the splash, which stays on top and has no close button: without
+  // this question a setup that never ends would leave it there for good.
+  bool setup_still_running(const std::string& running) override {
+    if (exit_code_ != 0) return true;
+    const std::string text = setup_slow_text(running);
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+    // Nobody to ask: a scripted run has its own time limit.
+    if (!services_.dialogs) return true;
+    HWND owner = nullptr;
+    for (const auto& window : windows_) {
+      if (window->alive() && window->definition().visible) owner = window->handle();
+    }
+    const int answer = MessageBoxW(owner, win32::to_wide(text).c_str(), L"Quillbright",
+                                   MB_YESNO | MB_ICONWARNING | MB_TOPMOST | MB_SETFOREGROUND);
+    if (answer != IDNO) return true;
+    if (services_.trace) services_.trace("setup given up by the user");
+    // The closing road: the last window's close ends the loop.
+    host_->close_all();
+    PostQuitMessage(0);
+    return false;
+  }
 
   // The engine has started (or failed to): the views of the windows made
   // so far are asked for now, later ones as their windows are made.
@@ -294,15 +353,17 @@ int run_windows_desktop(const AppHandle& app, const AppContext& context, const C
   // past the end of the program.
   std::weak_ptr<Win32WindowHost> weak_host = host;
 
+  CommandsInFlight in_flight;
   int exit_code = 0;
   std::vector<std::shared_ptr<WebViewWindow>> windows;
   StartOptions start;
   start.trace = trace;
+  start.setup_running = desktop.setup_running;
   StartSequence sequence(ui, host, setup, start);
 
   PageServices services;
   services.context = &context;
-  services.commands = commands;
+  services.commands = in_flight.count(commands);
   services.gate = &sequence.gate();
   services.ui = ui;
   services.trace = trace;
@@ -338,6 +399,28 @@ int run_windows_desktop(const AppHandle& app, const AppContext& context, const C
     });
   }).detach();
 
+  // What other programs ask of this one: another start wants "main", the
+  // installer wants the program closed, the session ends.
+  RunningCopyWindow::Events asked;
+  asked.bring_forward = [weak_host, trace] {
+    auto h = weak_host.lock();
+    auto main = h ? h->find(kMainWindowLabel) : nullptr;
+    // Before the hand-over the start shows "main" itself, when it is ready.
+    if (!main || !IsWindowVisible(main->handle())) return;
+    if (trace) trace("another start: main brought forward");
+    if (IsIconic(main->handle())) ShowWindow(main->handle(), SW_RESTORE);
+    SetForegroundWindow(main->handle());
+  };
+  asked.close = [weak_host] {
+    if (auto h = weak_host.lock()) h->close_all();
+  };
+  asked.session_ending = [weak_host, &in_flight, trace] {
+    if (trace) trace("session ending");
+    if (auto h = weak_host.lock()) h->close_all();
+    wait_for_commands_pumping(in_flight);
+  };
+  RunningCopyWindow running_copy(asked);
+
   MSG message{};
   int loop_code = 0;
   for (;;) {
@@ -359,6 +442,19 @@ int run_windows_desktop(const AppHandle& app, const AppContext& context, const C
   engine.release_environment();
   ui->close();
   sequence.finish();
+  // A setup the user gave up on may never return (a stalled disk): the
+  // process ends under it, its windows and engine already closed.
+  if (sequence.setup_abandoned()) {
+    std::fflush(nullptr);
+    ExitProcess(static_cast<UINT>(exit_code != 0 ? exit_code : loop_code));
+  }
+  // A command still running finishes before the process ends: the window
+  // operations it may wait for are refused now, not left pending.
+  if (in_flight.running() > 0 && trace) trace("waiting for the commands still running");
+  if (!in_flight.wait_until_none(kCommandsFinishLimit)) {
+    std::fprintf(stderr, "A command was still running after %lld s; it is cut off.\n",
+                 static_cast<long long>(kCommandsFinishLimit.count()));
+  }
   return exit_code != 0 ? exit_code : loop_code;
 }
 

@@ -2,6 +2,7 @@
 // The program on Windows: both windows of the context on WebView2, the
 // program's setup, then the message loop until the last window closes or
 // the process is asked to end.
+#include <functional>
 #include <string>
 
 #include "shell/app_context.h"
@@ -24,6 +25,8 @@ struct WindowsDesktopOptions {
   bool no_dialogs = false;
   // Each window's life on standard output (QB_TRACE_WINDOWS=1).
   bool trace = false;
+  // What the setup is doing, for a user asked whether to wait for it.
+  std::function<std::string()> setup_running;
 };
 
 // True when the environment asks for no message boxes (QB_NO_DIALOGS=1).

@@ -6,6 +6,7 @@
 #include <memory>
 #include <regex>
 #include <set>
+#include <vector>
 
 #include "ui_queue.h"
 #include "window_watch.h"
@@ -15,6 +16,8 @@ namespace qb_fake {
 namespace {
 
 constexpr const wchar_t* kOrigin = L"http://quillbright.localhost";
+// The exit code of a process Windows ends under it (STATUS_CONTROL_C_EXIT).
+constexpr UINT kEndedBySystem = 0xC000013A;
 
 std::string read_scenario() {
   wchar_t text[64] = {};
@@ -350,6 +353,20 @@ class Page : public std::enable_shared_from_this<Page> {
       wait_until(main_up, [] {
         for (const auto& v : all_web_views()) v->fail_process(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
       });
+    } else if (plan == "second-start") {
+      wait_until(main_up, [self] { self->start_again(); });
+    } else if (plan == "console-close" || plan == "log-off") {
+      // A change in flight when the session ends under the program.
+      wait_until(main_up, [self, console = plan == "console-close"] {
+        self->invoke("apply_tweak", {{"tweakId", "startup-delay"}}, nullptr);
+        if (console) {
+          close_console_as_windows_does();
+        } else {
+          end_session_as_windows_does();
+        }
+      });
+    } else if (plan == "keeps-running") {
+      // Runs until something outside closes it (the package tests).
     } else if (plan == "console-end") {
       // Ctrl+C in the console the program was started from.
       wait_until(main_up, [] {
@@ -402,6 +419,49 @@ class Page : public std::enable_shared_from_this<Page> {
     });
   }
 
+  // The user starts the program again while it runs, with "main"
+  // minimised: the running copy must come to the front and the new start
+  // end at once, without an engine of its own. The new start plays the
+  // whole hand-over if it ever gets that far, so that it ends by itself.
+  void start_again() {
+    HWND main = view_->parent();
+    ShowWindow(main, SW_MINIMIZE);
+    auto self = shared_from_this();
+    run_later(300, [self, main] {
+      wchar_t path[MAX_PATH * 2] = {};
+      GetModuleFileNameW(nullptr, path, MAX_PATH * 2);
+      std::wstring command_line = L"\"" + std::wstring(path) + L"\"";
+      STARTUPINFOW startup{};
+      startup.cb = sizeof startup;
+      PROCESS_INFORMATION process{};
+      SetEnvironmentVariableW(L"QB_FAKE_WEBVIEW2_SCENARIO", L"handover");
+      const bool started = CreateProcessW(path, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                          &startup, &process) != FALSE;
+      SetEnvironmentVariableW(L"QB_FAKE_WEBVIEW2_SCENARIO", to_wide(scenario().name()).c_str());
+      log_event("second_start", {{"started", started}, {"main_iconic", IsIconic(main) != FALSE}});
+      if (!started) {
+        self->close_main();
+        return;
+      }
+      CloseHandle(process.hThread);
+      HANDLE child = process.hProcess;
+      const ULONGLONG at = GetTickCount64();
+      self->wait_until([child] { return WaitForSingleObject(child, 0) == WAIT_OBJECT_0; }, [self, main, child, at] {
+        DWORD code = 0;
+        GetExitCodeProcess(child, &code);
+        CloseHandle(child);
+        const ULONGLONG took = GetTickCount64() - at;
+        // The running copy brings "main" forward from its own loop.
+        run_later(500, [self, main, code, took] {
+          log_event("second_start_ended", {{"exit_code", code}, {"ms", took}, {"main_iconic", IsIconic(main) != FALSE},
+                                           {"main_visible", IsWindowVisible(main) != FALSE},
+                                           {"main_foreground", GetForegroundWindow() == main}});
+          self->close_main();
+        });
+      });
+    });
+  }
+
   // main is dragged onto a monitor of a higher scale: the system asks it to
   // take the same logical size there (WM_DPICHANGED with its suggestion).
   void move_to_denser_monitor() {
@@ -422,6 +482,60 @@ class Page : public std::enable_shared_from_this<Page> {
       log_event("after_dpi_change", std::move(facts));
       run_later(300, [self] { self->close_main(); });
     });
+  }
+
+  // The console window closing, as Windows delivers it: the process's
+  // handlers run on a thread of their own, and the process is ended as
+  // soon as they return, whatever they answer.
+  static void close_console_as_windows_does() {
+    using Routine = DWORD(WINAPI*)(void*);
+    HMODULE base = GetModuleHandleW(L"kernelbase.dll");
+    auto routine = base ? reinterpret_cast<Routine>(reinterpret_cast<void*>(GetProcAddress(base, "CtrlRoutine"))) : nullptr;
+    log_event("console_close_requested", {{"routine", routine != nullptr}});
+    if (!routine) return;
+    HANDLE thread = CreateThread(
+        nullptr, 0,
+        [](void* r) -> DWORD {
+          reinterpret_cast<Routine>(r)(reinterpret_cast<void*>(static_cast<DWORD_PTR>(CTRL_CLOSE_EVENT)));
+          log_event("ended_by_system", {{"after", "console handlers returned"}});
+          TerminateProcess(GetCurrentProcess(), kEndedBySystem);
+          return 0;
+        },
+        reinterpret_cast<void*>(routine), 0, nullptr);
+    if (thread) CloseHandle(thread);
+  }
+
+  // A log-off, as Windows runs it for a program without a console: every
+  // top-level window of the process is asked, then told that the session
+  // ends, each message waited for; the process may be ended as soon as the
+  // last has returned.
+  static void end_session_as_windows_does() {
+    log_event("log_off_requested");
+    HANDLE thread = CreateThread(
+        nullptr, 0,
+        [](void*) -> DWORD {
+          std::vector<HWND> windows;
+          EnumWindows(
+              [](HWND w, LPARAM found) -> BOOL {
+                DWORD process = 0;
+                GetWindowThreadProcessId(w, &process);
+                if (process == GetCurrentProcessId()) reinterpret_cast<std::vector<HWND>*>(found)->push_back(w);
+                return TRUE;
+              },
+              reinterpret_cast<LPARAM>(&windows));
+          for (HWND w : windows) {
+            DWORD_PTR answer = 0;
+            SendMessageTimeoutW(w, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_BLOCK, 5000, &answer);
+          }
+          for (HWND w : windows) {
+            if (IsWindow(w)) SendMessageW(w, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+          }
+          log_event("ended_by_system", {{"after", "session end messages returned"}, {"windows", windows.size()}});
+          TerminateProcess(GetCurrentProcess(), kEndedBySystem);
+          return 0;
+        },
+        nullptr, 0, nullptr);
+    if (thread) CloseHandle(thread);
   }
 
   // A failed download, a question, a minimise and restore, and the focus
@@ -559,6 +673,13 @@ const Scenario& scenario() {
 }
 
 void play_page(const Ref<FakeWebView>& view) {
+  // The question about a start that does not end comes before any page
+  // plays: the user gives up on it.
+  static const bool quits = [] {
+    if (scenario() == "setup-hangs") answer_next_box_with("No");
+    return true;
+  }();
+  (void)quits;
   auto page = std::make_shared<Page>(view);
   page->attach();
   pages.push_back(page);
