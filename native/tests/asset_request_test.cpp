@@ -227,6 +227,38 @@ TEST(AssetCaching, BrotliBytesGoOutAsStoredOnlyToAClientThatTakesThem) {
             header(ask(context, "/", true, std::nullopt, std::nullopt, "<script src=y></script>"), "ETag"));
 }
 
+// A host that sends answers from another thread takes a file's decoded
+// bytes shared, one buffer for every answer rather than a copy in each:
+// the stored brotli bytes and a page the host adds to go in the body as
+// before.
+TEST(AssetCaching, DecodedBytesAreSharedWhenAsked) {
+  const AppContext context = caching_context();
+  auto shared = [&](std::string_view target, bool brotli, std::string_view page_addition = {}) {
+    AssetRequest request;
+    request.target = target;
+    request.accepts_brotli = brotli;
+    request.page_addition = page_addition;
+    request.share_decoded = true;
+    return handle_asset_request(context, request);
+  };
+  const AssetResponse first = shared("/assets/index-abc.js", false);
+  const AssetResponse second = shared("/assets/index-abc.js?v=2", false);
+  ASSERT_TRUE(first.shared_body);
+  EXPECT_EQ(first.shared_body.get(), second.shared_body.get());
+  EXPECT_EQ(*first.shared_body, kScript);
+  EXPECT_TRUE(first.body.empty());
+  EXPECT_EQ(header(first, "ETag"), header(ask(context, "/assets/index-abc.js"), "ETag"));
+
+  const AssetResponse encoded = shared("/assets/index-abc.js", true);
+  EXPECT_FALSE(encoded.shared_body);
+  EXPECT_EQ(encoded.body, *context.assets.compressed("/assets/index-abc.js"));
+  const AssetResponse page = shared("/", true, "<script src=x></script>");
+  EXPECT_FALSE(page.shared_body);
+  EXPECT_EQ(page.body, kShell);
+  // Stored bytes that do not decode are absent here too.
+  EXPECT_EQ(shared("/assets/broken-abc.js", false).served_key, "/index.html");
+}
+
 TEST(AssetCaching, AMatchingValidatorAnswersNotModifiedWithoutABody) {
   const AppContext context = caching_context();
   const std::string tag = header(ask(context, "/assets/index-abc.js"), "ETag");

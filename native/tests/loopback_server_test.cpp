@@ -46,6 +46,12 @@ class LoopbackServerTest : public ::testing::Test {
         return;
       }
       HttpResponse res;
+      if (request.head.path().starts_with("/shared/")) {
+        const size_t size = std::stoul(std::string(request.head.path().substr(8)));
+        res.shared_body = std::make_shared<const std::string>(size, 's');
+        reply.send(std::move(res));
+        return;
+      }
       if (request.head.path().starts_with("/big/")) {
         res.body.assign(std::stoul(std::string(request.head.path().substr(5))), 'x');
         reply.send(std::move(res));
@@ -501,6 +507,21 @@ TEST_F(LoopbackServerTest, UnsentAnswersAreBoundedInTotal) {
   ASSERT_TRUE(kept);
   EXPECT_EQ(kept->body.size(), size_t{20} << 20);
   EXPECT_FALSE(first.read_answer()) << "two stalled answers were held beyond the bound";
+}
+
+// A body shared with its maker goes out as one kept in the answer does,
+// small or large, one after another on a kept-alive connection.
+TEST_F(LoopbackServerTest, SharedBodiesGoOutWhole) {
+  start();
+  RawHttpClient client(port_);
+  for (const size_t size : {size_t{0}, size_t{100}, size_t{3} << 20, size_t{100}}) {
+    ASSERT_TRUE(client.send(get("/shared/" + std::to_string(size))));
+    auto answer = client.read_answer();
+    ASSERT_TRUE(answer) << size;
+    EXPECT_NE(answer->head.find("Content-Length: " + std::to_string(size) + "\r\n"), std::string::npos) << size;
+    EXPECT_EQ(answer->body, std::string(size, 's')) << size;
+    EXPECT_FALSE(answer->closed) << size;
+  }
 }
 
 // A client that asks for several large answers at once and reads none

@@ -2,7 +2,7 @@
 import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { renderPage } from '../../tests/unit/support/renderPage';
-import type { FakeBridge } from '../../tests/unit/support/fakeBridge';
+import { reply, type FakeBridge } from '../../tests/unit/support/fakeBridge';
 // Loaded up front, so the route's lazy import finds it ready.
 import './Profiles';
 import { BUILTIN_PROFILES, type Profile } from '../features/profiles/profiles.data';
@@ -342,7 +342,9 @@ describe('Profiles page', { timeout: 20_000 }, () => {
     expect(screen.getByText('No profiles match')).toBeTruthy();
     expect(screen.queryByText(/Create your first profile/)).toBeNull();
     fireEvent.click(screen.getByRole('button', { name: 'Clear Search' }));
-    expect(screen.getAllByRole('article')).toHaveLength(6);
+    // Every built-in card again, and each custom profile the recording stored.
+    const stored = reply<{ is_custom: number }[]>('get_optimisation_profiles').filter((p) => p.is_custom === 1);
+    expect(screen.getAllByRole('article')).toHaveLength(BUILTIN_PROFILES.length + stored.length);
   });
 
   it('a card\'s export reports a refused copy and shows the JSON to copy by hand', async () => {

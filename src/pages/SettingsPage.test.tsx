@@ -47,8 +47,13 @@ function blobText(blob: Blob): Promise<string> {
 describe('database controls', () => {
   it('counts what the database holds', async () => {
     await openSettings();
-    await waitFor(() => expect(screen.getByTestId('db-count-optimisation_history').textContent).toBe('2History records'));
-    expect(screen.getByTestId('db-count-restore_points').textContent).toBe('1Restore points');
+    const stored = reply<Record<string, unknown[]>>('export_database');
+    await waitFor(() =>
+      expect(screen.getByTestId('db-count-optimisation_history').textContent).toBe(
+        `${stored.optimisation_history.length}History records`,
+      ),
+    );
+    expect(screen.getByTestId('db-count-restore_points').textContent).toBe(`${stored.restore_points.length}Restore points`);
   });
 
   it('Clear All History: Cancel sends nothing; OK clears and says how many', async () => {

@@ -56,6 +56,29 @@ describe('page shell', () => {
       await app.stop();
     }
   });
+
+  it('shows a dash in the top bar, not 0 %, while the snapshot cannot be read, and the readings once it can', async () => {
+    const app = await startApp();
+    try {
+      const view = await openPage(app, browser.context, '/dashboard');
+      const reading = (label) => view.page.getByTestId(`reading-${label}`).locator('span').last();
+      view.failCommand('get_system_info', 'WMI is not answering');
+      await view.page.reload();
+      await view.page.getByTestId('topbar').waitFor();
+      await view.page.waitForFunction(() => document.querySelector('[data-testid="reading-CPU"] span:last-child')?.textContent === '—');
+      for (const label of ['CPU', 'RAM', 'GPU']) assert.equal(await reading(label).textContent(), '—', label);
+      view.restoreCommand('get_system_info');
+      await view.page.getByRole('button', { name: 'Refresh', exact: true }).click();
+      const machine = await app.invoke('get_system_info');
+      await view.page.waitForFunction(() => /^\d+%$/.test(document.querySelector('[data-testid="reading-RAM"] span:last-child')?.textContent ?? ''));
+      // The simulated machine's memory moves a little between two reads.
+      const shown = Number.parseInt(await reading('RAM').textContent(), 10);
+      assert.ok(Math.abs(shown - (machine.memory.used / machine.memory.total) * 100) <= 2, `${shown}% shown`);
+      await view.close();
+    } finally {
+      await app.stop();
+    }
+  });
 });
 
 describe('shell layout at narrow windows', () => {

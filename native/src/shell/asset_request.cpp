@@ -368,6 +368,11 @@ AssetResponse handle_asset_request(const AppContext& context, const AssetRequest
       response.body = std::string(*assets.compressed(candidate));
       response.brotli = true;
     } else {
+      if (request.share_decoded && !added_to) {
+        response.shared_body = assets.decoded_shared(candidate);
+        if (!response.shared_body) continue;
+        return response;
+      }
       const std::string* bytes = assets.decoded(candidate);
       if (!bytes) continue;
       response.body = *bytes;

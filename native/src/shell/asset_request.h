@@ -3,6 +3,7 @@
 // request is answered: a path with no asset of its own gets the page shell,
 // which is how every route of the front end loads.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,9 @@ struct AssetRequest {
   // bridge script): part of what the page's validators stand for, and a
   // reason to send the page decoded.
   std::string_view page_addition;
+  // The decoded bytes of a file are answered as `shared_body`, not copied
+  // into `body` (a page with the host's addition is still copied).
+  bool share_decoded = false;
 };
 
 struct AssetResponse {
@@ -35,6 +39,8 @@ struct AssetResponse {
   std::string content_type;
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
+  // When the request asked for it, the decoded bytes instead of `body`.
+  std::shared_ptr<const std::string> shared_body;
   // `body` holds the stored brotli bytes (sent with Content-Encoding: br).
   bool brotli = false;
   // The asset key that was served ("/index.html" for a route); empty for 404.

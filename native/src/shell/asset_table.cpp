@@ -109,6 +109,13 @@ const std::string* AssetTable::decoded(std::string_view key) const {
   return kept.decoded ? &*kept.decoded : nullptr;
 }
 
+std::shared_ptr<const std::string> AssetTable::decoded_shared(std::string_view key) const {
+  const std::string* bytes = decoded(key);
+  if (!bytes) return nullptr;
+  // Shares the ownership of what is kept for the entry.
+  return std::shared_ptr<const std::string>(find(key)->kept, bytes);
+}
+
 bool AssetTable::decodes(std::string_view key) const {
   const Entry* entry = find(key);
   if (!entry) return false;

@@ -36,6 +36,8 @@ class AssetTable {
   // for a host whose engine cannot take the stored bytes as they are. Null
   // when absent or undecodable.
   const std::string* decoded(std::string_view key) const;
+  // The same bytes, for an answer that may outlive the table's caller.
+  std::shared_ptr<const std::string> decoded_shared(std::string_view key) const;
   // Whether the stored bytes of `key` decompress; checked once.
   bool decodes(std::string_view key) const;
   // The stored (brotli) bytes as they are; nullopt when the key is absent.

@@ -23,13 +23,19 @@ const dotTone: Record<NotificationType, string> = {
   info: 'bg-kesta-info',
 };
 
-function Reading({ label, value, tip }: { label: string; value: number; tip: string }) {
+// A reading not held (none read yet, the read failed, or the machine has
+// no such part) shows a dash and says why, never a 0 % that was not read.
+function Reading({ label, value, tip, missing }: { label: string; value: number | null; tip: string; missing: string }) {
   return (
-    <Tooltip content={tip}>
+    <Tooltip content={value === null ? `${tip}: ${missing}` : tip}>
       <span className="flex items-center gap-1.5 px-2 text-xs" data-testid={`reading-${label}`}>
         <Monitor className="h-3.5 w-3.5 text-kesta-text-muted" aria-hidden />
         <span className="text-kesta-text-muted">{label}</span>
-        <span className={clsx('font-mono tabular-nums', toneText[usageTone(value)])}>{value.toFixed(0)}%</span>
+        {value === null ? (
+          <span className="font-mono text-kesta-text-muted">—</span>
+        ) : (
+          <span className={clsx('font-mono tabular-nums', toneText[usageTone(value)])}>{value.toFixed(0)}%</span>
+        )}
       </span>
     </Tooltip>
   );
@@ -65,9 +71,12 @@ function DropDown({ width, label, children, panelRef }: { width: string; label: 
 export default function TopBar() {
   const navigate = useNavigate();
   // Whole percentages, so the bar redraws only when a shown figure changes.
-  const cpu = useSnapshotStore((s) => Math.round(cpuUsage(s.systemInfo)));
-  const ram = useSnapshotStore((s) => Math.round(ramUsage(s.systemInfo)));
-  const gpu = useSnapshotStore((s) => Math.round(gpuUsage(s.systemInfo)));
+  const cpu = useSnapshotStore((s) => (s.systemInfo?.cpu ? Math.round(cpuUsage(s.systemInfo)) : null));
+  const ram = useSnapshotStore((s) => (s.systemInfo?.memory?.total ? Math.round(ramUsage(s.systemInfo)) : null));
+  const gpu = useSnapshotStore((s) => (s.systemInfo?.gpu?.length ? Math.round(gpuUsage(s.systemInfo)) : null));
+  const snapshotMissing = useSnapshotStore((s) =>
+    s.systemInfo ? 'not reported by this machine' : s.isLoading ? 'not read yet' : 'could not be read',
+  );
   const aiStatus = useAppStore((s) => s.aiStatus);
   const isAdmin = useAppStore((s) => s.isAdmin);
   const theme = useAppStore((s) => s.theme);
@@ -123,9 +132,9 @@ export default function TopBar() {
             isSidebarOpen ? 'lg:flex' : 'md:flex',
           )}
         >
-          <Reading label="CPU" value={cpu} tip="CPU Usage" />
-          <Reading label="RAM" value={ram} tip="RAM Usage" />
-          <Reading label="GPU" value={gpu} tip="GPU Usage" />
+          <Reading label="CPU" value={cpu} tip="CPU Usage" missing={snapshotMissing} />
+          <Reading label="RAM" value={ram} tip="RAM Usage" missing={snapshotMissing} />
+          <Reading label="GPU" value={gpu} tip="GPU Usage" missing={snapshotMissing} />
         </div>
       </div>
 

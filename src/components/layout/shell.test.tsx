@@ -89,7 +89,8 @@ describe('sidebar', () => {
 describe('top bar', () => {
   const GiB = 1024 ** 3;
   it.each([
-    ['no GPU, zero memory total', withUsage(69.4, [5, 0], []), ['69%', '0%', '0%'], ['success', 'success', 'success']],
+    // Nothing read for a part is a dash, not a 0 % that was never read.
+    ['no GPU, zero memory total', withUsage(69.4, [5, 0], []), ['69%', '—', '—'], ['success', 'text-muted', 'text-muted']],
     ['at the thresholds', withUsage(70, [9 * GiB, 10 * GiB], [{ ...reply<SystemInfo>('get_system_info').gpu[0], usage: 89.4 }]), ['70%', '90%', '89%'], ['warning', 'error', 'warning']],
   ])('readings %s', async (_name, snapshot, values, tones) => {
     await renderPage('/dashboard', { bridge: (b) => b.answer('get_system_info', snapshot) });
@@ -100,9 +101,10 @@ describe('top bar', () => {
     });
   });
 
-  it('shows 0 % everywhere before any snapshot', async () => {
-    await renderPage('/dashboard', { bridge: (b) => b.reject('get_system_info', 'no') });
-    for (const label of ['CPU', 'RAM', 'GPU']) expect(screen.getByTestId(`reading-${label}`).lastElementChild?.textContent).toBe('0%');
+  it('shows a dash, not 0 %, while no snapshot could be read', async () => {
+    const view = await renderPage('/dashboard', { bridge: (b) => b.reject('get_system_info', 'no') });
+    await view.flush();
+    for (const label of ['CPU', 'RAM', 'GPU']) expect(screen.getByTestId(`reading-${label}`).lastElementChild?.textContent).toBe('—');
   });
 
   it('counts notifications up to 9+, lists the newest first, clears all', async () => {

@@ -152,12 +152,14 @@ HttpResponse HttpHost::serve_file(const HttpRequest& request) const {
   ask.if_none_match = request.head.single("If-None-Match");
   ask.if_modified_since = request.head.single("If-Modified-Since");
   ask.page_addition = bridge_tag_;
+  ask.share_decoded = true;
   AssetResponse asset = handle_asset_request(context_, ask);
   res.status = asset.status;
   if (!asset.content_type.empty()) res.fields.emplace_back("Content-Type", asset.content_type);
   for (auto& field : asset.headers) res.fields.push_back(std::move(field));
   const bool page = asset.status == 200 && !asset.brotli && ends_with_html(asset.served_key);
   res.body = page ? with_bridge_script(std::move(asset.body), bridge_tag_) : std::move(asset.body);
+  res.shared_body = std::move(asset.shared_body);
   return res;
 }
 

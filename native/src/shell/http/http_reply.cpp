@@ -17,7 +17,7 @@ void HttpReply::send(HttpResponse response) const {
   std::lock_guard lock(mailbox_->mutex);
   if (state_->sent || !mailbox_->network) return;
   state_->sent = true;
-  mailbox_->pending_bytes += response.body.size();
+  mailbox_->pending_bytes += body_size(response);
   mailbox_->pending.push_back({connection_, std::move(response)});
   mailbox_->has_pending.store(true);
   mailbox_->network->wake();

@@ -64,7 +64,7 @@ struct Connection {
   // The answer being written: its head (and a small body), then a large
   // body as the handler made it, not copied next to the head.
   std::string out;
-  std::string out_body;
+  std::shared_ptr<const std::string> out_body;
   size_t out_done = 0;
   bool close_after_write = false;
   size_t lingered = 0;
@@ -87,7 +87,7 @@ struct Connection {
   std::shared_ptr<ReplyState> reply;
 };
 
-inline size_t out_size(const Connection& c) { return c.out.size() + c.out_body.size(); }
+inline size_t out_size(const Connection& c) { return c.out.size() + (c.out_body ? c.out_body->size() : 0); }
 
 }  // namespace loopback
 }  // namespace qb

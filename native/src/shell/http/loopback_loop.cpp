@@ -237,7 +237,7 @@ void LoopbackServer::Loop::drop(Connection& c) {
   abandon(c);
   unsent -= loopback::out_size(c);
   c.out.clear();
-  c.out_body.clear();
+  c.out_body.reset();
   network->abort(c.socket);
   connections.erase(c.id);
   accept_paused_until = Clock::time_point{};

@@ -26,7 +26,7 @@ void LoopbackServer::Loop::refuse_and_close(Connection& c, int status, const std
   c.keep_alive = false;
   unsent -= loopback::out_size(c);
   c.out = response_text(plain_response(status, text), c.head.method == "HEAD", false, options.common_fields);
-  c.out_body.clear();
+  c.out_body.reset();
   unsent += c.out.size();
   network->write(c.socket, c.out.data(), c.out.size());
   close(c);
@@ -48,7 +48,7 @@ void LoopbackServer::Loop::start_write(Connection& c, HttpResponse response, boo
   // copied: on a busy machine the copy and the fresh pages it takes cost
   // the server thread a large part of each turn.
   unsent -= loopback::out_size(c);
-  c.out_body.clear();
+  c.out_body.reset();
   c.out = response_text(std::move(response), head_only, keep_alive, options.common_fields, &c.out_body,
                         loopback::kWriteChunk);
   unsent += loopback::out_size(c);
@@ -102,7 +102,7 @@ void LoopbackServer::Loop::write_some(Connection& c) {
     // The rest waits for the socket's next turn.
     if (!small && write_budget == 0) return;
     const bool in_head = c.out_done < c.out.size();
-    const char* from = in_head ? c.out.data() + c.out_done : c.out_body.data() + (c.out_done - c.out.size());
+    const char* from = in_head ? c.out.data() + c.out_done : c.out_body->data() + (c.out_done - c.out.size());
     const size_t left = in_head ? c.out.size() - c.out_done : total - c.out_done;
     const IoResult put = network->write(c.socket, from, std::min(left, loopback::kWriteChunk));
     if (put.status == IoStatus::would_block) return;
@@ -117,8 +117,7 @@ void LoopbackServer::Loop::write_some(Connection& c) {
   unsent -= total;
   c.out.clear();
   c.out.shrink_to_fit();
-  c.out_body.clear();
-  c.out_body.shrink_to_fit();
+  c.out_body.reset();
   c.out_done = 0;
   const Clock::time_point now = Clock::now();
   c.since = now;
