@@ -27,30 +27,23 @@ std::optional<std::string> left_behind_reason(const Error& error) {
   }
 }
 
+void CleanedCount::note_left(const std::string& reason, uint32_t items, uint64_t more_bytes) {
+  auto group = std::find_if(left.begin(), left.end(), [&](const LeftBehind& l) { return l.reason == reason; });
+  if (group == left.end()) group = left.insert(left.end(), LeftBehind{reason, 0, 0});
+  group->items += items;
+  group->bytes = saturating_add(group->bytes, more_bytes);
+}
+
+void CleanedCount::add(const CleanedCount& other) {
+  files += other.files;
+  bytes = saturating_add(bytes, other.bytes);
+  for (const auto& l : other.left) note_left(l.reason, l.items, l.bytes);
+}
+
 namespace {
 
-void note_left(CleanedCount& done, const std::string& reason, uint64_t bytes) {
-  auto group = std::find_if(done.left.begin(), done.left.end(), [&](const LeftBehind& l) { return l.reason == reason; });
-  if (group == done.left.end()) group = done.left.insert(done.left.end(), LeftBehind{reason, 0, 0});
-  ++group->items;
-  group->bytes = saturating_add(group->bytes, bytes);
-}
-
 void note_failure(CleanedCount& done, const Error& error, uint64_t bytes) {
-  if (auto reason = left_behind_reason(error)) note_left(done, *reason, bytes);
-}
-
-void add_left(CleanedCount& total, const CleanedCount& done) {
-  for (const auto& l : done.left) {
-    auto group =
-        std::find_if(total.left.begin(), total.left.end(), [&](const LeftBehind& t) { return t.reason == l.reason; });
-    if (group == total.left.end()) {
-      total.left.push_back(l);
-    } else {
-      group->items += l.items;
-      group->bytes = saturating_add(group->bytes, l.bytes);
-    }
-  }
+  if (auto reason = left_behind_reason(error)) done.note_left(*reason, 1, bytes);
 }
 
 }  // namespace
@@ -67,7 +60,7 @@ CleanedCount clean_directory(FileSystem& fs, const std::string& folder) {
   fs.walk_contents_first(folder, [&](const WalkItem& item, WalkedEntry& entry) {
     if (item.is_error()) {
       // What lies in a folder that cannot be read stays with it.
-      note_left(done, "could not be read: " + item.error, 0);
+      done.note_left("could not be read: " + item.error, 1, 0);
       return;
     }
     switch (item.metadata.kind) {
@@ -89,7 +82,7 @@ CleanedCount clean_directory(FileSystem& fs, const std::string& folder) {
       case FileKind::Link: {
         auto target = entry.target_metadata();
         if (!target) {
-          note_left(done, "a link whose target cannot be read", 0);
+          done.note_left("a link whose target cannot be read", 1, 0);
           return;
         }
         if (target->kind == FileKind::File) {
@@ -104,13 +97,13 @@ CleanedCount clean_directory(FileSystem& fs, const std::string& folder) {
             if (auto removed = entry.remove_directory(); !removed) note_failure(done, removed.error(), 0);
           } else {
             // Emptying it would reach outside the folder being cleaned.
-            note_left(done, "a link to a folder that is not empty", 0);
+            done.note_left("a link to a folder that is not empty", 1, 0);
           }
         }
         return;
       }
       case FileKind::Other:
-        note_left(done, "not a file or folder", 0);
+        done.note_left("not a file or folder", 1, 0);
         return;
     }
   });
@@ -120,10 +113,7 @@ CleanedCount clean_directory(FileSystem& fs, const std::string& folder) {
 CleanedCount clean_directories(FileSystem& fs, const std::vector<std::string>& folders) {
   CleanedCount total;
   for (const auto& folder : folders) {
-    const CleanedCount done = clean_directory(fs, folder);
-    total.files += done.files;
-    total.bytes = saturating_add(total.bytes, done.bytes);
-    add_left(total, done);
+    total.add(clean_directory(fs, folder));
   }
   return total;
 }

@@ -27,6 +27,11 @@ struct CleanedCount {
   uint32_t files = 0;
   uint64_t bytes = 0;
   std::vector<LeftBehind> left;  // one per reason, in the order first met
+
+  // Counts `items` more entries (of `bytes`) that stayed for `reason`.
+  void note_left(const std::string& reason, uint32_t items, uint64_t bytes);
+  // Adds another count's files, bytes and what it left, reason by reason.
+  void add(const CleanedCount& other);
 };
 
 // Why a deletion that failed with `error` left its entry behind; none when

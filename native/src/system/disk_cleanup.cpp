@@ -242,9 +242,8 @@ Result<CleanupReport> clean_categories(const CleanupMachine& machine, const std:
       const CleanedCount one = category->place == CleanupPlace::ThumbnailFiles
                                    ? clean_thumbnail_cache(machine.files, folder)
                                    : clean_directory(machine.files, folder);
-      done.files += one.files;
-      done.bytes = saturating_add(done.bytes, one.bytes);
       for (const auto& left : one.left) not_removed.push_back(not_removed_entry(*category, folder, left));
+      done.add(one);
     }
     freed = saturating_add(freed, done.bytes);
     items.push_back(CleanedItem{category->display_name, done.files, done.bytes});

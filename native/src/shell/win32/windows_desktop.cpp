@@ -41,7 +41,8 @@ bool handle_usable(DWORD which) {
   return h && h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_UNKNOWN;
 }
 
-void print_fatal(const std::string& text) {
+// Standard error, at once: the box that may follow waits for the user.
+void print_report(const std::string& text) {
   std::fprintf(stderr, "%s\n", text.c_str());
   std::fflush(stderr);
 }
@@ -72,7 +73,7 @@ void show_fatal_box(const std::string& text, bool dialogs,
 // Standard error always, and the box, where no engine handler is running.
 void report_fatal(const std::string& text, bool dialogs,
                   const std::vector<std::shared_ptr<WebViewWindow>>& windows = {}) {
-  print_fatal(text);
+  print_report(text);
   show_fatal_box(text, dialogs, windows);
 }
 
@@ -168,8 +169,7 @@ class Win32StartEngine : public StartEngine {
   bool setup_still_running(const std::string& running) override {
     if (exit_code_ != 0) return true;
     const std::string text = setup_slow_text(running);
-    std::fprintf(stderr, "%s\n", text.c_str());
-    std::fflush(stderr);
+    print_report(text);
     // Nobody to ask: a scripted run has its own time limit.
     if (!services_.dialogs) return true;
     HWND owner = nullptr;
@@ -270,7 +270,7 @@ class Win32StartEngine : public StartEngine {
   void end(int code, const std::string& text) {
     if (exit_code_ != 0) return;
     exit_code_ = code;
-    print_fatal(text);
+    print_report(text);
     auto finish = [this, code, text] {
       show_fatal_box(text, services_.dialogs, windows_);
       host_->close_all();
