@@ -3,7 +3,7 @@
 // where an entry needs them, and a failed catalogue read says so.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { appAndBrowser, HKCU, openPage, registryValue, startApp, waitForNotice } from './harness.mjs';
+import { appAndBrowser, changedRegistryValues, HKCU, openPage, registryValue, startApp, waitForNotice } from './harness.mjs';
 
 const ctx = appAndBrowser({ browser: { reducedMotion: true } });
 const HKLM = 'HKEY_LOCAL_MACHINE';
@@ -19,6 +19,12 @@ function valueOf(app, tweak) {
 async function go(view, app, route) {
   await view.page.goto(app.routeUrl(route));
   await view.page.getByTestId('topbar').waitFor();
+}
+
+// The key changedRegistryValues gives the value behind a catalogue entry.
+function keyOf(tweak) {
+  const [hive, ...rest] = tweak.registry_path.split('\\');
+  return [hive === 'HKLM' ? HKLM : HKCU, ...rest, tweak.registry_value_name].join('\\').toLowerCase();
 }
 
 async function catalogueById(app) {
@@ -142,9 +148,17 @@ describe('without administrator rights', () => {
       const apply = page.getByRole('button', { name: 'Apply Desk' });
       await page.waitForFunction(() => document.querySelector('[aria-label="Apply Desk"]')?.textContent?.includes('Apply'));
       assert.equal(await apply.isDisabled(), false);
+      const registryBefore = app.readSim('registry');
+      const historyBefore = (await app.invoke('get_optimisation_history')).length;
       view.answerDialogs(true);
       await apply.click();
       await waitForNotice(view, 'Profile Applied');
+      // Only the two user values moved, each with its history row.
+      assert.deepEqual(
+        changedRegistryValues(registryBefore, app.readSim('registry')),
+        ['menu-show-delay', 'gamebar-tips'].map((id) => keyOf(catalogue.get(id))).sort(),
+      );
+      assert.equal((await app.invoke('get_optimisation_history')).length, historyBefore + 2);
       assert.match(view.dialogs[0].message, /enable 2 tweaks\. 1 more need administrator rights and are left out\./);
       assert.equal(valueOf(app, catalogue.get('menu-show-delay')), '0');
       assert.equal(valueOf(app, catalogue.get('gamebar-tips')), '0');
@@ -159,9 +173,16 @@ describe('without administrator rights', () => {
       const all = page.getByRole('button', { name: 'Apply All Recommended' }).first();
       await page.getByTestId('privacy-coverage').waitFor();
       assert.equal(await all.isDisabled(), false);
+      const beforePrivacy = app.readSim('registry');
+      const sentBefore = view.sent('apply_tweak').length;
       view.answerDialogs(true);
       await all.click();
       await waitForNotice(view, 'Privacy Setting Changed');
+      // Nothing moved but the values of the tweaks the page sent.
+      const sentIds = view.sent('apply_tweak').slice(sentBefore).map((c) => c.args.tweakId);
+      const moved = changedRegistryValues(beforePrivacy, app.readSim('registry'));
+      assert.ok(moved.length > 0);
+      for (const key of moved) assert.ok(sentIds.some((id) => keyOf(catalogue.get(id)) === key), key);
       assert.equal(valueOf(app, catalogue.get('advertising-id')), '0');
       assert.equal(valueOf(app, catalogue.get('tailored-experiences')), '0');
       assert.equal(valueOf(app, catalogue.get('telemetry-level')), 'NotSet');
@@ -178,9 +199,11 @@ describe('without administrator rights', () => {
       const turnOn = page.getByRole('button', { name: `Turn On ${catalogue.get('game-mode').name}` });
       await turnOn.waitFor();
       assert.equal(await turnOn.isDisabled(), false);
+      const beforeGaming = app.readSim('registry');
       await turnOn.click();
       await waitForNotice(view, 'Game Mode');
       assert.equal(valueOf(app, catalogue.get('game-mode')), '1');
+      assert.deepEqual(changedRegistryValues(beforeGaming, app.readSim('registry')), [keyOf(catalogue.get('game-mode'))]);
 
       // Debloat: a preset only ticks apps.
       await go(view, app, '/windows-debloat');

@@ -326,6 +326,25 @@ export function registryValue(app, hive, path, name) {
   return bytes.toString('utf16le').replace(/\0+$/, '');
 }
 
+// Every value of a registry document (the simulated machine's registry
+// area), keyed "HIVE\\path\\name" in lower case, to its type and data.
+function registryEntries(registry) {
+  const out = new Map();
+  const walk = (node, path) => {
+    for (const v of node?.values ?? []) out.set(`${path}\\${v.name}`.toLowerCase(), `${v.type}:${v.hex}`);
+    for (const [key, child] of Object.entries(node?.keys ?? {})) walk(child, `${path}\\${key}`);
+  };
+  for (const [hive, node] of Object.entries(registry)) walk(node, hive);
+  return out;
+}
+
+// The values that differ between two readings of the registry area (added,
+// removed or changed), sorted, as registryEntries keys them.
+export function changedRegistryValues(before, after) {
+  const [a, b] = [registryEntries(before), registryEntries(after)];
+  return [...new Set([...a.keys(), ...b.keys()])].filter((k) => a.get(k) !== b.get(k)).sort();
+}
+
 export const HKCU = 'HKEY_CURRENT_USER';
 
 // Fixed bars stay where the page was scrolled to in a full-page shot.
