@@ -6,8 +6,11 @@
 // backslashes, comments and line continuations around the directive. An
 // include that names no file of the tree (the standard library, a generated
 // or third-party header) is not ours to check; one whose name is a macro
-// cannot be resolved here and is reported. Prints each include that breaks
-// the rule and exits non-zero when there is one.
+// cannot be resolved here and is reported. <iostream> is refused anywhere:
+// a program that includes it builds the C++ stream objects and their locale
+// at every start, which a one-command run pays in full (util/console.h
+// writes lines through the C streams). Prints each include that breaks the
+// rule and exits non-zero when there is one.
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { dirname, join, posix, relative, resolve, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -112,6 +115,10 @@ for (const file of sources(root)) {
     const named = /^"([^"]*)"/.exec(spec) ?? /^<([^>]*)>/.exec(spec);
     if (!named) {
       problems.push(`${where} includes ${spec}, which names no file this check can resolve`);
+      continue;
+    }
+    if (named[1].trim() === 'iostream') {
+      problems.push(`${where} includes <iostream>, which builds the C++ streams at every start (write through util/console.h)`);
       continue;
     }
     const target = resolved(file, spec.startsWith('"'), named[1]);

@@ -1,6 +1,6 @@
 // Program entry and the wiring: builds the application, chooses the host
 // that shows it and hands that host the program's setup.
-#include <iostream>
+#include <cstdio>
 #include <memory>
 #include <thread>
 
@@ -10,6 +10,7 @@
 #include "shell/http/serve_mode.h"
 #include "shell/program_options.h"
 #include "state/app.h"
+#include "util/console.h"
 #ifdef QB_DESKTOP_HOST
 #include "shell/context_thread.h"
 #include "shell/webkit/desktop_host.h"
@@ -27,7 +28,7 @@ int main(int argc, char** argv) {
 #endif
   auto program = qb::parse_program_options(std::vector<std::string>(argv + 1, argv + argc));
   if (!program) {
-    std::cerr << program.error_text() << "\n" << qb::kUsageText << std::endl;
+    qb::write_line(stderr, program.error_text() + "\n" + qb::kUsageText);
     return 2;
   }
 
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
   if (!program->serve && qb::display_present()) {
     auto context = qb::build_context_on_own_thread(qb::embedded_assets());
     if (!context) {
-      std::cerr << context.error_text() << std::endl;
+      qb::write_line(stderr, context.error_text());
       return 101;
     }
     return qb::run_desktop(app, *context, commands, setup.step());
@@ -63,14 +64,14 @@ int main(int argc, char** argv) {
     desktop.setup_running = [&setup] { return setup.running(); };
     auto context = qb::build_context_on_own_thread(qb::embedded_assets());
     if (!context) {
-      std::cerr << context.error_text() << std::endl;
+      qb::write_line(stderr, context.error_text());
       return 101;
     }
     return qb::run_windows_desktop(app, *context, commands, setup.step(), desktop);
   }
 #endif
   if (auto done = setup.run(qb::make_headless_window_host()); !done) {
-    std::cerr << done.error_text() << std::endl;
+    qb::write_line(stderr, done.error_text());
     return 1;
   }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <variant>
@@ -114,6 +117,29 @@ TEST(CommandTable, ARecordReadFromARowKeepsItsDeclaredKinds) {
   for (const auto& c : cases) {
     EXPECT_EQ(to_json_text(record_json(read_record<SampleRow>(json::parse(c.row)))), c.reply) << c.row;
   }
+}
+
+// A reply's text is written as its record is walked; it must be the text of
+// the tree the same declaration builds, byte for byte, whatever it holds.
+TEST(CommandTable, AReplysTextIsTheTextOfItsTree) {
+  const SampleReply plain{"a", 3, 35.0f, true, std::nullopt, std::nullopt, {"x"}};
+  const SampleReply odd{"Wi-Fi \xff \x01 \"q\" \\ \u00e9\u4e2d\U0001F600", UINT64_MAX, std::nanf(""), false,
+                        "", "h\n", {}};
+  const auto same = [](const auto& value, const char* what) {
+    EXPECT_EQ(record_text(value), to_json_text(record_json(value))) << what;
+  };
+  same(plain, "a record");
+  same(odd, "odd texts, the largest count, a float that is no number, an empty list");
+  same(std::vector<SampleReply>{plain, odd}, "a list of records");
+  same(std::vector<SampleReply>{}, "an empty list");
+  same(std::map<std::string, SampleReply>{{"z\xff", plain}, {"a", odd}}, "a map");
+  same(std::map<std::string, int>{}, "an empty map");
+  same(std::variant<std::vector<SampleReply>, bool>(true), "a variant");
+  same(Nothing{}, "nothing");
+  same(AnyObject{json::parse(R"({"b":[1,2.5,{"c":null}],"a":"\u00e9"})")}, "an object passed on");
+  same(SampleRow{"n", -4, "t", json::parse(R"([1,{"k":"v"}])")}, "a record with a value passed on");
+  same(std::optional<std::string>(), "an absent value");
+  same(-0.0f, "a float alone");
 }
 
 }  // namespace

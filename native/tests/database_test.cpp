@@ -5,12 +5,31 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
 
 #include "database/database_maintenance.h"
 #include "database/migrations.h"
 #include "support/scratch_dir.h"
 
 namespace qb {
+
+// A record read from the columns of the same names.
+struct ColumnRecord {
+  std::string name;
+  int64_t count = 0;
+  std::optional<std::string> note;
+  std::optional<json> raw;
+};
+
+template <class Visit>
+void each_field(const ColumnRecord& r, Visit&& field) {
+  field("name", r.name);
+  field("count", r.count);
+  field("note", r.note);
+  field("raw", r.raw);
+}
+
 namespace {
 
 using test::ScratchDir;
@@ -186,6 +205,29 @@ TEST_F(DatabaseTest, NanIsNullAndInvalidTextFailsWithoutBreakingTheConnection) {
   ASSERT_FALSE(bad.ok());
   EXPECT_EQ(bad.error_text(), "invalid UTF-8");
   EXPECT_TRUE(db_->query_rows("SELECT 1", {}).ok());
+}
+
+// Records read straight from the columns are the records read from the
+// rows query_rows gives, whatever the storage class of each column.
+TEST_F(DatabaseTest, RecordsFromColumnsAreTheRecordsFromRows) {
+  const char* selects[] = {
+      "SELECT 'a' AS name, 2 AS count, 'n' AS note, NULL AS raw",
+      "SELECT 7 AS name, 'x' AS count, NULL AS note, 2.5 AS raw",
+      "SELECT 2.5 AS name, 3.9 AS count, 9e999 AS note, X'61FF' AS raw",
+      "SELECT NULL AS name, -9e999 AS count, 12 AS note, 'héllo' AS raw",
+      "SELECT X'62FF' AS name, 1 AS count, 2 AS count",
+      "SELECT 1 AS other",
+  };
+  for (const char* sql : selects) {
+    auto rows = db_->query_rows(sql, {});
+    auto records = db_->query_records<ColumnRecord>(sql, {});
+    ASSERT_TRUE(rows.ok() && records.ok()) << sql;
+    ASSERT_EQ(records->size(), 1u) << sql;
+    EXPECT_EQ(record_text(records->front()), record_text(read_record<ColumnRecord>(rows->front()))) << sql;
+  }
+  auto bad = db_->query_records<ColumnRecord>("SELECT CAST(X'FF' AS TEXT) AS name", {});
+  ASSERT_FALSE(bad.ok());
+  EXPECT_EQ(bad.error_text(), "invalid UTF-8");
 }
 
 TEST_F(DatabaseTest, ExecuteCountsChangesAndRefusesRows) {

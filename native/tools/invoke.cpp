@@ -1,9 +1,9 @@
 // quillbright-invoke COMMAND [JSON-ARGS] [COMMAND [JSON-ARGS]]...: runs the
-// program's start-up on its data folder, dispatches the commands one after
-// another through the same dispatcher the windows use (so later commands
-// see what earlier ones did, e.g. init_ai then ask_ai), and prints each
-// reply on standard output or its error text on standard error. Exit 0 when
-// every command answered, 1 otherwise.
+// program's start-up on its data folder, then the commands one after
+// another on its own thread through the command table the windows use (so
+// later commands see what earlier ones did, e.g. init_ai then ask_ai), and
+// prints each reply on standard output or its error text on standard
+// error. Exit 0 when every command answered, 1 otherwise.
 //
 // quillbright-invoke --reply-shapes: prints each command's name to the
 // shape of its reply, as the command table declares it, and starts nothing.
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
   qb::Dispatcher dispatcher(app, qb::command_table());
   int status = 0;
   for (const auto& [command, payload] : calls) {
-    const auto outcome = qb::invoke_and_wait(dispatcher, command, payload);
+    const auto outcome = dispatcher.run_here(command, payload);
     if (outcome.ok) {
       qb::write_line(stdout, outcome.text);
     } else {

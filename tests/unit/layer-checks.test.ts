@@ -60,6 +60,15 @@ describe('the native include check', () => {
     }
   });
 
+  it('refuses <iostream> in any room and any spelling', async () => {
+    write('src/util/a.cpp', '#include <iostream>\n');
+    write('src/main.cpp', '#  include "iostream"\n');
+    const { status, output } = await check('check-native-includes.mjs', 'src');
+    expect(status).toBe(1);
+    expect(output).toContain('util/a.cpp includes <iostream>');
+    expect(output).toContain('main.cpp includes <iostream>');
+  });
+
   it('reports an include it cannot resolve', async () => {
     write('src/shell/host.cpp', '#define HEADER "commands/dispatcher.h"\n#include HEADER\n');
     const { status, output } = await check('check-native-includes.mjs', 'src');

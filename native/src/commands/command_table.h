@@ -27,7 +27,7 @@ JsonReply write(const T& answer) {
   if constexpr (std::is_same_v<T, JsonReply>) {
     return answer;
   } else {
-    return JsonReply{to_json_text(record_json(answer))};
+    return JsonReply{record_text(answer)};
   }
 }
 

@@ -11,29 +11,46 @@ namespace qb {
 
 std::string command_not_found_text(const std::string& name) { return "Command " + echoed_name(name) + " not found"; }
 
+namespace {
+
+// Runs the body and turns whatever it ends with into the one answer.
+InvokeOutcome run_body(const AppHandle& app, const CommandBody& body, Invocation& invocation) {
+  try {
+    CommandContext ctx(app, invocation);
+    CommandResult result = body(ctx);
+    return result.ok() ? InvokeOutcome{true, result->text} : InvokeOutcome{false, result.error_text()};
+  } catch (const InvalidArgs& e) {
+    return InvokeOutcome{false, e.what()};
+  } catch (const std::exception& e) {
+    // A fault inside the body still answers the page instead of leaving
+    // its call pending.
+    return InvokeOutcome{false, std::string("command ") + invocation.command + " failed: " + e.what()};
+  } catch (...) {
+    return InvokeOutcome{false, std::string("command ") + invocation.command + " failed"};
+  }
+}
+
+}  // namespace
+
 bool Dispatcher::invoke_handler(Invocation& invocation) {
   const CommandBody* body = table_.find(invocation.command);
   if (!body) return false;
   auto owned = std::make_shared<Invocation>(std::move(invocation));
   AppHandle app = app_;
   Runtime::instance().spawn([app, owned, body] {
-    InvokeOutcome outcome;
-    try {
-      CommandContext ctx(app, *owned);
-      CommandResult result = (*body)(ctx);
-      outcome = result.ok() ? InvokeOutcome{true, result->text} : InvokeOutcome{false, result.error_text()};
-    } catch (const InvalidArgs& e) {
-      outcome = InvokeOutcome{false, e.what()};
-    } catch (const std::exception& e) {
-      // A fault inside the body still answers the page instead of leaving
-      // its call pending.
-      outcome = InvokeOutcome{false, std::string("command ") + owned->command + " failed: " + e.what()};
-    } catch (...) {
-      outcome = InvokeOutcome{false, std::string("command ") + owned->command + " failed"};
-    }
+    const InvokeOutcome outcome = run_body(app, *body, *owned);
     if (owned->respond) owned->respond(outcome);
   });
   return true;
+}
+
+InvokeOutcome Dispatcher::run_here(const std::string& command, json payload) {
+  const CommandBody* body = table_.find(command);
+  if (!body) return InvokeOutcome{false, command_not_found_text(command)};
+  Invocation invocation;
+  invocation.command = command;
+  invocation.payload = std::move(payload);
+  return run_body(app_, *body, invocation);
 }
 
 void Dispatcher::dispatch(Invocation invocation) {

@@ -26,6 +26,11 @@ class Dispatcher {
   // name it did not take.
   void dispatch(Invocation invocation);
 
+  // The command run on the calling thread, its answer returned: for a
+  // tool that runs one command after another and has nothing else to do
+  // meanwhile (no task started, no thread to hand the answer back from).
+  InvokeOutcome run_here(const std::string& command, json payload = json::object());
+
   // dispatch() as the hosts take it. The dispatcher must outlive the road.
   CommandRoad road() {
     return [this](Invocation invocation) { dispatch(std::move(invocation)); };

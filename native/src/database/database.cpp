@@ -96,6 +96,17 @@ Result<void> execute_batch(sqlite3* db, const std::string& sql) {
 Database::Database(SqliteConnection connection) : connection_(std::move(connection)) {}
 
 Result<std::vector<json>> Database::query_rows(const std::string& sql, const SqlParams& params) {
+  std::vector<json> rows;
+  auto done = each_row(sql, params, [&rows](const std::vector<std::string>& names, const std::vector<json>& row) {
+    json object = json::object();
+    for (size_t c = 0; c < names.size(); ++c) object[names[c]] = row[c];
+    rows.push_back(std::move(object));
+  });
+  if (!done) return done.error();
+  return rows;
+}
+
+Result<void> Database::each_row(const std::string& sql, const SqlParams& params, const RowVisit& visit) {
   std::lock_guard lock(mutex_);
   sqlite3* db = connection_.get();
   auto prepared = prepare_and_bind(db, sql, params);
@@ -114,14 +125,13 @@ Result<std::vector<json>> Database::query_rows(const std::string& sql, const Sql
     names.emplace_back(name);
   }
 
-  std::vector<json> rows;
+  std::vector<json> row(static_cast<size_t>(columns));
   for (;;) {
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_DONE) break;
     if (rc != SQLITE_ROW) return sqlite_error(db);
-    json row = json::object();
     for (int c = 0; c < columns; ++c) {
-      json value;
+      json& value = row[static_cast<size_t>(c)];
       switch (sqlite3_column_type(stmt, c)) {
         case SQLITE_NULL:
           value = nullptr;
@@ -148,11 +158,10 @@ Result<std::vector<json>> Database::query_rows(const std::string& sql, const Sql
           break;
         }
       }
-      row[names[c]] = std::move(value);
     }
-    rows.push_back(std::move(row));
+    visit(names, row);
   }
-  return rows;
+  return Result<void>();
 }
 
 Result<uint64_t> Database::execute_sql(const std::string& sql, const SqlParams& params) {

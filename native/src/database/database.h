@@ -3,12 +3,14 @@
 // with numbered parameters (?1, ?2, ...) bound in order.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "util/json_record.h"
 #include "util/json_text.h"
 #include "util/result.h"
 
@@ -44,10 +46,34 @@ class Database {
   // UTF-8 fails the call with "invalid UTF-8".
   Result<std::vector<json>> query_rows(const std::string& sql, const SqlParams& params);
 
+  // Each row read as the record T declares (read_record), a field from the
+  // column of its name with the value query_rows would give it, without an
+  // object built per row.
+  template <class T>
+  Result<std::vector<T>> query_records(const std::string& sql, const SqlParams& params) {
+    std::vector<T> records;
+    auto done = each_row(sql, params, [&records](const std::vector<std::string>& names, const std::vector<json>& row) {
+      records.push_back(read_record_by<T>([&](const char* key) -> const json* {
+        for (size_t c = names.size(); c-- > 0;) {
+          if (names[c] == key) return &row[c];
+        }
+        return nullptr;
+      }));
+    });
+    if (!done) return done.error();
+    return records;
+  }
+
   // Number of rows changed. A statement that yields a row is an error.
   Result<uint64_t> execute_sql(const std::string& sql, const SqlParams& params);
 
  private:
+  // Steps the statement and hands each row's values, as query_rows reads
+  // them, to `row` beside the column names; the same vectors are reused
+  // from row to row.
+  using RowVisit = std::function<void(const std::vector<std::string>& names, const std::vector<json>& row)>;
+  Result<void> each_row(const std::string& sql, const SqlParams& params, const RowVisit& row);
+
   std::mutex mutex_;
   SqliteConnection connection_;
 };

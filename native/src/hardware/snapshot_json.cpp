@@ -2,6 +2,6 @@
 
 namespace qb {
 
-std::string serialize_hardware_snapshot(const SystemInfo& info) { return to_json_text(record_json(info)); }
+std::string serialize_hardware_snapshot(const SystemInfo& info) { return record_text(info); }
 
 }  // namespace qb

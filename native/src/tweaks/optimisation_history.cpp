@@ -55,12 +55,7 @@ Result<void> insert_history_row(Database& db, const TweakDefinition& tweak, cons
 Result<std::vector<HistoryRecord>> newest_history_rows(Database& db, uint64_t offset) {
   // SQLite's integers are signed; an offset past them skips every row.
   const auto skip = static_cast<int64_t>(std::min<uint64_t>(offset, INT64_MAX));
-  Result<std::vector<json>> rows = db.query_rows(kSelectNewest, {static_cast<int64_t>(kHistoryPageRows), skip});
-  if (!rows) return rows.error();
-  std::vector<HistoryRecord> records;
-  records.reserve(rows->size());
-  for (const json& row : *rows) records.push_back(read_record<HistoryRecord>(row));
-  return records;
+  return db.query_records<HistoryRecord>(kSelectNewest, {static_cast<int64_t>(kHistoryPageRows), skip});
 }
 
 Result<HistoryCounts> history_counts(Database& db) {

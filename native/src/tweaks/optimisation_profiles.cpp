@@ -11,15 +11,10 @@
 namespace qb {
 
 Result<std::vector<ProfileRecord>> list_profiles(Database& db) {
-  Result<std::vector<json>> rows = db.query_rows(
+  return db.query_records<ProfileRecord>(
       "SELECT id, name, description, is_default, is_custom, tweak_ids, created_at, updated_at, "
       "created_by FROM optimisation_profiles ORDER BY is_default DESC, updated_at DESC",
       {});
-  if (!rows) return rows.error();
-  std::vector<ProfileRecord> records;
-  records.reserve(rows->size());
-  for (const json& row : *rows) records.push_back(read_record<ProfileRecord>(row));
-  return records;
 }
 
 Result<void> check_new_profile(const std::string& name, const std::string& description,

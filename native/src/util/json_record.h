@@ -105,6 +105,99 @@ ordered_json record_json(const T& value) {
   }
 }
 
+namespace json_record {
+
+// Writes record_text; see there.
+
+class TextWriter {
+ public:
+  explicit TextWriter(std::string& out)
+      : out_(out), serializer_(nlohmann::detail::output_adapter<char, std::string>(out), ' ',
+                               ordered_json::error_handler_t::replace) {}
+  void raw(char c) { out_.push_back(c); }
+  void value(const ordered_json& v) { serializer_.dump(v, false, false, 0); }
+  void key(const char* name) {
+    value(ordered_json(name));
+    raw(':');
+  }
+
+  template <class T>
+  void write(const T& value) {
+    if constexpr (is_optional<T>::value) {
+      if (value) {
+        write(*value);
+      } else {
+        this->value(nullptr);
+      }
+    } else if constexpr (is_vector<T>::value) {
+      raw('[');
+      bool first = true;
+      for (const auto& item : value) {
+        if (!first) raw(',');
+        first = false;
+        write(item);
+      }
+      raw(']');
+    } else if constexpr (is_text_map<T>::value) {
+      raw('{');
+      bool first = true;
+      for (const auto& [name, item] : value) {
+        if (!first) raw(',');
+        first = false;
+        this->value(ordered_json(name));
+        raw(':');
+        write(item);
+      }
+      raw('}');
+    } else if constexpr (is_variant<T>::value) {
+      std::visit([this](const auto& held) { write(held); }, value);
+    } else if constexpr (std::is_class_v<T> && !std::is_same_v<T, Nothing> && !std::is_same_v<T, AnyObject> &&
+                         !std::is_same_v<T, json> && !std::is_same_v<T, ordered_json> &&
+                         !std::is_same_v<T, std::string> && !std::is_same_v<T, std::string_view>) {
+      raw('{');
+      bool first = true;
+      each_field(value, [this, &first](const char* name, const auto& member, auto... how) {
+        if constexpr (omitted_when_absent<decltype(how)...>) {
+          if (!member) return;
+        }
+        if (!first) raw(',');
+        first = false;
+        key(name);
+        if constexpr (omitted_when_absent<decltype(how)...>) {
+          write(*member);
+        } else {
+          write(member);
+        }
+      });
+      raw('}');
+    } else {
+      this->value(record_json(value));
+    }
+  }
+
+ private:
+  std::string& out_;
+  nlohmann::detail::serializer<ordered_json> serializer_;
+};
+
+}  // namespace json_record
+
+// record_json's text, as to_json_text writes it, written as the record is
+// walked instead of from a tree built first: a reply of many rows costs
+// its text and not the text and a tree. Each value other than a record,
+// list, map, variant or optional is written from its record_json.
+template <class T>
+void write_record_text(const T& value, std::string& out) {
+  json_record::TextWriter(out).write(value);
+}
+
+template <class T>
+std::string record_text(const T& value) {
+  std::string out;
+  write_record_text(value, out);
+  return out;
+}
+
 // The shape of T's JSON: "string", "number", "boolean", "null" or
 // "unknown" (passed on as it came); {"nullable": S}, {"list": S},
 // {"map": S} (text keys), {"union": [S...]}, or {"record": [{"key", "shape",
@@ -175,20 +268,29 @@ void read_value(const json* found, T& out) {
 
 }  // namespace json_record
 
-// A flat record read from an object by its declared keys (a database row):
-// a value of another kind than its member's reads as the member's kind
-// (null or missing as empty or 0, a number in a text member as its text),
-// so the reply keeps its declared shape whatever a file holds.
-template <class T>
-T read_record(const json& object) {
+// A flat record read by its declared keys, each value as `find(key)` gives
+// it (null when there is none): a value of another kind than its member's
+// reads as the member's kind (null or missing as empty or 0, a number in a
+// text member as its text), so the reply keeps its declared shape whatever a
+// file holds.
+template <class T, class Find>
+T read_record_by(Find&& find) {
   T record{};
-  each_field(record, [&object](const char* key, const auto& member, auto...) {
-    auto found = object.is_object() ? object.find(key) : object.end();
+  each_field(record, [&find](const char* key, const auto& member, auto...) {
     // The visit hands out const members; the record itself is ours to fill.
-    json_record::read_value(found == object.end() ? nullptr : &*found,
-                            const_cast<std::decay_t<decltype(member)>&>(member));
+    json_record::read_value(find(key), const_cast<std::decay_t<decltype(member)>&>(member));
   });
   return record;
+}
+
+// The same from an object's members (a database row, a tool's record).
+template <class T>
+T read_record(const json& object) {
+  return read_record_by<T>([&object](const char* key) -> const json* {
+    if (!object.is_object()) return nullptr;
+    auto found = object.find(key);
+    return found == object.end() ? nullptr : &*found;
+  });
 }
 
 }  // namespace qb

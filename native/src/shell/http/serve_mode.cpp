@@ -1,11 +1,12 @@
 #include "shell/http/serve_mode.h"
 
-#include <iostream>
+#include <cstdio>
 
 #include "platform/end_request.h"
 #include "platform/free_memory.h"
 #include "shell/app_context.h"
 #include "shell/http/http_host.h"
+#include "util/console.h"
 
 namespace qb {
 
@@ -32,7 +33,7 @@ int serve_until_end_request(const AppHandle& app, const CommandRoad& commands, i
     app->console->err("The front end is not built into this program (run npm run build); pages will not load");
   }
   // Written even when other console output is quiet: the caller needs it.
-  std::cout << "Quillbright is serving at " << host.url() << std::endl;
+  write_line(stdout, "Quillbright is serving at " + host.url());
 
   wait_for_end_request();
   host.stop();
