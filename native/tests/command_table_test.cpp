@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "commands/dispatcher.h"
+#include "support/sample_row.h"
 #include "support/test_app.h"
 
 namespace qb {
@@ -36,22 +37,6 @@ void each_field(const SampleReply& r, Visit&& field) {
   field("note", r.note);
   field("hint", r.hint, omit_when_absent);
   field("tags", r.tags);
-}
-
-// A row of a table as the database might hold it.
-struct SampleRow {
-  std::string name;
-  int64_t count = 0;
-  std::optional<std::string> note;
-  std::optional<json> raw;
-};
-
-template <class Visit>
-void each_field(const SampleRow& r, Visit&& field) {
-  field("name", r.name);
-  field("count", r.count);
-  field("note", r.note);
-  field("raw", r.raw, omit_when_absent);
 }
 
 namespace {

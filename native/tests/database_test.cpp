@@ -5,30 +5,13 @@
 
 #include <cmath>
 #include <limits>
-#include <optional>
-#include <string>
 
 #include "database/database_maintenance.h"
 #include "database/migrations.h"
+#include "support/sample_row.h"
 #include "support/scratch_dir.h"
 
 namespace qb {
-
-// A record read from the columns of the same names.
-struct ColumnRecord {
-  std::string name;
-  int64_t count = 0;
-  std::optional<std::string> note;
-  std::optional<json> raw;
-};
-
-template <class Visit>
-void each_field(const ColumnRecord& r, Visit&& field) {
-  field("name", r.name);
-  field("count", r.count);
-  field("note", r.note);
-  field("raw", r.raw);
-}
 
 namespace {
 
@@ -220,12 +203,12 @@ TEST_F(DatabaseTest, RecordsFromColumnsAreTheRecordsFromRows) {
   };
   for (const char* sql : selects) {
     auto rows = db_->query_rows(sql, {});
-    auto records = db_->query_records<ColumnRecord>(sql, {});
+    auto records = db_->query_records<SampleRow>(sql, {});
     ASSERT_TRUE(rows.ok() && records.ok()) << sql;
     ASSERT_EQ(records->size(), 1u) << sql;
-    EXPECT_EQ(record_text(records->front()), record_text(read_record<ColumnRecord>(rows->front()))) << sql;
+    EXPECT_EQ(record_text(records->front()), record_text(read_record<SampleRow>(rows->front()))) << sql;
   }
-  auto bad = db_->query_records<ColumnRecord>("SELECT CAST(X'FF' AS TEXT) AS name", {});
+  auto bad = db_->query_records<SampleRow>("SELECT CAST(X'FF' AS TEXT) AS name", {});
   ASSERT_FALSE(bad.ok());
   EXPECT_EQ(bad.error_text(), "invalid UTF-8");
 }
