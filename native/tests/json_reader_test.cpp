@@ -71,6 +71,37 @@ TEST(JsonReader, ReadsWhatTheJsonReaderReads) {
   }
 }
 
+// A pretty-printed text (as the simulated machine's files are written) is
+// read without its blanks: it must read as the same value, stay refused
+// where blanks were all that parted two tokens, and tell a fault at its
+// byte in the text as written.
+TEST(JsonReader, BlanksChangeNeitherTheValueNorTheFault) {
+  const json doc = json::parse(R"({"keys":{"Game Bar":{"values":[{"name":"a \" b","type":4,"hex":"0x1"}]}},)"
+                               R"("n":[1,-2.5e3,true,null,"  spaced  \\"],"e":{}})");
+  for (const int indent : {1, 2, 4}) {
+    const std::string pretty = "\r\n " + doc.dump(indent) + " \t\n";
+    const JsonReading reading = read_json(pretty);
+    ASSERT_TRUE(reading.error.empty()) << reading.error;
+    EXPECT_EQ(reading.value, doc) << indent;
+  }
+  struct Case {
+    std::string text;
+    size_t byte;
+  };
+  const Case bad[] = {
+      {"[\n  1   2\n]", 9},          // two numbers
+      {"[\n  tr    ue\n]", 7},        // one word parted
+      {"{\n  \"a\"   \"b\"\n}", 13},  // two texts where a colon belongs
+      {"{\n  \"a\":     1,\n\n\n}", 19},  // a comma before the end
+  };
+  for (const auto& c : bad) {
+    const JsonReading reading = read_json(c.text);
+    EXPECT_FALSE(reading.error.empty()) << c.text;
+    EXPECT_EQ(reading.error_byte, c.byte) << c.text << ": " << reading.error;
+    EXPECT_EQ(reading.error, read_json(c.text + std::string(200, ' ')).error) << c.text;
+  }
+}
+
 // Only white space may follow the value. The reader on its own stops at a
 // NUL byte as if the text ended there, so a file or a request body with a
 // NUL and anything after it passed as the value before it.

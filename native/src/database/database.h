@@ -1,6 +1,7 @@
 #pragma once
 // The program's one SQLite connection. Statements are always fixed texts
 // with numbered parameters (?1, ?2, ...) bound in order.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -48,16 +49,27 @@ class Database {
 
   // Each row read as the record T declares (read_record), a field from the
   // column of its name with the value query_rows would give it, without an
-  // object built per row.
+  // object built per row. Room for `rows_expected` records is made first
+  // (a statement with a LIMIT knows it), so a page of rows is not moved
+  // from block to larger block as it grows.
   template <class T>
-  Result<std::vector<T>> query_records(const std::string& sql, const SqlParams& params) {
+  Result<std::vector<T>> query_records(const std::string& sql, const SqlParams& params, size_t rows_expected = 0) {
     std::vector<T> records;
-    auto done = each_row(sql, params, [&records](const std::vector<std::string>& names, const std::vector<json>& row) {
+    records.reserve(rows_expected);
+    // The column of each field, in the order the declaration visits them,
+    // found by name on the first row (the last column of a name, as in
+    // query_rows) and kept for the rest; -1 for a field no column holds.
+    std::vector<ptrdiff_t> columns;
+    auto done = each_row(sql, params, [&](const std::vector<std::string>& names, const std::vector<json>& row) {
+      size_t field = 0;
       records.push_back(read_record_by<T>([&](const char* key) -> const json* {
-        for (size_t c = names.size(); c-- > 0;) {
-          if (names[c] == key) return &row[c];
+        if (field == columns.size()) {
+          ptrdiff_t c = static_cast<ptrdiff_t>(names.size()) - 1;
+          while (c >= 0 && names[static_cast<size_t>(c)] != key) --c;
+          columns.push_back(c);
         }
-        return nullptr;
+        const ptrdiff_t c = columns[field++];
+        return c < 0 ? nullptr : &row[static_cast<size_t>(c)];
       }));
     });
     if (!done) return done.error();

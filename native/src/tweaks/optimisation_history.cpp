@@ -55,7 +55,8 @@ Result<void> insert_history_row(Database& db, const TweakDefinition& tweak, cons
 Result<std::vector<HistoryRecord>> newest_history_rows(Database& db, uint64_t offset) {
   // SQLite's integers are signed; an offset past them skips every row.
   const auto skip = static_cast<int64_t>(std::min<uint64_t>(offset, INT64_MAX));
-  return db.query_records<HistoryRecord>(kSelectNewest, {static_cast<int64_t>(kHistoryPageRows), skip});
+  return db.query_records<HistoryRecord>(kSelectNewest, {static_cast<int64_t>(kHistoryPageRows), skip},
+                                         kHistoryPageRows);
 }
 
 Result<HistoryCounts> history_counts(Database& db) {

@@ -1,6 +1,7 @@
 #include "util/json_reader.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace qb {
@@ -110,9 +111,51 @@ class BoundedBuilder {
   size_t error_byte_ = 0;
 };
 
-}  // namespace
+// Whether `c` ends or starts a token on its own: a blank beside one of
+// these parts no two tokens, and dropping it joins none.
+bool stands_alone(char c) {
+  return c == '{' || c == '}' || c == '[' || c == ']' || c == ':' || c == ',' || c == '"';
+}
 
-JsonReading read_json(std::string_view text, size_t max_depth) {
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// `text` without the blanks outside its strings, where dropping them leaves
+// the same tokens in the same order: at either end and beside a bracket,
+// brace, colon, comma or quote. A run of blanks between two other bytes
+// (two numbers, "tr ue") is kept as one space, so a text that is not JSON
+// stays not JSON. False when that would drop less than a quarter of the
+// text, which is then read as it came.
+bool drop_blanks(std::string_view text, std::string& tight) {
+  tight.resize(text.size());
+  char* const first = tight.data();
+  char* out = first;
+  const char* in = text.data();
+  const char* const end = in + text.size();
+  while (in < end) {
+    const char c = *in;
+    if (c == '"') {
+      // A string, copied through its closing quote as it stands.
+      *out++ = *in++;
+      while (in < end) {
+        const char s = *in++;
+        *out++ = s;
+        if (s == '"') break;
+        if (s == '\\' && in < end) *out++ = *in++;
+      }
+    } else if (is_blank(c)) {
+      const char* next = in;
+      while (next < end && is_blank(*next)) ++next;
+      if (out != first && next != end && !stands_alone(out[-1]) && !stands_alone(*next)) *out++ = ' ';
+      in = next;
+    } else {
+      *out++ = *in++;
+    }
+  }
+  tight.resize(static_cast<size_t>(out - first));
+  return tight.size() <= text.size() - text.size() / 4;
+}
+
+JsonReading read_tokens(std::string_view text, size_t max_depth) {
   BoundedBuilder builder(max_depth);
   const bool parsed = json::sax_parse(text.begin(), text.end(), &builder);
   // The parser ends the text at its first NUL byte. A NUL cannot sit inside
@@ -128,6 +171,22 @@ JsonReading read_json(std::string_view text, size_t max_depth) {
   // The reader counts the end of the text as one more byte read.
   out.error_byte = std::min(out.error_byte, text.size());
   return out;
+}
+
+}  // namespace
+
+JsonReading read_json(std::string_view text, size_t max_depth) {
+  // A pretty-printed text (the simulated machine's files) is mostly blanks,
+  // which the reader takes a byte at a time; the same tokens without them
+  // read as the same value in a fraction of the time. A text that does not
+  // read is read again as it came, so that its fault and the byte it sits
+  // at are told as they stand in the text.
+  std::string tight;
+  if (drop_blanks(text, tight)) {
+    JsonReading out = read_tokens(tight, max_depth);
+    if (out.error.empty()) return out;
+  }
+  return read_tokens(text, max_depth);
 }
 
 std::string json_too_deep_text(size_t max_depth) {

@@ -13,6 +13,7 @@
 // Keys are written in the declared order. A std::optional is null when
 // absent, unless its field is marked omit_when_absent; a float takes its
 // shortest form (float_to_json); a json value is passed on as it came.
+#include <charconv>
 #include <map>
 #include <optional>
 #include <string>
@@ -116,18 +117,41 @@ class TextWriter {
                                ordered_json::error_handler_t::replace) {}
   void raw(char c) { out_.push_back(c); }
   void value(const ordered_json& v) { serializer_.dump(v, false, false, 0); }
+  // A text as the serializer writes it; one of printable ASCII alone, with
+  // nothing to escape (the names of members, ids, most values), is copied
+  // between its quotes as it stands, which is what the serializer would
+  // write, without making a JSON value of it first.
+  void text(std::string_view s) {
+    for (const char c : s) {
+      if (c < 0x20 || c > 0x7E || c == '"' || c == '\\') {
+        value(ordered_json(std::string(s)));
+        return;
+      }
+    }
+    out_.push_back('"');
+    out_.append(s);
+    out_.push_back('"');
+  }
   void key(const char* name) {
-    value(ordered_json(name));
+    text(name);
     raw(':');
   }
 
   template <class T>
   void write(const T& value) {
-    if constexpr (is_optional<T>::value) {
+    if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view>) {
+      text(value);
+    } else if constexpr (std::is_same_v<T, bool>) {
+      out_.append(value ? "true" : "false");
+    } else if constexpr (std::is_integral_v<T>) {
+      char digits[24];
+      const auto written = std::to_chars(digits, digits + sizeof digits, value);
+      out_.append(digits, written.ptr);
+    } else if constexpr (is_optional<T>::value) {
       if (value) {
         write(*value);
       } else {
-        this->value(nullptr);
+        out_.append("null");
       }
     } else if constexpr (is_vector<T>::value) {
       raw('[');
@@ -144,7 +168,7 @@ class TextWriter {
       for (const auto& [name, item] : value) {
         if (!first) raw(',');
         first = false;
-        this->value(ordered_json(name));
+        text(name);
         raw(':');
         write(item);
       }

@@ -222,7 +222,7 @@ class SimRegistryKey : public RegistryKey {
   RegistryAccess access_;
 };
 
-std::optional<std::string> registry_node_fault(const json& node, const std::string& where) {
+std::optional<std::string> registry_node_fault(const json& node, const SimPath& where) {
   using namespace sim_shape;
   static const SimShape kValues = list_of(object({{"name", text()}, {"type", u32()}, {"hex", text()}}));
   // Recursion: one call per key level, which the file's depth limit bounds.

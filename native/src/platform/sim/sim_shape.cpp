@@ -2,7 +2,16 @@
 
 #include <cstdint>
 
-namespace qb::sim_shape {
+namespace qb {
+
+std::string SimPath::text() const {
+  if (!parent) return {};
+  std::string above = parent->text();
+  if (element) return above + "[" + std::to_string(index) + "]";
+  return above.empty() ? std::string(name) : above + "." + std::string(name);
+}
+
+namespace sim_shape {
 namespace {
 
 const char* kind_of(const json& v) {
@@ -20,7 +29,7 @@ const char* kind_of(const json& v) {
 }
 
 SimShape simple(const char* expected, bool (*fits)(const json&)) {
-  return [expected, fits](const json& v, const std::string& where) -> std::optional<std::string> {
+  return [expected, fits](const json& v, const SimPath& where) -> std::optional<std::string> {
     if (fits(v)) return std::nullopt;
     return mismatch(where, expected, v);
   };
@@ -28,21 +37,13 @@ SimShape simple(const char* expected, bool (*fits)(const json&)) {
 
 }  // namespace
 
-std::string member_path(const std::string& where, const std::string& name) {
-  return where.empty() ? name : where + "." + name;
-}
-
-std::string element_path(const std::string& where, size_t index) {
-  return where + "[" + std::to_string(index) + "]";
-}
-
-std::string mismatch(const std::string& where, const char* expected, const json& value) {
-  return (where.empty() ? std::string("the document") : where) + ": expected " + expected + ", found " +
-         kind_of(value);
+std::string mismatch(const SimPath& where, const char* expected, const json& value) {
+  const std::string at = where.text();
+  return (at.empty() ? std::string("the document") : at) + ": expected " + expected + ", found " + kind_of(value);
 }
 
 SimShape any() {
-  return [](const json&, const std::string&) -> std::optional<std::string> { return std::nullopt; };
+  return [](const json&, const SimPath&) -> std::optional<std::string> { return std::nullopt; };
 }
 
 SimShape text() {
@@ -69,42 +70,43 @@ SimShape u32() {
 }
 
 SimShape nullable(SimShape shape) {
-  return [shape = std::move(shape)](const json& v, const std::string& where) -> std::optional<std::string> {
+  return [shape = std::move(shape)](const json& v, const SimPath& where) -> std::optional<std::string> {
     if (v.is_null()) return std::nullopt;
     return shape(v, where);
   };
 }
 
 SimShape list_of(SimShape item) {
-  return [item = std::move(item)](const json& v, const std::string& where) -> std::optional<std::string> {
+  return [item = std::move(item)](const json& v, const SimPath& where) -> std::optional<std::string> {
     if (!v.is_array()) return mismatch(where, "a list", v);
     for (size_t i = 0; i < v.size(); ++i) {
-      if (auto fault = item(v[i], element_path(where, i))) return fault;
+      if (auto fault = item(v[i], SimPath::element_at(where, i))) return fault;
     }
     return std::nullopt;
   };
 }
 
 SimShape map_of(SimShape value) {
-  return [value = std::move(value)](const json& v, const std::string& where) -> std::optional<std::string> {
+  return [value = std::move(value)](const json& v, const SimPath& where) -> std::optional<std::string> {
     if (!v.is_object()) return mismatch(where, "an object", v);
     for (auto it = v.begin(); it != v.end(); ++it) {
-      if (auto fault = value(it.value(), member_path(where, it.key()))) return fault;
+      if (auto fault = value(it.value(), SimPath::member(where, it.key()))) return fault;
     }
     return std::nullopt;
   };
 }
 
 SimShape object(std::vector<std::pair<std::string, SimShape>> members) {
-  return [members = std::move(members)](const json& v, const std::string& where) -> std::optional<std::string> {
+  return [members = std::move(members)](const json& v, const SimPath& where) -> std::optional<std::string> {
     if (!v.is_object()) return mismatch(where, "an object", v);
     for (const auto& [name, shape] : members) {
       auto it = v.find(name);
       if (it == v.end()) continue;
-      if (auto fault = shape(*it, member_path(where, name))) return fault;
+      if (auto fault = shape(*it, SimPath::member(where, name))) return fault;
     }
     return std::nullopt;
   };
 }
 
-}  // namespace qb::sim_shape
+}  // namespace sim_shape
+}  // namespace qb

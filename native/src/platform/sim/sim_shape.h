@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,10 +16,28 @@
 
 namespace qb {
 
-// Checks `value`, found at `where` in its document ("" for the document,
-// "adapters[0].alias" below it); answers the first fault as
-// "{where}: expected {kind}, found {kind}", or none when the value fits.
-using SimShape = std::function<std::optional<std::string>(const json& value, const std::string& where)>;
+// Where a value sits in its document: the document itself, or a member or
+// element of the value at `parent`. It lives on the stack of the check that
+// walks down, names the strings of the document it came from, and is made
+// into text only when a fault is found, so a document that fits costs no
+// text at all.
+struct SimPath {
+  const SimPath* parent = nullptr;  // null: the document itself
+  std::string_view name;            // a member's name, when not an element
+  size_t index = 0;
+  bool element = false;
+
+  static SimPath member(const SimPath& parent, std::string_view name) { return {&parent, name, 0, false}; }
+  static SimPath element_at(const SimPath& parent, size_t index) { return {&parent, {}, index, true}; }
+
+  // "" for the document, "adapters[0].alias" below it.
+  std::string text() const;
+};
+
+// Checks `value`, found at `where` in its document; answers the first fault
+// as "{where}: expected {kind}, found {kind}" ("the document" when `where`
+// is the document), or none when the value fits.
+using SimShape = std::function<std::optional<std::string>(const json& value, const SimPath& where)>;
 
 namespace sim_shape {
 
@@ -37,11 +56,8 @@ SimShape map_of(SimShape value);
 // An object whose listed members, where present, fit their shapes.
 SimShape object(std::vector<std::pair<std::string, SimShape>> members);
 
-// Where a member or element sits below `where`.
-std::string member_path(const std::string& where, const std::string& name);
-std::string element_path(const std::string& where, size_t index);
 // The fault text for `value` found at `where` when `expected` belonged there.
-std::string mismatch(const std::string& where, const char* expected, const json& value);
+std::string mismatch(const SimPath& where, const char* expected, const json& value);
 
 }  // namespace sim_shape
 }  // namespace qb

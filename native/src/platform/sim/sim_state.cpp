@@ -130,7 +130,7 @@ Result<json> parse_state_file(const std::filesystem::path& path, const std::stri
   }
   json& doc = reading.value;
   if (!doc.is_object()) return Error(file + " is not a JSON object");
-  if (auto fault = shape(doc, "")) return Error(file + " holds a value of the wrong kind at " + *fault);
+  if (auto fault = shape(doc, SimPath{})) return Error(file + " holds a value of the wrong kind at " + *fault);
   return std::move(doc);
 }
 
