@@ -174,7 +174,7 @@ class TextWriter {
       }
       raw('}');
     } else if constexpr (is_variant<T>::value) {
-      std::visit([this](const auto& held) { write(held); }, value);
+      std::visit([this](const auto& held) { this->write(held); }, value);
     } else if constexpr (std::is_class_v<T> && !std::is_same_v<T, Nothing> && !std::is_same_v<T, AnyObject> &&
                          !std::is_same_v<T, json> && !std::is_same_v<T, ordered_json> &&
                          !std::is_same_v<T, std::string> && !std::is_same_v<T, std::string_view>) {
