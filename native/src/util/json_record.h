@@ -108,8 +108,7 @@ ordered_json record_json(const T& value) {
 
 namespace json_record {
 
-// Writes record_text; see there.
-
+// Writes record_text (below) into a string.
 class TextWriter {
  public:
   explicit TextWriter(std::string& out)
