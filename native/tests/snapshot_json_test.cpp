@@ -32,7 +32,7 @@ SystemInfo sample() {
 }
 
 TEST(SnapshotJson, WritesEveryKeyInRecordOrderWithoutWhiteSpace) {
-  EXPECT_EQ(serialize_hardware_snapshot(sample()),
+  EXPECT_EQ(record_text(sample()),
             "{\"cpu\":{\"name\":\"AMD Ryzen 7 7800X3D 8-Core Processor\",\"cores\":8,\"threads\":16,\"usage\":12.5,"
             "\"temperature\":25.1,\"clockSpeed\":4.2},"
             "\"gpu\":[{\"name\":\"NVIDIA GeForce RTX 4070\",\"vendor\":\"NVIDIA\",\"memoryTotal\":12884901888,"
@@ -58,7 +58,7 @@ TEST(SnapshotJson, AbsentAndNonFiniteValuesAreNullAndEmptyListsStay) {
   info.storage.clear();
   info.network.dns.clear();
 
-  const json parsed = json::parse(serialize_hardware_snapshot(info));
+  const json parsed = json::parse(record_text(info));
   EXPECT_TRUE(parsed["cpu"]["temperature"].is_null());
   EXPECT_TRUE(parsed["cpu"]["clockSpeed"].is_null());
   EXPECT_TRUE(parsed["gpu"][0]["usage"].is_null());
@@ -69,7 +69,7 @@ TEST(SnapshotJson, AbsentAndNonFiniteValuesAreNullAndEmptyListsStay) {
   EXPECT_EQ(parsed["network"]["dns"], json::array());
 
   info.gpu[0].driver_version.reset();
-  EXPECT_TRUE(json::parse(serialize_hardware_snapshot(info))["gpu"][0]["driverVersion"].is_null());
+  EXPECT_TRUE(json::parse(record_text(info))["gpu"][0]["driverVersion"].is_null());
 }
 
 TEST(SnapshotJson, EscapesTextsSoTheReplyStaysValid) {
@@ -78,7 +78,7 @@ TEST(SnapshotJson, EscapesTextsSoTheReplyStaysValid) {
   info.storage[0].name = "E:\\";
   info.network.adapter = std::string("Wi-Fi \xff");
 
-  const std::string text = serialize_hardware_snapshot(info);
+  const std::string text = record_text(info);
   EXPECT_NE(text.find("\"Card \\\"Pro\\\" \\\\ x\\n\\t\\u0001\""), std::string::npos) << text;
   const json parsed = json::parse(text);
   EXPECT_EQ(parsed["gpu"][0]["name"], "Card \"Pro\" \\ x\n\t\x01");

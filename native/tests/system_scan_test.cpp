@@ -105,7 +105,7 @@ TEST(SystemScan, PercentagesAreWholeNumbersWithHalvesToEven) {
 TEST(SystemScan, IssueTextsAndTheirJsonForm) {
   SequentialUuidGenerator uuids;
   const ScanResult r = evaluate_scan({87.6f, 1000, 900, low_risk_tweaks(2), plan("Balanced")}, uuids);
-  const ordered_json j = scan_result_json(r);
+  const ordered_json j = record_json(r);
   EXPECT_EQ(j.dump(),
             R"({"issues":[)"
             R"({"id":"00000000-0000-4000-8000-000000000001","category":"performance","severity":"high",)"

@@ -88,6 +88,4 @@ void each_field(const SystemInfo& r, Visit&& field) {
   field("network", r.network);
 }
 
-std::string serialize_hardware_snapshot(const SystemInfo& info);
-
 }  // namespace qb

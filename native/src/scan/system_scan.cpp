@@ -136,6 +136,4 @@ ScanResult scan_system(const SystemInfo& snapshot, Machine& machine) {
   return evaluate_scan(inputs, *machine.uuids);
 }
 
-ordered_json scan_result_json(const ScanResult& result) { return record_json(result); }
-
 }  // namespace qb

@@ -94,7 +94,4 @@ std::optional<PowerPlanInfo> active_power_plan(ProcessRunner& runner);
 // Gathers the inputs for `snapshot` from the machine and applies the rules.
 ScanResult scan_system(const SystemInfo& snapshot, Machine& machine);
 
-// record_json of the result.
-ordered_json scan_result_json(const ScanResult& result);
-
 }  // namespace qb

@@ -175,8 +175,7 @@ class TextWriter {
     } else if constexpr (is_variant<T>::value) {
       std::visit([this](const auto& held) { this->write(held); }, value);
     } else if constexpr (std::is_class_v<T> && !std::is_same_v<T, Nothing> && !std::is_same_v<T, AnyObject> &&
-                         !std::is_same_v<T, json> && !std::is_same_v<T, ordered_json> &&
-                         !std::is_same_v<T, std::string> && !std::is_same_v<T, std::string_view>) {
+                         !std::is_same_v<T, json> && !std::is_same_v<T, ordered_json>) {
       raw('{');
       bool first = true;
       each_field(value, [this, &first](const char* name, const auto& member, auto... how) {
