@@ -116,7 +116,8 @@ describe('restore centre', () => {
     await screenshotsAtEverySize(view, 'restore-centre');
     const notes = await view.notifications();
     assert.equal(notes[0].title, 'Restore Point Applied');
-    assert.match(notes[0].message, /^\d+ tweaks restored, 0 failed$/);
+    // Only what differed from the point was written; the rest is counted.
+    assert.match(notes[0].message, /^\d+ tweaks restored, 0 failed; \d+ already in place$/);
     await view.close();
   });
 
@@ -204,7 +205,13 @@ describe('restore centre', () => {
     await menuRows.nth(3).getByTestId('rolled-back-note').waitFor();
     assert.equal(menu(), '400');
     assert.equal((await history())[0].undoes_id, real.id);
-    assert.equal(await menuRows.nth(1).getByTestId('rolled-back-note').count(), 1);
+    // Newest first: the two rollbacks, then the two rows each undid.
+    assert.deepEqual(await menuRows.evaluateAll((els) => els.slice(0, 4).map((e) => [e.dataset.status, e.dataset.undone ?? ''])), [
+      ['rolled-back', ''],
+      ['rolled-back', ''],
+      ['success', 'true'],
+      ['success', 'true'],
+    ]);
     await view.close();
   });
 });

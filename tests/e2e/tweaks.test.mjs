@@ -3,7 +3,8 @@
 // simulated PC's registry.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { HKCU, WINDOW_SIZES, assertFits, launchBrowser, openPage, registryValue, startApp } from './harness.mjs';
+import { join } from 'node:path';
+import { HKCU, WINDOW_SIZES, artifacts, assertFits, launchBrowser, openPage, registryValue, startApp } from './harness.mjs';
 
 // Sets a DWORD in the simulated registry file before the program starts.
 function setDword(doc, hive, path, name, value) {
@@ -128,7 +129,11 @@ describe('tweak pages on an elevated PC', () => {
     // claiming the Windows default.
     await row('keyboard-reset').and(page.locator('[data-state="apply"]')).waitFor();
     assert.equal(await row('keyboard-reset').getByTestId('at-default').count(), 0);
-    await screenshot(view, 'pc-tweaks-shared-value');
+    // A window tall enough for the whole group, so the fixed top bar lies
+    // over none of its rows in the picture.
+    await page.setViewportSize({ width: 1400, height: 2400 });
+    await page.getByTestId('group-input').screenshot({ path: join(artifacts, 'pc-tweaks-shared-value.png') });
+    await page.setViewportSize({ width: 1400, height: 900 });
 
     await page.getByRole('button', { name: 'Apply Reset All Keyboard Settings' }).click();
     await row('keyboard-reset').and(page.locator('[data-state="at-default"]')).waitFor();
