@@ -99,8 +99,9 @@ try {
 } catch {
   // Not there: nothing to remove.
 }
-invokeJson('create_optimisation_profile', { name: 'Console close', description: 'Applied while the console closes', tweakIds: PROFILE });
-const profile = invokeJson('get_optimisation_profiles').find((p) => p.name === 'Console close');
+const profileName = `Console close ${Date.now()}`;
+invokeJson('create_optimisation_profile', { name: profileName, description: 'Applied while the console closes', tweakIds: PROFILE });
+const profile = invokeJson('get_optimisation_profiles').find((p) => p.name === profileName);
 const rowsBefore = invokeJson('get_optimisation_history').length;
 const work = mkdtempSync(join(tmpdir(), 'qb-close-console-'));
 const reportPath = join(work, 'report.json');
@@ -129,6 +130,12 @@ try {
 check(reply.applied === 1 && reply.success === false &&
   /not tried: .*Quillbright is closing: no new change is started/.test(reply.message ?? ''),
   `the tool printed what was done: one change made, the rest not started (${closed.stdout.trim()})`);
+// Read before any other start of the tool, which would settle it: no change
+// was left between its registry write and its row.
+const appData = run(['cmd', '/c', 'echo %APPDATA%']).trim().replace(/^[A-Za-z]:\\/, '').replaceAll('\\', '/');
+const database = join(process.env.WINEPREFIX, 'drive_c', appData, 'com.quillbright.desktop', 'quillbright.db');
+const pending = spawnSync('sqlite3', [database, 'SELECT count(*) FROM optimisation_history_pending'], { encoding: 'utf8' });
+check(pending.status === 0 && pending.stdout.trim() === '0', `no change is left pending (${pending.stdout.trim()}${pending.stderr.trim()})`);
 const after = invokeJson('get_optimisation_history');
 const made = after.slice(0, after.length - rowsBefore);
 check(made.length === 1 && made[0].tweak_id === 'startup-delay' && made[0].success === 1 && made[0].new_value === '0',
