@@ -304,6 +304,11 @@ Function un.onInit
   SetShellVarContext all
   ${GetParameters} $0
   ClearErrors
+  ${GetOptions} $0 "/LOG=" $LogFile
+  ${If} ${Errors}
+    StrCpy $LogFile ""
+  ${EndIf}
+  ClearErrors
   ${GetOptions} $0 "/REMOVEDATA" $1
   ${IfNot} ${Errors}
     SectionSetFlags ${un.RemoveData} ${SF_SELECTED}

@@ -1,13 +1,14 @@
 // One rule for every road that ends the program: once the end was asked no
 // new change starts, the change under way runs to its end and is named to
 // the system, and the closing road's waits end by the system's deadline.
+// The process's own state is touched only through the session's end, the
+// one request that is withdrawn; the rest runs on states of the tests' own.
 #include "platform/end_request.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -27,42 +28,40 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 using std::chrono::steady_clock;
 
-// The session's end is the one request that is withdrawn (another program
-// cancels it), so the tests of this process ask through it and withdraw
-// it again; the requests for good run in a child process.
-struct SessionEndAsked {
-  SessionEndAsked() { set_session_end_asked(true); }
-  ~SessionEndAsked() { set_session_end_asked(false); }
-};
-
-TEST(UncutWork, NoneStartsWhileTheEndIsAskedAndWorkUnderWayIsNamedUntilItEnds) {
+TEST(UncutWork, NoneStartsOnceTheEndIsAskedAndWorkUnderWayIsNamedUntilItEnds) {
+  EndRequests end;
   {
-    auto startup = begin_uncut_work("Remove Startup Delay");
-    auto dvr = begin_uncut_work("Disable Game DVR Recording");
+    auto startup = end.begin_work("Remove Startup Delay");
+    auto dvr = end.begin_work("Disable Game DVR Recording");
     ASSERT_TRUE(startup && dvr);
-    EXPECT_EQ(uncut_work_under_way(), "Remove Startup Delay, Disable Game DVR Recording");
-    {
-      SessionEndAsked asked;
-      EXPECT_TRUE(end_requested());
-      EXPECT_FALSE(begin_uncut_work("Reduce Menu Show Delay"));
-      // What began before the request runs on, and is still named.
-      EXPECT_EQ(uncut_work_under_way(), "Remove Startup Delay, Disable Game DVR Recording");
-    }
+    EXPECT_EQ(end.work_under_way(), "Remove Startup Delay, Disable Game DVR Recording");
+    end.set_session_end_asked(true);
+    EXPECT_TRUE(end.requested());
+    EXPECT_FALSE(end.begin_work("Reduce Menu Show Delay"));
+    // What began before the request runs on, and is still named.
+    EXPECT_EQ(end.work_under_way(), "Remove Startup Delay, Disable Game DVR Recording");
     // Moved work is named once and ends once.
     auto moved = std::move(startup);
     startup.reset();
-    EXPECT_EQ(uncut_work_under_way(), "Remove Startup Delay, Disable Game DVR Recording");
+    EXPECT_EQ(end.work_under_way(), "Remove Startup Delay, Disable Game DVR Recording");
   }
-  EXPECT_EQ(uncut_work_under_way(), "");
-  // The session's end was cancelled: changes start again.
-  EXPECT_FALSE(end_requested());
-  EXPECT_TRUE(begin_uncut_work("Reduce Menu Show Delay"));
+  EXPECT_EQ(end.work_under_way(), "");
+  // Another program cancelled the session's end: changes start again.
+  end.set_session_end_asked(false);
+  EXPECT_FALSE(end.requested());
+  EXPECT_TRUE(end.begin_work("Reduce Menu Show Delay"));
+  // The program's own close is for good, whatever the session does.
+  end.request();
+  end.set_session_end_asked(false);
+  EXPECT_TRUE(end.requested());
+  EXPECT_FALSE(end.begin_work("Reduce Menu Show Delay"));
 }
 
 // Work is either begun before the request (and so waited for) or never:
 // with other threads beginning work all the while, none begins once the
 // request has returned.
 TEST(UncutWork, NoWorkBeginsAfterTheRequestHasReturnedWhileOtherThreadsStartWork) {
+  EndRequests end;
   std::atomic<bool> asked{false};
   std::atomic<bool> stop{false};
   std::atomic<int> begun_after{0};
@@ -72,7 +71,7 @@ TEST(UncutWork, NoWorkBeginsAfterTheRequestHasReturnedWhileOtherThreadsStartWork
     workers.emplace_back([&] {
       while (!stop) {
         const bool after = asked;
-        if (auto work = begin_uncut_work("a change")) {
+        if (auto work = end.begin_work("a change")) {
           ++begun;
           if (after) ++begun_after;
         }
@@ -80,14 +79,29 @@ TEST(UncutWork, NoWorkBeginsAfterTheRequestHasReturnedWhileOtherThreadsStartWork
     });
   }
   while (begun < 100) std::this_thread::yield();
-  set_session_end_asked(true);
+  end.request();
   asked = true;
   std::this_thread::sleep_for(milliseconds(20));
   stop = true;
   for (auto& w : workers) w.join();
-  set_session_end_asked(false);
   EXPECT_EQ(begun_after.load(), 0);
-  EXPECT_EQ(uncut_work_under_way(), "");
+  EXPECT_EQ(end.work_under_way(), "");
+}
+
+// A console's close and a session's end each set a deadline; the earlier
+// holds, and every wait of the closing road ends by it.
+TEST(EndRequests, TheSystemsDeadlineEndsEveryWait) {
+  EndRequests end;
+  const auto now = steady_clock::now();
+  EXPECT_FALSE(end.deadline());
+  EXPECT_GE(end.wait_until(seconds(10)), now + seconds(10));
+  end.set_deadline(now + seconds(2));
+  end.set_deadline(now + seconds(3));
+  EXPECT_EQ(end.deadline(), now + seconds(2));
+  EXPECT_EQ(end.wait_until(seconds(10)), now + seconds(2));
+  EXPECT_LT(end.wait_until(milliseconds(1)), now + seconds(2));
+  // Setting a deadline asks for nothing by itself.
+  EXPECT_FALSE(end.requested());
 }
 
 // A profile asked to end while its first change is under way: that change
@@ -106,10 +120,13 @@ TEST(UncutWork, AProfileAskedToEndMidwayFinishesItsChangeAndStartsNoOther) {
   machine.registry = registry;
   ASSERT_TRUE(create_optimisation_profile(*db, machine, "Ends", "", {"gamebar-tips", "game-dvr", "startup-delay"}).ok());
   std::string id;
-  for (const ProfileRecord& p : *get_optimisation_profiles(*db)) {
+  const auto profiles = get_optimisation_profiles(*db);
+  ASSERT_TRUE(profiles.ok());
+  for (const ProfileRecord& p : *profiles) {
     if (p.name == "Ends") id = p.id;
   }
   auto applied = apply_optimisation_profile(*db, machine, console, id);
+  // Another program cancels it.
   set_session_end_asked(false);
   ASSERT_TRUE(applied.ok()) << applied.error_text();
   EXPECT_EQ(under_way, "Disable Game Bar Tips");
@@ -125,31 +142,6 @@ TEST(UncutWork, AProfileAskedToEndMidwayFinishesItsChangeAndStartsNoOther) {
   EXPECT_EQ(count_pending_changes(**guard).value(), 0);
   EXPECT_FALSE(is_tweak_applied(*registry, *find_tweak("game-dvr")));
   EXPECT_FALSE(is_tweak_applied(*registry, *find_tweak("startup-delay")));
-}
-
-// The requests for good: in a child process, which they would otherwise
-// outlive.
-TEST(EndRequestDeathTest, TheProgramsOwnCloseIsForGoodAndTheSystemsDeadlineEndsEveryWait) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        bool ok = !end_deadline().has_value();
-        const auto now = steady_clock::now();
-        // Without a deadline a wait runs its own length.
-        ok = ok && end_wait_until(seconds(10)) >= now + seconds(10);
-        request_end();
-        set_session_end_asked(false);
-        ok = ok && end_requested() && !begin_uncut_work("a change");
-        // The console's close and the session's end each set one; the
-        // earlier holds.
-        set_end_deadline(now + seconds(2));
-        set_end_deadline(now + seconds(3));
-        ok = ok && end_deadline() == now + seconds(2);
-        ok = ok && end_wait_until(seconds(10)) == now + seconds(2);
-        ok = ok && end_wait_until(milliseconds(1)) < now + seconds(2);
-        std::_Exit(ok ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
