@@ -539,8 +539,10 @@ int run_windows_desktop(const AppHandle& app, const AppContext& context, const C
   // window, the installer wants the program closed, the session ends.
   HWND running_window = nullptr;
   bool end_blocked = false;
-  // Windows shows the reason on its "preventing sign-out" screen should the
-  // end take longer than it grants; one per change under way, gone with it.
+  // The reason given to Windows while a change is under way at the
+  // session's end, shown on its "preventing sign-out" screen should the end
+  // take longer than it grants; withdrawn once the wait for the change is
+  // over or the end was cancelled.
   auto unblock_end = [&running_window, &end_blocked] {
     if (!end_blocked) return;
     end_blocked = false;

@@ -54,6 +54,27 @@ HANDLE start_program_again() {
   return process.hProcess;
 }
 
+// The process is ended `ms` from now if it still runs, as Windows (or an
+// installer giving up on it) would; the log says why.
+void end_process_after(DWORD ms, const char* why) {
+  struct Limit {
+    DWORD ms;
+    const char* why;
+  };
+  HANDLE thread = CreateThread(
+      nullptr, 0,
+      [](void* p) -> DWORD {
+        const Limit limit = *static_cast<Limit*>(p);
+        delete static_cast<Limit*>(p);
+        Sleep(limit.ms);
+        log_event("ended_by_system", {{"after", limit.why}});
+        TerminateProcess(GetCurrentProcess(), kEndedBySystem);
+        return 0;
+      },
+      new Limit{ms, why}, 0, nullptr);
+  if (thread) CloseHandle(thread);
+}
+
 DWORD exit_code_of(HANDLE process) {
   DWORD code = 0;
   GetExitCodeProcess(process, &code);
@@ -625,16 +646,7 @@ class Page : public std::enable_shared_from_this<Page> {
     HWND running = FindWindowW(L"QuillbrightRunningCopy", nullptr);
     log_event("installer_closes", {{"found", running != nullptr}});
     if (running) PostMessageW(running, WM_CLOSE, 0, 0);
-    HANDLE thread = CreateThread(
-        nullptr, 0,
-        [](void*) -> DWORD {
-          Sleep(kInstallerWaitMs);
-          log_event("ended_by_system", {{"after", "the installer gave up waiting"}});
-          TerminateProcess(GetCurrentProcess(), kEndedBySystem);
-          return 0;
-        },
-        nullptr, 0, nullptr);
-    if (thread) CloseHandle(thread);
+    end_process_after(kInstallerWaitMs, "the installer gave up waiting");
   }
 
   // A profile of several tweaks is created and applied; `then` runs once
@@ -694,16 +706,7 @@ class Page : public std::enable_shared_from_this<Page> {
     if (!routine) return;
     // Windows ends the process a few seconds after the close, whatever its
     // handlers do.
-    HANDLE limit = CreateThread(
-        nullptr, 0,
-        [](void*) -> DWORD {
-          Sleep(kSystemEndLimitMs);
-          log_event("ended_by_system", {{"after", "the time Windows grants a closed console"}});
-          TerminateProcess(GetCurrentProcess(), kEndedBySystem);
-          return 0;
-        },
-        nullptr, 0, nullptr);
-    if (limit) CloseHandle(limit);
+    end_process_after(kSystemEndLimitMs, "the time Windows grants a closed console");
     HANDLE thread = CreateThread(
         nullptr, 0,
         [](void* r) -> DWORD {
