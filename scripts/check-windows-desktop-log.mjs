@@ -59,7 +59,11 @@ const version = first('version_asked');
 const environment = all('environment_requested');
 const created = all('window_created', (e) => e.title === 'Quillbright');
 check(version, 'the runtime version is asked for');
-check(environment.length === 1, 'one environment is created', environment.length);
+// A log-off that another program cancels takes the engine with it: the
+// program starts it again.
+const environments = scenario === 'log-off-cancelled' ? 2 : 1;
+check(environment.length === environments, `${environments === 1 ? 'one environment is' : 'two environments are'} created`,
+  environment.length);
 if (version && created.length) {
   check(version.index < created[0].index, 'the runtime is checked before any window is created');
 }
@@ -159,33 +163,103 @@ if (scenario === 'environment-denied') {
   check(exitCode === 0, 'Ctrl+C ends the program with code 0', exitCode);
   for (const w of [main]) check(closedViews(w) === 1, `${labels[w]}: its view is closed`, closedViews(w));
   check(released && asked && released.index > asked.index, 'the engine is released', released);
-} else if (scenario === 'second-start') {
+} else if (scenario === 'second-start' || scenario === 'foreground-refused') {
   const started = first('second_start');
   const again = first('second_start_ended');
   check(started && started.started && started.main_iconic, 'the program is started again while main is minimised', started);
   check(again && again.exit_code === 0, 'the second start ends by itself with code 0', again);
-  check(again && again.main_visible && !again.main_iconic && again.main_foreground,
-    'the second start brings the running main back to the front', again);
   check(all('version_asked').length === 1, 'the second start loads no engine', all('version_asked').length);
   check(exitCode === 0, 'the first copy goes on until the user closes it', exitCode);
+  if (scenario === 'second-start') {
+    check(again && again.main_visible && !again.main_iconic && again.main_foreground,
+      'the second start brings the running main back to the front', again);
+  } else {
+    // Windows' foreground lock, played by the fake: the taskbar button
+    // flashes instead, until the user comes to the window.
+    const refused = first('foreground_refused', (e) => e.window === main);
+    const flashed = first('window_flashed', (e) => e.window === main);
+    check(started && started.foreground_refused, 'the foreground lock is on while the program is started again', started);
+    check(again && again.main_visible && !again.main_iconic, 'the running main is restored', again);
+    check(refused, 'the running copy asks for the foreground for main, and is refused', refused);
+    check(flashed && refused && flashed.index > refused.index && flashed.tray && flashed.until_foreground,
+      "refused the foreground, main's taskbar button flashes until the user comes to it", flashed);
+  }
+} else if (scenario === 'copy-not-answering') {
+  const box = first('second_start_box');
+  const again = first('second_start_ended');
+  const busy = first('window_thread_busy');
+  const free = first('window_thread_free');
+  check(box && /already running, but it does not answer/.test(box.text) && /Task Manager/.test(box.text),
+    'the later start tells in a box that the running copy does not answer', box);
+  check(box && busy && free && box.index > busy.index && box.index < free.index,
+    'it tells so within a few seconds, while the running copy is still busy', { box, busy, free });
+  check(again && again.box_seen && again.exit_code !== 0, 'the later start then ends with a failure', again);
+  check(all('version_asked').length === 1, 'the later start loads no engine', all('version_asked').length);
+  check(exitCode === 0, 'the first copy goes on until the user closes it', exitCode);
+} else if (scenario === 'closed-in-splash') {
+  const covered = first('splash_covered');
+  const again = first('second_start_ended');
+  const closing = first('installer_closes');
+  const killed = first('ended_by_system');
+  check(covered && covered.other_above && !covered.splash_foreground,
+    "another program's window covers the splash and has the focus", covered);
+  check(again && again.exit_code === 0, 'the later start ends by itself with code 0', again);
+  check(again && again.splash_visible && again.splash_foreground && !again.other_above,
+    'the later start brings the splash to the front', again);
+  check(all('version_asked').length === 1, 'the later start loads no engine', all('version_asked').length);
+  check(closing && closing.found, 'the installer finds the running program and asks it to close', closing);
+  check(!killed && exitCode === 0 && ended('a close during the setup'),
+    'a close during the setup ends the program by itself, with code 0, before the installer gives up', { killed, exitCode });
+  check(all('invoke', (e) => e.cmd === 'check_admin').every((e) => !all('reply').some((r) => r.window === e.window && r.id === e.id)),
+    'no command ran without the setup');
 } else if (scenario === 'console-close' || scenario === 'log-off') {
-  const change = first('invoke', (e) => e.window === main && e.cmd === 'apply_tweak');
+  const apply = first('invoke', (e) => e.window === main && e.cmd === 'apply_optimisation_profile');
+  const written = first('first_change_written');
   const asked = first(scenario === 'console-close' ? 'console_close_requested' : 'log_off_requested');
   const killed = first('ended_by_system');
-  check(change && asked && change.index < asked.index, 'a change is in flight when the session ends', { change, asked });
+  check(apply && written && asked && apply.index < written.index && written.index < asked.index,
+    "a profile is under way, its first change held, when the session ends", { apply, written, asked });
+  check(boxes.length === 0, 'nobody is asked or told anything while the session ends', boxes.map((b) => b.text));
   if (scenario === 'console-close') {
     check(asked && asked.routine, "the console's close is delivered as Windows delivers it", asked);
     // The handler returns only with the process: the closing road ends it
-    // first, with code 0.
-    check(!killed && exitCode === 0, 'the program ends by its closing road before Windows would end it', { killed, exitCode });
+    // first, with code 0, before Windows would.
+    check(!killed && exitCode === 0, 'the program ends by its closing road within the time Windows grants', { killed, exitCode });
   } else {
-    check(killed, 'the session end messages were all answered', killed);
+    const queried = first('session_end_asked');
+    const reason = first('end_block_reason');
+    const unblocked = first('end_block_removed');
+    check(queried && /^Quillbright is finishing a change: Remove Startup Delay$/.test(queried.block_reason),
+      'asked whether the session may end, the program gives Windows the change under way as its reason', { queried, reason });
+    check(all('process_failed', (e) => e.kind === 0).length > 0, "the engine's browser process ended with the session");
+    check(!first('preventing_sign_out_screen'), 'the program answers the end of the session within the time Windows grants',
+      first('preventing_sign_out_screen'));
+    check(killed && killed.after === 'session end messages returned', 'the session end messages were all answered', killed);
+    check(unblocked && reason && unblocked.index > reason.index && (!killed || unblocked.index < killed.index),
+      'the reason is withdrawn once the change is done', unblocked);
   }
   // Before Windows may end the process, the closing road has closed the views.
   for (const w of [splash, main]) {
     const closed = first('controller_closed', (e) => e.window === w);
     check(closed && (!killed || closed.index < killed.index), `${labels[w]}: its view is closed before the process may be ended`, closed);
   }
+} else if (scenario === 'log-off-cancelled') {
+  const cancelled = first('log_off_cancelled');
+  const browserGone = first('process_failed', (e) => e.kind === 0);
+  check(cancelled && browserGone && browserGone.index < cancelled.index,
+    "the engine's browser process ends during the log-off, before another program cancels it", { browserGone, cancelled });
+  check(boxes.length === 0, 'nobody is told of an engine that ended with the session', boxes.map((b) => b.text));
+  check(environment[1] && browserGone && environment[1].index > browserGone.index, 'the engine is started again', environment[1]);
+  const views = all('controller_requested', (e) => e.window === main);
+  check(views.length === 2 && cancelled && views[1].index > cancelled.index, 'main gets a view of the new engine', views.length);
+  const back = all('page_loaded', (e) => e.window === main && e.uri === `${ORIGIN}/`).at(-1);
+  check(back && cancelled && back.index > cancelled.index, "main's page comes back", back);
+  const answered = all('reply', (r) => r.window === main && r.cmd === 'check_admin' && r.ok && back && r.index > back.index);
+  check(answered.length > 0, 'the page that came back gets its commands answered', answered.length);
+  const change = first('change_after_cancel');
+  check(change && change.ok, 'a change asked for after the cancelled log-off is made', change);
+  check(!first('ended_by_system') && exitCode === 0 && first('user_closes'), 'the program goes on until the user closes it, then ends with 0',
+    { exitCode });
 } else if (scenario === 'setup-hangs') {
   const box = boxes[0];
   checkBox(box, 'a start that does not end', /taking longer than usual[\s\S]*opening the database[\s\S]*Keep waiting\?/);

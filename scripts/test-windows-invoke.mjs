@@ -2,13 +2,19 @@
 // and checks that Wine's registry changed each time and that the database
 // holds the history rows; then ends the tool right after a registry write,
 // before its row (the change fault hook), and checks that the next start
-// writes the row from Wine's registry. Called by scripts/test-windows with
-// the Wine loader and the tool; WINEPREFIX and the rest come from the
-// environment.
+// writes the row from Wine's registry; then closes the tool's console while
+// it applies a profile, as Windows closes it (qb-close-console), and checks
+// that it finished the change under way, started no other and said so
+// before Windows would have ended it. Called by scripts/test-windows with
+// the Wine loader, the tool and the console closer; WINEPREFIX and the rest
+// come from the environment.
 import { execFileSync, spawnSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { checkTally } from './script-checks.mjs';
 
-const [wine, invoke] = process.argv.slice(2);
+const [wine, invoke, closeConsole] = process.argv.slice(2);
 const KEY = 'HKLM\\SYSTEM\\CurrentControlSet\\Control\\PriorityControl';
 const VALUE = 'Win32PrioritySeparation';
 const TWEAK = 'win32-priority-separation';
@@ -81,5 +87,58 @@ check(unwritten.status === 75, `the tool ended before the write (${unwritten.sta
 check(registryDword() === 38, "Wine's registry still holds 38");
 check(invokeJson('get_optimisation_history').filter((row) => row.tweak_id === TWEAK).length === 3,
   'the change that never happened got no row');
+
+// The console closed while a profile is applied, its first change held
+// between its registry write and its row: the tool finishes that change,
+// starts none of the others, prints what was done and ends by itself
+// within the 5 s Windows grants.
+const SERIALIZE = 'HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Serialize';
+const PROFILE = ['startup-delay', 'menu-show-delay', 'mouse-hover-time', 'gamebar-tips', 'game-dvr', 'hung-app-timeout'];
+try {
+  run(['reg', 'delete', SERIALIZE, '/v', 'StartupDelayInMSec', '/f']);
+} catch {
+  // Not there: nothing to remove.
+}
+const profileName = `Console close ${Date.now()}`;
+invokeJson('create_optimisation_profile', { name: profileName, description: 'Applied while the console closes', tweakIds: PROFILE });
+const profile = invokeJson('get_optimisation_profiles').find((p) => p.name === profileName);
+const rowsBefore = invokeJson('get_optimisation_history').length;
+const work = mkdtempSync(join(tmpdir(), 'qb-close-console-'));
+const reportPath = join(work, 'report.json');
+const closed = spawnSync(wine, [closeConsole, `Z:${reportPath.replaceAll('/', '\\')}`, SERIALIZE, 'StartupDelayInMSec', invoke,
+  'apply_optimisation_profile', JSON.stringify({ profileId: profile?.id ?? '' })], {
+  env: { ...process.env, QB_PAUSE_AFTER: 'written:1500' },
+  encoding: 'utf8',
+  timeout: 120000,
+});
+let report = {};
+try {
+  report = JSON.parse(readFileSync(reportPath, 'utf8'));
+} catch {
+  // Checked below.
+}
+rmSync(work, { recursive: true, force: true });
+check(report.value_written && report.delivered, `the console was closed while the first change was held (${JSON.stringify(report)})`);
+check(!report.ended_by_system && report.exit_code === 0,
+  `the tool ended by itself before Windows would have ended it (${JSON.stringify(report)}; ${closed.stderr.trim()})`);
+let reply = {};
+try {
+  reply = JSON.parse(closed.stdout.trim());
+} catch {
+  // Checked below.
+}
+check(reply.applied === 1 && reply.success === false &&
+  /not tried: .*Quillbright is closing: no new change is started/.test(reply.message ?? ''),
+  `the tool printed what was done: one change made, the rest not started (${closed.stdout.trim()})`);
+// Read before any other start of the tool, which would settle it: no change
+// was left between its registry write and its row.
+const appData = run(['cmd', '/c', 'echo %APPDATA%']).trim().replace(/^[A-Za-z]:\\/, '').replaceAll('\\', '/');
+const database = join(process.env.WINEPREFIX, 'drive_c', appData, 'com.quillbright.desktop', 'quillbright.db');
+const pending = spawnSync('sqlite3', [database, 'SELECT count(*) FROM optimisation_history_pending'], { encoding: 'utf8' });
+check(pending.status === 0 && pending.stdout.trim() === '0', `no change is left pending (${pending.stdout.trim()}${pending.stderr.trim()})`);
+const after = invokeJson('get_optimisation_history');
+const made = after.slice(0, after.length - rowsBefore);
+check(made.length === 1 && made[0].tweak_id === 'startup-delay' && made[0].success === 1 && made[0].new_value === '0',
+  `the history holds the finished change and no other (${JSON.stringify(made)})`);
 
 finish();

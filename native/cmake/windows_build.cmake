@@ -192,5 +192,17 @@ add_dependencies(quillbright_tests quillbright)
 # its macros (ERROR, DELETE, min, max, ...) would reach the files after them.
 qb_unity(quillbright_tests SKIP "/tests/win32_[^/]*_test\\.cpp$" "/tests/support/win32/")
 
+# --- What the Windows tests play that Wine does not ------------------------------
+# A console closed as Windows closes it (scripts/test-windows-invoke.mjs), and
+# a file held as a program running in another user's session holds its own
+# (scripts/test-windows-package).
+add_executable(qb-close-console tests/support/win32/programs/close_console.cpp src/platform/command_line.cpp)
+target_include_directories(qb-close-console PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+target_link_libraries(qb-close-console PRIVATE shell32 psapi advapi32)
+target_compile_options(qb-close-console PRIVATE -Wall -Wextra)
+add_executable(qb-hold-file tests/support/win32/programs/hold_file.cpp)
+target_link_libraries(qb-hold-file PRIVATE shell32)
+target_compile_options(qb-hold-file PRIVATE -Wall -Wextra)
+
 # --- The desktop tests' fake WebView2 loader ------------------------------------
 include(${CMAKE_CURRENT_SOURCE_DIR}/tests/support/win32/fake_webview2/fake_webview2.cmake)

@@ -8,7 +8,7 @@
 ; pages are NSIS's own and the data-removal choice is an uninstaller
 ; component rather than a custom dialog.
 
-!ifndef PRODUCT_NAME | PRODUCT_VERSION | VI_VERSION | COMPANY_NAME | IDENTIFIER | EXECUTABLE | ICON_FILE | STAGE_DIR | OUT_FILE | ESTIMATED_SIZE_KB | INSTALL_FILES | UNINSTALL_FILES
+!ifndef PRODUCT_NAME | PRODUCT_VERSION | VI_VERSION | COMPANY_NAME | IDENTIFIER | EXECUTABLE | ICON_FILE | STAGE_DIR | OUT_FILE | ESTIMATED_SIZE_KB | INSTALL_FILES | UNINSTALL_FILES | CHECKED_FILES
   !error "Build this with scripts/package-windows, which defines the product's identity and files."
 !endif
 
@@ -31,7 +31,10 @@ ManifestDPIAware true
 !define WEBVIEW2_URL "https://developer.microsoft.com/microsoft-edge/webview2/"
 ; The hidden window a running program keeps (src/shell/win32/running_copy.h):
 ; while it exists the program holds its files, and WM_CLOSE to it closes the
-; program the way its own windows do, letting a change under way finish.
+; program the way its own windows do: a change under way finishes, and no
+; further change of a profile or restore it is applying starts. Only the
+; program in this session is found: a copy in another signed-in user's
+; session holds its files unseen, which CheckFilesWritable finds instead.
 !define RUNNING_COPY_CLASS "QuillbrightRunningCopy"
 
 Name "${PRODUCT_NAME}"
@@ -94,7 +97,7 @@ Function ${un}CloseRunningCopy
   ${If} $0 == 0
     Return
   ${EndIf}
-  MessageBox MB_OKCANCEL|MB_ICONEXCLAMATION "${PRODUCT_NAME} is running.$\r$\n$\r$\nChoose OK to close it (a change it is making finishes first), or Cancel to stop." /SD IDOK IDOK close
+  MessageBox MB_OKCANCEL|MB_ICONEXCLAMATION "${PRODUCT_NAME} is running.$\r$\n$\r$\nChoose OK to close it: a change it is making is finished first, and the rest of a profile or restore it is applying is not made. Choose Cancel to stop." /SD IDOK IDOK close
   !insertmacro Note "Stopped: ${PRODUCT_NAME} is running"
   Abort "${PRODUCT_NAME} is running; close it, then try again."
   close:
@@ -139,6 +142,54 @@ FunctionEnd
 !insertmacro CLOSE_RUNNING_COPY ""
 !insertmacro CLOSE_RUNNING_COPY "un."
 
+; $R4 = the first file the run will replace or remove that exists and cannot
+; be written: a program holds it (Quillbright running in another user's
+; session holds its own); "" when there is none.
+!macro CHECK_WRITABLE file
+  ${If} $R4 == ""
+  ${AndIf} ${FileExists} "${file}"
+    ClearErrors
+    FileOpen $R3 "${file}" a
+    ${If} ${Errors}
+      StrCpy $R4 "${file}"
+    ${Else}
+      FileClose $R3
+    ${EndIf}
+  ${EndIf}
+!macroend
+
+; Before anything changes, every file the run replaces or removes must be
+; writable: stopping half way would leave a new tool beside an old program,
+; or a program without its files. When one is not, nothing is changed.
+!macro CHECK_FILES_WRITABLE un
+Function ${un}CheckFilesWritable
+  StrCpy $R4 ""
+  !include "${CHECKED_FILES}"
+  !if "${un}" == ""
+    ; The installer also writes the uninstaller again (the uninstaller runs
+    ; from a copy of itself), and replaces the notices folder whole, an
+    ; older version's notices too.
+    !insertmacro CHECK_WRITABLE "$INSTDIR\uninstall.exe"
+    FindFirst $R5 $R6 "$INSTDIR\licences\*"
+    ${DoWhile} $R6 != ""
+      ${IfNot} ${FileExists} "$INSTDIR\licences\$R6\*.*"
+        !insertmacro CHECK_WRITABLE "$INSTDIR\licences\$R6"
+      ${EndIf}
+      FindNext $R5 $R6
+    ${Loop}
+    FindClose $R5
+  !endif
+  ClearErrors
+  ${If} $R4 != ""
+    !insertmacro Note "Nothing was changed: $R4 is in use. ${PRODUCT_NAME} may be running for another user of this computer."
+    MessageBox MB_OK|MB_ICONSTOP "$R4 is in use, so nothing was changed.$\r$\n$\r$\n${PRODUCT_NAME} may be running for another user of this computer. Ask them to close it (or sign them out), then try again." /SD IDOK
+    Abort "Nothing was changed: ${PRODUCT_NAME} may be running for another user of this computer."
+  ${EndIf}
+FunctionEnd
+!macroend
+!insertmacro CHECK_FILES_WRITABLE ""
+!insertmacro CHECK_FILES_WRITABLE "un."
+
 Function .onInit
   SetRegView 64
   SetShellVarContext all
@@ -175,6 +226,7 @@ FunctionEnd
 
 Section "-Install"
   Call CloseRunningCopy
+  Call CheckFilesWritable
   ReadRegStr $1 HKLM "${UNINSTALL_KEY}" "DisplayVersion"
   ${If} $1 != ""
     !insertmacro Note "Upgrading ${PRODUCT_NAME} $1 to ${PRODUCT_VERSION} in $INSTDIR"
@@ -218,6 +270,7 @@ SectionEnd
 
 Section "-un.Remove"
   Call un.CloseRunningCopy
+  Call un.CheckFilesWritable
   ; Only what the installer wrote goes, file by file: anything else a user
   ; keeps in the folder stays, and the folder with it.
   !include "${UNINSTALL_FILES}"
@@ -250,6 +303,11 @@ Function un.onInit
   SetRegView 64
   SetShellVarContext all
   ${GetParameters} $0
+  ClearErrors
+  ${GetOptions} $0 "/LOG=" $LogFile
+  ${If} ${Errors}
+    StrCpy $LogFile ""
+  ${EndIf}
   ClearErrors
   ${GetOptions} $0 "/REMOVEDATA" $1
   ${IfNot} ${Errors}

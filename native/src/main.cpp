@@ -17,7 +17,6 @@
 #endif
 #ifdef QB_WINDOWS_DESKTOP_HOST
 #include "shell/context_thread.h"
-#include "shell/win32/running_copy.h"
 #include "shell/win32/windows_desktop.h"
 #endif
 
@@ -55,11 +54,11 @@ int main(int argc, char** argv) {
 #endif
 #ifdef QB_WINDOWS_DESKTOP_HOST
   if (!program->serve) {
-    // A later start only brings the running copy forward: a second engine
-    // and database connection would fight the first.
-    if (!qb::claim_only_copy(app->identifier)) return 0;
     qb::WindowsDesktopOptions desktop;
     desktop.no_dialogs = program->no_dialogs || qb::dialogs_switched_off_by_environment();
+    // A later start only brings the running copy forward: a second engine
+    // and database connection would fight the first.
+    if (auto ended = qb::defer_to_running_copy(app->identifier, !desktop.no_dialogs)) return *ended;
     desktop.trace = qb::tracing_windows_requested();
     desktop.setup_running = [&setup] { return setup.running(); };
     auto context = qb::build_context_on_own_thread(qb::embedded_assets());

@@ -127,10 +127,12 @@ struct Start {
   std::vector<std::string> answered;
 
   explicit Start(std::chrono::milliseconds first_frame_limit = std::chrono::hours(1),
-                 std::chrono::milliseconds setup_limit = std::chrono::hours(1)) {
+                 std::chrono::milliseconds setup_limit = std::chrono::hours(1),
+                 std::chrono::milliseconds setup_close_limit = std::chrono::seconds(5)) {
     StartOptions options;
     options.first_frame_limit = first_frame_limit;
     options.setup_limit = setup_limit;
+    options.setup_close_limit = setup_close_limit;
     options.setup_running = [] { return std::string("opening the database"); };
     options.trace = [this](const std::string& line) { trace.push_back(line); };
     sequence = std::make_unique<StartSequence>(loop, windows, setup.step(), options);
@@ -259,6 +261,37 @@ TEST(StartSequence, QuittingWhileTheSetupHangsLeavesItBehind) {
   EXPECT_EQ(std::count(s.engine.events.begin(), s.engine.events.end(), "still running: opening the database"), 1);
   EXPECT_FALSE(s.sequence->gate().is_open());
   // The setup ends after all; it must not find the test gone.
+  s.setup.outcome.set_value(Result<void>());
+  ASSERT_TRUE(s.loop->run_until([&s] { return s.trace.back() == "setup finished"; }));
+}
+
+// The windows closed during the setup (the installer's close, the
+// console's): a setup that ends within the close limit is waited for, one
+// that does not is left to the end of the process, which nothing else
+// keeps alive then.
+TEST(StartSequence, AClosedStartWaitsForItsSetupOnlyUntilTheCloseLimit) {
+  {
+    Start s(std::chrono::hours(1), std::chrono::hours(1), std::chrono::seconds(10));
+    s.sequence->begin(s.engine);
+    s.engine.first_frame();
+    std::thread ends([&s] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      s.setup.outcome.set_value(Result<void>());
+    });
+    s.sequence->finish();
+    ends.join();
+    EXPECT_FALSE(s.sequence->setup_abandoned()) << "a setup about to end was left behind";
+  }
+  Start s(std::chrono::hours(1), std::chrono::hours(1), std::chrono::milliseconds(50));
+  s.sequence->begin(s.engine);
+  s.engine.first_frame();
+  const auto started = std::chrono::steady_clock::now();
+  s.sequence->finish();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3)) << "the end waited for a hung setup";
+  EXPECT_TRUE(s.sequence->setup_abandoned());
+  EXPECT_EQ(s.trace.back(), "setup left running: the program is closing");
+  // Nobody was asked whether to wait: the user had already closed.
+  EXPECT_EQ(std::count(s.engine.events.begin(), s.engine.events.end(), "still running: opening the database"), 0);
   s.setup.outcome.set_value(Result<void>());
   ASSERT_TRUE(s.loop->run_until([&s] { return s.trace.back() == "setup finished"; }));
 }

@@ -5,20 +5,56 @@
 // prints each reply on standard output or its error text on standard
 // error. Exit 0 when every command answered, 1 otherwise.
 //
+// Ctrl+C, the console closing, a log-off or a shutdown end it between
+// changes: the change under way is finished, no further change or command
+// starts, and what was done is printed (Windows gives a closed console's
+// process 5 s).
+//
 // quillbright-invoke --reply-shapes: prints each command's name to the
 // shape of its reply, as the command table declares it, and starts nothing.
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "app/setup.h"
 #include "commands/dispatcher.h"
 #include "platform/default_machine.h"
+#include "platform/end_request.h"
 #include "state/app.h"
 #include "util/console.h"
 #include "util/json_reader.h"
+
+namespace {
+
+// How long a command under way may take to finish its change and answer
+// once the end was asked: a command that makes no change (a question to the
+// assistant) is not waited for beyond the moment to answer.
+constexpr std::chrono::seconds kChangeFinishLimit{10};
+constexpr std::chrono::milliseconds kAnswerMoment{500};
+
+// Waits for an end request, then for the change under way (never past the
+// system's own deadline); the command answers and main returns meanwhile.
+// A command still running after that is ended with the process.
+void end_when_asked() {
+  std::thread([] {
+    qb::wait_for_end_request();
+    const auto until = qb::end_wait_until(kChangeFinishLimit);
+    while (!qb::uncut_work_under_way().empty() && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::this_thread::sleep_for(kAnswerMoment);
+    std::fflush(stdout);
+    qb::write_line(stderr, "Asked to close: the command still running was stopped");
+    std::_Exit(130);
+  }).detach();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -49,6 +85,11 @@ int main(int argc, char** argv) {
     calls.emplace_back(arg, qb::json::object());
   }
 
+  // Before any other thread starts, so no worker is picked to take the
+  // request.
+  qb::catch_end_requests();
+  end_when_asked();
+
   auto app = std::make_shared<qb::App>();
   app->console = std::make_shared<qb::Console>(/*quiet_stdout=*/true);
   qb::SetupOptions options;
@@ -61,7 +102,15 @@ int main(int argc, char** argv) {
 
   qb::Dispatcher dispatcher(app, qb::command_table());
   int status = 0;
-  for (const auto& [command, payload] : calls) {
+  for (size_t i = 0; i < calls.size(); ++i) {
+    const auto& [command, payload] = calls[i];
+    if (qb::end_requested()) {
+      std::string left;
+      for (size_t j = i; j < calls.size(); ++j) left += (left.empty() ? "" : ", ") + calls[j].first;
+      qb::write_line(stderr, "Asked to close after " + std::to_string(i) + " of " + std::to_string(calls.size()) +
+                                 " commands; not run: " + left);
+      return 1;
+    }
     const auto outcome = dispatcher.run_here(command, payload);
     if (outcome.ok) {
       qb::write_line(stdout, outcome.text);

@@ -1,6 +1,20 @@
 #pragma once
-// The request to end the program: Ctrl+C, or the system asking it to stop
-// (a termination signal, the console closing).
+// The request to end the program: Ctrl+C, the system asking it to stop (a
+// termination signal, the console closing, the session ending) or the
+// program's own closing road; and the work that must not be cut by it.
+//
+// One rule for every road that ends the program: once the end was asked,
+// no new change starts (begin_uncut_work refuses it), and a change already
+// under way runs to its end. The system gives a process only a few seconds
+// after a console's close or a session's end, so the closing road ends
+// every wait by end_deadline() when one is set.
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace qb {
 
 // Takes end requests away from their default handling, which would end the
@@ -10,5 +24,96 @@ void catch_end_requests();
 
 // Blocks until an end request arrives. REQUIRES: catch_end_requests ran.
 void wait_for_end_request();
+
+// What the system grants a process once its console closes or its session
+// ends, less the time the process needs to close its database and end.
+inline constexpr std::chrono::milliseconds kSystemEndGrace{4000};
+
+class EndRequests;
+
+// Held by work that must not be cut in two by the end of the process (a
+// change between its registry write and its history row).
+class UncutWork {
+ public:
+  UncutWork(UncutWork&& other) noexcept : owner_(other.owner_), id_(other.id_) { other.id_ = 0; }
+  UncutWork& operator=(UncutWork&&) = delete;
+  UncutWork(const UncutWork&) = delete;
+  UncutWork& operator=(const UncutWork&) = delete;
+  ~UncutWork();
+
+ private:
+  friend class EndRequests;
+  UncutWork(EndRequests& owner, unsigned long long id) : owner_(&owner), id_(id) {}
+  EndRequests* owner_;
+  unsigned long long id_;
+};
+
+// The end's state: whether it was asked, by when the system wants the
+// process gone, and the work under way. The process has one
+// (process_end_requests(), which the functions below use); tests make
+// their own. Every member may be called from any thread.
+class EndRequests {
+ public:
+  // True once the end was asked for, by any road above.
+  bool requested() const;
+  // The program's own closing road (its last window closing, an installer
+  // asking it to close) asks for the end. It is not withdrawn.
+  void request();
+  // The session is about to end (asked) or its end was cancelled by
+  // another program (not asked): while it is asked, requested() is true.
+  void set_session_end_asked(bool asked);
+
+  // The moment by which the closing road must be done for the system not
+  // to end the process under it: set when the console closes, the user
+  // logs off or the machine shuts down, none otherwise.
+  std::optional<std::chrono::steady_clock::time_point> deadline() const;
+  // Sets the deadline unless an earlier one is set.
+  void set_deadline(std::chrono::steady_clock::time_point deadline);
+  // Until `limit` from now, or the deadline when that comes first.
+  std::chrono::steady_clock::time_point wait_until(std::chrono::milliseconds limit) const;
+
+  // Starts work named `what` ("Remove Startup Delay"); none once the end
+  // was asked: work either starts before the request (and is waited for)
+  // or never.
+  std::optional<UncutWork> begin_work(std::string what);
+  // The names of the work under way, oldest first, joined by ", "; ""
+  // when none runs.
+  std::string work_under_way() const;
+
+ private:
+  friend class UncutWork;
+  void end_work(unsigned long long id);
+
+  mutable std::mutex mutex_;
+  bool asked_ = false;
+  bool session_end_asked_ = false;
+  std::optional<std::chrono::steady_clock::time_point> deadline_;
+  unsigned long long next_work_ = 1;
+  std::vector<std::pair<unsigned long long, std::string>> work_;
+};
+
+// The process's own. Never destroyed: work may end on a thread still
+// running while the process ends.
+EndRequests& process_end_requests();
+
+inline bool end_requested() { return process_end_requests().requested(); }
+inline void request_end() { process_end_requests().request(); }
+inline void set_session_end_asked(bool asked) { process_end_requests().set_session_end_asked(asked); }
+inline std::optional<std::chrono::steady_clock::time_point> end_deadline() {
+  return process_end_requests().deadline();
+}
+inline void set_end_deadline(std::chrono::steady_clock::time_point deadline) {
+  process_end_requests().set_deadline(deadline);
+}
+inline std::chrono::steady_clock::time_point end_wait_until(std::chrono::milliseconds limit) {
+  return process_end_requests().wait_until(limit);
+}
+inline std::optional<UncutWork> begin_uncut_work(std::string what) {
+  return process_end_requests().begin_work(std::move(what));
+}
+inline std::string uncut_work_under_way() { return process_end_requests().work_under_way(); }
+
+// The text of a change refused since the end was asked.
+inline constexpr const char* kEndAskedText = "Quillbright is closing: no new change is started";
 
 }  // namespace qb

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/end_request.h"
+
 namespace qb {
 
 struct StartSequence::Shared {
@@ -153,6 +155,20 @@ void StartSequence::finish() {
   if (limit_thread_.joinable()) limit_thread_.join();
   if (shared_->setup_watch.joinable()) shared_->setup_watch.join();
   if (!shared_->setup_thread.joinable()) return;
+  {
+    // A close during the setup (the installer's, the console's, the
+    // session's) must end the process: nothing has been changed yet, and a
+    // setup that never ends would keep the process, its mutex and its files
+    // for good.
+    std::unique_lock lock(shared_->mutex);
+    if (!shared_->abandoned &&
+        !shared_->wake.wait_until(lock, end_wait_until(shared_->options.setup_close_limit),
+                                  [this] { return shared_->setup_over; })) {
+      shared_->abandoned = true;
+      lock.unlock();
+      shared_->trace("setup left running: the program is closing");
+    }
+  }
   // Left to the end of the process, which holds a share of what it uses.
   if (setup_abandoned()) {
     shared_->setup_thread.detach();

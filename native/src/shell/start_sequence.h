@@ -62,6 +62,11 @@ struct StartOptions {
   // database on a stalled disk must not leave the splash, which cannot be
   // closed, on screen for good.
   std::chrono::milliseconds setup_limit{30000};
+  // How long the end waits for a setup still running once the windows
+  // have closed: one about to end closes its database the proper way; a
+  // longer one (a disk that never answers) has changed nothing yet and is
+  // left to the end of the process.
+  std::chrono::milliseconds setup_close_limit{2000};
   // What the setup is doing at the moment ("opening the database"); may be
   // empty. Any thread.
   std::function<std::string()> setup_running;
@@ -88,14 +93,16 @@ class StartSequence {
   // thread, once; `engine` must outlive the event loop.
   void begin(StartEngine& engine);
 
-  // Once the event loop has ended: waits for the setup (which touches no
-  // window and must not have the process end under it) and stops the time
-  // limits. A setup the user gave up on is not waited for. Safe to call
-  // twice.
+  // Once the event loop has ended: stops the time limits and waits for the
+  // setup (which touches no window) up to the setup's close limit, or the
+  // system's deadline for the end when that comes first (end_request.h). A
+  // setup the user gave up on is not waited for. Safe to call twice.
   void finish();
 
-  // True when the user chose to quit while the setup still ran: it may
-  // never end, so the process must end without it. Any thread.
+  // True when the setup was left running: the user chose to quit while it
+  // still ran, or it had not ended when the windows had closed. It may
+  // never end, so the process must end without it, and without the
+  // program's state it may still use. Any thread.
   bool setup_abandoned() const;
 
  private:

@@ -1,5 +1,6 @@
 #include "tweaks/recorded_run.h"
 
+#include "platform/end_request.h"
 #include "platform/uuid_generator.h"
 #include "tweaks/change_fault_hook.h"
 #include "tweaks/history_journal.h"
@@ -16,6 +17,14 @@ Result<RecordedRun> RecordedRun::open(PoisonMutex<Database>& db, Machine& machin
 RecordedStep RecordedRun::change(const TweakDefinition& tweak, HistoryKind kind, const RecordedWork& work,
                                  RowFor rows, std::string_view undoes) {
   if (failure_) return RecordedStep{false, *failure_, {}};
+  // None starts once the program was asked to close, so the rest of a run
+  // is left undone rather than cut; the one under way is named to a
+  // session asked to end.
+  const std::optional<UncutWork> under_way = begin_uncut_work(std::string(tweak.name));
+  if (!under_way) {
+    failure_ = Error(kEndAskedText);
+    return RecordedStep{false, *failure_, {}};
+  }
   RecordedStep step{false, Error("not tried"), {}};
   Database& db = *guard_;
   const HistoryRow row{machine_->uuids->new_uuid_v4(), unix_seconds_now(*machine_->clock), kind};

@@ -63,16 +63,17 @@ class RecordedRun {
 
   // Makes one change of `tweak`'s value by `work`, recorded as `kind`.
   // A failed write is a change that was tried: it gets its failed row too.
-  // Once the history has failed in this run, no further change is tried:
-  // each answers not tried, with that failure. A rollback names the row it
+  // Once the history has failed in this run, or the program was asked to
+  // close (kEndAskedText, end_request.h), no further change is tried: each
+  // answers not tried, with that failure. A rollback names the row it
   // undoes in `undoes`.
   RecordedStep change(const TweakDefinition& tweak, HistoryKind kind, const RecordedWork& work,
                       RowFor rows = RowFor::EveryTry, std::string_view undoes = {});
 
-  // Whether the history failed in this run, so that later changes are not
-  // tried.
+  // Whether the history failed in this run (or the program is closing), so
+  // that later changes are not tried.
   bool stopped() const { return failure_.has_value(); }
-  // The history's failure, when stopped.
+  // Why, when stopped.
   const std::optional<Error>& failure() const { return failure_; }
 
  private:

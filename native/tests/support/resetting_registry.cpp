@@ -12,6 +12,7 @@ class ResettingKey : public RegistryKey {
   Result<void> set_value(const std::string& name, const RegistryValue& value) override {
     Result<void> written = target_->set_value(name, value);
     if (!written) return written;
+    owner_.written(name);
     if (auto replacement = owner_.replacement_for(name)) return target_->set_value(name, *replacement);
     return written;
   }
@@ -36,6 +37,21 @@ std::optional<RegistryValue> ResettingRegistry::replacement_for(const std::strin
   auto it = replacements_.find(value_name);
   if (it == replacements_.end()) return std::nullopt;
   return it->second;
+}
+
+void ResettingRegistry::after_writes_of(const std::string& value_name, std::function<void()> then) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  after_writes_[value_name] = std::move(then);
+}
+
+void ResettingRegistry::written(const std::string& value_name) {
+  std::function<void()> then;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = after_writes_.find(value_name);
+    if (it != after_writes_.end()) then = it->second;
+  }
+  if (then) then();
 }
 
 Result<std::unique_ptr<RegistryKey>> ResettingRegistry::wrap(Result<std::unique_ptr<RegistryKey>> key) {

@@ -27,6 +27,7 @@ void wait_for_end_request() {
   const sigset_t signals = end_signals();
   int received = 0;
   sigwait(&signals, &received);
+  request_end();
 }
 
 }  // namespace qb

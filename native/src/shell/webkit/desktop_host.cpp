@@ -4,11 +4,14 @@
 #include <glib-unix.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/end_request.h"
 #include "shell/desktop_origin.h"
 #include "shell/start_sequence.h"
 #include "shell/webkit/app_scheme.h"
@@ -207,8 +210,17 @@ int run_desktop(const AppHandle& app, const AppContext& context, const CommandRo
   g_unix_signal_add(SIGINT, quit_loop, nullptr);
   g_unix_signal_add(SIGTERM, quit_loop, nullptr);
   gtk_main();
+  // No new change starts once the windows have gone.
+  request_end();
   ui->close();
   sequence.finish();
+  // A setup still running when the windows closed may never end (a disk
+  // that never answers): the process ends under it, before the program's
+  // state it may still use goes.
+  if (sequence.setup_abandoned()) {
+    std::fflush(nullptr);
+    std::_Exit(exit_code);
+  }
   return exit_code;
 }
 

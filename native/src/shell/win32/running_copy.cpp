@@ -6,39 +6,54 @@ namespace qb {
 
 namespace {
 
-// Private to the class: only another copy of the program posts it.
+// Private to the class: only another copy of the program sends it.
 constexpr UINT kBringForward = WM_APP + 0x51;
-// How long a later start looks for the first copy's window: the first copy
-// holds its mutex from its first moment, its window comes once the runtime
-// has been found.
-constexpr int kFindAttempts = 50;
+// What the running copy answers once it has brought its window forward.
+constexpr LRESULT kBroughtForward = 0x51;
+// How long a later start waits for the first copy in all: for its window
+// (the first copy holds its mutex from its first moment, its window comes
+// once the runtime has been found) and for its answer.
+constexpr ULONGLONG kAnswerLimitMs = 5000;
 constexpr DWORD kFindInterval = 100;
 
 }  // namespace
 
-bool claim_only_copy(const std::string& identifier) {
+OtherCopy claim_only_copy(const std::string& identifier) {
   const std::wstring name = L"Local\\" + win32::to_wide(identifier) + L".running";
   HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
   // A mutex that cannot be made tells nothing: the program starts as it
   // would without one.
-  if (!mutex) return true;
+  if (!mutex) return OtherCopy::none;
   // Kept open for the life of the process: the system closes it at the end,
   // also when the process ends abnormally.
-  if (GetLastError() != ERROR_ALREADY_EXISTS) return true;
+  if (GetLastError() != ERROR_ALREADY_EXISTS) return OtherCopy::none;
   CloseHandle(mutex);
-  for (int attempt = 0; attempt < kFindAttempts; ++attempt) {
+  const ULONGLONG until = GetTickCount64() + kAnswerLimitMs;
+  for (;;) {
     if (HWND running = FindWindowW(kRunningCopyClass, nullptr)) {
       // This start is the user's latest action, so it may hand the
       // foreground on; the running copy could not take it by itself.
       DWORD process = 0;
       GetWindowThreadProcessId(running, &process);
       AllowSetForegroundWindow(process);
-      PostMessageW(running, kBringForward, 0, 0);
-      return false;
+      const ULONGLONG now = GetTickCount64();
+      const UINT wait = now < until ? static_cast<UINT>(until - now) : 1;
+      DWORD_PTR answer = 0;
+      // A copy whose loop is stuck would leave this start waiting, and the
+      // user looking at nothing: it is told after the limit instead.
+      const LRESULT sent = SendMessageTimeoutW(running, kBringForward, 0, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG, wait,
+                                               &answer);
+      return sent != 0 && answer == static_cast<DWORD_PTR>(kBroughtForward) ? OtherCopy::brought_forward
+                                                                             : OtherCopy::not_answering;
     }
+    if (GetTickCount64() >= until) return OtherCopy::not_answering;
     Sleep(kFindInterval);
   }
-  return false;
+}
+
+std::string other_copy_not_answering_text() {
+  return "Quillbright is already running, but it does not answer.\n\nWait a moment and start it again. If it "
+         "still does not answer, end quillbright.exe in Task Manager (Details), then start Quillbright again.";
 }
 
 RunningCopyWindow::RunningCopyWindow(Events events) : events_(std::move(events)) {
@@ -68,15 +83,20 @@ LRESULT CALLBACK RunningCopyWindow::window_proc(HWND window, UINT message, WPARA
   switch (message) {
     case kBringForward:
       if (on.bring_forward) on.bring_forward();
-      return 0;
+      return kBroughtForward;
     case WM_CLOSE:
       // The program's own closing road, not this window's end.
       if (on.close) on.close();
       return 0;
     case WM_QUERYENDSESSION:
+      if (on.session_end_asked) on.session_end_asked();
       return TRUE;
     case WM_ENDSESSION:
-      if (wparam && on.session_ending) on.session_ending();
+      if (wparam) {
+        if (on.session_ending) on.session_ending();
+      } else if (on.session_end_cancelled) {
+        on.session_end_cancelled();
+      }
       return 0;
     default:
       return DefWindowProcW(window, message, wparam, lparam);

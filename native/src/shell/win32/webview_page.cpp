@@ -304,8 +304,8 @@ void follow_documents(const std::shared_ptr<WebViewWindow>& window, const PageSe
         if (!w || !w->alive()) return S_OK;
         if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) {
           // Every view of the engine is gone with it.
-          if (services.end_with_failure) {
-            services.end_with_failure(
+          if (services.engine_ended) {
+            services.engine_ended(
                 "Quillbright's web engine stopped unexpectedly (its browser process ended), so its windows "
                 "cannot go on. Start Quillbright again.");
           }

@@ -37,6 +37,9 @@ struct PageServices {
   bool dialogs = true;
   // Tells the user the engine failed for good and ends the program.
   std::function<void(const std::string&)> end_with_failure;
+  // The engine's browser process has ended, and every view with it; `text`
+  // is what the user is told when nothing explains it.
+  std::function<void(const std::string&)> engine_ended;
   // Called each time a document of the window has finished loading, or
   // failed to; may be empty.
   std::function<void()> page_done;

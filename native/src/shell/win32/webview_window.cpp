@@ -146,6 +146,13 @@ void WebViewWindow::attach(ComRef<ICoreWebView2Controller> controller) {
   controller_->put_IsVisible(on_screen ? TRUE : FALSE);
 }
 
+void WebViewWindow::detach() {
+  if (controller_) controller_->Close();
+  webview_ = ComRef<ICoreWebView2>();
+  controller_ = ComRef<ICoreWebView2Controller>();
+  next_document();
+}
+
 void WebViewWindow::show_view() {
   if (!controller_ || !window_ || !IsWindowVisible(window_) || IsIconic(window_)) return;
   controller_->put_IsVisible(TRUE);

@@ -39,6 +39,10 @@ class WebViewWindow {
   // view is visible only while its window is.
   void attach(ComRef<ICoreWebView2Controller> controller);
   ICoreWebView2* webview() const { return webview_.get(); }
+  // The engine behind the view has ended: the view is let go, and the
+  // window waits for a new one (attach). Answers addressed to the page it
+  // showed go nowhere.
+  void detach();
 
   // Counts the documents the view has started to show. An answer addressed
   // to an earlier document must not reach the one shown now.

@@ -4,11 +4,13 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -110,14 +112,16 @@ std::string setup_slow_text(const std::string& running) {
 }
 
 // How long the end waits for the commands still running: longer than any
-// change takes, short of the time Windows gives a session's end.
+// change takes. A console's close or the session's end grants less, and the
+// wait then ends by the system's deadline (end_request.h): a change cut
+// there is settled by the next start from its pending entry.
 constexpr std::chrono::seconds kCommandsFinishLimit{10};
 
 // The same wait inside the loop (the session ending): the loop keeps
 // running, since a command may wait for a window operation; a request to
 // end the loop is kept for the loop itself.
 void wait_for_commands_pumping(const CommandsInFlight& in_flight) {
-  const auto until = std::chrono::steady_clock::now() + kCommandsFinishLimit;
+  const auto until = end_wait_until(kCommandsFinishLimit);
   bool quit = false;
   WPARAM quit_code = 0;
   while (!in_flight.wait_until_none(std::chrono::milliseconds(0)) && std::chrono::steady_clock::now() < until) {
@@ -136,19 +140,83 @@ void wait_for_commands_pumping(const CommandsInFlight& in_flight) {
   if (quit) PostQuitMessage(static_cast<int>(quit_code));
 }
 
+// The session's end as Windows runs it: every program is asked first
+// (WM_QUERYENDSESSION), then told that the session ends or that another
+// program cancelled it (WM_ENDSESSION). The engine's browser processes end
+// when they are asked, so the views die before the answer comes. UI
+// thread only.
+class SessionEnd {
+ public:
+  void asked() {
+    asked_ = true;
+    cancelled_at_.reset();
+    // No new change starts while the session may end.
+    set_session_end_asked(true);
+  }
+  void cancelled() {
+    asked_ = false;
+    cancelled_at_ = std::chrono::steady_clock::now();
+    set_session_end_asked(false);
+  }
+  bool ending() const { return asked_; }
+  // Whether the engine ending now is the session's doing, not a failure:
+  // while the session may end, or shortly after its end was cancelled (the
+  // engine's news can come after the system's), or while Windows says it
+  // is shutting down (the engine may hear of it first).
+  bool explains_engine_end() const {
+    if (asked_ || GetSystemMetrics(SM_SHUTTINGDOWN) != 0) return true;
+    return cancelled_at_ && std::chrono::steady_clock::now() - *cancelled_at_ < kLateNews;
+  }
+
+ private:
+  static constexpr std::chrono::seconds kLateNews{10};
+  bool asked_ = false;
+  std::optional<std::chrono::steady_clock::time_point> cancelled_at_;
+};
+
+// Another start wants the program: its window comes to the front, restored
+// if minimised. Windows refuses the foreground to a program the user is not
+// working with more often than not (its foreground lock): the taskbar button
+// then flashes until the user comes to the window, as Windows programs do.
+void bring_to_front(HWND window, const std::string& label, const WindowTrace& trace) {
+  if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
+  // The top of its own band: the splash stays always on top.
+  const bool topmost = (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+  SetWindowPos(window, topmost ? HWND_TOPMOST : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  if (SetForegroundWindow(window)) {
+    if (trace) trace("another start: " + label + " brought forward");
+    return;
+  }
+  FLASHWINFO flash{};
+  flash.cbSize = sizeof flash;
+  flash.hwnd = window;
+  flash.dwFlags = FLASHW_ALL | FLASHW_TIMERNOFG;
+  FlashWindowEx(&flash);
+  if (trace) trace("another start: the foreground was refused; " + label + " flashes");
+}
+
 // The windows of the context on WebView2, as the start asks for them. Each
 // window asks for its view once the engine's environment is there: the
 // splash's at once, "main"'s when it is created after the splash has drawn.
 class Win32StartEngine : public StartEngine {
  public:
   Win32StartEngine(const AppContext& context, std::shared_ptr<Win32WindowHost> host, PageServices services,
-                   std::vector<std::shared_ptr<WebViewWindow>>& windows, int& exit_code)
+                   std::vector<std::shared_ptr<WebViewWindow>>& windows, int& exit_code, const SessionEnd& session)
       : context_(context), host_(std::move(host)), services_(std::move(services)), windows_(windows),
-        exit_code_(exit_code) {
+        exit_code_(exit_code), session_(session) {
     services_.end_with_failure = [this](const std::string& text) {
       if (exit_code_ == 0 && services_.trace) services_.trace("engine failed: " + text);
       end(kEngineFailedExitCode, text);
     };
+  }
+
+  // Starts the engine; its views are asked for once it is there. The
+  // failure of the call itself is returned; a failure reported later ends
+  // the program.
+  HRESULT start_engine(const WebView2Loader& loader, std::filesystem::path user_data_folder) {
+    loader_ = loader;
+    user_data_folder_ = std::move(user_data_folder);
+    return create_environment();
   }
 
   bool open_shown_windows(std::function<void()> first_frame) override {
@@ -186,11 +254,51 @@ class Win32StartEngine : public StartEngine {
     return false;
   }
 
+  // The engine's browser process has ended, taking every view with it.
+  // While the session is ending that is expected: nobody is told, and the
+  // engine is started again if the end is cancelled. Otherwise the user is
+  // told and the program ends. Once per engine, however many views report.
+  void engine_ended(const std::string& text) {
+    if (exit_code_ != 0 || engine_lost_) return;
+    if (!session_.explains_engine_end()) {
+      if (services_.trace) services_.trace("engine failed: " + text);
+      end(kEngineFailedExitCode, text);
+      return;
+    }
+    engine_lost_ = true;
+    if (services_.trace) services_.trace("web engine ended with the session");
+    if (!session_.ending()) restart_engine();
+  }
+
+  // The session's end was cancelled: an engine that ended with it starts
+  // again, and each open window's page loads afresh.
+  void session_end_cancelled() {
+    if (engine_lost_ && exit_code_ == 0) restart_engine();
+  }
+
+  // Once the loop has ended: the views are closed by now, and the engine
+  // goes before the program's state does.
+  void release_environment() { services_.environment = ComRef<ICoreWebView2Environment>(); }
+
+ private:
+  HRESULT create_environment() {
+    const unsigned generation = generation_;
+    auto ready = make_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
+        IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
+        [this, generation](HRESULT result, ICoreWebView2Environment* created) -> HRESULT {
+          if (generation == generation_) environment_ready(result, created);
+          return S_OK;
+        });
+    return loader_.create_environment(nullptr, user_data_folder_.wstring().c_str(), nullptr, ready.get());
+  }
+
   // The engine has started (or failed to): the views of the windows made
   // so far are asked for now, later ones as their windows are made.
   void environment_ready(HRESULT result, ICoreWebView2Environment* created) {
     if (FAILED(result) || !created) {
-      end(kRuntimeMissingExitCode,
+      // Missing at the start, the runtime is what the user needs; failing
+      // to start again, the engine has failed.
+      end(generation_ == 0 ? kRuntimeMissingExitCode : kEngineFailedExitCode,
           engine_start_failure_text(FAILED(result) ? result : E_POINTER, user_data_folder_.wstring()));
       return;
     }
@@ -199,12 +307,19 @@ class Win32StartEngine : public StartEngine {
     for (const auto& window : windows_) request_view(window);
   }
 
-  void set_user_data_folder(std::filesystem::path folder) { user_data_folder_ = std::move(folder); }
-  // Once the loop has ended: the views are closed by now, and the engine
-  // goes before the program's state does.
-  void release_environment() { services_.environment = ComRef<ICoreWebView2Environment>(); }
+  void restart_engine() {
+    engine_lost_ = false;
+    ++generation_;
+    if (services_.trace) services_.trace("web engine starting again");
+    for (const auto& window : windows_) {
+      if (window->alive()) window->detach();
+    }
+    services_.environment = ComRef<ICoreWebView2Environment>();
+    asked_.clear();
+    const HRESULT started = create_environment();
+    if (FAILED(started)) end(kEngineFailedExitCode, engine_start_failure_text(started, user_data_folder_.wstring()));
+  }
 
- private:
   // The splash first, on screen at once in the design's colour.
   bool open_windows(bool shown) {
     bool any = false;
@@ -242,6 +357,10 @@ class Win32StartEngine : public StartEngine {
       first_frame_sent_ = true;
       page.page_done = first_frame_;
     }
+    // The news of an engine already replaced is old.
+    page.engine_ended = [this, generation = generation_](const std::string& text) {
+      if (generation == generation_) engine_ended(text);
+    };
     auto controller_ready = make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
         IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
         [weak, page](HRESULT made, ICoreWebView2Controller* controller) -> HRESULT {
@@ -285,13 +404,36 @@ class Win32StartEngine : public StartEngine {
   PageServices services_;
   std::vector<std::shared_ptr<WebViewWindow>>& windows_;
   int& exit_code_;
+  const SessionEnd& session_;
+  WebView2Loader loader_;
   std::filesystem::path user_data_folder_;
   std::function<void()> first_frame_;
   bool first_frame_sent_ = false;
   std::set<const WebViewWindow*> asked_;
+  // Counts the engine's starts: 0 for the first.
+  unsigned generation_ = 0;
+  // The engine ended with the session and has not been started again.
+  bool engine_lost_ = false;
 };
 
 }  // namespace
+
+std::optional<int> defer_to_running_copy(const std::string& identifier, bool dialogs) {
+  switch (claim_only_copy(identifier)) {
+    case OtherCopy::none:
+      return std::nullopt;
+    case OtherCopy::brought_forward:
+      return 0;
+    case OtherCopy::not_answering:
+      break;
+  }
+  const std::string text = other_copy_not_answering_text();
+  print_report(text);
+  if (dialogs) {
+    MessageBoxW(nullptr, win32::to_wide(text).c_str(), L"Quillbright", MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
+  }
+  return kOtherCopyNotAnsweringExitCode;
+}
 
 bool dialogs_switched_off_by_environment() { return environment_flag("QB_NO_DIALOGS"); }
 
@@ -368,19 +510,12 @@ int run_windows_desktop(const AppHandle& app, const AppContext& context, const C
   services.ui = ui;
   services.trace = trace;
   services.dialogs = dialogs;
-  Win32StartEngine engine(context, host, services, windows, exit_code);
+  SessionEnd session;
+  Win32StartEngine engine(context, host, services, windows, exit_code, session);
 
   const std::filesystem::path user_data = engine_data_folder(app);
-  engine.set_user_data_folder(user_data);
   set_engine_background(context);
-  auto environment_ready = make_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
-      IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
-      [&engine](HRESULT result, ICoreWebView2Environment* created) -> HRESULT {
-        engine.environment_ready(result, created);
-        return S_OK;
-      });
-  const HRESULT started =
-      loader->create_environment(nullptr, user_data.wstring().c_str(), nullptr, environment_ready.get());
+  const HRESULT started = engine.start_engine(*loader, user_data);
   if (FAILED(started)) {
     report_fatal(engine_start_failure_text(started, user_data.wstring()), dialogs, windows);
     return kRuntimeMissingExitCode;
@@ -391,7 +526,8 @@ int run_windows_desktop(const AppHandle& app, const AppContext& context, const C
   sequence.begin(engine);
 
   // Ctrl+C or the console closing takes the road of a user's close: every
-  // window closes, and the last one ends the loop.
+  // window closes, and the last one ends the loop. The console's handler has
+  // asked for the end (no new change starts) and set the deadline.
   std::thread([ui, weak_host] {
     wait_for_end_request();
     ui->post([weak_host] {
@@ -399,28 +535,63 @@ int run_windows_desktop(const AppHandle& app, const AppContext& context, const C
     });
   }).detach();
 
-  // What other programs ask of this one: another start wants "main", the
-  // installer wants the program closed, the session ends.
+  // What other programs ask of this one: another start wants the program's
+  // window, the installer wants the program closed, the session ends.
+  HWND running_window = nullptr;
+  bool end_blocked = false;
+  // The reason given to Windows while a change is under way at the
+  // session's end, shown on its "preventing sign-out" screen should the end
+  // take longer than it grants; withdrawn once the wait for the change is
+  // over or the end was cancelled.
+  auto unblock_end = [&running_window, &end_blocked] {
+    if (!end_blocked) return;
+    end_blocked = false;
+    ShutdownBlockReasonDestroy(running_window);
+  };
   RunningCopyWindow::Events asked;
   asked.bring_forward = [weak_host, trace] {
     auto h = weak_host.lock();
-    auto main = h ? h->find(kMainWindowLabel) : nullptr;
-    // Before the hand-over the start shows "main" itself, when it is ready.
-    if (!main || !IsWindowVisible(main->handle())) return;
-    if (trace) trace("another start: main brought forward");
-    if (IsIconic(main->handle())) ShowWindow(main->handle(), SW_RESTORE);
-    SetForegroundWindow(main->handle());
+    if (!h) return;
+    // Before the hand-over "main" is hidden, and the start shows it itself
+    // when it is ready: until then the splash is the program's window.
+    for (const char* label : {kMainWindowLabel, kSplashWindowLabel}) {
+      auto window = h->find(label);
+      if (window && IsWindowVisible(window->handle())) {
+        bring_to_front(window->handle(), label, trace);
+        return;
+      }
+    }
   };
   asked.close = [weak_host] {
+    request_end();
     if (auto h = weak_host.lock()) h->close_all();
   };
-  asked.session_ending = [weak_host, &in_flight, trace] {
+  asked.session_end_asked = [&session, &running_window, &end_blocked, trace] {
+    session.asked();
+    const std::string under_way = uncut_work_under_way();
+    if (trace) trace("session end asked" + (under_way.empty() ? std::string() : "; under way: " + under_way));
+    if (under_way.empty() || end_blocked || !running_window) return;
+    end_blocked = ShutdownBlockReasonCreate(
+                      running_window, win32::to_wide("Quillbright is finishing a change: " + under_way).c_str()) != FALSE;
+  };
+  asked.session_ending = [weak_host, &in_flight, trace, unblock_end] {
     if (trace) trace("session ending");
+    request_end();
+    // Windows shows its "preventing sign-out" screen after about 5 s.
+    set_end_deadline(std::chrono::steady_clock::now() + kSystemEndGrace);
     if (auto h = weak_host.lock()) h->close_all();
     if (in_flight.running() > 0 && trace) trace("waiting for the commands still running");
     wait_for_commands_pumping(in_flight);
+    unblock_end();
+  };
+  asked.session_end_cancelled = [&session, &engine, trace, unblock_end] {
+    if (trace) trace("session end cancelled");
+    session.cancelled();
+    unblock_end();
+    engine.session_end_cancelled();
   };
   RunningCopyWindow running_copy(asked);
+  running_window = running_copy.handle();
 
   MSG message{};
   int loop_code = 0;
@@ -437,8 +608,10 @@ int run_windows_desktop(const AppHandle& app, const AppContext& context, const C
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
-  // Whatever ended the loop, the views close before the engine goes, and
-  // the engine goes before the program's state does (when main returns).
+  // Whatever ended the loop, no new change starts, the views close before
+  // the engine goes, and the engine goes before the program's state does
+  // (when main returns).
+  request_end();
   host->close_all();
   engine.release_environment();
   ui->close();
@@ -452,9 +625,10 @@ int run_windows_desktop(const AppHandle& app, const AppContext& context, const C
   // A command still running finishes before the process ends: the window
   // operations it may wait for are refused now, not left pending.
   if (in_flight.running() > 0 && trace) trace("waiting for the commands still running");
-  if (!in_flight.wait_until_none(kCommandsFinishLimit)) {
-    std::fprintf(stderr, "A command was still running after %lld s; it is cut off.\n",
-                 static_cast<long long>(kCommandsFinishLimit.count()));
+  const auto until = end_wait_until(kCommandsFinishLimit);
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+  if (!in_flight.wait_until_none(std::max(left, std::chrono::milliseconds(0)))) {
+    std::fprintf(stderr, "A command was still running when Quillbright had to end; it is cut off.\n");
   }
   return exit_code != 0 ? exit_code : loop_code;
 }

@@ -3,6 +3,7 @@
 // program's setup, then the message loop until the last window closes or
 // the process is asked to end.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "shell/app_context.h"
@@ -18,6 +19,8 @@ inline constexpr int kRuntimeMissingExitCode = 3;
 // The exit code when the engine failed once the windows were up: a view
 // that could not be made, or the engine's browser process gone.
 inline constexpr int kEngineFailedExitCode = 4;
+// The exit code of a later start that found the running copy not answering.
+inline constexpr int kOtherCopyNotAnsweringExitCode = 1;
 
 struct WindowsDesktopOptions {
   // Fatal reports go to standard error only, never into a message box (for
@@ -38,6 +41,12 @@ bool tracing_windows_requested();
 // Lets a program started from a console write to it: a GUI program gets no
 // console of its own, and handles a parent passed (pipes, files) are kept.
 void attach_parent_console();
+
+// When another copy of the program runs in this session: brings it forward,
+// or tells the user (on standard error, and in a box unless `dialogs` is
+// false) that it does not answer, and answers the exit code this start ends
+// with. None when this start is the session's first copy.
+std::optional<int> defer_to_running_copy(const std::string& identifier, bool dialogs);
 
 // The process's exit code. The pages' invokes go to `commands` once `setup`
 // has run (start_sequence.h). REQUIRES: app->data_dir is set.

@@ -3,6 +3,7 @@
 
 #include "fake_browser.h"
 #include "page_player.h"
+#include "program_hooks.h"
 #include "ui_queue.h"
 #include "window_watch.h"
 
@@ -30,6 +31,7 @@ const char* apartment_name() {
 extern "C" HRESULT STDAPICALLTYPE GetAvailableCoreWebView2BrowserVersionString(PCWSTR browser_folder,
                                                                                 LPWSTR* version) {
   watch_windows_of_this_thread();
+  hook_program_imports();
   log_event("version_asked", {{"browser_folder", to_utf8(browser_folder)}, {"scenario", scenario().name()}});
   if (!version) return E_POINTER;
   *version = nullptr;

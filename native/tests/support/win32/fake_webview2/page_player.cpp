@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "program_hooks.h"
 #include "ui_queue.h"
 #include "window_watch.h"
 
@@ -18,6 +19,75 @@ namespace {
 constexpr const wchar_t* kOrigin = L"http://quillbright.localhost";
 // The exit code of a process Windows ends under it (STATUS_CONTROL_C_EXIT).
 constexpr UINT kEndedBySystem = 0xC000013A;
+// What Windows grants a process after its console closes, and a program
+// answering WM_ENDSESSION before it shows its "preventing sign-out" screen.
+constexpr DWORD kSystemEndLimitMs = 5000;
+// How long the installer waits for the program it closed to end.
+constexpr DWORD kInstallerWaitMs = 30000;
+
+// The profile applied while the session ends: its first tweak's value
+// appears in the registry when its first change is held between its write
+// and its history row (the test removes the value before the run).
+constexpr const char* kProfileName = "Session end";
+const std::vector<std::string> kProfileTweaks = {"startup-delay", "menu-show-delay", "mouse-hover-time",
+                                                 "gamebar-tips",  "game-dvr",        "hung-app-timeout"};
+bool first_change_written() {
+  return RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Serialize",
+                      L"StartupDelayInMSec", RRF_RT_ANY, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+}
+
+// The program started again, as a user would, playing the hand-over should
+// it get that far, so that it ends by itself. Its process, or null.
+HANDLE start_program_again() {
+  wchar_t path[MAX_PATH * 2] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH * 2);
+  std::wstring command_line = L"\"" + std::wstring(path) + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  SetEnvironmentVariableW(L"QB_FAKE_WEBVIEW2_SCENARIO", L"handover");
+  const bool started = CreateProcessW(path, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                      &startup, &process) != FALSE;
+  SetEnvironmentVariableW(L"QB_FAKE_WEBVIEW2_SCENARIO", to_wide(scenario().name()).c_str());
+  if (!started) return nullptr;
+  CloseHandle(process.hThread);
+  return process.hProcess;
+}
+
+// The process is ended `ms` from now if it still runs, as Windows (or an
+// installer giving up on it) would; the log says why.
+void end_process_after(DWORD ms, const char* why) {
+  struct Limit {
+    DWORD ms;
+    const char* why;
+  };
+  HANDLE thread = CreateThread(
+      nullptr, 0,
+      [](void* p) -> DWORD {
+        const Limit limit = *static_cast<Limit*>(p);
+        delete static_cast<Limit*>(p);
+        Sleep(limit.ms);
+        log_event("ended_by_system", {{"after", limit.why}});
+        TerminateProcess(GetCurrentProcess(), kEndedBySystem);
+        return 0;
+      },
+      new Limit{ms, why}, 0, nullptr);
+  if (thread) CloseHandle(thread);
+}
+
+DWORD exit_code_of(HANDLE process) {
+  DWORD code = 0;
+  GetExitCodeProcess(process, &code);
+  return code;
+}
+
+// Whether `over` lies above `window` in the z-order.
+bool lies_above(HWND over, HWND window) {
+  for (HWND w = GetWindow(window, GW_HWNDPREV); w; w = GetWindow(w, GW_HWNDPREV)) {
+    if (w == over) return true;
+  }
+  return false;
+}
 
 std::string read_scenario() {
   wchar_t text[64] = {};
@@ -57,6 +127,7 @@ std::string random_token() {
 struct Stage {
   bool splash_finished = false;   // splash invoked finish_splash
   bool main_closed_by_user = false;
+  bool session_end_played = false;  // the log-off of "log-off-cancelled" has run
 };
 Stage stage;
 
@@ -94,6 +165,11 @@ class Page : public std::enable_shared_from_this<Page> {
     played_ = true;
     auto self = shared_from_this();
     run_later(50, [self] { self->ask_resources(); });
+    // The splash stays (the setup never ends): its page's calls are never
+    // answered, so the scenario starts from its load.
+    if (scenario() == "closed-in-splash" && label_ == "splash") {
+      run_later(1500, [self] { self->cover_splash_and_start_again(); });
+    }
   }
 
   // --- the host's side of the bridge, read as the page reads it ---
@@ -354,17 +430,35 @@ class Page : public std::enable_shared_from_this<Page> {
         for (const auto& v : all_web_views()) v->fail_process(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
       });
     } else if (plan == "second-start") {
-      wait_until(main_up, [self] { self->start_again(); });
+      wait_until(main_up, [self] { self->start_again(false); });
+    } else if (plan == "foreground-refused") {
+      wait_until(main_up, [self] { self->start_again(true); });
+    } else if (plan == "copy-not-answering") {
+      wait_until(main_up, [self] { self->start_again_while_busy(); });
     } else if (plan == "console-close" || plan == "log-off") {
-      // A change in flight when the session ends under the program.
+      // A profile under way when the session ends under the program.
       wait_until(main_up, [self, console = plan == "console-close"] {
-        self->invoke("apply_tweak", {{"tweakId", "startup-delay"}}, nullptr);
-        if (console) {
-          close_console_as_windows_does();
-        } else {
-          end_session_as_windows_does();
-        }
+        self->apply_profile_then([console] {
+          if (console) {
+            close_console_as_windows_does();
+          } else {
+            end_session_as_windows_does(false);
+          }
+        });
       });
+    } else if (plan == "log-off-cancelled") {
+      if (!stage.session_end_played) {
+        stage.session_end_played = true;
+        wait_until(main_up, [] { end_session_as_windows_does(true); });
+      } else {
+        // The page came back on a new engine: a change is made again.
+        wait_until(main_up, [self] {
+          self->invoke("apply_tweak", {{"tweakId", "startup-delay"}}, [self](bool ok, const std::string& text) {
+            log_event("change_after_cancel", {{"ok", ok}, {"text", text}});
+            self->close_main();
+          });
+        });
+      }
     } else if (plan == "keeps-running") {
       // Runs until something outside closes it (the package tests).
     } else if (plan == "console-end") {
@@ -421,42 +515,159 @@ class Page : public std::enable_shared_from_this<Page> {
 
   // The user starts the program again while it runs, with "main"
   // minimised: the running copy must come to the front and the new start
-  // end at once, without an engine of its own. The new start plays the
-  // whole hand-over if it ever gets that far, so that it ends by itself.
-  void start_again() {
+  // end at once, without an engine of its own. With `refused`, Windows'
+  // foreground lock refuses the running copy the foreground meanwhile.
+  void start_again(bool refused) {
     HWND main = view_->parent();
     ShowWindow(main, SW_MINIMIZE);
     auto self = shared_from_this();
-    run_later(300, [self, main] {
-      wchar_t path[MAX_PATH * 2] = {};
-      GetModuleFileNameW(nullptr, path, MAX_PATH * 2);
-      std::wstring command_line = L"\"" + std::wstring(path) + L"\"";
-      STARTUPINFOW startup{};
-      startup.cb = sizeof startup;
-      PROCESS_INFORMATION process{};
-      SetEnvironmentVariableW(L"QB_FAKE_WEBVIEW2_SCENARIO", L"handover");
-      const bool started = CreateProcessW(path, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                          &startup, &process) != FALSE;
-      SetEnvironmentVariableW(L"QB_FAKE_WEBVIEW2_SCENARIO", to_wide(scenario().name()).c_str());
-      log_event("second_start", {{"started", started}, {"main_iconic", IsIconic(main) != FALSE}});
-      if (!started) {
+    run_later(300, [self, main, refused] {
+      if (refused) refuse_foreground(true);
+      HANDLE child = start_program_again();
+      log_event("second_start", {{"started", child != nullptr}, {"main_iconic", IsIconic(main) != FALSE},
+                                 {"foreground_refused", refused}});
+      if (!child) {
+        refuse_foreground(false);
         self->close_main();
         return;
       }
-      CloseHandle(process.hThread);
-      HANDLE child = process.hProcess;
       const ULONGLONG at = GetTickCount64();
       self->wait_until([child] { return WaitForSingleObject(child, 0) == WAIT_OBJECT_0; }, [self, main, child, at] {
-        DWORD code = 0;
-        GetExitCodeProcess(child, &code);
+        const DWORD code = exit_code_of(child);
         CloseHandle(child);
         const ULONGLONG took = GetTickCount64() - at;
         // The running copy brings "main" forward from its own loop.
         run_later(500, [self, main, code, took] {
+          refuse_foreground(false);
           log_event("second_start_ended", {{"exit_code", code}, {"ms", took}, {"main_iconic", IsIconic(main) != FALSE},
                                            {"main_visible", IsWindowVisible(main) != FALSE},
                                            {"main_foreground", GetForegroundWindow() == main}});
           self->close_main();
+        });
+      });
+    });
+  }
+
+  // The program is started again while the running copy's window thread
+  // is held busy (a copy that does not answer): the later start must tell
+  // the user in a box of its own, seen here from another thread, and end.
+  void start_again_while_busy() {
+    HANDLE child = start_program_again();
+    log_event("second_start", {{"started", child != nullptr}});
+    if (!child) {
+      close_main();
+      return;
+    }
+    HANDLE watched = nullptr;
+    DuplicateHandle(GetCurrentProcess(), child, GetCurrentProcess(), &watched, 0, FALSE, DUPLICATE_SAME_ACCESS);
+    HANDLE thread = CreateThread(
+        nullptr, 0,
+        [](void* p) -> DWORD {
+          HANDLE process = static_cast<HANDLE>(p);
+          const DWORD pid = GetProcessId(process);
+          const ULONGLONG at = GetTickCount64();
+          bool seen = false;
+          while (WaitForSingleObject(process, 100) == WAIT_TIMEOUT) {
+            if (seen) continue;
+            HWND box = nullptr;
+            for (HWND w = GetTopWindow(nullptr); w && !box; w = GetWindow(w, GW_HWNDNEXT)) {
+              DWORD owner = 0;
+              GetWindowThreadProcessId(w, &owner);
+              wchar_t cls[32] = {};
+              GetClassNameW(w, cls, 32);
+              if (owner == pid && std::wstring(cls) == L"#32770" && IsWindowVisible(w)) box = w;
+            }
+            if (!box) continue;
+            seen = true;
+            wchar_t text[2048] = {};
+            GetDlgItemTextW(box, 0xFFFF, text, 2048);
+            log_event("second_start_box", {{"text", to_utf8(text)}, {"ms", GetTickCount64() - at}});
+            PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+          }
+          log_event("second_start_ended", {{"exit_code", exit_code_of(process)}, {"ms", GetTickCount64() - at},
+                                           {"box_seen", seen}});
+          CloseHandle(process);
+          return 0;
+        },
+        watched, 0, nullptr);
+    if (thread) CloseHandle(thread);
+    // The running copy's loop does not run meanwhile.
+    log_event("window_thread_busy", {{"ms", 10000}});
+    Sleep(10000);
+    log_event("window_thread_free");
+    auto self = shared_from_this();
+    wait_until([child] { return WaitForSingleObject(child, 0) == WAIT_OBJECT_0; }, [self, child] {
+      CloseHandle(child);
+      self->close_main();
+    });
+  }
+
+  // While the setup never ends the splash is the program's only window:
+  // another program's always-on-top window covers it and takes the focus,
+  // and the program is started again; then the installer closes it.
+  void cover_splash_and_start_again() {
+    HWND splash = view_->parent();
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"QbFakeWebView2CoveringProgram";
+    RegisterClassW(&wc);
+    RECT r{};
+    GetWindowRect(splash, &r);
+    HWND other = CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, L"Another program", WS_POPUP | WS_VISIBLE,
+                                 r.left - 20, r.top - 20, r.right - r.left + 40, r.bottom - r.top + 40, nullptr,
+                                 nullptr, wc.hInstance, nullptr);
+    SetForegroundWindow(other);
+    log_event("splash_covered", {{"other_above", lies_above(other, splash)},
+                                 {"splash_foreground", GetForegroundWindow() == splash}});
+    HANDLE child = start_program_again();
+    log_event("second_start", {{"started", child != nullptr}});
+    auto self = shared_from_this();
+    const ULONGLONG at = GetTickCount64();
+    wait_until([child] { return !child || WaitForSingleObject(child, 0) == WAIT_OBJECT_0; },
+               [self, child, splash, other, at] {
+      const DWORD code = child ? exit_code_of(child) : 0;
+      if (child) CloseHandle(child);
+      run_later(500, [self, code, splash, other, at] {
+        log_event("second_start_ended", {{"exit_code", code}, {"ms", GetTickCount64() - at},
+                                         {"splash_visible", IsWindowVisible(splash) != FALSE},
+                                         {"splash_foreground", GetForegroundWindow() == splash},
+                                         {"other_above", lies_above(other, splash)}});
+        DestroyWindow(other);
+        close_as_installer_does();
+      });
+    });
+  }
+
+  // The installer's close: WM_CLOSE to the running copy's window, then it
+  // waits for the program to end; one that has not ended when it gives up
+  // is ended here, so the test sees it.
+  static void close_as_installer_does() {
+    HWND running = FindWindowW(L"QuillbrightRunningCopy", nullptr);
+    log_event("installer_closes", {{"found", running != nullptr}});
+    if (running) PostMessageW(running, WM_CLOSE, 0, 0);
+    end_process_after(kInstallerWaitMs, "the installer gave up waiting");
+  }
+
+  // A profile of several tweaks is created and applied; `then` runs once
+  // its first change is held between its registry write and its row.
+  void apply_profile_then(std::function<void()> then) {
+    auto self = shared_from_this();
+    json args = {{"name", kProfileName}, {"description", "Changes under way while the session ends"},
+                 {"tweakIds", kProfileTweaks}};
+    invoke("create_optimisation_profile", args, [self, then](bool, const std::string&) {
+      self->invoke("get_optimisation_profiles", json::object(), [self, then](bool, const std::string& text) {
+        std::string id;
+        const json list = json::parse(text, nullptr, false);
+        if (list.is_array()) {
+          for (const json& p : list) {
+            if (p.value("name", "") == kProfileName) id = p.value("id", "");
+          }
+        }
+        self->invoke("apply_optimisation_profile", {{"profileId", id}}, nullptr);
+        self->wait_until(first_change_written, [then] {
+          log_event("first_change_written");
+          then();
         });
       });
     });
@@ -493,6 +704,9 @@ class Page : public std::enable_shared_from_this<Page> {
     auto routine = base ? reinterpret_cast<Routine>(reinterpret_cast<void*>(GetProcAddress(base, "CtrlRoutine"))) : nullptr;
     log_event("console_close_requested", {{"routine", routine != nullptr}});
     if (!routine) return;
+    // Windows ends the process a few seconds after the close, whatever its
+    // handlers do.
+    end_process_after(kSystemEndLimitMs, "the time Windows grants a closed console");
     HANDLE thread = CreateThread(
         nullptr, 0,
         [](void* r) -> DWORD {
@@ -506,14 +720,19 @@ class Page : public std::enable_shared_from_this<Page> {
   }
 
   // A log-off, as Windows runs it for a program without a console: every
-  // top-level window of the process is asked, then told that the session
-  // ends, each message waited for; the process may be ended as soon as the
-  // last has returned.
-  static void end_session_as_windows_does() {
-    log_event("log_off_requested");
+  // top-level window of the process is asked whether the session may end;
+  // the engine's browser processes, asked too, end; then every window is
+  // told that the session ends, or (`cancelled`) that another program
+  // cancelled it. A program that holds the end up longer than Windows
+  // grants meets its "preventing sign-out" screen, where the user signs out
+  // anyway; the process may be ended as soon as the last message has
+  // returned.
+  static void end_session_as_windows_does(bool cancelled) {
+    log_event("log_off_requested", {{"cancelled_by_another_program", cancelled}});
     HANDLE thread = CreateThread(
         nullptr, 0,
-        [](void*) -> DWORD {
+        [](void* p) -> DWORD {
+          const bool cancelled = p != nullptr;
           std::vector<HWND> windows;
           EnumWindows(
               [](HWND w, LPARAM found) -> BOOL {
@@ -525,16 +744,53 @@ class Page : public std::enable_shared_from_this<Page> {
               reinterpret_cast<LPARAM>(&windows));
           for (HWND w : windows) {
             DWORD_PTR answer = 0;
-            SendMessageTimeoutW(w, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_BLOCK, 5000, &answer);
+            SendMessageTimeoutW(w, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_BLOCK, kSystemEndLimitMs, &answer);
           }
+          log_event("session_end_asked", {{"windows", windows.size()}, {"block_reason", end_block_reason()}});
+          HANDLE gone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+          run_later(0, [gone] {
+            for (const auto& v : all_web_views()) v->fail_process(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
+            SetEvent(gone);
+          });
+          WaitForSingleObject(gone, kSystemEndLimitMs);
+          CloseHandle(gone);
+          Sleep(300);
+          if (cancelled) {
+            log_event("log_off_cancelled");
+            for (HWND w : windows) {
+              DWORD_PTR answer = 0;
+              if (IsWindow(w)) SendMessageTimeoutW(w, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF, SMTO_BLOCK, kSystemEndLimitMs, &answer);
+            }
+            log_event("session_end_cancel_told", {{"block_reason", end_block_reason()}});
+            return 0;
+          }
+          const ULONGLONG at = GetTickCount64();
+          bool held_up = false;
           for (HWND w : windows) {
-            if (IsWindow(w)) SendMessageW(w, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+            if (!IsWindow(w)) continue;
+            const ULONGLONG spent = GetTickCount64() - at;
+            DWORD_PTR answer = 0;
+            // A window gone meanwhile (the program ending by itself) holds
+            // nothing up; one that has not answered in time does.
+            if (spent >= kSystemEndLimitMs ||
+                (!SendMessageTimeoutW(w, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_BLOCK,
+                                      static_cast<UINT>(kSystemEndLimitMs - spent), &answer) &&
+                 GetLastError() == ERROR_TIMEOUT)) {
+              held_up = true;
+              break;
+            }
           }
-          log_event("ended_by_system", {{"after", "session end messages returned"}, {"windows", windows.size()}});
+          if (held_up) {
+            log_event("preventing_sign_out_screen", {{"block_reason", end_block_reason()}});
+            log_event("ended_by_system", {{"after", "the user signed out anyway"}});
+          } else {
+            log_event("ended_by_system", {{"after", "session end messages returned"}, {"windows", windows.size()},
+                                          {"ms", GetTickCount64() - at}, {"block_reason", end_block_reason()}});
+          }
           TerminateProcess(GetCurrentProcess(), kEndedBySystem);
           return 0;
         },
-        nullptr, 0, nullptr);
+        cancelled ? reinterpret_cast<void*>(1) : nullptr, 0, nullptr);
     if (thread) CloseHandle(thread);
   }
 
