@@ -78,11 +78,9 @@ export default function WindowsDebloat() {
     tweaks.catalogue,
     selected.map((a) => `${REMOVAL_TWEAK_PREFIX}${a.id}`),
   );
-  const removeBlocked = !isAdmin
-    ? 'Requires administrator privileges'
-    : !tweaks.read || removable.length === 0
-      ? REMOVAL_NOT_AVAILABLE
-      : null;
+  // What no version can do is said first: rights would not make it work.
+  const removeBlocked =
+    !tweaks.read || removable.length === 0 ? REMOVAL_NOT_AVAILABLE : !isAdmin ? 'Requires administrator privileges' : null;
 
   const removeSelected = () => run('remove', async () => {
     if (selected.length === 0 || removable.length === 0) return;

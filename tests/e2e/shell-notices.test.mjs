@@ -212,6 +212,45 @@ describe('sidebar room and notices', () => {
     }
   });
 
+  it('at 1366x768 notices take no entry\'s room: the same pages stay in view, the newest notice in the footer', async () => {
+    const app = await startApp();
+    try {
+      const view = await openPage(app, browser.context, '/pc-tweaks');
+      const { page } = view;
+      await page.setViewportSize({ width: 1366, height: 768 });
+      await page.getByTestId('tweak-menu-show-delay').waitFor();
+      const before = await sidebarFacts(page);
+      assert.ok(before.hiddenEntries.length <= 3, JSON.stringify(before));
+      // Three notices, one of them long (a restore names the value it wrote).
+      for (const name of ['Apply Reduce Menu Show Delay', 'Restore Reduce Menu Show Delay', 'Apply Reduce Menu Show Delay']) {
+        await page.getByTestId('tweak-menu-show-delay').getByRole('button', { name, exact: true }).click();
+        await page.waitForFunction((want) => document.querySelector('[data-testid="tweak-menu-show-delay"]')?.dataset.applied === want, String(name.startsWith('Apply')));
+      }
+      await page.getByTestId('notice-more').filter({ hasText: '+2' }).waitFor();
+      await page.mouse.move(800, 300);
+      const during = await sidebarFacts(page);
+      assert.deepEqual(during.hiddenEntries, before.hiddenEntries, 'a notice took an entry\'s room');
+      // The notice lies within the footer, over no entry.
+      const boxes = await page.evaluate(() => {
+        const box = (el) => { const r = el.getBoundingClientRect(); return { top: r.top, bottom: r.bottom }; };
+        return {
+          notice: box(document.querySelector('[data-testid="notice-stack"]')),
+          footer: box(document.querySelector('[data-testid="sidebar-footer"]')),
+          nav: box(document.querySelector('nav[aria-label="Main navigation"]')),
+        };
+      });
+      assert.ok(boxes.notice.top >= boxes.footer.top && boxes.notice.bottom <= boxes.footer.bottom + 1, JSON.stringify(boxes));
+      assert.ok(boxes.notice.top >= boxes.nav.bottom, JSON.stringify(boxes));
+      await view.screenshot('shell-notices-footer-1366x768');
+      // Every notice is still whole in the bell's list.
+      const notices = await view.notifications();
+      assert.deepEqual(notices.map((n) => n.title), ['Tweak Applied', 'Tweak Restored', 'Tweak Applied']);
+      await view.close();
+    } finally {
+      await app.stop();
+    }
+  });
+
   it('never lays a notice over the page: the last row stays usable while notices show, sidebar open or collapsed', async () => {
     const app = await startApp();
     try {
@@ -249,10 +288,13 @@ describe('sidebar room and notices', () => {
           await row.getByRole('button', { name }).click({ timeout: 3000 });
           await page.waitForFunction((want) => document.querySelector('[data-testid="tweak-row-game-dvr"]')?.dataset.applied === want, String(name.startsWith('Apply')));
         }
-        await page.getByTestId('toast').nth(2).waitFor();
+        // The open sidebar shows the newest in its footer and counts the
+        // others; the collapsed one stacks them beside it.
+        if (open) await page.getByTestId('notice-more').filter({ hasText: '+2' }).waitFor();
+        else await page.getByTestId('toast').nth(2).waitFor();
         await page.getByTestId('toast').first().hover();
         const facts = await covered();
-        assert.equal(facts.toasts >= 3, true, `${where}: ${JSON.stringify(facts)}`);
+        assert.equal(facts.toasts >= (open ? 1 : 3), true, `${where}: ${JSON.stringify(facts)}`);
         assert.deepEqual(facts.hits, [], where);
         await view.screenshot(`shell-notices-${open ? 'open' : 'collapsed'}`);
         // The last row's button takes the click while the notices show.

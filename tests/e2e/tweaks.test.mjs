@@ -3,7 +3,9 @@
 // simulated PC's registry.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { WINDOW_SIZES, assertFits, launchBrowser, openPage, startApp } from './harness.mjs';
+import { HKCU, WINDOW_SIZES, answered, assertFits, changedRegistryValues, launchBrowser, openPage, registryValue, startApp } from './harness.mjs';
+
+const HKLM = 'HKEY_LOCAL_MACHINE';
 
 // Sets a DWORD in the simulated registry file before the program starts.
 function setDword(doc, hive, path, name, value) {
@@ -109,6 +111,72 @@ describe('tweak pages on an elevated PC', () => {
     });
   });
 
+  it('PC tweaks: a high-risk tweak asks first, naming the change; Cancel writes nothing, "I Understand, Apply" writes it', async () => {
+    const { page } = view;
+    const kernel = () => registryValue(app, HKLM, 'SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Memory Management', 'KernelStructureProtection');
+    assert.equal(kernel(), 'NotSet');
+    const row = page.getByTestId('tweak-kernel-harden-disable');
+    const asked = view.dialogs.length;
+    const notices = await noticeCount(page);
+    const sent = view.sent('apply_tweak').length;
+
+    // Unanswered, the question is cancelled.
+    await row.getByRole('button', { name: 'Apply Disable Kernel Structure Protection (KASLR)' }).click();
+    const question = await answered(view, asked + 1);
+    assert.deepEqual(question, {
+      type: 'confirm',
+      title: 'Confirm Risky Tweak',
+      message: [
+        'Disable Kernel Structure Protection (KASLR)\nHigh risk — please read carefully.\nOn some systems strict kernel mitigation causes performance overhead or driver issues; this reverts it to balanced defaults. Do not disable security features you rely on.',
+        'It writes KernelStructureProtection = 1 (REG_DWORD) under HKLM\\SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Memory Management, which reads not set now. It takes effect after a restart.',
+        'A backup of the current state will be recorded in the Restore Centre. You can roll this back at any time.',
+      ].join('\n\n'),
+    });
+    assert.equal(view.sent('apply_tweak').length, sent);
+    assert.equal(kernel(), 'NotSet');
+    assert.equal(await noticeCount(page), notices, 'a Cancel is no failure to report');
+    assert.equal(await row.getAttribute('data-applied'), 'false');
+
+    view.answerDialogs(true);
+    await row.getByRole('button', { name: 'Apply Disable Kernel Structure Protection (KASLR)' }).click();
+    await answered(view, asked + 2);
+    await page.locator('[data-testid="tweak-kernel-harden-disable"][data-applied="true"]').waitFor();
+    assert.equal(kernel(), '1');
+    const [newest] = await app.invoke('get_optimisation_history');
+    assert.deepEqual([newest.tweak_id, newest.previous_value, newest.new_value], ['kernel-harden-disable', 'NotSet', '1']);
+
+    // A restore takes it back without a question.
+    await row.getByRole('button', { name: 'Restore Disable Kernel Structure Protection (KASLR)' }).click();
+    await page.locator('[data-testid="tweak-kernel-harden-disable"][data-applied="false"]').waitFor();
+    assert.equal(view.dialogs.length, asked + 2);
+    assert.equal(kernel(), 'NotSet');
+  });
+
+  it('PC tweaks: each reset names the one value it writes and writes only that; the input group is named in words', async () => {
+    const { page } = view;
+    const input = page.getByTestId('group-input');
+    assert.equal(await input.getByRole('heading').textContent(), 'Input');
+    assert.equal(await page.getByText(/Reset All/).count(), 0);
+    const reset = page.getByTestId('tweak-keyboard-reset');
+    assert.match(await reset.textContent(), /Reset Keyboard Repeat Delaylow riskPuts the keyboard repeat delay back to the Windows default \(1\)\./);
+    assert.match(await page.getByTestId('tweak-mouse-reset').textContent(), /Reset Mouse Pointer Speedlow riskPuts the mouse pointer speed back to the Windows default \(10\)\./);
+
+    // Repeat delay and Sticky Keys changed; the reset puts back the delay alone.
+    for (const name of ['Keyboard Repeat Delay', 'Sticky Keys']) {
+      await page.getByRole('button', { name: `Apply ${name}`, exact: true }).click();
+      await page.getByRole('button', { name: `Restore ${name}`, exact: true }).waitFor();
+    }
+    await page.getByRole('button', { name: 'Refresh' }).click();
+    // Read afresh: the reset's value was changed by the delay's row.
+    await page.locator('[data-testid="tweak-keyboard-reset"][data-applied="false"]').waitFor();
+    const before = app.readSim('registry');
+    const notice = await noticeAfter(view, () => reset.getByRole('button', { name: 'Apply Reset Keyboard Repeat Delay' }).click());
+    assert.deepEqual(notice, { type: 'success', title: 'Tweak Applied', message: 'Reset Keyboard Repeat Delay has been applied successfully.' });
+    assert.deepEqual(changedRegistryValues(before, app.readSim('registry')), ['hkey_current_user\\control panel\\keyboard\\keyboarddelay']);
+    assert.equal(registryValue(app, HKCU, 'Control Panel\\Keyboard', 'KeyboardDelay'), '1');
+    assert.equal(registryValue(app, HKCU, 'Control Panel\\Accessibility\\StickyKeys', 'Flags'), '127');
+  });
+
   it('gaming: the Game Mode button drives its tweak; one-click counts; the tab shows what is applied', async () => {
     const { page } = view;
     await goTo(view, 'Gaming');
@@ -139,6 +207,11 @@ describe('tweak pages on an elevated PC', () => {
       assert.equal(await page.getByTestId(`tweak-row-${id}`).getAttribute('data-applied'), 'true', id);
     }
     assert.equal(await page.getByTestId('tweak-row-hag').getAttribute('data-state'), 'unavailable');
+    // The assistant turns fullscreen optimizations off as a recorded change:
+    // the row says so rather than that nothing here can change them.
+    const fullscreen = await page.getByTestId('tweak-row-fullscreen-optimizations').textContent();
+    assert.match(fullscreen, /Kesta AI can turn them off \("Turn Off Fullscreen Optimizations"\)/);
+    assert.doesNotMatch(fullscreen, /cannot change this setting/);
     await screenshot(view, 'gaming-optimisation-tweaks');
   });
 

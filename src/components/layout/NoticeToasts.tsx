@@ -1,7 +1,7 @@
 import clsx from 'clsx';
 import { AlertTriangle, Info } from 'lucide-react';
 import { useEffect } from 'react';
-import toast, { ToastBar, useToaster, type ToastOptions } from 'react-hot-toast';
+import toast, { ToastBar, useToaster, useToasterStore, type Toast, type ToastOptions } from 'react-hot-toast';
 import { useAppStore, type AppNotification, type NoticePrefs, type NotificationType } from '../../store/appStore';
 
 // A warning is something that went wrong without failing outright, so the
@@ -37,9 +37,13 @@ const toastOptions: ToastOptions & { success: ToastOptions; error: ToastOptions 
 
 function NoticeBody({ notice }: { notice: AppNotification }) {
   return (
-    <div className="w-full min-w-0 break-words [overflow-wrap:anywhere]" data-testid="toast" data-type={notice.type}>
+    <div className="w-full min-w-0 break-words [overflow-wrap:anywhere]" data-testid="toast" data-type={notice.type} title={notice.message || undefined}>
       <p className="text-sm font-semibold text-kesta-text">{notice.title}</p>
-      {notice.message && <p className="mt-0.5 whitespace-pre-line text-xs text-kesta-text-muted">{notice.message}</p>}
+      {notice.message && (
+        <p className="mt-0.5 whitespace-pre-line text-xs text-kesta-text-muted" data-notice-message>
+          {notice.message}
+        </p>
+      )}
     </div>
   );
 }
@@ -83,9 +87,14 @@ export default function NoticeToasts() {
   return null;
 }
 
-// The toasts as a column in the layout's flow: the sidebar gives it the room
-// above its footer, and the entries above make way for it. Hovering a toast
-// holds it, which covers nothing since it lies over nothing.
+// Whether any notice shows as a toast now.
+export function useNoticesShown(): boolean {
+  return useToasterStore().toasts.some((t) => t.visible);
+}
+
+// The toasts as a column in the layout's flow, beside the collapsed
+// sidebar, where they lie over nothing: the page moves over for them.
+// Hovering a toast holds it.
 export function NoticeStack({ className }: { className?: string }) {
   const { toasts, handlers } = useToaster(toastOptions);
   if (toasts.length === 0) return null;
@@ -97,18 +106,55 @@ export function NoticeStack({ className }: { className?: string }) {
       onMouseLeave={handlers.endPause}
     >
       {toasts.map((t) => (
-        <div
-          key={t.id}
-          role={t.ariaProps.role}
-          aria-live={t.ariaProps['aria-live']}
-          // A toast is drawn once the toaster knows its height.
-          ref={(el) => {
-            if (el && !t.height) handlers.updateHeight(t.id, el.getBoundingClientRect().height);
-          }}
-        >
-          <ToastBar toast={t} position="bottom-left" />
-        </div>
+        <ToastSlot key={t.id} toast={t} measure={handlers.updateHeight} />
       ))}
+    </div>
+  );
+}
+
+// The newest notice in the open sidebar's footer, in the footer's own room:
+// the entries above keep their place, so on a short window (1366 x 768) no
+// page link is pushed out of view while notices show. The message is cut
+// to two lines (whole on hover and in the bell's list); older notices still
+// showing are counted.
+export function FooterNotice({ className }: { className?: string }) {
+  const { toasts, handlers } = useToaster(toastOptions);
+  const showing = toasts.filter((t) => t.visible);
+  if (showing.length === 0) return null;
+  // The toaster keeps its newest notice first.
+  const [newest] = showing;
+  return (
+    <div
+      className={clsx('notice-compact flex flex-col justify-center overflow-hidden', className)}
+      data-testid="notice-stack"
+      onMouseEnter={handlers.startPause}
+      onMouseLeave={handlers.endPause}
+    >
+      <ToastSlot toast={newest} measure={handlers.updateHeight} />
+      {showing.length > 1 && (
+        <span
+          className="kesta-badge-dim absolute right-5 top-3 text-[10px]"
+          data-testid="notice-more"
+          title={`${showing.length - 1} more showing: see Notifications`}
+        >
+          +{showing.length - 1}
+        </span>
+      )}
+    </div>
+  );
+}
+
+function ToastSlot({ toast: t, measure }: { toast: Toast; measure: (id: string, height: number) => void }) {
+  return (
+    <div
+      role={t.ariaProps.role}
+      aria-live={t.ariaProps['aria-live']}
+      // A toast is drawn once the toaster knows its height.
+      ref={(el) => {
+        if (el && !t.height) measure(t.id, el.getBoundingClientRect().height);
+      }}
+    >
+      <ToastBar toast={t} position="bottom-left" />
     </div>
   );
 }

@@ -59,6 +59,8 @@ export function useProfiles() {
       if (!(await askConfirm(`Apply "${p.name}" profile? This will enable ${count} tweaks.${leftOut}`))) return;
       const sent = p.tweaks.filter((id) => !adminBlocked(isAdmin, undefined, tweakFor(catalogue, id)));
       const outcome = await runTweaks(sent, true, { stopOnFailure: true });
+      // Cancel at the risk question sent nothing: as Cancel above, no notice.
+      if (outcome.declined) return;
       // What the run changed shows wherever the tweaks are shown, also when
       // it stopped part way.
       await loadTweaks();

@@ -1,4 +1,5 @@
 import type { NotificationType as NoticeType } from '../../store/appStore';
+import { RISK_DECLINED } from './riskQuestion';
 import type { RunOutcome } from './tweakStore';
 
 export interface RunNotice {
@@ -14,6 +15,7 @@ const tweaksWord = (n: number) => (n === 1 ? 'tweak' : 'tweaks');
 // not tried after a failure ended the run. It warns when anything failed,
 // and calls the run a success only when every entry is now in place.
 export function runNotice(outcome: RunOutcome, total: number, tail = ''): RunNotice {
+  if (outcome.declined) return { type: 'info', message: RISK_DECLINED };
   const parts = [`Applied ${outcome.applied} of ${total} ${tweaksWord(total)}`];
   if (outcome.already > 0) parts.push(`${outcome.already} already in place`);
   if (outcome.skipped > 0) parts.push(`${outcome.skipped} skipped (not available in this version)`);
@@ -41,6 +43,7 @@ export function runTitle(outcome: RunOutcome, subject: string): string {
 // failed and why, and what it did not try after that. A run stopped part
 // way has still changed what it names first.
 export function partialRunText(outcome: RunOutcome): string {
+  if (outcome.declined) return RISK_DECLINED;
   const parts = [
     outcome.changedNames.length > 0 ? `Changed: ${outcome.changedNames.join(', ')}.` : 'Nothing was changed.',
   ];

@@ -5,6 +5,7 @@ import type { TweakOutcome, TweakRecord } from '../../api/types';
 import { errorText } from '../../lib/bridge';
 import { applyTweak, restoreTweak } from './tweakCalls';
 import { refreshSystemInfo } from '../../store/snapshotStore';
+import { confirmRiskyChanges, isRiskyTweak, RISK_DECLINED } from './riskQuestion';
 import { defaultIsRecommended, isApplied, NOT_AVAILABLE_REASON, tweakFor, type Catalogue } from './tweakRules';
 
 export interface TweakState {
@@ -65,14 +66,25 @@ export interface SwitchOutcome {
   applied: boolean;
   // The catalogue id the call went to; null when nothing was sent.
   tweakId: string | null;
+  // The risk question was answered Cancel, so nothing was sent.
+  declined?: boolean;
 }
 
 // Applies (on) or restores (off) the catalogue tweak behind a page entry.
 // An entry the catalogue lacks is refused here and nothing is sent. An apply
-// always writes the catalogue's recommended data.
-export async function switchTweak(pageId: string, on: boolean, { refresh = true }: { refresh?: boolean } = {}): Promise<SwitchOutcome> {
+// always writes the catalogue's recommended data, and one of a high-risk
+// tweak only after the risk question (`riskAnswered`: a run asked it for
+// all its changes at once).
+export async function switchTweak(
+  pageId: string,
+  on: boolean,
+  { refresh = true, riskAnswered = false }: { refresh?: boolean; riskAnswered?: boolean } = {},
+): Promise<SwitchOutcome> {
   const tweak = tweakFor(useTweakStore.getState().catalogue, pageId);
   if (!tweak) return { ok: false, message: NOT_AVAILABLE_REASON, applied: false, tweakId: null };
+  if (on && !riskAnswered && !(await confirmRiskyChanges([tweak]))) {
+    return { ok: false, message: RISK_DECLINED, applied: isApplied(tweak), tweakId: tweak.id, declined: true };
+  }
   const reply: TweakOutcome = on ? await applyTweak(tweak.id, { refresh }) : await restoreTweak(tweak.id, { refresh });
   if (reply.success !== true) {
     // A refused check still says what the registry holds now.
@@ -102,6 +114,8 @@ export interface RunOutcome {
   lastMessage: string | null;
   // True when the run ended at its first refusal before the end of the list.
   stopped: boolean;
+  // True when the risk question was answered Cancel: nothing was sent.
+  declined: boolean;
   // The catalogue names of the entries changed, in the order sent, and of
   // those not sent because the run stopped first.
   changedNames: string[];
@@ -137,6 +151,7 @@ export async function runTweaks(
     firstFailedId: null,
     lastMessage: null,
     stopped: false,
+    declined: false,
     changedNames: [],
     notTriedNames: [],
   };
@@ -156,11 +171,19 @@ export async function runTweaks(
       direction.set(tweak.id, wanted);
     }
   }
+  // One question for every high-risk change of the run, before the first
+  // is sent: Cancel leaves the whole run unsent rather than half done.
+  const risky = ids.filter((id) => direction.get(id) !== false && isRiskyTweak(catalogue.get(id)!));
+  if (risky.length > 0 && !(await confirmRiskyChanges(risky.map((id) => catalogue.get(id)!)))) {
+    outcome.declined = true;
+    outcome.notTriedNames = ids.map(nameOf);
+    return outcome;
+  }
   let changed = false;
   for (let i = 0; i < ids.length; i += 1) {
     let result: SwitchOutcome;
     try {
-      result = await switchTweak(ids[i], direction.get(ids[i]) ?? true, { refresh: false });
+      result = await switchTweak(ids[i], direction.get(ids[i]) ?? true, { refresh: false, riskAnswered: true });
     } catch (err) {
       result = { ok: false, message: errorText(err), applied: false, tweakId: ids[i] };
     }

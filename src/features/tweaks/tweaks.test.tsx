@@ -72,6 +72,7 @@ describe('runs of several tweaks', () => {
       firstFailedId: 'game-dvr',
       lastMessage: 'large-system-cache ok',
       stopped: false,
+      declined: false,
       changedNames: ['Enable Game Mode', 'Large System Cache'],
       notTriedNames: [],
     });
