@@ -3,7 +3,7 @@
 // simulated PC's registry.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { HKCU, WINDOW_SIZES, answered, assertFits, changedRegistryValues, launchBrowser, openPage, registryValue, startApp } from './harness.mjs';
+import { HKCU, WINDOW_SIZES, answered, artifacts, assertFits, changedRegistryValues, launchBrowser, openPage, registryValue, startApp } from './harness.mjs';
 
 const HKLM = 'HKEY_LOCAL_MACHINE';
 
@@ -137,9 +137,15 @@ describe('tweak pages on an elevated PC', () => {
     assert.equal(await noticeCount(page), notices, 'a Cancel is no failure to report');
     assert.equal(await row.getAttribute('data-applied'), 'false');
 
-    view.answerDialogs(true);
+    // Answered yes, after a picture of the question on a laptop's screen.
+    await page.setViewportSize({ width: 1366, height: 768 });
+    view.answerDialogs(async () => {
+      await view.page.screenshot({ path: `${artifacts}/pc-tweaks-risk-question-1366x768.png` });
+      return true;
+    });
     await row.getByRole('button', { name: 'Apply Disable Kernel Structure Protection (KASLR)' }).click();
     await answered(view, asked + 2);
+    await page.setViewportSize({ width: 1400, height: 900 });
     await page.locator('[data-testid="tweak-kernel-harden-disable"][data-applied="true"]').waitFor();
     assert.equal(kernel(), '1');
     const [newest] = await app.invoke('get_optimisation_history');
