@@ -92,46 +92,31 @@ export function useNoticesShown(): boolean {
   return useToasterStore().toasts.some((t) => t.visible);
 }
 
-// The toasts as a column in the layout's flow, beside the collapsed
-// sidebar, where they lie over nothing: the page moves over for them.
-// Hovering a toast holds it.
-export function NoticeStack({ className }: { className?: string }) {
-  const { toasts, handlers } = useToaster(toastOptions);
-  if (toasts.length === 0) return null;
-  return (
-    <div
-      className={clsx('flex flex-col-reverse gap-2', className)}
-      data-testid="notice-stack"
-      onMouseEnter={handlers.startPause}
-      onMouseLeave={handlers.endPause}
-    >
-      {toasts.map((t) => (
-        <ToastSlot key={t.id} toast={t} measure={handlers.updateHeight} />
-      ))}
-    </div>
-  );
-}
-
-// The newest notice in the open sidebar's footer, in the footer's own room:
-// the entries above keep their place, so on a short window (1366 x 768) no
-// page link is pushed out of view while notices show. The message is cut
-// to two lines (whole on hover and in the bell's list); older notices still
-// showing are counted.
-export function FooterNotice({ className }: { className?: string }) {
+// The toasts, hovering one holds them all. Beside the collapsed sidebar
+// (`stack`) they form a column in the layout's flow, lying over nothing:
+// the page moves over for them. In the open sidebar's footer (`footer`)
+// only the newest shows, in the footer's own room: the entries above keep
+// their place, so on a short window (1366 x 768) no page link is pushed out
+// of view while notices show; its message is cut to two lines (whole on
+// hover and in the bell's list) and the older ones still showing are
+// counted.
+export function NoticeStack({ className, place }: { className?: string; place: 'stack' | 'footer' }) {
   const { toasts, handlers } = useToaster(toastOptions);
   const showing = toasts.filter((t) => t.visible);
-  if (showing.length === 0) return null;
+  if (place === 'footer' ? showing.length === 0 : toasts.length === 0) return null;
   // The toaster keeps its newest notice first.
-  const [newest] = showing;
+  const drawn = place === 'footer' ? showing.slice(0, 1) : toasts;
   return (
     <div
-      className={clsx('notice-compact flex flex-col justify-center overflow-hidden', className)}
+      className={clsx(place === 'footer' ? 'notice-compact flex flex-col justify-center overflow-hidden' : 'flex flex-col-reverse gap-2', className)}
       data-testid="notice-stack"
       onMouseEnter={handlers.startPause}
       onMouseLeave={handlers.endPause}
     >
-      <ToastSlot toast={newest} measure={handlers.updateHeight} />
-      {showing.length > 1 && (
+      {drawn.map((t) => (
+        <ToastSlot key={t.id} toast={t} measure={handlers.updateHeight} />
+      ))}
+      {place === 'footer' && showing.length > 1 && (
         <span
           className="kesta-badge-dim absolute right-5 top-3 text-[10px]"
           data-testid="notice-more"

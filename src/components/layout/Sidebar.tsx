@@ -4,7 +4,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { Link, useLocation } from 'react-router-dom';
 import { capitalised } from '../../lib/format';
 import { useAppStore, type AiStatus } from '../../store/appStore';
-import { FooterNotice, useNoticesShown } from './NoticeToasts';
+import { NoticeStack, useNoticesShown } from './NoticeToasts';
 import { badgeColors, navigation } from './Sidebar.data';
 
 const statusDot: Record<AiStatus, string> = {
@@ -142,7 +142,7 @@ export default function Sidebar() {
       {/* A notice takes the footer's place, not the entries' room: the
           footer keeps its height and the notice is drawn over it. */}
       <div className="relative border-t p-3" data-testid="sidebar-footer">
-        {isOpen && <FooterNotice className="absolute inset-0 bg-kesta-panel px-3 py-1.5" />}
+        {isOpen && <NoticeStack place="footer" className="absolute inset-0 bg-kesta-panel px-3 py-1.5" />}
         {isOpen ? (
           // Kept low, so that every entry above fits in a laptop's window.
           <div className={clsx('kesta-card-sm flex items-center gap-3 !py-2.5', noticeShown && 'invisible')} aria-hidden={noticeShown || undefined}>
