@@ -87,6 +87,11 @@ TEST_F(RecordedTweakChange, ARollbackWritesTheRowsEarlierValueBack) {
   EXPECT_EQ(listed[0]["rolled_back"], 1);
   EXPECT_EQ(listed[0]["previous_value"], "0");
   EXPECT_EQ(listed[0]["new_value"], std::string(kNotSet));
+  // Each rollback names the row it undid; the Restore to the Windows
+  // default undid no row of its own choosing, and no other row names one.
+  EXPECT_EQ(listed[0]["undoes_id"], startup_row);
+  EXPECT_EQ(listed[1]["undoes_id"], menu_row);
+  for (size_t i = 2; i < listed.size(); ++i) EXPECT_TRUE(listed[i]["undoes_id"].is_null()) << i;
 
   // A row of another tweak, an unknown row and a failed row are refused and
   // change nothing.

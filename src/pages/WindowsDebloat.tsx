@@ -5,6 +5,7 @@ import { notify } from '../components/kit/notify';
 import { useBusyIds } from '../components/kit/useBusyIds';
 import { runnableIds } from '../features/tweaks/tweakRules';
 import { runTweaks } from '../features/tweaks/tweakStore';
+import { reportDeclined } from '../features/tweaks/runNotice';
 import { useTweaks } from '../features/tweaks/useTweaks';
 import PageHeader from '../components/ui/PageHeader';
 import Spinner from '../components/ui/Spinner';
@@ -96,6 +97,7 @@ export default function WindowsDebloat() {
         return;
       }
       const outcome = await runTweaks(removable, true, { stopOnFailure: true });
+      if (reportDeclined(outcome, 'Removal')) return;
       if (outcome.failed > 0) {
         notify('error', 'Removal Failed', outcome.firstError ?? 'Unknown error');
         return;

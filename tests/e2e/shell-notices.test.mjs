@@ -23,6 +23,27 @@ const looks = (page) =>
       scheme: getComputedStyle(document.documentElement).colorScheme,
     };
   });
+// Raises one notice per button of `buttons` (locators, in order), each
+// awaited by `done(i)`, and holds them all from the first on: the pointer
+// rests on the notices, which keeps every one showing however long a busy
+// machine takes, and the later buttons are pressed from the keyboard so the
+// pointer stays there.
+async function raiseHeldNotices(page, buttons, done) {
+  for (const [i, button] of buttons.entries()) {
+    if (i === 0) await button.click({ timeout: 3000 });
+    else {
+      // A button is busy (disabled) until its answer is shown.
+      await button.and(page.locator(':enabled')).waitFor();
+      await button.press('Enter');
+    }
+    await done(i);
+    if (i === 0) {
+      await page.getByTestId('toast').first().waitFor();
+      await page.getByTestId('notice-stack').hover();
+    }
+  }
+}
+
 const DARK = { theme: 'dark', background: 'rgb(13, 13, 13)', text: 'rgb(245, 245, 245)', scheme: 'dark' };
 const LIGHT = { theme: 'light', background: 'rgb(244, 244, 246)', text: 'rgb(24, 24, 27)', scheme: 'light' };
 
@@ -222,11 +243,14 @@ describe('sidebar room and notices', () => {
       const before = await sidebarFacts(page);
       assert.ok(before.hiddenEntries.length <= 3, JSON.stringify(before));
       // Three notices, one of them long (a restore names the value it wrote).
-      for (const name of ['Apply Reduce Menu Show Delay', 'Restore Reduce Menu Show Delay', 'Apply Reduce Menu Show Delay']) {
-        await page.getByTestId('tweak-menu-show-delay').getByRole('button', { name, exact: true }).click();
-        await page.waitForFunction((want) => document.querySelector('[data-testid="tweak-menu-show-delay"]')?.dataset.applied === want, String(name.startsWith('Apply')));
-      }
+      const names = ['Apply Reduce Menu Show Delay', 'Restore Reduce Menu Show Delay', 'Apply Reduce Menu Show Delay'];
+      await raiseHeldNotices(
+        page,
+        names.map((name) => page.getByTestId('tweak-menu-show-delay').getByRole('button', { name, exact: true })),
+        (i) => page.waitForFunction((want) => document.querySelector('[data-testid="tweak-menu-show-delay"]')?.dataset.applied === want, String(names[i].startsWith('Apply'))),
+      );
       await page.getByTestId('notice-more').filter({ hasText: '+2' }).waitFor();
+      // Measured with the pointer away, as the notices rest unread.
       await page.mouse.move(800, 300);
       const during = await sidebarFacts(page);
       assert.deepEqual(during.hiddenEntries, before.hiddenEntries, 'a notice took an entry\'s room');
@@ -284,10 +308,12 @@ describe('sidebar room and notices', () => {
         await row.scrollIntoViewIfNeeded();
         await page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight));
         // Three notices stacked, the pointer resting on them (which holds them).
-        for (const name of ['Apply Disable Game DVR Recording', 'Revert Disable Game DVR Recording', 'Apply Disable Game DVR Recording']) {
-          await row.getByRole('button', { name }).click({ timeout: 3000 });
-          await page.waitForFunction((want) => document.querySelector('[data-testid="tweak-row-game-dvr"]')?.dataset.applied === want, String(name.startsWith('Apply')));
-        }
+        const names = ['Apply Disable Game DVR Recording', 'Revert Disable Game DVR Recording', 'Apply Disable Game DVR Recording'];
+        await raiseHeldNotices(
+          page,
+          names.map((name) => row.getByRole('button', { name })),
+          (i) => page.waitForFunction((want) => document.querySelector('[data-testid="tweak-row-game-dvr"]')?.dataset.applied === want, String(names[i].startsWith('Apply'))),
+        );
         // The open sidebar shows the newest in its footer and counts the
         // others; the collapsed one stacks them beside it.
         if (open) await page.getByTestId('notice-more').filter({ hasText: '+2' }).waitFor();

@@ -3,6 +3,7 @@
 // simulated PC's registry.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
+import { join } from 'node:path';
 import { HKCU, WINDOW_SIZES, answered, artifacts, assertFits, changedRegistryValues, launchBrowser, openPage, registryValue, startApp } from './harness.mjs';
 
 const HKLM = 'HKEY_LOCAL_MACHINE';
@@ -158,6 +159,44 @@ describe('tweak pages on an elevated PC', () => {
     assert.equal(kernel(), 'NotSet');
   });
 
+  // Keyboard Repeat Delay and Reset Keyboard Repeat Delay write one value:
+  // after either changes, both rows show what the registry holds, with no
+  // Refresh in between.
+  it('PC tweaks: rows that share a registry value both show a change made through either', async () => {
+    const { page } = view;
+    const keyboardDelay = () => registryValue(app, HKCU, 'Control Panel\\Keyboard', 'KeyboardDelay');
+    const row = (id) => page.getByTestId(`tweak-${id}`);
+    const stateOf = async (id) => (await row(id).getAttribute('data-state')) ?? '';
+    await row('keyboard-reset').and(page.locator('[data-state="at-default"]')).waitFor();
+    assert.equal(keyboardDelay(), '1');
+    const readsBefore = view.sent('get_available_tweaks').length;
+
+    await page.getByRole('button', { name: 'Apply Keyboard Repeat Delay' }).click();
+    await row('keyboard-repeat-delay').and(page.locator('[data-state="restore"]')).waitFor();
+    assert.equal(keyboardDelay(), '0');
+    // The reset now has something to put back: it offers to, instead of
+    // claiming the Windows default.
+    await row('keyboard-reset').and(page.locator('[data-state="apply"]')).waitFor();
+    assert.equal(await row('keyboard-reset').getByTestId('at-default').count(), 0);
+    // A window tall enough for the whole group, so the fixed top bar lies
+    // over none of its rows in the picture.
+    await page.setViewportSize({ width: 1400, height: 2400 });
+    await page.getByTestId('group-input').screenshot({ path: join(artifacts, 'pc-tweaks-shared-value.png') });
+    await page.setViewportSize({ width: 1400, height: 900 });
+
+    await page.getByRole('button', { name: 'Apply Reset Keyboard Repeat Delay' }).click();
+    await row('keyboard-reset').and(page.locator('[data-state="at-default"]')).waitFor();
+    assert.equal(keyboardDelay(), '1');
+    // The setting the reset undid offers Apply again, not a Restore of nothing.
+    await row('keyboard-repeat-delay').and(page.locator('[data-state="apply"]')).waitFor();
+    assert.deepEqual([await stateOf('keyboard-repeat-delay'), await stateOf('keyboard-reset')], ['apply', 'at-default']);
+    assert.equal(view.sent('get_available_tweaks').length, readsBefore, 'the rows followed the values read back, not a Refresh');
+    assert.deepEqual(
+      view.sent('apply_tweak').slice(-2).map((c) => c.args.tweakId),
+      ['keyboard-repeat-delay', 'keyboard-reset'],
+    );
+  });
+
   it('PC tweaks: each reset names the one value it writes and writes only that; the input group is named in words', async () => {
     const { page } = view;
     const input = page.getByTestId('group-input');
@@ -172,8 +211,7 @@ describe('tweak pages on an elevated PC', () => {
       await page.getByRole('button', { name: `Apply ${name}`, exact: true }).click();
       await page.getByRole('button', { name: `Restore ${name}`, exact: true }).waitFor();
     }
-    await page.getByRole('button', { name: 'Refresh' }).click();
-    // Read afresh: the reset's value was changed by the delay's row.
+    // The reset's row follows the value the delay's row wrote.
     await page.locator('[data-testid="tweak-keyboard-reset"][data-applied="false"]').waitFor();
     const before = app.readSim('registry');
     const notice = await noticeAfter(view, () => reset.getByRole('button', { name: 'Apply Reset Keyboard Repeat Delay' }).click());

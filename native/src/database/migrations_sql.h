@@ -227,4 +227,11 @@ CREATE TABLE IF NOT EXISTS optimisation_history_pending (
 );
 )sql";
 
+// A rollback undoes one row, which the pages mark as rolled back; the link
+// names it. Older rows keep no link (NULL), and their readers match a
+// rollback to the row it undid by its values instead.
+inline constexpr const char* kVersion8 = R"sql(-- The row a rollback undid
+ALTER TABLE optimisation_history ADD COLUMN undoes_id TEXT;
+)sql";
+
 }  // namespace qb::migrations_sql

@@ -94,7 +94,7 @@ Result<void> record_pending_change(Database& db, const PendingChange& change) {
 Result<void> complete_pending_change(Database& db, const PendingChange& change, const HistoryEntry& entry) {
   auto transaction = WriteTransaction::begin(db);
   if (!transaction) return transaction.error();
-  const HistoryRow row{change.id, change.timestamp, entry.kind};
+  const HistoryRow row{change.id, change.timestamp, entry.kind, entry.undoes_id};
   if (auto inserted = insert_history_row(db, entry.tweak, entry.outcome, row, RowConflict::KeepStored); !inserted) {
     return inserted.error();
   }

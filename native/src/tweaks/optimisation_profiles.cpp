@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "database/write_transaction.h"
+#include "platform/elevation.h"
 #include "platform/uuid_generator.h"
 #include "tweaks/profile_tweaks.h"
 #include "tweaks/row_stamp.h"
@@ -165,10 +166,11 @@ Result<ProfileApplyCounts> apply_optimisation_profile(PoisonMutex<Database>& db,
   const auto tweak_locks = lock_tweaks(ids);
   Result<RecordedRun> run = RecordedRun::open(db, machine, console);
   if (!run) return run.error();
-  const ProfileApplyCounts counts = apply_tweak_ids(*machine.registry, ids, &*run);
+  const bool elevated = machine.elevation && machine.elevation->is_elevated();
+  const ProfileApplyCounts counts = apply_tweak_ids(*machine.registry, elevated, ids, &*run);
   // A run the history refused before its first change changed nothing:
   // that is a failure, not a reply of counts.
-  if (counts.applied == 0 && counts.failed == 0 && !counts.not_tried.empty()) return Error(counts.history_failure);
+  if (counts.applied == 0 && counts.failed == 0 && counts.not_tried > 0) return Error(counts.history_failure);
   return counts;
 }
 

@@ -14,7 +14,7 @@ Result<RecordedRun> RecordedRun::open(PoisonMutex<Database>& db, Machine& machin
 }
 
 RecordedStep RecordedRun::change(const TweakDefinition& tweak, HistoryKind kind, const RecordedWork& work,
-                                 RowFor rows) {
+                                 RowFor rows, std::string_view undoes) {
   if (failure_) return RecordedStep{false, *failure_, {}};
   RecordedStep step{false, Error("not tried"), {}};
   Database& db = *guard_;
@@ -37,8 +37,12 @@ RecordedStep RecordedRun::change(const TweakDefinition& tweak, HistoryKind kind,
   }
   step.tried = true;
   if (step.outcome) reached_change_fault_point(ChangeFaultPoint::Written);
-  const bool unchanged = step.outcome && step.outcome->previous_value == step.outcome->new_value;
-  const HistoryEntry entry = history_entry(*machine_->registry, tweak, step.outcome, kind);
+  // A change that did not hold is a failure, and keeps its row even when
+  // the value reads as before.
+  const bool unchanged =
+      step.outcome && step.outcome->success && step.outcome->previous_value == step.outcome->new_value;
+  HistoryEntry entry = history_entry(*machine_->registry, tweak, step.outcome, kind);
+  entry.undoes_id = std::string(undoes);
   Result<void> completed = rows == RowFor::ChangeOrFailure && unchanged ? drop_pending_change(db, pending->id)
                                                                          : complete_pending_change(db, *pending, entry);
   if (!completed) {

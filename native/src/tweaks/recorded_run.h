@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "database/database.h"
 #include "platform/machine.h"
@@ -48,8 +49,8 @@ struct RecordedStep {
   bool changed() const { return tried && outcome && outcome->previous_value != outcome->new_value; }
 };
 
-// Which tries get a history row: every one, or (a restore point putting
-// values back) only those that changed the value or failed.
+// Which tries get a history row: every one, or (a run of several, the
+// fullscreen switch) only those that changed the value or failed.
 enum class RowFor { EveryTry, ChangeOrFailure };
 
 // One run of recorded changes: a single apply, a profile, a restore point.
@@ -63,9 +64,10 @@ class RecordedRun {
   // Makes one change of `tweak`'s value by `work`, recorded as `kind`.
   // A failed write is a change that was tried: it gets its failed row too.
   // Once the history has failed in this run, no further change is tried:
-  // each answers not tried, with that failure.
+  // each answers not tried, with that failure. A rollback names the row it
+  // undoes in `undoes`.
   RecordedStep change(const TweakDefinition& tweak, HistoryKind kind, const RecordedWork& work,
-                      RowFor rows = RowFor::EveryTry);
+                      RowFor rows = RowFor::EveryTry, std::string_view undoes = {});
 
   // Whether the history failed in this run, so that later changes are not
   // tried.

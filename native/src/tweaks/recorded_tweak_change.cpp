@@ -51,10 +51,13 @@ Result<std::string> disable_fullscreen_optimizations_recorded(const TweakWorkpla
   const TweakDefinition tweak = fullscreen_switch_tweak(target);
   Result<RecordedRun> run = RecordedRun::open(place.db, place.machine, place.console);
   if (!run) return run.error();
-  Result<TweakOutcome> outcome =
-      single_change_result(run->change(tweak, HistoryKind::Applied, [&](const BeforeWrite& before_write) {
-        return apply_registry_tweak(registry, tweak, before_write);
-      }));
+  // Confirmed again while already off, the switch changes nothing and
+  // gets no row: a row of nothing would stand beside the real change, and
+  // rolling it back would undo nothing.
+  Result<TweakOutcome> outcome = single_change_result(run->change(
+      tweak, HistoryKind::Applied,
+      [&](const BeforeWrite& before_write) { return apply_registry_tweak(registry, tweak, before_write); },
+      RowFor::ChangeOrFailure));
   if (!outcome) return outcome.error();
   if (!outcome->success) return Error(outcome->message);
   return fullscreen_switch_confirmation(outcome->previous_value);
@@ -94,9 +97,10 @@ Result<TweakOutcome> roll_back_history_row(const TweakWorkplace& place, std::str
   Result<RecordedRun> run = RecordedRun::open(place.db, place.machine, place.console);
   if (!run) return run.error();
   Registry& registry = *place.machine.registry;
-  return single_change_result(run->change(*tweak, HistoryKind::RolledBack, [&](const BeforeWrite& before_write) {
-    return write_earlier_value(registry, *tweak, *earlier, before_write);
-  }));
+  return single_change_result(run->change(
+      *tweak, HistoryKind::RolledBack,
+      [&](const BeforeWrite& before_write) { return write_earlier_value(registry, *tweak, *earlier, before_write); },
+      RowFor::EveryTry, history_id));
 }
 
 }  // namespace qb

@@ -1,5 +1,6 @@
 #include "tweaks/restore_points.h"
 
+#include "platform/elevation.h"
 #include "platform/uuid_generator.h"
 #include "tweaks/row_stamp.h"
 #include "tweaks/system_restore_checkpoint.h"
@@ -55,9 +56,10 @@ Result<SnapshotRestoreCounts> restore_from_point(PoisonMutex<Database>& db, Mach
   const auto tweak_locks = lock_tweaks(ids);
   Result<RecordedRun> run = RecordedRun::open(db, machine, console);
   if (!run) return run.error();
-  const SnapshotRestoreCounts counts = restore_tweak_snapshot(*machine.registry, items, &*run);
+  const bool elevated = machine.elevation && machine.elevation->is_elevated();
+  const SnapshotRestoreCounts counts = restore_tweak_snapshot(*machine.registry, elevated, items, &*run);
   // Refused before its first change, the restore changed nothing.
-  if (counts.restored == 0 && counts.failed == 0 && counts.not_tried > 0) return Error(counts.history_failure);
+  if (counts.applied == 0 && counts.failed == 0 && counts.not_tried > 0) return Error(counts.history_failure);
   return counts;
 }
 

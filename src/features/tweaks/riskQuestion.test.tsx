@@ -79,8 +79,11 @@ describe('the risk question', () => {
 
 describe('a run holding a high-risk tweak', () => {
   const ids = ['game-dvr', KERNEL, 'menu-show-delay'];
+  beforeEach(() => {
+    useAppStore.setState({ isAdmin: true });
+  });
 
-  it('asks once, naming only that tweak, before anything is sent; Cancel leaves the whole run unsent', async () => {
+  it('asks once, naming only that tweak, before anything is sent; Cancel leaves the whole run unsent and is no failure', async () => {
     await loadTweaks();
     const out = await runTweaks(ids, true, { stopOnFailure: true });
     expect(asked).toHaveLength(1);
@@ -88,8 +91,39 @@ describe('a run holding a high-risk tweak', () => {
     expect(asked[0].text).toMatch(/^Disable Kernel Structure Protection \(KASLR\)\n/);
     expect(asked[0].text).not.toContain('Game DVR');
     expect(sentTweaks()).toEqual([]);
-    expect(out).toMatchObject({ declined: true, applied: 0, failed: 0 });
-    expect(runNotice(out, ids.length)).toEqual({ type: 'info', message: RISK_DECLINED });
+    expect(out).toMatchObject({ declined: true, applied: 0, failed: 0, failures: [], firstError: null });
+    expect(runNotice(out, 'Profile', { prefix: 'Mix: ' })).toEqual({ type: 'info', title: 'Profile Not Applied', message: `Mix: ${RISK_DECLINED}` });
+  });
+
+  // Only what the run will write is asked about: an entry that writes
+  // nothing names no change, and a run with no high-risk write asks nothing.
+  it.each([
+    ['already in place', () => fakeBridge.setTweakValue(KERNEL, '1'), [KERNEL, 'game-dvr'], true, ['game-dvr']],
+    ['left out for rights', () => useAppStore.setState({ isAdmin: false }), [KERNEL, 'game-dvr'], true, ['game-dvr']],
+    ['restored, not applied', () => fakeBridge.setTweakValue(KERNEL, '1'), [KERNEL], false, []],
+    ['unknown to the catalogue', () => undefined, ['no-such-tweak', 'game-dvr'], true, ['game-dvr']],
+    [
+      'left out for another entry that sets the same value',
+      () =>
+        fakeBridge.addTweak('kernel-balanced', 'Balanced Kernel Protection', {
+          registry_path: 'HKLM\\SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Memory Management',
+          registry_value_name: 'KernelStructureProtection',
+          original_value: 'NotSet',
+          current_value: 'NotSet',
+          recommended_value: '2',
+          risk_rating: 'low',
+        }),
+      ['kernel-balanced', KERNEL],
+      true,
+      ['kernel-balanced'],
+    ],
+  ])('is not asked for a high-risk entry %s', async (_name, arrange, runIds, on, sent) => {
+    arrange();
+    await loadTweaks();
+    const out = await runTweaks(runIds, on, { stopOnFailure: true });
+    expect(asked).toEqual([]);
+    expect(out.declined).toBe(false);
+    expect(sentTweaks()).toEqual(sent);
   });
 
   it('answered yes, sends every entry in order without asking again', async () => {
