@@ -178,7 +178,8 @@ TEST(CatalogSearch, FindsTheShippedTweaks) {
   const Case cases[] = {
       {"tcp", {{"tcp-autotuning", 6}}, {"tweak-tcp-autotuning"}},
       {"keyboard repeat",
-       {{"keyboard-repeat-delay", 12}, {"keyboard-repeat-rate", 12}, {"keyboard-reset", 6}},
+       // The reset names the one value it writes, the repeat delay.
+       {{"keyboard-repeat-delay", 12}, {"keyboard-repeat-rate", 12}, {"keyboard-reset", 12}},
        {"tweak-keyboard-repeat-delay", "tweak-keyboard-repeat-rate", "tweak-keyboard-reset"}},
       {"please enable sticky keys",
        {{"keyboard-sticky-keys", 14}, {"keyboard-repeat-delay", 12}, {"keyboard-repeat-rate", 12},

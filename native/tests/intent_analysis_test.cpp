@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ai/knowledge_answer.h"
+#include "tweaks/tweak_catalog.h"
 #include "util/json_text.h"
 
 namespace qb {
@@ -162,7 +163,8 @@ TEST(IntentAnalysis, PageFileRowDependsOnTheMemoryTotal) {
                                    "opens Advanced Tweaks, with the memory settings Quillbright can change.")
           << context_text;
       EXPECT_EQ(p.risk_level, "medium");
-      EXPECT_TRUE(p.requires_admin);
+      // It only opens a page.
+      EXPECT_FALSE(p.requires_admin);
       EXPECT_EQ(p.settings_page, std::optional<std::string>("advanced-tweaks"));
     } else {
       EXPECT_EQ(ids_of(a.response), rows({13, 14, 15, 16, 18})) << context_text;
@@ -263,6 +265,40 @@ TEST(IntentAnalysis, EveryFixedProposalSetsAtMostOneTarget) {
     EXPECT_FALSE(p.description.empty());
     EXPECT_FALSE(p.estimated_impact.empty());
   }
+}
+
+// The card says "Admin required" from `requiresAdmin` and the page asks its
+// risk question from the catalogue: a proposal that applies a tweak says
+// what the catalogue says of it ("Disable Tailored Experiences" writes a
+// per-user value and needs no rights), and one that only opens a page needs
+// none, whatever the page it opens can change.
+TEST(IntentAnalysis, ProposalsClaimOnlyTheRightsTheirActionNeeds) {
+  const HardwareHints hints{"NVIDIA", 8589934592ULL, true};
+  const auto all = collect_fixed_proposals(
+      "ping game windowed frames slow ram privacy clean mouse power", hints);
+  ASSERT_EQ(all.size(), 30u);
+  int tweak_rows = 0;
+  for (const AIActionProposal& p : all) {
+    if (p.action_type == "apply_tweak") {
+      const std::optional<TweakDefinition> tweak = find_tweak(*p.tweak_id);
+      ASSERT_TRUE(tweak.has_value()) << p.id;
+      EXPECT_EQ(p.requires_admin, tweak->requires_admin) << p.id;
+      EXPECT_EQ(p.risk_level, tweak->risk_rating) << p.id;
+      ++tweak_rows;
+    } else if (p.action_type == "open_page" || p.action_type == "set_power_plan" ||
+               p.action_type == "run_diagnostics") {
+      EXPECT_FALSE(p.requires_admin) << p.id;
+    }
+  }
+  EXPECT_EQ(tweak_rows, 11);
+  const Analysis privacy = analyse("Disable telemetry");
+  ASSERT_EQ(ids_of(privacy.response), rows({19, 20, 21, 22}));
+  EXPECT_TRUE(privacy.response.proposals[0].requires_admin);   // HKLM policy value
+  EXPECT_FALSE(privacy.response.proposals[2].requires_admin);  // HKCU, tailored experiences
+  const Analysis gaming = analyse("Improve gaming FPS");
+  ASSERT_EQ(ids_of(gaming.response), rows({4, 5, 6, 7, 8, 9}));
+  EXPECT_FALSE(gaming.response.proposals[2].requires_admin);  // HAGS: opens Gaming
+  EXPECT_FALSE(gaming.response.proposals[5].requires_admin);  // opens Power Management
 }
 
 }  // namespace

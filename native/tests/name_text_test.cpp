@@ -75,6 +75,24 @@ TEST(NameText, BlankNamesAreRefusedOnlyWhenAsked) {
   EXPECT_TRUE(check_name("Plan", "   ").ok()) << "blank names pass unless refused";
 }
 
+TEST(NameText, NamesThatReadAsOneShareAKey) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  };
+  const Case cases[] = {
+      {"Taken", "taken", true},
+      {"Battery Saver", "battery saver ", true},
+      {"Battery Saver", "\xEF\xBB\xBF\xE3\x80\x80" "BATTERY SAVER\t", true},  // BOM, ideographic space, tab
+      {"\xC3\x89t\xC3\xA9", "\xC3\xA9T\xC3\x89", true},                   // Été, éTÉ
+      {"Battery  Saver", "Battery Saver", false},  // inner spaces count
+      {"Taken", "Taken\xE2\x80\x8B", false},        // a zero-width space is no White_Space
+      {"Taken", "Taken2", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(name_key(c.a) == name_key(c.b), c.same) << c.a << " / " << c.b;
+}
+
 TEST(NameText, EchoIsBoundedAndShowsControlCharacters) {
   EXPECT_EQ(echoed_name("Game-Mode"), "Game-Mode");
   EXPECT_EQ(echoed_name("a\0b\n\x7f\xC2\x85z"s), "a\\u0000b\\u000a\\u007f\\u0085z");

@@ -75,9 +75,26 @@ TEST_F(ProfilesTest, DuplicateNameIsRefusedAndTheFirstStays) {
     EXPECT_EQ(create_optimisation_profile(*db_, sim_.machine(), seeded, "", {}).error_text(),
               std::string("\"") + seeded + "\" is reserved by Quillbright; choose another name");
   }
+  // A name that differs only in letter case or white space at either end
+  // reads as the stored one, which the refusal names.
+  const struct {
+    const char* name;
+    const char* error;
+  } alike[] = {
+      {"twice", "A profile named \"Twice\" already exists"},
+      {"TWICE ", "A profile named \"Twice\" already exists"},
+      {"\xE3\x80\x80twice", "A profile named \"Twice\" already exists"},
+      {"gaming ", "\"Gaming\" is reserved by Quillbright; choose another name"},
+  };
+  for (const auto& c : alike) {
+    EXPECT_EQ(create_optimisation_profile(*db_, sim_.machine(), c.name, "", {"game-mode"}).error_text(), c.error) << c.name;
+  }
+  ASSERT_TRUE(create_optimisation_profile(*db_, sim_.machine(), "Twice more", "", {"game-mode"}).ok());
   const auto listed = profiles();
-  ASSERT_EQ(listed.size(), 4u);
-  EXPECT_EQ(listed[3]["description"], "first");
+  ASSERT_EQ(listed.size(), 5u);
+  for (const json& p : listed) {
+    if (p["name"] == "Twice") EXPECT_EQ(p["description"], "first");
+  }
 }
 
 // Another process may store the same name between the question and the
@@ -200,7 +217,7 @@ TEST_F(ProfilesTest, OfTwoEntriesWritingOneValueTheResetIsLeftOut) {
                   .ok());
   EXPECT_EQ(to_json_text(apply(id_of("Input"))),
             R"x({"applied":4,"failed":0,"inPlace":0,"leftOut":1,"message":"4 tweaks applied, 0 failed; left out, as )x"
-            R"x(they write the same value: Reset All Keyboard Settings (kept Keyboard Repeat Delay)","needsAdmin":0,)x"
+            R"x(they write the same value: Reset Keyboard Repeat Delay (kept Keyboard Repeat Delay)","needsAdmin":0,)x"
             R"x("notTried":0,"success":true,"unknown":0})x");
   Registry& registry = *sim_.machine().registry;
   for (const char* id : {"keyboard-repeat-delay", "mouse-sensitivity", "game-dvr"}) {

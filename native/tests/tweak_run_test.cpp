@@ -117,7 +117,7 @@ TEST(TweakRunRules, EveryCaseOfTheSharedTable) {
 TEST(TweakRunRules, CountsAndMessage) {
   TweakRunReport report;
   report.entries = {
-      {"keyboard-reset", "Reset All Keyboard Settings", RunEntryResult::LeftOut, "Keyboard Repeat Delay"},
+      {"keyboard-reset", "Reset Keyboard Repeat Delay", RunEntryResult::LeftOut, "Keyboard Repeat Delay"},
       {"keyboard-repeat-delay", "Keyboard Repeat Delay", RunEntryResult::Applied, ""},
       {"game-mode", "Enable Game Mode", RunEntryResult::InPlace, ""},
       {"hag", "hag", RunEntryResult::Unknown, ""},
@@ -129,7 +129,7 @@ TEST(TweakRunRules, CountsAndMessage) {
   const TweakRunCounts counts = count_tweak_run(report);
   EXPECT_EQ(tweak_run_message(counts, "applied"),
             "1 tweaks applied, 1 failed; 1 already in place; 1 not available in this version; left out, as they "
-            "write the same value: Reset All Keyboard Settings (kept Keyboard Repeat Delay); left out, as they need "
+            "write the same value: Reset Keyboard Repeat Delay (kept Keyboard Repeat Delay); left out, as they need "
             "administrator rights: Optimise CPU Scheduling; not tried: Reduce Menu Show Delay (disk full)");
   EXPECT_FALSE(tweak_run_succeeded(counts));
   TweakRunCounts clean;

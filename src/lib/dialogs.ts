@@ -6,10 +6,19 @@
 // confirmation runs an action: Cancel, Escape, closing the dialog or a
 // broken dialog all say no.
 
+// How a confirmation looks beyond its text: a heading that names what is
+// asked, the word on its yes button (a risky change names itself rather
+// than a plain "OK") and a warning look.
+export interface ConfirmLook {
+  title?: string;
+  confirmLabel?: string;
+  danger?: boolean;
+}
+
 // What answers the questions: `yesNo` a confirmation, `text` a question
 // with a text field (null for Cancel).
 export interface Dialogs {
-  yesNo: (text: string) => boolean | Promise<boolean>;
+  yesNo: (text: string, look?: ConfirmLook) => boolean | Promise<boolean>;
   text: (text: string, defaultValue?: string) => string | null | Promise<string | null>;
 }
 
@@ -20,6 +29,7 @@ export interface Question {
   kind: 'confirm' | 'prompt';
   text: string;
   defaultValue: string;
+  look: ConfirmLook;
   answer(value: boolean | string | null): void;
 }
 
@@ -34,13 +44,14 @@ function changed(next: readonly Question[]) {
   for (const listener of listeners) listener();
 }
 
-function enqueue(kind: Question['kind'], text: string, defaultValue = ''): Promise<boolean | string | null> {
+function enqueue(kind: Question['kind'], text: string, defaultValue = '', look: ConfirmLook = {}): Promise<boolean | string | null> {
   return new Promise((resolve) => {
     const question: Question = {
       id: nextId++,
       kind,
       text,
       defaultValue,
+      look,
       answer(value) {
         if (!waiting.includes(question)) return; // answered already
         changed(waiting.filter((q) => q !== question));
@@ -61,7 +72,7 @@ export function currentQuestion(): Question | null {
 }
 
 const pageDialogs: Dialogs = {
-  yesNo: async (text) => (await enqueue('confirm', text)) === true,
+  yesNo: async (text, look) => (await enqueue('confirm', text, '', look)) === true,
   text: async (text, defaultValue) => {
     const answer = await enqueue('prompt', text, defaultValue);
     return typeof answer === 'string' ? answer : null;
@@ -74,9 +85,9 @@ export function setDialogs(dialogs: Dialogs | null): void {
   current = dialogs ?? pageDialogs;
 }
 
-export async function askConfirm(text: string): Promise<boolean> {
+export async function askConfirm(text: string, look?: ConfirmLook): Promise<boolean> {
   try {
-    return (await current.yesNo(text)) === true;
+    return (await current.yesNo(text, look)) === true;
   } catch {
     return false;
   }

@@ -52,3 +52,20 @@ export function exportFileName(kind: string, now: number = Date.now()): string {
 export function capitalised(word: string): string {
   return word.charAt(0).toUpperCase() + word.slice(1);
 }
+
+// An identifier in words, for where its name could not be read:
+// "windows_performance" -> "Windows Performance", "game-mode" -> "Game Mode".
+export function readableId(id: string): string {
+  return id
+    .split(/[-_\s]+/)
+    .filter((word) => word !== '')
+    .map(capitalised)
+    .join(' ');
+}
+
+// `text` kept to its first `chars` characters (code points, so no character
+// is split), with an ellipsis where it was cut.
+export function shortText(text: string, chars: number): string {
+  const all = Array.from(text.trim());
+  return all.length <= chars ? all.join('') : `${all.slice(0, chars).join('').trimEnd()}…`;
+}

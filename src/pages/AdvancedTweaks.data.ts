@@ -31,9 +31,6 @@ export const TWEAK_CATEGORIES: readonly { id: string; name: string }[] = [
   { id: 'services', name: 'Services' },
 ];
 
-// Risks that are hidden until asked for and applied only after the warning.
-export const RISKY: readonly AdvancedRisk[] = ['high', 'extreme'];
-
 export const ADVANCED_TWEAKS: readonly AdvancedTweak[] = [
   {
     id: 'win32-priority-separation',
@@ -185,6 +182,3 @@ export const WARNING_CARD = {
   title: 'Advanced Section — Proceed with Care',
   text: 'These tweaks modify registry values and system configuration directly. Every change is logged in the Restore Centre and can be rolled back. High/extreme risk tweaks require explicit confirmation.',
 } as const;
-
-export const CONFIRM_BACKUP_LINE =
-  'A backup of the current state will be recorded in the Restore Centre. You can roll this back at any time.';

@@ -142,12 +142,6 @@ describe("Advanced: the catalogue's facts", () => {
 });
 
 describe('Advanced: the warning before high and extreme tweaks', () => {
-  const closers: [string, () => void][] = [
-    ['Cancel', () => fireEvent.click(screen.getByRole('button', { name: 'Cancel' }))],
-    ['Escape', () => fireEvent.keyDown(document.activeElement ?? document.body, { key: 'Escape' })],
-    ['a press beside the card', () => fireEvent.mouseDown(screen.getByTestId('dialog-layer'))],
-  ];
-
   // Neither risky entry is in the shipped catalogue; these tests give the
   // catalogue both, rated high, so the warning can be reached.
   const risky = (b: FakeBridge) =>
@@ -156,36 +150,35 @@ describe('Advanced: the warning before high and extreme tweaks', () => {
       .addTweak('interrupt-affinity', 'Interrupt Affinity Optimization', { risk_rating: 'high' });
 
   it('a risky entry the catalogue lacks is not available and asks nothing', async () => {
-    await open();
+    const page = await open();
     fireEvent.click(screen.getByRole('checkbox', { name: 'Show high risk' }));
     expect((within(card('spectre-mitigations')).getByRole('button', { name: 'Not available' }) as HTMLButtonElement).disabled).toBe(true);
+    expect(page.asked.confirm).toEqual([]);
   });
 
-  it.each(closers)('closing it by %s sends nothing and adds no notice', async (_name, close) => {
+  it('asks the risk question every page asks, naming the change from the catalogue; Cancel sends nothing and adds no notice', async () => {
     const page = await open({ bridge: risky });
     fireEvent.click(screen.getByRole('checkbox', { name: 'Show high risk' }));
     const before = page.bridge.commands().length;
     fireEvent.click(await screen.findByRole('button', { name: 'Apply Spectre/Meltdown Mitigations' }));
-    const dialog = await screen.findByRole('dialog', { name: 'Confirm Risky Tweak' });
-    expect(within(dialog).getByText('high risk — please read carefully')).toBeTruthy();
-    expect(within(dialog).getByText(/NOT RECOMMENDED/)).toBeTruthy();
-    close();
-    expect(screen.queryByRole('dialog')).toBeNull();
+    await waitFor(() => expect(page.asked.confirm).toHaveLength(1));
+    const [question] = page.asked.confirm;
+    expect(question).toMatch(/^Spectre\/Meltdown Mitigations\nHigh risk — please read carefully\./);
+    expect(question).toContain('under HKLM\\SYSTEM\\CurrentControlSet\\Control\\PriorityControl, which reads 0 now.');
     await page.flush();
     expect(page.bridge.commands().slice(before)).toEqual([]);
     expect(page.notifications()).toEqual([]);
+    expect(card('spectre-mitigations').dataset.applied).toBe('false');
   });
 
-  it('a press inside the card keeps it open; "I Understand, Apply" applies and closes it', async () => {
-    const page = await open({ bridge: risky });
+  it('"I Understand, Apply" applies it', async () => {
+    const page = await open({ bridge: risky, dialogs: { confirm: [true] } });
     fireEvent.click(screen.getByRole('checkbox', { name: 'Show high risk' }));
     fireEvent.click(await screen.findByRole('button', { name: 'Apply Interrupt Affinity Optimization' }));
-    fireEvent.mouseDown(await screen.findByRole('dialog'));
-    expect(screen.getByRole('dialog')).toBeTruthy();
-    fireEvent.click(screen.getByRole('button', { name: 'I Understand, Apply' }));
-    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
     await waitFor(() => expect(page.notifications()).toHaveLength(1));
+    expect(page.asked.confirm).toHaveLength(1);
     expect(page.bridge.callsOf('apply_tweak')).toEqual([{ tweakId: 'interrupt-affinity' }]);
     expect(page.notifications().map((n) => [n.type, n.title])).toEqual([['success', 'Tweak Applied']]);
   });
 });
+

@@ -1,10 +1,10 @@
 import clsx from 'clsx';
 import { motion } from 'framer-motion';
 import { AlertTriangle, CheckCircle, ChevronDown, Grid3x3, Info, Terminal, Wrench } from 'lucide-react';
-import { useId, useMemo, useRef, useState } from 'react';
-import ModalDialog from '../components/kit/ModalDialog';
+import { useMemo, useState } from 'react';
 import RefreshButton from '../components/kit/RefreshButton';
 import CatalogueFailure from '../features/tweaks/CatalogueFailure';
+import { isRiskyTweak } from '../features/tweaks/riskQuestion';
 import TweakRow from '../features/tweaks/TweakRow';
 import { registryChange, tweakFor, withCatalogueFacts, type Catalogue, type RegistryChange } from '../features/tweaks/tweakRules';
 import { controlState } from '../features/tweaks/tweakStore';
@@ -15,7 +15,7 @@ import RiskBadge from '../components/ui/RiskBadge';
 import SelectFilter from '../components/ui/SelectFilter';
 import Spinner from '../components/ui/Spinner';
 import TextFilter, { matchesQuery } from '../components/ui/TextFilter';
-import { ADVANCED_TWEAKS, CONFIRM_BACKUP_LINE, RISKY, TWEAK_CATEGORIES, WARNING_CARD, type AdvancedRisk, type AdvancedTweak } from './AdvancedTweaks.data';
+import { ADVANCED_TWEAKS, TWEAK_CATEGORIES, WARNING_CARD, type AdvancedRisk, type AdvancedTweak } from './AdvancedTweaks.data';
 
 const CATEGORY_OPTIONS = TWEAK_CATEGORIES.map((c) => ({ value: c.id, label: c.name }));
 
@@ -42,7 +42,8 @@ function shownTweak(tweak: AdvancedTweak, catalogue: Catalogue): ShownTweak {
   };
 }
 
-const isRisky = (tweak: ShownTweak) => RISKY.includes(tweak.risk);
+// The entries hidden until asked for are those the risk question guards.
+const isRisky = (tweak: ShownTweak) => isRiskyTweak({ risk_rating: tweak.risk });
 
 export default function AdvancedTweaks() {
   // The marks are read from the native side on open and on "Reload Status";
@@ -52,8 +53,6 @@ export default function AdvancedTweaks() {
   const [searchQuery, setSearchQuery] = useState('');
   const [showRisky, setShowRisky] = useState(false);
   const [expandedTweak, setExpandedTweak] = useState<string | null>(null);
-  // The risky tweak being asked about, and how to answer the row that asked.
-  const [confirmTweak, setConfirmTweak] = useState<{ tweak: ShownTweak; answer: (ok: boolean) => void } | null>(null);
 
   const shown = useMemo(
     () =>
@@ -65,20 +64,6 @@ export default function AdvancedTweaks() {
       ),
     [catalogue, selectedCategory, searchQuery, showRisky],
   );
-
-  // High and extreme tweaks are applied only after the page's own warning.
-  const confirmApply = (tweak: ShownTweak) =>
-    isRisky(tweak)
-      ? new Promise<boolean>((resolve) =>
-          setConfirmTweak({
-            tweak,
-            answer: (ok) => {
-              setConfirmTweak(null);
-              resolve(ok);
-            },
-          }),
-        )
-      : Promise.resolve(true);
 
   return (
     <div className="space-y-6">
@@ -130,15 +115,10 @@ export default function AdvancedTweaks() {
                 catalogue={catalogue}
                 expanded={expandedTweak === tweak.id}
                 onToggle={() => setExpandedTweak((cur) => (cur === tweak.id ? null : tweak.id))}
-                confirmApply={() => confirmApply(tweak)}
               />
             </motion.div>
           ))}
         </div>
-      )}
-
-      {confirmTweak && (
-        <RiskyTweakDialog tweak={confirmTweak.tweak} onCancel={() => confirmTweak.answer(false)} onConfirm={() => confirmTweak.answer(true)} />
       )}
     </div>
   );
@@ -149,10 +129,11 @@ interface CardProps {
   catalogue: Catalogue;
   expanded: boolean;
   onToggle: () => void;
-  confirmApply: () => Promise<boolean>;
 }
 
-function AdvancedTweakCard({ tweak, catalogue, expanded, onToggle, confirmApply }: CardProps) {
+// A high or extreme tweak is applied only after the risk question every
+// page asks (TweakRow), with the catalogue's words for the change.
+function AdvancedTweakCard({ tweak, catalogue, expanded, onToggle }: CardProps) {
   const kind = controlState(catalogue, tweak.id).kind;
   const applied = kind === 'restore' || kind === 'at-default';
   return (
@@ -187,7 +168,6 @@ function AdvancedTweakCard({ tweak, catalogue, expanded, onToggle, confirmApply 
           catalogue={catalogue}
           restoreLabel="Restore"
           titles={{ applied: 'Tweak Applied', restored: 'Restored', restoreFailed: 'Restore Failed' }}
-          confirmApply={confirmApply}
           appliedText={(e) => `${e.name} applied${tweak.requiresRestart ? ' — restart required' : ''}`}
           restoredText={(e, windowsDefault) => `${e.name} restored to its ${windowsDefault}`}
         />
@@ -239,56 +219,5 @@ function AdvancedTweakCard({ tweak, catalogue, expanded, onToggle, confirmApply 
         </div>
       )}
     </div>
-  );
-}
-
-interface DialogProps {
-  tweak: ShownTweak;
-  onCancel: () => void;
-  onConfirm: () => void;
-}
-
-// The page's own warning before a high or extreme tweak. Cancel, Escape and
-// a press beside the card all close it without sending anything; keyboard
-// focus stays inside while it is open.
-function RiskyTweakDialog({ tweak, onCancel, onConfirm }: DialogProps) {
-  const titleId = useId();
-  const cancelRef = useRef<HTMLButtonElement>(null);
-  const [applying, setApplying] = useState(false);
-
-  return (
-    <ModalDialog labelledBy={titleId} initialFocus={cancelRef} onCancel={applying ? undefined : onCancel}>
-      <div className="flex items-center gap-3">
-        <span className="flex h-12 w-12 items-center justify-center rounded-xl bg-kesta-error/10">
-          <AlertTriangle className="h-6 w-6 text-kesta-error" aria-hidden />
-        </span>
-        <div>
-          <h2 id={titleId} className="text-heading-md font-semibold">
-            Confirm Risky Tweak
-          </h2>
-          <p className="text-body-sm text-kesta-text-muted">{tweak.risk} risk — please read carefully</p>
-        </div>
-      </div>
-      <p className="font-bold">{tweak.name}</p>
-      <p className="text-body-sm text-kesta-text-muted">{tweak.impact}</p>
-      {tweak.details && <p className="rounded-xl border border-kesta-error/30 bg-kesta-error/10 p-3 text-body-sm">{tweak.details}</p>}
-      <p className="text-body-xs text-kesta-text-muted">{CONFIRM_BACKUP_LINE}</p>
-      <div className="flex justify-end gap-2">
-        <button type="button" ref={cancelRef} className="kesta-btn-secondary" onClick={onCancel} disabled={applying}>
-          Cancel
-        </button>
-        <button
-          type="button"
-          className="kesta-btn-danger"
-          disabled={applying}
-          onClick={() => {
-            setApplying(true);
-            onConfirm();
-          }}
-        >
-          I Understand, Apply
-        </button>
-      </div>
-    </ModalDialog>
   );
 }

@@ -66,6 +66,11 @@ export const EXPECTED_IMPACT: readonly ImpactTile[] = [
   { metric: 'RAM Availability', improvement: '5-10%', confidence: 'Medium' },
 ];
 
+// Nothing here turns fullscreen optimizations on or reads their state, but
+// the assistant turns them off as a recorded change: the row says both.
+export const FULLSCREEN_ONE_WAY =
+  'Quillbright cannot turn fullscreen optimizations on or read their state. Kesta AI can turn them off ("Turn Off Fullscreen Optimizations"); that change is recorded in the History and can be rolled back from the Restore Centre.';
+
 // The catalogue's entries carry only the page's grouping: their names,
 // texts, rights and restarts are read from the catalogue.
 export const GAMING_TWEAKS: readonly ToggleRow[] = [
@@ -97,7 +102,13 @@ export const GAMING_TWEAKS: readonly ToggleRow[] = [
     requiresAdmin: true,
     requiresRestart: true,
   },
-  { id: 'fullscreen-optimizations', name: 'Fullscreen Optimizations', description: 'Enable Windows fullscreen optimizations', category: 'graphics' },
+  {
+    id: 'fullscreen-optimizations',
+    name: 'Fullscreen Optimizations',
+    description: 'Enable Windows fullscreen optimizations',
+    category: 'graphics',
+    unavailable: FULLSCREEN_ONE_WAY,
+  },
   { id: 'game-bar', name: 'Game Bar', description: 'Enable Xbox Game Bar overlay', category: 'system' },
   { id: 'game-dvr', category: 'system' },
 ];

@@ -6,6 +6,8 @@ import { notify } from '../components/kit/notify';
 import CatalogueFailure from '../features/tweaks/CatalogueFailure';
 import TweakRow from '../features/tweaks/TweakRow';
 import { loadTweaks, runTweaks, useTweakStore } from '../features/tweaks/tweakStore';
+import { reportDeclined } from '../features/tweaks/runNotice';
+import { capitalised } from '../lib/format';
 import PageHeader from '../components/ui/PageHeader';
 import Spinner from '../components/ui/Spinner';
 import Tabs, { type TabItem } from '../components/ui/Tabs';
@@ -108,6 +110,7 @@ export default function MouseKeyboard() {
         return;
       }
       const run = await runPlan(plan);
+      if (reportDeclined(run, `${capitalised(what)} Settings`)) return;
       if (run.failed > 0 || run.readError !== null) notify('error', 'Save Failed', run.firstError ?? run.readError ?? 'Unknown error');
       else notify(plan.notWritten.length > 0 ? 'warning' : 'success', title, savedMessage(done, plan));
       await readControls(bindings);
@@ -128,6 +131,7 @@ export default function MouseKeyboard() {
     setSaving(true);
     try {
       const run = await runTweaks([precision.tweakId], true, { stopOnFailure: true });
+      if (reportDeclined(run, 'Mouse Fix')) return;
       if (run.inPlace > 0) notify('info', 'Mouse Fix', 'Enhance Pointer Precision is already off');
       else if (run.applied === 0) notify('error', 'Save Failed', run.firstError ?? run.readError ?? 'Enhance Pointer Precision cannot be changed here');
       else notify('success', 'Mouse Fix Applied', 'Enhance Pointer Precision turned off');

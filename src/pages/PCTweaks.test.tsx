@@ -22,7 +22,7 @@ const card = (id: string) => screen.getByTestId(`tweak-${id}`);
 const groupIds = () => screen.queryAllByTestId(/^group-/).map((g) => g.dataset.testid);
 
 describe('PC tweaks: the catalogue', () => {
-  it('lists every tweak by category in list order, the input tweaks last under their raw id', async () => {
+  it('lists every tweak by category in list order, the input tweaks last under their id in words', async () => {
     await open();
     expect(screen.getAllByTestId(/^tweak-/)).toHaveLength(35);
     expect(groupIds()).toEqual([
@@ -36,7 +36,8 @@ describe('PC tweaks: the catalogue', () => {
       'group-input',
     ]);
     const input = screen.getByTestId('group-input');
-    expect(within(input).getByRole('heading').textContent).toBe('input');
+    // The catalogue lists no category "input": the heading says it in words.
+    expect(within(input).getByRole('heading').textContent).toBe('Input');
     expect(within(input).getByText('15 tweaks')).toBeTruthy();
     expect(within(input).queryByTestId('category-description')).toBeNull();
     expect(within(screen.getByTestId('group-gaming')).getByTestId('category-description').textContent).toBe(

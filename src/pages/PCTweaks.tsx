@@ -11,7 +11,7 @@ import {
   type LucideIcon,
 } from 'lucide-react';
 import { useMemo, useState, type ReactNode } from 'react';
-import { capitalised } from '../lib/format';
+import { capitalised, readableId } from '../lib/format';
 import RefreshButton from '../components/kit/RefreshButton';
 import { useBusyIds } from '../components/kit/useBusyIds';
 import EmptyState from '../components/ui/EmptyState';
@@ -137,7 +137,7 @@ export default function PCTweaks() {
                 initial={{ opacity: 0, y: 20 }}
                 animate={{ opacity: 1, y: 0 }}
                 transition={{ duration: 0.3 }}
-                aria-label={category?.name ?? group.categoryId}
+                aria-label={category?.name ?? readableId(group.categoryId)}
                 data-testid={`group-${group.categoryId}`}
                 className="space-y-3"
               >
@@ -146,7 +146,9 @@ export default function PCTweaks() {
                     <Icon className="h-5 w-5 text-kesta-accent" aria-hidden />
                   </span>
                   <div className="min-w-0 flex-1">
-                    <h2 className="text-heading-md font-semibold">{category?.name ?? group.categoryId}</h2>
+                    {/* The catalogue lists no category for its mouse and keyboard
+                        tweaks ("input"): their id is shown in words. */}
+                    <h2 className="text-heading-md font-semibold">{category?.name ?? readableId(group.categoryId)}</h2>
                     {category && (
                       <p className="text-body-sm text-kesta-text-muted" data-testid="category-description">
                         {category.description}

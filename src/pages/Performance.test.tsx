@@ -2,6 +2,7 @@
 import { act, configure, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { renderPage } from '../../tests/unit/support/renderPage';
+import { NOT_AVAILABLE_REASON } from '../features/tweaks/tweakRules';
 import { drawBenchmark, historyChange } from './performance/benchmark';
 
 // Load the page's chunk once up front and give replies time to land, so a
@@ -82,7 +83,10 @@ describe('Performance: profiles', () => {
   it('without administrator rights every profile and every tweak row is locked', async () => {
     await open({ bridge: (b) => b.answer('check_admin', false) });
     tab('Profiles');
-    await waitFor(() => expect(screen.getAllByText('Requires administrator privileges')).toHaveLength(4));
+    // Rights would make only the one profile with a catalogue tweak work;
+    // the other three say what no version can do.
+    await waitFor(() => expect(screen.getAllByText('Requires administrator privileges')).toHaveLength(1));
+    expect(screen.getAllByText(NOT_AVAILABLE_REASON)).toHaveLength(3);
     for (const b of screen.getAllByRole('button', { name: /^Apply Profile/ })) expect((b as HTMLButtonElement).disabled).toBe(true);
     tab('Individual Tweaks');
     await screen.findByTestId('applied-count');

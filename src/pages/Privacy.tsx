@@ -7,7 +7,7 @@ import TweakRow, { NEEDS_ADMIN } from '../features/tweaks/TweakRow';
 import RefreshButton from '../components/kit/RefreshButton';
 import { adminBlocked, isApplied, NOT_AVAILABLE, tweakFor, withCatalogueFacts, type Catalogue } from '../features/tweaks/tweakRules';
 import { runTweaks, useTweakStore } from '../features/tweaks/tweakStore';
-import { runCountsText } from '../features/tweaks/runNotice';
+import { reportDeclined, runCountsText } from '../features/tweaks/runNotice';
 import { useTweaks } from '../features/tweaks/useTweaks';
 import PageHeader from '../components/ui/PageHeader';
 import Spinner from '../components/ui/Spinner';
@@ -81,6 +81,7 @@ export default function Privacy() {
         on,
         { stopOnFailure: false },
       );
+      if (reportDeclined(outcome, 'Privacy Setting')) return;
       if (outcome.failed > 0 || outcome.readError !== null) {
         notify('error', 'Failed to Change Setting', outcome.firstError ?? outcome.readError ?? 'Unknown error');
       }

@@ -15,7 +15,9 @@ import {
   exportText,
   largestImportBytes,
   NAME_LIMIT,
+  nameRefusal,
   NEEDS_NAME_AND_TWEAK,
+  takenNames,
   utf8Bytes,
 } from '../features/profiles/profiles';
 
@@ -110,14 +112,40 @@ describe('checkImport', () => {
   });
 
   it('a copy takes the first free name and stays within the name limit', () => {
-    expect(copyName('Night', new Set(['Night']))).toBe('Night (Copy)');
-    expect(copyName('Night', new Set(['Night (Copy)', 'Night (Copy 2)']))).toBe('Night (Copy 3)');
+    const taken = (...names: string[]) => takenNames(names.map((name) => ({ name, is_custom: 1 })));
+    expect(copyName('Night', taken('Night'))).toBe('Night (Copy)');
+    expect(copyName('Night', taken('Night (Copy)', 'Night (Copy 2)'))).toBe('Night (Copy 3)');
+    // A name that differs only in letter case is taken too.
+    expect(copyName('Night', taken('NIGHT (COPY)'))).toBe('Night (Copy 2)');
     const long = 'é'.repeat(NAME_LIMIT);
-    const copy = copyName(long, new Set([long]));
+    const copy = copyName(long, taken(long));
     expect(Array.from(copy)).toHaveLength(NAME_LIMIT);
     expect(copy.endsWith(' (Copy)')).toBe(true);
     // However long the list, the last card is in within half a second.
     expect(enterDelay(1000)).toBeLessThanOrEqual(0.5);
+  });
+
+  it.each([
+    ['taken', 'A profile named "Taken" already exists'],
+    ['  TAKEN\u3000', 'A profile named "Taken" already exists'],
+    ['battery saver ', '"Battery Saver" is the name of a built-in profile shown here; choose another name'],
+    ['gaming', '"Gaming" is reserved by Quillbright; choose another name'],
+    ['Taken too', null],
+    ['Bat tery Saver', null],
+  ])('the name %j is refused as a name already shown or kept, by letter case and outer spaces alike', (name, refusal) => {
+    const taken = takenNames([
+      { name: 'Taken', is_custom: 1 },
+      { name: 'Gaming', is_custom: 0 },
+    ]);
+    expect(nameRefusal(name, taken)).toBe(refusal);
+  });
+
+  it('an import holding one name twice but for letter case is refused whole', () => {
+    const text = JSON.stringify([
+      { name: 'Night', tweaks: ['game-mode'] },
+      { name: 'night ', tweaks: ['game-dvr'] },
+    ]);
+    expect(checkImport(text)).toEqual({ ok: false, error: 'Profile 2: the name "night " is used twice' });
   });
 
   it('lists only the user\'s rows, oldest first, and survives a stored id list that is not one', () => {

@@ -54,6 +54,10 @@ describe('database controls', () => {
       ),
     );
     expect(screen.getByTestId('db-count-restore_points').textContent).toBe(`${stored.restore_points.length}Restore points`);
+    // The three rows kept for Quillbright's own use are never listed on the
+    // Profiles page, so they are not counted as the user's.
+    expect(stored.optimisation_profiles.length).toBe(3);
+    expect(screen.getByTestId('db-count-optimisation_profiles').textContent).toBe('0Custom profiles');
   });
 
   it('Clear All History: Cancel sends nothing; OK clears and says how many', async () => {

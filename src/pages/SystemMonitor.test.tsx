@@ -87,7 +87,9 @@ describe('system monitor readings', () => {
   it('shows the snapshot in the cards and panels, architecture included', async () => {
     await openMonitor();
     expect(metric('CPU')).toEqual(['100.0%', '8C/16T • 2.1 GHz • 45°C']);
-    expect(metric('GPU')).toEqual(['7.0%', 'NVIDIA GeForce RTX 4 • 41°C • VRAM: 1.4/12.0 GB']);
+    // The name is cut to its first 20 characters, with an ellipsis, and held whole in the hover text.
+    expect(metric('GPU')).toEqual(['7.0%', 'NVIDIA GeForce RTX 4… • 41°C • VRAM: 1.4/12.0 GB']);
+    expect(screen.getByTestId('metric-GPU').querySelector('[data-testid="metric-sub"]')?.getAttribute('title')).toBe('NVIDIA GeForce RTX 4070');
     expect(metric('RAM')).toEqual(['13.2%', '3.1 / 23.5 GB • 20.4 GB free']);
     expect(metric('Storage')).toEqual(['8.0%', '20.2 / 252.0 GB']);
     expect(panelRow('CPU Details', 'Architecture')).toBe('x86_64');

@@ -18,7 +18,7 @@ import { chartAxis, chartGrid, chartTooltip, gradientStops, seriesColor } from '
 import PageHeader from '../components/ui/PageHeader';
 import ProgressBar from '../components/ui/ProgressBar';
 import Spinner from '../components/ui/Spinner';
-import { clockText, gbOfText, gbText, gigabytes, temperatureText } from '../lib/format';
+import { clockText, gbOfText, gbText, gigabytes, shortText, temperatureText } from '../lib/format';
 import { clockLabel } from '../lib/history';
 import { percentOf } from '../lib/percent';
 import { measured, textOr } from '../lib/reading';
@@ -88,6 +88,7 @@ function MetricCard({
   color,
   icon: Icon,
   subLine,
+  subTitle,
   children,
 }: {
   label: string;
@@ -95,6 +96,8 @@ function MetricCard({
   color: string;
   icon: LucideIcon;
   subLine: string;
+  // The sub-line's whole text on hover, where a part of it is shortened.
+  subTitle?: string;
   children: ReactNode;
 }) {
   return (
@@ -112,7 +115,7 @@ function MetricCard({
       </div>
       {/* Room for two lines, so a long GPU line wraps instead of losing its
           last parts, and the charts of the four cards stay level. */}
-      <p className="mt-1 line-clamp-2 min-h-[2rem] text-xs leading-4 text-kesta-text-muted" data-testid="metric-sub">
+      <p className="mt-1 line-clamp-2 min-h-[2rem] text-xs leading-4 text-kesta-text-muted" data-testid="metric-sub" title={subTitle}>
         {subLine}
       </p>
       <div className="mt-3 h-16">{children}</div>
@@ -133,6 +136,10 @@ function DetailPanel({ title, icon: Icon, children }: { title: string; icon: Luc
 }
 
 const joinParts = (parts: (string | false | null | undefined)[]) => parts.filter(Boolean).join(' • ');
+
+// The card keeps the GPU's name to its first characters; a name cut short
+// ends in an ellipsis, and the card's hover text holds it whole.
+const GPU_NAME_CHARS = 20;
 
 export default function SystemMonitor() {
   const systemInfo = useSnapshotStore((st) => st.systemInfo);
@@ -215,10 +222,11 @@ export default function SystemMonitor() {
           color={colorOf(gpuPct)}
           icon={Monitor}
           subLine={joinParts([
-            gpu && (gpu.name ?? '').slice(0, 20),
+            gpu && shortText(gpu.name ?? '', GPU_NAME_CHARS),
             temperatureText(gpu?.temperature),
             gpu && measured(gpu.memoryTotal) && `VRAM: ${gigabytes(gpu.memoryUsed)}/${gigabytes(gpu.memoryTotal)} GB`,
           ])}
+          subTitle={gpu?.name || undefined}
         >
           <Sparkline history={history} series="gpu" color={colorOf(gpuPct)} />
         </MetricCard>

@@ -27,7 +27,7 @@ import { readScanFacts } from '../features/scan/scanFacts';
 import { NOT_AVAILABLE_REASON } from '../features/tweaks/tweakRules';
 import { NEEDS_ADMIN } from '../features/tweaks/TweakRow';
 import { runTweaks } from '../features/tweaks/tweakStore';
-import { runCountsText } from '../features/tweaks/runNotice';
+import { reportDeclined, runCountsText } from '../features/tweaks/runNotice';
 import { CATEGORY_STEP_MS, FINAL_STEP_MS, SCAN_CATEGORIES, checks } from './SystemScanner.data';
 import FixDialog from './systemScanner/FixDialog';
 import {
@@ -190,6 +190,11 @@ export default function SystemScanner() {
     const tweaks = usable.filter((t) => ids.includes(t.id));
     const request = fixes.begin();
     const outcome = await runTweaks(ids, true, { stopOnFailure: false });
+    // Cancel at the risk question sent nothing: no rescan is needed.
+    if (reportDeclined(outcome, 'Fix')) {
+      if (request.isCurrent()) setFixing(null);
+      return;
+    }
     // A tweak the catalogue no longer holds, or one needing rights the
     // window lacks, was not sent: it did not apply.
     const firstError =

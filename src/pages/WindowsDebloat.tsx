@@ -5,6 +5,7 @@ import { notify } from '../components/kit/notify';
 import { useBusyIds } from '../components/kit/useBusyIds';
 import { runnableIds } from '../features/tweaks/tweakRules';
 import { runTweaks } from '../features/tweaks/tweakStore';
+import { reportDeclined } from '../features/tweaks/runNotice';
 import { useTweaks } from '../features/tweaks/useTweaks';
 import PageHeader from '../components/ui/PageHeader';
 import Spinner from '../components/ui/Spinner';
@@ -78,11 +79,9 @@ export default function WindowsDebloat() {
     tweaks.catalogue,
     selected.map((a) => `${REMOVAL_TWEAK_PREFIX}${a.id}`),
   );
-  const removeBlocked = !isAdmin
-    ? 'Requires administrator privileges'
-    : !tweaks.read || removable.length === 0
-      ? REMOVAL_NOT_AVAILABLE
-      : null;
+  // What no version can do is said first: rights would not make it work.
+  const removeBlocked =
+    !tweaks.read || removable.length === 0 ? REMOVAL_NOT_AVAILABLE : !isAdmin ? 'Requires administrator privileges' : null;
 
   const removeSelected = () => run('remove', async () => {
     if (selected.length === 0 || removable.length === 0) return;
@@ -98,6 +97,7 @@ export default function WindowsDebloat() {
         return;
       }
       const outcome = await runTweaks(removable, true, { stopOnFailure: true });
+      if (reportDeclined(outcome, 'Removal')) return;
       if (outcome.failed > 0) {
         notify('error', 'Removal Failed', outcome.firstError ?? 'Unknown error');
         return;

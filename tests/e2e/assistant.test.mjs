@@ -2,7 +2,7 @@
 // proposals carried out only once confirmed.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { appAndBrowser, HKCU, registryValue } from './harness.mjs';
+import { answered, appAndBrowser, HKCU, registryValue, waitForNotice } from './harness.mjs';
 
 const ctx = appAndBrowser({ browser: { reducedMotion: true } });
 
@@ -113,6 +113,55 @@ describe('assistant', () => {
     await view.close();
   });
 
+  it('a card claims only the rights its action needs, and a high-risk tweak is applied only after the risk question', async () => {
+    const view = await ctx.open('/kesta-ai');
+    const { page } = view;
+    const box = page.getByRole('textbox', { name: 'Message to Kesta AI' });
+    await page.getByTestId('ai-status-chip').filter({ hasText: 'Knowledge mode' }).waitFor();
+    const ask = async (question, n) => {
+      await box.fill(question);
+      await box.press('Enter');
+      const cards = page.getByTestId('message-assistant').nth(n).getByTestId('proposal-card');
+      await cards.first().waitFor();
+      return cards;
+    };
+    const catalogue = new Map((await ctx.app.invoke('get_available_tweaks')).map((t) => [t.id, t]));
+
+    // Each card's rights: the catalogue's for a tweak, none for a page it only opens.
+    const privacy = await ask('Disable telemetry', 0);
+    assert.equal(catalogue.get('tailored-experiences').requires_admin, false);
+    assert.match(await privacy.filter({ hasText: 'Disable Tailored Experiences' }).textContent(), /No admin needed/);
+    assert.doesNotMatch(await privacy.filter({ hasText: 'Disable Tailored Experiences' }).textContent(), /Admin required/);
+    assert.match(await privacy.filter({ hasText: 'Set Diagnostic Data to Required Only' }).textContent(), /Admin required/);
+    const gaming = await ask('Improve gaming FPS', 1);
+    for (const title of ['Hardware-Accelerated GPU Scheduling', 'Open Power Management for High Performance']) {
+      assert.doesNotMatch(await gaming.filter({ hasText: title }).textContent(), /Admin required/, title);
+    }
+
+    // The catalogue rates this one high: confirming asks the risk question first.
+    const kernel = () => registryValue(ctx.app, 'HKEY_LOCAL_MACHINE', 'SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Memory Management', 'KernelStructureProtection');
+    assert.equal(kernel(), 'NotSet');
+    const risky = (await ask('kaslr', 2)).first();
+    assert.equal(await risky.getAttribute('data-risk'), 'high');
+    await risky.getByRole('button', { expanded: false }).click();
+    await risky.getByRole('button', { name: 'Confirm & Apply' }).click();
+    const question = await answered(view, 1);
+    assert.equal(question.title, 'Confirm Risky Tweak');
+    assert.match(question.message, /^Disable Kernel Structure Protection \(KASLR\)\nHigh risk — please read carefully\.\n/);
+    assert.match(question.message, /It writes KernelStructureProtection = 1 \(REG_DWORD\) under HKLM\\SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Memory Management, which reads not set now\./);
+    assert.deepEqual(view.sent('apply_tweak'), []);
+    assert.equal(kernel(), 'NotSet');
+
+    view.answerDialogs(true);
+    await risky.getByRole('button', { name: 'Confirm & Apply' }).click();
+    await answered(view, 2);
+    await risky.getByTestId('proposal-in-place').waitFor();
+    assert.deepEqual(view.sent('apply_tweak').map((c) => c.args.tweakId), ['kernel-harden-disable']);
+    assert.equal(kernel(), '1');
+    await ctx.app.invoke('restore_tweak', { tweakId: 'kernel-harden-disable' });
+    await view.close();
+  });
+
   it('in error the suggestions are off too and the line names a step that exists', async () => {
     const view = await ctx.open('/kesta-ai');
     view.failCommand('init_ai', 'task 3 panicked');
@@ -174,9 +223,23 @@ describe('assistant', () => {
     assert.doesNotMatch(text, /Complete audit log of every change/);
     assert.match(text, /Other changes are not recorded in this history: DNS servers, power plans, services, startup entries and disk cleanups\./);
 
-    // Rolled back from its row, the text there before is back.
-    const back = await ctx.app.invoke('restore_tweak', { tweakId: row.tweak_id, historyId: row.id });
-    assert.equal(back.success, true);
+    // Its category is named as the catalogue names it, not by its id.
+    const badge = page.getByTestId('history-row').filter({ hasText: 'Turn Off Fullscreen Optimizations' }).getByTestId('category-badge');
+    assert.equal(await badge.getAttribute('data-category'), 'gaming');
+    await badge.filter({ hasText: 'Gaming Optimisation' }).waitFor();
+
+    // The Gaming page says what is true of it: the assistant turns it off,
+    // and the Restore Centre rolls that back, as it does here.
+    await page.goto(ctx.app.routeUrl('/gaming-optimisation'));
+    await page.getByRole('tab', { name: 'Gaming Tweaks' }).click();
+    assert.match(
+      await page.getByTestId('tweak-row-fullscreen-optimizations').textContent(),
+      /Kesta AI can turn them off \("Turn Off Fullscreen Optimizations"\); that change is recorded in the History and can be rolled back from the Restore Centre\./,
+    );
+    await page.goto(ctx.app.routeUrl('/restore-centre'));
+    view.answerDialogs(true);
+    await page.getByRole('button', { name: 'Rollback Turn Off Fullscreen Optimizations' }).first().click();
+    await waitForNotice(view, 'Rolled Back');
     assert.equal(setting(), before);
     await view.close();
   });

@@ -108,6 +108,13 @@ describe('a failed catalogue read', () => {
       assert.equal(await page.getByText(/cannot change this setting/).count(), 0, `${label} ${tab ?? ''}`);
       assert.equal(await page.getByText(/No tweaks available/).count(), 0, `${label} ${tab ?? ''}`);
     }
+    // Game Mode's card is titled in words while the catalogue cannot name it.
+    await go(view, ctx.app, '/gaming-optimisation');
+    await page.getByTestId('feature-game-mode').getByTestId('catalogue-failure').waitFor();
+    assert.equal(await page.getByTestId('feature-game-mode').getByRole('heading').textContent(), 'Game Mode');
+    await view.screenshot('gaming-catalogue-failure');
+    await go(view, ctx.app, '/pc-tweaks');
+    await page.getByTestId('catalogue-failure').first().waitFor();
     await view.screenshot('pc-tweaks-catalogue-failure');
     view.restoreCommand('get_available_tweaks');
     await page.getByTestId('catalogue-failure').getByRole('button', { name: 'Retry' }).click();
@@ -219,6 +226,13 @@ describe('without administrator rights', () => {
       const counted = Number.parseInt(await card.getByTestId('preset-count-gaming').textContent(), 10);
       await preset.click();
       await page.getByTestId('selection-summary').filter({ hasText: `${counted} selected` }).waitFor();
+      // No version removes apps: the button says so, and never that rights would help.
+      const remove = page.getByRole('button', { name: 'Remove Selected' });
+      assert.equal(await remove.isDisabled(), true);
+      const removal = 'Removal is not available: this version of Quillbright removes no app packages.';
+      assert.equal(await remove.getAttribute('title'), removal);
+      assert.equal(await page.getByTestId('remove-why').textContent(), removal);
+      assert.equal(await page.getByText(/administrator privileges/).count(), 0);
       await view.screenshot('debloat-preset-limited');
       await view.close();
     } finally {

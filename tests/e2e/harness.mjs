@@ -272,8 +272,8 @@ export async function openPage(app, context, route, { waitFor } = {}) {
 
 // Answers the page's questions (its in-page question dialog) from
 // `answers` as they open, one at a time, and records each as
-// { type: 'confirm' | 'prompt', message } in `asked`. Runs until the page
-// closes.
+// { type: 'confirm' | 'prompt', message } (with its `title` when it has
+// one) in `asked`. Runs until the page closes.
 function watchQuestions(page, answers, asked, progress) {
   const failures = [];
   const open = page.locator('[data-testid="question-dialog"]');
@@ -291,12 +291,15 @@ function watchQuestions(page, answers, asked, progress) {
         const id = await dialog.getAttribute('data-question-id');
         const type = await dialog.getAttribute('data-kind');
         const message = await dialog.getByTestId('question-text').textContent();
-        asked.push({ type, message });
+        // A titled question (the risk question) is recorded with its title.
+        const titled = dialog.getByTestId('question-title');
+        asked.push((await titled.count()) > 0 ? { type, title: await titled.textContent(), message } : { type, message });
         let answer = answers.length > 0 ? answers.shift() : null;
         if (typeof answer === 'function') answer = await answer(dialog);
         if (typeof answer === 'string') await dialog.getByRole('textbox').fill(answer);
-        const button = answer === true || typeof answer === 'string' ? 'OK' : 'Cancel';
-        await dialog.getByRole('button', { name: button, exact: true }).click();
+        // Yes is the dialog's submit button, whatever its word ("OK", "I Understand, Apply").
+        const yes = answer === true || typeof answer === 'string';
+        await (yes ? dialog.locator('button[type="submit"]') : dialog.getByRole('button', { name: 'Cancel', exact: true })).click();
         // The next question may take its place straight away.
         await page.locator(`[data-testid="question-dialog"][data-question-id="${id}"]`).waitFor({ state: 'detached' });
         progress.answered += 1;

@@ -32,8 +32,26 @@ describe('settings and history', () => {
     assert.ok(backup.optimisation_history.length >= 3);
     assert.equal(backup.restore_points[0].name, 'Before gaming');
 
+    // The profiles count is the user's own, as the Profiles page lists them:
+    // the three rows kept for Quillbright's own use are not among them.
+    assert.equal(backup.optimisation_profiles.length, 3);
+    await page.getByTestId('db-count-optimisation_profiles').filter({ hasText: /^0Custom profiles$/ }).waitFor();
+    await ctx.app.invoke('create_optimisation_profile', { name: 'Mine', description: '', tweakIds: ['game-dvr'] });
+    await page.reload();
+    await page.getByTestId('db-count-optimisation_profiles').filter({ hasText: /^1Custom profiles$/ }).waitFor();
+
     const history = await ctx.open('/optimisation-history');
     await history.page.getByTestId('history-row').first().waitFor();
+    // Categories are named as the catalogue names them, never by their ids.
+    const categories = await ctx.app.invoke('get_tweak_categories');
+    const nameOf = new Map(categories.map((c) => [c.id, c.name]));
+    const badges = history.page.getByTestId('category-badge');
+    await badges.filter({ hasText: nameOf.get('windows_performance') }).first().waitFor();
+    const shown = await badges.evaluateAll((list) => list.map((b) => [b.getAttribute('data-category'), b.textContent]));
+    assert.ok(shown.length >= 3);
+    for (const [id, text] of shown) assert.equal(text, nameOf.get(id), id);
+    const options = await history.page.getByRole('combobox', { name: 'Category' }).locator('option').allTextContents();
+    assert.deepEqual(options.slice(1).sort(), ['gaming', 'privacy', 'windows_performance'].map((id) => nameOf.get(id)).sort());
     await history.screenshot('optimisation-history');
 
     view.answerDialogs(false, true);

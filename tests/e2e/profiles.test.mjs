@@ -2,7 +2,9 @@
 // page sends, and what changed in the simulated registry and database.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { HKCU, appAndBrowser, registryValue, screenshotFromTop, screenshotsAtEverySize, waitForNotice } from './harness.mjs';
+import { answered, appAndBrowser, artifacts, HKCU, registryValue, screenshotFromTop, screenshotsAtEverySize, waitForNotice } from './harness.mjs';
+
+const HKLM = 'HKEY_LOCAL_MACHINE';
 
 const ctx = appAndBrowser();
 
@@ -131,13 +133,31 @@ describe('profiles page', () => {
       [JSON.stringify([list[0], { name: 'Kept Before', tweaks: ['game-mode'] }]), 'Profile 2: A profile named "Kept Before" already exists'],
       // A stored profile the page does not list: reserved, and said so without pointing at a card.
       [JSON.stringify({ name: 'Balanced', tweaks: ['game-mode'] }), '"Balanced" is reserved by Quillbright; choose another name'],
+      // Names that differ only in letter case or outer spaces read as the same card.
+      [JSON.stringify({ name: 'battery saver ', tweaks: ['game-mode'] }), '"Battery Saver" is the name of a built-in profile shown here; choose another name'],
+      [JSON.stringify({ name: 'KEPT BEFORE', tweaks: ['game-mode'] }), 'A profile named "Kept Before" already exists'],
+      [JSON.stringify([list[0], { name: ' fresh one', tweaks: ['game-dvr'] }]), 'Profile 2: the name " fresh one" is used twice'],
     ]) {
       await view.clearNotices();
       await page.getByLabel('Profile JSON to import').fill(text);
       await page.getByRole('button', { name: 'Import Profile' }).click();
       assert.equal((await waitForNotice(view, 'Import Failed')).message, message);
     }
+    // Typed in the form, such a name is refused the same way.
+    await page.getByRole('tab', { name: 'Create New' }).click();
+    await page.getByPlaceholder('My Custom Profile').fill('kept before ');
+    await page.getByRole('button', { name: 'Create Profile' }).last().click();
+    assert.equal((await waitForNotice(view, 'Create Failed')).message, 'A profile named "Kept Before" already exists');
     assert.deepEqual(sentChanges(), []);
+    // Another road to the stored list holds to the same rule.
+    await assert.rejects(
+      ctx.app.invoke('create_optimisation_profile', { name: 'Kept before', description: '', tweakIds: ['game-mode'] }),
+      /^Error: A profile named "Kept Before" already exists$/,
+    );
+    await assert.rejects(
+      ctx.app.invoke('create_optimisation_profile', { name: 'gaming ', description: '', tweakIds: ['game-mode'] }),
+      /^Error: "Gaming" is reserved by Quillbright; choose another name$/,
+    );
     assert.deepEqual((await custom()).map((p) => p.name).sort(), [...before, 'Kept Before'].sort());
 
     // Built-ins claim no automatic use and no date; a stored profile has its own.
@@ -152,8 +172,51 @@ describe('profiles page', () => {
     await view.close();
   });
 
+  it('profiles: a profile holding a high-risk tweak asks the risk question before it sends anything; Cancel leaves the PC as it was', async () => {
+    await ctx.app.invoke('create_optimisation_profile', { name: 'Risky Mix', description: '', tweakIds: ['game-dvr', 'kernel-harden-disable'] });
+    const kernel = () => registryValue(ctx.app, HKLM, 'SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Memory Management', 'KernelStructureProtection');
+    const dvr = () => registryValue(ctx.app, HKCU, 'System\\GameConfigStore', 'GameDVR_Enabled');
+    const view = await ctx.open('/profiles');
+    const { page } = view;
+    const card = page.getByRole('article', { name: 'Risky Mix', exact: true });
+    await card.waitFor();
+    const before = [dvr(), kernel()];
+    assert.equal(before[1], 'NotSet');
+    const rows = (await ctx.app.invoke('get_optimisation_history')).length;
+
+    // OK to the profile's question, Cancel to the risk question.
+    view.answerDialogs(true, false);
+    await page.getByRole('button', { name: 'Apply Risky Mix' }).click();
+    const risk = await answered(view, 2);
+    assert.equal(view.dialogs[0].message, 'Apply "Risky Mix" profile? This will enable 2 tweaks.');
+    assert.equal(risk.title, 'Confirm Risky Tweak');
+    assert.match(risk.message, /^Disable Kernel Structure Protection \(KASLR\)\nHigh risk — please read carefully\./);
+    assert.doesNotMatch(risk.message, /Game DVR/);
+    assert.deepEqual(view.sent('apply_tweak'), []);
+    assert.deepEqual([dvr(), kernel()], before);
+    assert.equal((await ctx.app.invoke('get_optimisation_history')).length, rows);
+    // Reported as the answer it was, not as a failure.
+    assert.deepEqual(await waitForNotice(view, 'Profile Not Applied'), {
+      type: 'info',
+      title: 'Profile Not Applied',
+      message: 'Risky Mix: The high-risk change was not confirmed, so nothing was sent.',
+    });
+    assert.equal((await view.notifications()).filter((n) => /Failed|Partly/.test(n.title)).length, 0);
+    await screenshotFromTop(view, 'profiles-risk-declined');
+
+    // Both answered yes: both sent, each once.
+    view.answerDialogs(true, true);
+    await page.getByRole('button', { name: 'Apply Risky Mix' }).click();
+    await answered(view, 4);
+    await waitForNotice(view, 'Profile Applied');
+    assert.deepEqual(view.sent('apply_tweak').map((c) => c.args.tweakId), ['game-dvr', 'kernel-harden-disable']);
+    assert.equal(kernel(), '1');
+    await ctx.app.invoke('restore_tweak', { tweakId: 'kernel-harden-disable' });
+    await view.close();
+  });
+
   // Every catalogue tweak in one imported profile: Keyboard Repeat Delay and
-  // Reset All Keyboard Settings write one value, so the setting is applied
+  // Reset Keyboard Repeat Delay write one value, so the setting is applied
   // and the reset named as left out; what already holds its value is
   // counted, not written, and applying again changes nothing and says so.
   it('profiles: a profile of every catalogue tweak applies the setting, not its reset, and writes no change of nothing', async () => {
@@ -172,19 +235,28 @@ describe('profiles page', () => {
     const inPlace = catalogue.filter((t) => t.current_value === t.recommended_value && t.id !== 'keyboard-reset').length;
     const toChange = 34 - inPlace;
     const historyBefore = (await ctx.app.invoke('get_optimisation_history')).length;
-    view.answerDialogs(true);
+    // The profile's question, then one risk question for the one high-risk
+    // tweak the run will send, asked before anything is sent.
+    const asked = view.dialogs.length;
+    view.answerDialogs(true, async () => {
+      await view.page.screenshot({ path: `${artifacts}/profiles-everything-risk-question.png` });
+      return true;
+    });
     await page.getByRole('button', { name: 'Apply Everything', exact: true }).click();
     const notice = await waitForNotice(view, 'Profile Applied');
+    assert.equal(view.dialogs.length, asked + 2);
     assert.equal(
-      view.dialogs.at(-1).message,
+      view.dialogs.at(-2).message,
       `Apply "Everything" profile? This will enable ${toChange} tweaks. ${inPlace} already in place. 1 left out, as another entry writes the same value.`,
     );
+    assert.equal(view.dialogs.at(-1).title, 'Confirm Risky Tweak');
+    assert.match(view.dialogs.at(-1).message, /^Disable Kernel Structure Protection \(KASLR\)\nHigh risk/);
     assert.deepEqual(notice, {
       type: 'info',
       title: 'Profile Applied',
       message:
         `Everything: Applied ${toChange} of 35 tweaks; ${inPlace} already in place; 1 left out (another entry writes the same value). ` +
-        'Left out: Reset All Keyboard Settings (Keyboard Repeat Delay sets the same value).',
+        'Left out: Reset Keyboard Repeat Delay (Keyboard Repeat Delay sets the same value).',
     });
     const sent = view.sent('apply_tweak').map((c) => c.args.tweakId);
     assert.equal(sent.length, toChange);
@@ -202,6 +274,7 @@ describe('profiles page', () => {
 
     // Applied again: everything holds, nothing is sent, no row, and the
     // notice does not call it applied.
+    // The high-risk tweak now holds its value, so no risk question is asked.
     await view.clearNotices();
     view.answerDialogs(true);
     await page.getByRole('button', { name: 'Apply Everything', exact: true }).click();
@@ -210,9 +283,10 @@ describe('profiles page', () => {
       title: 'Profile Unchanged',
       message:
         'Everything: Applied 0 of 35 tweaks; 34 already in place; 1 left out (another entry writes the same value). ' +
-        'Left out: Reset All Keyboard Settings (Keyboard Repeat Delay sets the same value).',
+        'Left out: Reset Keyboard Repeat Delay (Keyboard Repeat Delay sets the same value).',
     });
     assert.equal(view.sent('apply_tweak').length, toChange);
+    assert.equal(view.dialogs.length, asked + 3);
     assert.equal((await ctx.app.invoke('get_optimisation_history')).length, history.length);
 
     // A built-in of seven ids, five of them unknown here and two in place

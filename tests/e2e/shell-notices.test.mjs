@@ -23,6 +23,27 @@ const looks = (page) =>
       scheme: getComputedStyle(document.documentElement).colorScheme,
     };
   });
+// Raises one notice per button of `buttons` (locators, in order), each
+// awaited by `done(i)`, and holds them all from the first on: the pointer
+// rests on the notices, which keeps every one showing however long a busy
+// machine takes, and the later buttons are pressed from the keyboard so the
+// pointer stays there.
+async function raiseHeldNotices(page, buttons, done) {
+  for (const [i, button] of buttons.entries()) {
+    if (i === 0) await button.click({ timeout: 3000 });
+    else {
+      // A button is busy (disabled) until its answer is shown.
+      await button.and(page.locator(':enabled')).waitFor();
+      await button.press('Enter');
+    }
+    await done(i);
+    if (i === 0) {
+      await page.getByTestId('toast').first().waitFor();
+      await page.getByTestId('notice-stack').hover();
+    }
+  }
+}
+
 const DARK = { theme: 'dark', background: 'rgb(13, 13, 13)', text: 'rgb(245, 245, 245)', scheme: 'dark' };
 const LIGHT = { theme: 'light', background: 'rgb(244, 244, 246)', text: 'rgb(24, 24, 27)', scheme: 'light' };
 
@@ -212,6 +233,48 @@ describe('sidebar room and notices', () => {
     }
   });
 
+  it('at 1366x768 notices take no entry\'s room: the same pages stay in view, the newest notice in the footer', async () => {
+    const app = await startApp();
+    try {
+      const view = await openPage(app, browser.context, '/pc-tweaks');
+      const { page } = view;
+      await page.setViewportSize({ width: 1366, height: 768 });
+      await page.getByTestId('tweak-menu-show-delay').waitFor();
+      const before = await sidebarFacts(page);
+      assert.ok(before.hiddenEntries.length <= 3, JSON.stringify(before));
+      // Three notices, one of them long (a restore names the value it wrote).
+      const names = ['Apply Reduce Menu Show Delay', 'Restore Reduce Menu Show Delay', 'Apply Reduce Menu Show Delay'];
+      await raiseHeldNotices(
+        page,
+        names.map((name) => page.getByTestId('tweak-menu-show-delay').getByRole('button', { name, exact: true })),
+        (i) => page.waitForFunction((want) => document.querySelector('[data-testid="tweak-menu-show-delay"]')?.dataset.applied === want, String(names[i].startsWith('Apply'))),
+      );
+      await page.getByTestId('notice-more').filter({ hasText: '+2' }).waitFor();
+      // Measured with the pointer away, as the notices rest unread.
+      await page.mouse.move(800, 300);
+      const during = await sidebarFacts(page);
+      assert.deepEqual(during.hiddenEntries, before.hiddenEntries, 'a notice took an entry\'s room');
+      // The notice lies within the footer, over no entry.
+      const boxes = await page.evaluate(() => {
+        const box = (el) => { const r = el.getBoundingClientRect(); return { top: r.top, bottom: r.bottom }; };
+        return {
+          notice: box(document.querySelector('[data-testid="notice-stack"]')),
+          footer: box(document.querySelector('[data-testid="sidebar-footer"]')),
+          nav: box(document.querySelector('nav[aria-label="Main navigation"]')),
+        };
+      });
+      assert.ok(boxes.notice.top >= boxes.footer.top && boxes.notice.bottom <= boxes.footer.bottom + 1, JSON.stringify(boxes));
+      assert.ok(boxes.notice.top >= boxes.nav.bottom, JSON.stringify(boxes));
+      await view.screenshot('shell-notices-footer-1366x768');
+      // Every notice is still whole in the bell's list.
+      const notices = await view.notifications();
+      assert.deepEqual(notices.map((n) => n.title), ['Tweak Applied', 'Tweak Restored', 'Tweak Applied']);
+      await view.close();
+    } finally {
+      await app.stop();
+    }
+  });
+
   it('never lays a notice over the page: the last row stays usable while notices show, sidebar open or collapsed', async () => {
     const app = await startApp();
     try {
@@ -245,14 +308,19 @@ describe('sidebar room and notices', () => {
         await row.scrollIntoViewIfNeeded();
         await page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight));
         // Three notices stacked, the pointer resting on them (which holds them).
-        for (const name of ['Apply Disable Game DVR Recording', 'Revert Disable Game DVR Recording', 'Apply Disable Game DVR Recording']) {
-          await row.getByRole('button', { name }).click({ timeout: 3000 });
-          await page.waitForFunction((want) => document.querySelector('[data-testid="tweak-row-game-dvr"]')?.dataset.applied === want, String(name.startsWith('Apply')));
-        }
-        await page.getByTestId('toast').nth(2).waitFor();
+        const names = ['Apply Disable Game DVR Recording', 'Revert Disable Game DVR Recording', 'Apply Disable Game DVR Recording'];
+        await raiseHeldNotices(
+          page,
+          names.map((name) => row.getByRole('button', { name })),
+          (i) => page.waitForFunction((want) => document.querySelector('[data-testid="tweak-row-game-dvr"]')?.dataset.applied === want, String(names[i].startsWith('Apply'))),
+        );
+        // The open sidebar shows the newest in its footer and counts the
+        // others; the collapsed one stacks them beside it.
+        if (open) await page.getByTestId('notice-more').filter({ hasText: '+2' }).waitFor();
+        else await page.getByTestId('toast').nth(2).waitFor();
         await page.getByTestId('toast').first().hover();
         const facts = await covered();
-        assert.equal(facts.toasts >= 3, true, `${where}: ${JSON.stringify(facts)}`);
+        assert.equal(facts.toasts >= (open ? 1 : 3), true, `${where}: ${JSON.stringify(facts)}`);
         assert.deepEqual(facts.hits, [], where);
         await view.screenshot(`shell-notices-${open ? 'open' : 'collapsed'}`);
         // The last row's button takes the click while the notices show.

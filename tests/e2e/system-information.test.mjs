@@ -196,6 +196,13 @@ describe('system pages on the simulated PC', () => {
       const monitorPolls = view.sent('get_system_info').filter((c) => c.at > enteredAt).length;
       assert.ok(monitorPolls >= 2 && monitorPolls <= 4, `${monitorPolls} refreshes in about 5 s`);
       assert.equal(await page.getByRole('region', { name: 'CPU Details' }).getByTestId('row-Architecture').getByTestId('row-value').textContent(), truth.os.architecture);
+      // The GPU's name is cut to 20 characters with an ellipsis, never
+      // mid-word without one; the whole name is its hover text.
+      const gpuName = truth.gpu[0].name;
+      assert.ok(Array.from(gpuName).length > 20, gpuName);
+      const gpuLine = page.getByTestId('metric-GPU').getByTestId('metric-sub');
+      assert.ok((await gpuLine.textContent()).startsWith(`${Array.from(gpuName).slice(0, 20).join('').trimEnd()}… • `), await gpuLine.textContent());
+      assert.equal(await gpuLine.getAttribute('title'), gpuName);
       await page.getByRole('region', { name: 'Historical Trends' }).waitFor();
       await view.screenshot('system-monitor');
 

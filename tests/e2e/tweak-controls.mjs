@@ -8,10 +8,13 @@ import { appAndBrowser } from './harness.mjs';
 
 export function tweakControls() {
   let catalogue;
+  let names;
   const ctx = appAndBrowser({
     browser: { reducedMotion: true },
     async setup(app) {
-      catalogue = new Set((await app.invoke('get_available_tweaks')).map((t) => t.id));
+      const list = await app.invoke('get_available_tweaks');
+      catalogue = new Set(list.map((t) => t.id));
+      names = new Map(list.map((t) => [t.id, t.name]));
     },
   });
 
@@ -63,10 +66,22 @@ export function tweakControls() {
         continue;
       }
       const before = tweakCommands(view).length;
+      // A high-risk apply asks first, once however often it is clicked, and
+      // names the tweak; the answer here is yes.
+      const risky = (await row.getAttribute('data-risk')) === 'high' && (await row.getAttribute('data-applied')) === 'false';
+      const asked = view.dialogs.length;
+      if (risky) view.answerDialogs(true);
       await control.first().dblclick();
       await settled(view, before + 1);
       const sent = tweakCommands(view).slice(before);
       assert.equal(sent.length, 1, `${where}: a double click on ${id} sent ${sent.length} commands`);
+      const questions = view.dialogs.slice(asked);
+      assert.equal(questions.length, risky ? 1 : 0, `${where}: ${id} asked ${JSON.stringify(questions)}`);
+      if (risky) {
+        assert.equal(questions[0].title, 'Confirm Risky Tweak', where);
+        const name = names.get(sent[0].args.tweakId);
+        assert.ok(questions[0].message.startsWith(`${name}\n`), `${where}: the question does not name ${name}: ${questions[0].message}`);
+      }
       const status = await ctx.app.invoke('get_tweak_status', { tweakId: sent[0].args.tweakId });
       assert.equal(
         await row.getAttribute('data-applied'),

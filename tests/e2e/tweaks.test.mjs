@@ -4,7 +4,9 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { join } from 'node:path';
-import { HKCU, WINDOW_SIZES, artifacts, assertFits, launchBrowser, openPage, registryValue, startApp } from './harness.mjs';
+import { HKCU, WINDOW_SIZES, answered, artifacts, assertFits, changedRegistryValues, launchBrowser, openPage, registryValue, startApp } from './harness.mjs';
+
+const HKLM = 'HKEY_LOCAL_MACHINE';
 
 // Sets a DWORD in the simulated registry file before the program starts.
 function setDword(doc, hive, path, name, value) {
@@ -110,7 +112,54 @@ describe('tweak pages on an elevated PC', () => {
     });
   });
 
-  // Keyboard Repeat Delay and Reset All Keyboard Settings write one value:
+  it('PC tweaks: a high-risk tweak asks first, naming the change; Cancel writes nothing, "I Understand, Apply" writes it', async () => {
+    const { page } = view;
+    const kernel = () => registryValue(app, HKLM, 'SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Memory Management', 'KernelStructureProtection');
+    assert.equal(kernel(), 'NotSet');
+    const row = page.getByTestId('tweak-kernel-harden-disable');
+    const asked = view.dialogs.length;
+    const notices = await noticeCount(page);
+    const sent = view.sent('apply_tweak').length;
+
+    // Unanswered, the question is cancelled.
+    await row.getByRole('button', { name: 'Apply Disable Kernel Structure Protection (KASLR)' }).click();
+    const question = await answered(view, asked + 1);
+    assert.deepEqual(question, {
+      type: 'confirm',
+      title: 'Confirm Risky Tweak',
+      message: [
+        'Disable Kernel Structure Protection (KASLR)\nHigh risk — please read carefully.\nOn some systems strict kernel mitigation causes performance overhead or driver issues; this reverts it to balanced defaults. Do not disable security features you rely on.',
+        'It writes KernelStructureProtection = 1 (REG_DWORD) under HKLM\\SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Memory Management, which reads not set now. It takes effect after a restart.',
+        'A backup of the current state will be recorded in the Restore Centre. You can roll this back at any time.',
+      ].join('\n\n'),
+    });
+    assert.equal(view.sent('apply_tweak').length, sent);
+    assert.equal(kernel(), 'NotSet');
+    assert.equal(await noticeCount(page), notices, 'a Cancel is no failure to report');
+    assert.equal(await row.getAttribute('data-applied'), 'false');
+
+    // Answered yes, after a picture of the question on a laptop's screen.
+    await page.setViewportSize({ width: 1366, height: 768 });
+    view.answerDialogs(async () => {
+      await view.page.screenshot({ path: `${artifacts}/pc-tweaks-risk-question-1366x768.png` });
+      return true;
+    });
+    await row.getByRole('button', { name: 'Apply Disable Kernel Structure Protection (KASLR)' }).click();
+    await answered(view, asked + 2);
+    await page.setViewportSize({ width: 1400, height: 900 });
+    await page.locator('[data-testid="tweak-kernel-harden-disable"][data-applied="true"]').waitFor();
+    assert.equal(kernel(), '1');
+    const [newest] = await app.invoke('get_optimisation_history');
+    assert.deepEqual([newest.tweak_id, newest.previous_value, newest.new_value], ['kernel-harden-disable', 'NotSet', '1']);
+
+    // A restore takes it back without a question.
+    await row.getByRole('button', { name: 'Restore Disable Kernel Structure Protection (KASLR)' }).click();
+    await page.locator('[data-testid="tweak-kernel-harden-disable"][data-applied="false"]').waitFor();
+    assert.equal(view.dialogs.length, asked + 2);
+    assert.equal(kernel(), 'NotSet');
+  });
+
+  // Keyboard Repeat Delay and Reset Keyboard Repeat Delay write one value:
   // after either changes, both rows show what the registry holds, with no
   // Refresh in between.
   it('PC tweaks: rows that share a registry value both show a change made through either', async () => {
@@ -135,7 +184,7 @@ describe('tweak pages on an elevated PC', () => {
     await page.getByTestId('group-input').screenshot({ path: join(artifacts, 'pc-tweaks-shared-value.png') });
     await page.setViewportSize({ width: 1400, height: 900 });
 
-    await page.getByRole('button', { name: 'Apply Reset All Keyboard Settings' }).click();
+    await page.getByRole('button', { name: 'Apply Reset Keyboard Repeat Delay' }).click();
     await row('keyboard-reset').and(page.locator('[data-state="at-default"]')).waitFor();
     assert.equal(keyboardDelay(), '1');
     // The setting the reset undid offers Apply again, not a Restore of nothing.
@@ -146,6 +195,30 @@ describe('tweak pages on an elevated PC', () => {
       view.sent('apply_tweak').slice(-2).map((c) => c.args.tweakId),
       ['keyboard-repeat-delay', 'keyboard-reset'],
     );
+  });
+
+  it('PC tweaks: each reset names the one value it writes and writes only that; the input group is named in words', async () => {
+    const { page } = view;
+    const input = page.getByTestId('group-input');
+    assert.equal(await input.getByRole('heading').textContent(), 'Input');
+    assert.equal(await page.getByText(/Reset All/).count(), 0);
+    const reset = page.getByTestId('tweak-keyboard-reset');
+    assert.match(await reset.textContent(), /Reset Keyboard Repeat Delaylow riskPuts the keyboard repeat delay back to the Windows default \(1\)\./);
+    assert.match(await page.getByTestId('tweak-mouse-reset').textContent(), /Reset Mouse Pointer Speedlow riskPuts the mouse pointer speed back to the Windows default \(10\)\./);
+
+    // Repeat delay and Sticky Keys changed; the reset puts back the delay alone.
+    for (const name of ['Keyboard Repeat Delay', 'Sticky Keys']) {
+      await page.getByRole('button', { name: `Apply ${name}`, exact: true }).click();
+      await page.getByRole('button', { name: `Restore ${name}`, exact: true }).waitFor();
+    }
+    // The reset's row follows the value the delay's row wrote.
+    await page.locator('[data-testid="tweak-keyboard-reset"][data-applied="false"]').waitFor();
+    const before = app.readSim('registry');
+    const notice = await noticeAfter(view, () => reset.getByRole('button', { name: 'Apply Reset Keyboard Repeat Delay' }).click());
+    assert.deepEqual(notice, { type: 'success', title: 'Tweak Applied', message: 'Reset Keyboard Repeat Delay has been applied successfully.' });
+    assert.deepEqual(changedRegistryValues(before, app.readSim('registry')), ['hkey_current_user\\control panel\\keyboard\\keyboarddelay']);
+    assert.equal(registryValue(app, HKCU, 'Control Panel\\Keyboard', 'KeyboardDelay'), '1');
+    assert.equal(registryValue(app, HKCU, 'Control Panel\\Accessibility\\StickyKeys', 'Flags'), '127');
   });
 
   it('gaming: the Game Mode button drives its tweak; one-click counts; the tab shows what is applied', async () => {
@@ -178,6 +251,11 @@ describe('tweak pages on an elevated PC', () => {
       assert.equal(await page.getByTestId(`tweak-row-${id}`).getAttribute('data-applied'), 'true', id);
     }
     assert.equal(await page.getByTestId('tweak-row-hag').getAttribute('data-state'), 'unavailable');
+    // The assistant turns fullscreen optimizations off as a recorded change:
+    // the row says so rather than that nothing here can change them.
+    const fullscreen = await page.getByTestId('tweak-row-fullscreen-optimizations').textContent();
+    assert.match(fullscreen, /Kesta AI can turn them off \("Turn Off Fullscreen Optimizations"\)/);
+    assert.doesNotMatch(fullscreen, /cannot change this setting/);
     await screenshot(view, 'gaming-optimisation-tweaks');
   });
 

@@ -23,7 +23,7 @@ const std::array<FixedProposalRow, 30> kFixedProposalRows = {{
      "Disable Game Bar Tips",
      "Stops Game Bar overlay tips from appearing mid-game and stealing focus.",
      "Eliminates mid-game popup distractions"},  // 5
-    {"hags-page", "open_page", "low", true, ProposalTarget::page, "gaming-optimisation",
+    {"hags-page", "open_page", "low", false, ProposalTarget::page, "gaming-optimisation",
      "Hardware-Accelerated GPU Scheduling",
      "Opens Gaming Optimisation, which shows HAGS but cannot change it: turn it on in Windows Settings > System > "
      "Display > Graphics (Windows 10 2004+). The GPU then manages its own video memory, reducing latency.",
@@ -36,7 +36,7 @@ const std::array<FixedProposalRow, 30> kFixedProposalRows = {{
      "Turn Off Fullscreen Optimizations",
      "Disables Windows fullscreen optimizations for better FPS stability and reduced stuttering in borderless windowed games.",
      "More consistent FPS, less stuttering in fullscreen games"},  // 8
-    {"high-performance-plan", "set_power_plan", "low", true, ProposalTarget::page, "power-management",
+    {"high-performance-plan", "set_power_plan", "low", false, ProposalTarget::page, "power-management",
      "Open Power Management for High Performance",
      "Opens Power Management, where the High Performance plan can be made active: it keeps CPU frequencies high. "
      "Best for desktop gaming; increases power draw.",
@@ -70,7 +70,7 @@ const std::array<FixedProposalRow, 30> kFixedProposalRows = {{
      "Reduce Menu Show Delay",
      "Makes menus open at once instead of after 400 ms.",
      "UI feels more responsive"},  // 16
-    {"virtual-memory", "open_page", "medium", true, ProposalTarget::page, "advanced-tweaks",
+    {"virtual-memory", "open_page", "medium", false, ProposalTarget::page, "advanced-tweaks",
      "Page File: Set a Fixed Size in Windows",
      "",
      "Prevents memory-related stutters"},  // 17
@@ -87,7 +87,7 @@ const std::array<FixedProposalRow, 30> kFixedProposalRows = {{
      "Disable Advertising ID",
      "Turns off the unique advertising ID used for personalized ads in apps.",
      "Stops personalized ad tracking"},  // 20
-    {"privacy-tailored", "apply_tweak", "low", true, ProposalTarget::tweak, "tailored-experiences",
+    {"privacy-tailored", "apply_tweak", "low", false, ProposalTarget::tweak, "tailored-experiences",
      "Disable Tailored Experiences",
      "Prevents Windows from using your activity data for personalized tips and recommendations.",
      "Stops activity-based personalization"},  // 21

@@ -13,6 +13,9 @@ enum class ProposalTarget { none, tweak, cleanup, page };
 struct FixedProposalRow {
   std::string_view id;
   std::string_view action_type;
+  // For a row that applies a catalogue tweak, the catalogue's rating and
+  // rights are what the proposal says (these cells only repeat them). A row
+  // that opens a page needs no rights: the page asks for what it changes.
   std::string_view risk_level;
   bool requires_admin;
   ProposalTarget target;

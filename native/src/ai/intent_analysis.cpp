@@ -4,6 +4,7 @@
 
 #include "ai/catalog_search.h"
 #include "ai/fixed_proposals.h"
+#include "tweaks/tweak_catalog.h"
 #include "util/unicode_text.h"
 #include "util/text.h"
 
@@ -51,6 +52,14 @@ AIActionProposal proposal_from_row(int number, const HardwareHints& hints) {
                                               : std::string(row.description);
   p.risk_level = row.risk_level;
   p.requires_admin = row.requires_admin;
+  // What applying a catalogue tweak risks and needs is the catalogue's to
+  // say: the card's "Admin required" and the page's risk question read it.
+  if (row.target == ProposalTarget::tweak) {
+    if (const std::optional<TweakDefinition> tweak = find_tweak(row.target_value)) {
+      p.risk_level = tweak->risk_rating;
+      p.requires_admin = tweak->requires_admin;
+    }
+  }
   const std::string target(row.target_value);
   switch (row.target) {
     case ProposalTarget::none: break;

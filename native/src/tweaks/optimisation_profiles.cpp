@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "database/write_transaction.h"
 #include "platform/elevation.h"
 #include "platform/uuid_generator.h"
 #include "tweaks/profile_tweaks.h"
@@ -49,23 +50,43 @@ Error name_taken_error(const std::string& name, bool built_in) {
   return Error("A profile named \"" + echoed_name(name) + "\" already exists");
 }
 
-// Whether the profile named `name` is a seeded one; none when no profile
-// has that name.
-Result<std::optional<bool>> stored_name_is_built_in(Database& db, const std::string& name) {
-  Result<std::vector<json>> rows =
-      db.query_rows("SELECT is_default FROM optimisation_profiles WHERE name = ?1", {name});
+// A stored profile whose name reads as `name`: the same but for letter
+// case or white space at either end (name_key). Its own spelling is the one
+// the refusal names.
+struct StoredName {
+  std::string name;
+  bool built_in = false;
+};
+
+// The stored profile `name` would be confused with, the exact name first;
+// none when no stored name reads as it. Every name is compared: at most a
+// few hundred are kept.
+Result<std::optional<StoredName>> stored_name_like(Database& db, const std::string& name) {
+  Result<std::vector<json>> rows = db.query_rows("SELECT name, is_default FROM optimisation_profiles", {});
   if (!rows) return rows.error();
-  if (rows->empty()) return std::optional<bool>();
-  return std::optional<bool>(rows->front()["is_default"] == 1);
+  const std::string key = name_key(name);
+  std::optional<StoredName> alike;
+  for (const json& row : *rows) {
+    if (!row["name"].is_string()) continue;
+    const std::string stored = row["name"].get<std::string>();
+    if (stored != name && (alike || name_key(stored) != key)) continue;
+    alike = StoredName{stored, row["is_default"] == 1};
+    if (stored == name) break;
+  }
+  return alike;
 }
 
 }  // namespace
 
 Result<void> insert_profile(Database& db, const NewProfile& profile) {
+  // The question and the insert are one step for every connection: another
+  // process cannot store a name alike in between, which no key would catch.
+  Result<WriteTransaction> transaction = WriteTransaction::begin(db);
+  if (!transaction) return transaction.error();
   // Asked first so the page hears a sentence, not the constraint's text.
-  Result<std::optional<bool>> taken = stored_name_is_built_in(db, profile.name);
+  Result<std::optional<StoredName>> taken = stored_name_like(db, profile.name);
   if (!taken) return taken.error();
-  if (*taken) return name_taken_error(profile.name, **taken);
+  if (*taken) return name_taken_error((*taken)->name, (*taken)->built_in);
   Result<std::vector<json>> custom =
       db.query_rows("SELECT COUNT(*) AS custom FROM optimisation_profiles WHERE is_custom = 1", {});
   if (!custom) return custom.error();
@@ -82,12 +103,12 @@ Result<void> insert_profile(Database& db, const NewProfile& profile) {
     // unique key then speaks (the id is a new random one, so the key met is
     // the name's), and says the same as the question above.
     if (inserted.error().kind == ErrorKind::AlreadyExists) {
-      Result<std::optional<bool>> now = stored_name_is_built_in(db, profile.name);
-      return name_taken_error(profile.name, now && *now && **now);
+      Result<std::optional<StoredName>> now = stored_name_like(db, profile.name);
+      return name_taken_error(profile.name, now && *now && (*now)->built_in);
     }
     return inserted.error();
   }
-  return {};
+  return transaction->commit();
 }
 
 Result<void> delete_profile(Database& db, const std::string& profile_id) {

@@ -64,7 +64,10 @@ Result<std::vector<ProfileRecord>> list_profiles(Database& db);
 
 struct NewProfile {
   std::string id;
-  std::string name;  // must be unused: insert_profile refuses a repeat by name, with a sentence
+  // Must be unused: insert_profile refuses, with a sentence naming the stored
+  // one, a name that differs from a stored name only in letter case or in
+  // white space at either end (name_key).
+  std::string name;
   std::string description;
   std::vector<std::string> tweak_ids;
   int64_t now = 0;  // created_at and updated_at alike

@@ -19,15 +19,37 @@ size_t control_at(std::string_view text, size_t i) {
   return 0;
 }
 
+// The page's trim() takes U+FEFF as well as White_Space.
+bool is_trimmed_space(const DecodedChar& d) {
+  if (d.code < 0) return false;
+  const auto c = static_cast<char32_t>(d.code);
+  return is_white_space(c) || c == 0xFEFF;
+}
+
 bool is_blank(std::string_view text) {
   for (size_t at = 0; at < text.size();) {
     const DecodedChar d = decode_utf8_at(text, at);
-    if (d.code < 0) return false;
-    const auto c = static_cast<char32_t>(d.code);
-    if (!is_white_space(c) && c != 0xFEFF) return false;
+    if (!is_trimmed_space(d)) return false;
     at += d.size;
   }
   return true;
+}
+
+// `text` without the white space at either end, as the page's trim() cuts it.
+std::string_view trimmed(std::string_view text) {
+  size_t begin = 0;
+  while (begin < text.size()) {
+    const DecodedChar d = decode_utf8_at(text, begin);
+    if (!is_trimmed_space(d)) break;
+    begin += d.size;
+  }
+  size_t end = begin;
+  for (size_t at = begin; at < text.size();) {
+    const DecodedChar d = decode_utf8_at(text, at);
+    at += d.size;
+    if (!is_trimmed_space(d)) end = at;
+  }
+  return text.substr(begin, end - begin);
 }
 
 }  // namespace
@@ -54,6 +76,8 @@ Result<void> check_name(std::string_view what, std::string_view name, BlankName 
   if (blank == BlankName::Refused && is_blank(name)) return Error(std::string(what) + " name must not be blank");
   return {};
 }
+
+std::string name_key(std::string_view name) { return to_lower_full(trimmed(name)); }
 
 std::string echoed_name(std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";

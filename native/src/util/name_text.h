@@ -36,6 +36,12 @@ size_t character_count(std::string_view text);
 // True when `text` holds NUL or another control character (as above).
 bool has_control_character(std::string_view text);
 
+// What two names share when they differ only in letter case (full Unicode
+// lower-casing) or in white space at either end (White_Space and U+FEFF, as
+// the page's trim() sees it): listed side by side they read as one name, so
+// a name a list must tell apart is compared by this key.
+std::string name_key(std::string_view name);
+
 // `text` as an error text may repeat it: control characters written as
 // \u00XX, and only its first 256 characters, followed by "..." when cut.
 std::string echoed_name(std::string_view text);

@@ -4,8 +4,8 @@ const FOCUSABLE = 'button:not([disabled]), [href], input:not([disabled]), select
 
 // A modal dialog over the page: keyboard focus starts on `initialFocus` (or
 // the first control), stays inside while it is open and goes back where it
-// was when it closes; Escape and a press beside the card cancel, unless
-// `onCancel` is left out while something runs.
+// was when it closes; Escape and a single press beside the card cancel,
+// unless `onCancel` is left out while something runs.
 export default function ModalDialog({
   labelledBy,
   onCancel,
@@ -70,7 +70,10 @@ export default function ModalDialog({
     <div
       className="fixed inset-0 z-[200] flex items-center justify-center bg-black/70 p-4 backdrop-blur-sm"
       onMouseDown={(e) => {
-        if (e.target === e.currentTarget) cancel.current?.();
+        // The second press of a double click that opened the dialog lands
+        // beside its card: it is no answer, or a double click on a guarded
+        // button would close its question before it could be read.
+        if (e.target === e.currentTarget && e.detail < 2) cancel.current?.();
       }}
       data-testid="dialog-layer"
     >

@@ -95,6 +95,22 @@ describe('QuestionHost', () => {
     expect(screen.queryByRole('dialog')).toBeNull();
   });
 
+  it.each([
+    ['its own yes button', () => fireEvent.click(screen.getByRole('button', { name: 'I Understand, Apply' })), true],
+    ['Escape', () => fireEvent.keyDown(document, { key: 'Escape' }), false],
+  ])('a titled warning is named by its heading, says yes with its own word and starts on Cancel: %s', async (_, act_, expected) => {
+    mount();
+    const answer = askConfirm('Disable KASLR\nHigh risk.', { title: 'Confirm Risky Tweak', confirmLabel: 'I Understand, Apply', danger: true });
+    await act(async () => undefined);
+    const dialog = screen.getByRole('dialog', { name: 'Confirm Risky Tweak' });
+    expect(screen.getByTestId('question-dialog').dataset.danger).toBe('true');
+    expect(screen.getByTestId('question-text').textContent).toBe('Disable KASLR\nHigh risk.');
+    expect(screen.queryByRole('button', { name: 'OK' })).toBeNull();
+    expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Cancel' }));
+    expect(dialog.contains(document.activeElement)).toBe(true);
+    expect(await settle(answer, act_)).toBe(expected);
+  });
+
   it('a question asked before the host shows up is shown once it mounts', async () => {
     const answer = askConfirm('Asked early?');
     mount();

@@ -1,3 +1,5 @@
+import clsx from 'clsx';
+import { AlertTriangle } from 'lucide-react';
 import { useId, useRef, useState, useSyncExternalStore } from 'react';
 import { currentQuestion, subscribeQuestions, type Question } from '../../lib/dialogs';
 import ModalDialog from './ModalDialog';
@@ -13,8 +15,10 @@ export default function QuestionHost() {
 }
 
 function QuestionDialog({ question }: { question: Question }) {
+  const titleId = useId();
   const textId = useId();
   const prompt = question.kind === 'prompt';
+  const { title, confirmLabel = 'OK', danger = false } = question.look;
   const fieldRef = useRef<HTMLInputElement>(null);
   const cancelRef = useRef<HTMLButtonElement>(null);
   const [value, setValue] = useState(question.defaultValue);
@@ -23,17 +27,35 @@ function QuestionDialog({ question }: { question: Question }) {
   return (
     // A confirmation starts on Cancel, so a stray Enter never runs the
     // action it guards; a prompt starts in its field.
-    <ModalDialog labelledBy={textId} onCancel={cancel} initialFocus={prompt ? fieldRef : cancelRef} className="max-w-md">
+    <ModalDialog
+      labelledBy={title ? titleId : textId}
+      onCancel={cancel}
+      initialFocus={prompt ? fieldRef : cancelRef}
+      className={title ? 'max-w-lg' : 'max-w-md'}
+    >
       <form
         className="space-y-4"
         data-testid="question-dialog"
         data-kind={question.kind}
         data-question-id={question.id}
+        data-danger={danger || undefined}
         onSubmit={(e) => {
           e.preventDefault();
           question.answer(prompt ? value : true);
         }}
       >
+        {title && (
+          <div className="flex items-center gap-3">
+            {danger && (
+              <span className="flex h-12 w-12 shrink-0 items-center justify-center rounded-xl bg-kesta-error/10">
+                <AlertTriangle className="h-6 w-6 text-kesta-error" aria-hidden />
+              </span>
+            )}
+            <h2 id={titleId} className="text-heading-md font-semibold" data-testid="question-title">
+              {title}
+            </h2>
+          </div>
+        )}
         <p id={textId} className="whitespace-pre-line text-body-md [overflow-wrap:anywhere]" data-testid="question-text">
           {question.text}
         </p>
@@ -51,8 +73,8 @@ function QuestionDialog({ question }: { question: Question }) {
           <button type="button" ref={cancelRef} className="kesta-btn-secondary" onClick={cancel}>
             Cancel
           </button>
-          <button type="submit" className="kesta-btn-primary">
-            OK
+          <button type="submit" className={clsx(danger ? 'kesta-btn-danger' : 'kesta-btn-primary')}>
+            {confirmLabel}
           </button>
         </div>
       </form>

@@ -139,6 +139,22 @@ describe('modal dialog', () => {
     expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Behind' }));
   });
 
+  it('a press beside the card cancels, but not the second press of the double click that opened it', () => {
+    let cancelled = 0;
+    render(
+      <ModalDialog labelledBy="t" onCancel={() => (cancelled += 1)}>
+        <h2 id="t">Question</h2>
+        <button type="button">Only</button>
+      </ModalDialog>,
+    );
+    fireEvent.mouseDown(screen.getByTestId('dialog-layer'), { detail: 2 });
+    expect(cancelled).toBe(0);
+    fireEvent.mouseDown(screen.getByRole('dialog'), { detail: 1 });
+    expect(cancelled).toBe(0);
+    fireEvent.mouseDown(screen.getByTestId('dialog-layer'), { detail: 1 });
+    expect(cancelled).toBe(1);
+  });
+
   it('while it runs (no cancel), Escape and a press beside it leave it open', () => {
     render(
       <ModalDialog labelledBy="t">

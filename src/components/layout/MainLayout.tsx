@@ -47,7 +47,7 @@ export default function MainLayout() {
           aria-hidden
         />
       )}
-      {!isOpen && <NoticeStack className="fixed bottom-3 left-[5.75rem] z-sidebar w-[15.5rem]" />}
+      {!isOpen && <NoticeStack place="stack" className="fixed bottom-3 left-[5.75rem] z-sidebar w-[15.5rem]" />}
       <main
         className={clsx(
           'min-h-[calc(100vh-3.5rem)] min-w-0 pt-14',

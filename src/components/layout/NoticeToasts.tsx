@@ -1,7 +1,7 @@
 import clsx from 'clsx';
 import { AlertTriangle, Info } from 'lucide-react';
 import { useEffect } from 'react';
-import toast, { ToastBar, useToaster, type ToastOptions } from 'react-hot-toast';
+import toast, { ToastBar, useToaster, useToasterStore, type Toast, type ToastOptions } from 'react-hot-toast';
 import { useAppStore, type AppNotification, type NoticePrefs, type NotificationType } from '../../store/appStore';
 
 // A warning is something that went wrong without failing outright, so the
@@ -37,9 +37,13 @@ const toastOptions: ToastOptions & { success: ToastOptions; error: ToastOptions 
 
 function NoticeBody({ notice }: { notice: AppNotification }) {
   return (
-    <div className="w-full min-w-0 break-words [overflow-wrap:anywhere]" data-testid="toast" data-type={notice.type}>
+    <div className="w-full min-w-0 break-words [overflow-wrap:anywhere]" data-testid="toast" data-type={notice.type} title={notice.message || undefined}>
       <p className="text-sm font-semibold text-kesta-text">{notice.title}</p>
-      {notice.message && <p className="mt-0.5 whitespace-pre-line text-xs text-kesta-text-muted">{notice.message}</p>}
+      {notice.message && (
+        <p className="mt-0.5 whitespace-pre-line text-xs text-kesta-text-muted" data-notice-message>
+          {notice.message}
+        </p>
+      )}
     </div>
   );
 }
@@ -83,32 +87,59 @@ export default function NoticeToasts() {
   return null;
 }
 
-// The toasts as a column in the layout's flow: the sidebar gives it the room
-// above its footer, and the entries above make way for it. Hovering a toast
-// holds it, which covers nothing since it lies over nothing.
-export function NoticeStack({ className }: { className?: string }) {
+// Whether any notice shows as a toast now.
+export function useNoticesShown(): boolean {
+  return useToasterStore().toasts.some((t) => t.visible);
+}
+
+// The toasts, hovering one holds them all. Beside the collapsed sidebar
+// (`stack`) they form a column in the layout's flow, lying over nothing:
+// the page moves over for them. In the open sidebar's footer (`footer`)
+// only the newest shows, in the footer's own room: the entries above keep
+// their place, so on a short window (1366 x 768) no page link is pushed out
+// of view while notices show; its message is cut to two lines (whole on
+// hover and in the bell's list) and the older ones still showing are
+// counted.
+export function NoticeStack({ className, place }: { className?: string; place: 'stack' | 'footer' }) {
   const { toasts, handlers } = useToaster(toastOptions);
-  if (toasts.length === 0) return null;
+  const showing = toasts.filter((t) => t.visible);
+  if (place === 'footer' ? showing.length === 0 : toasts.length === 0) return null;
+  // The toaster keeps its newest notice first.
+  const drawn = place === 'footer' ? showing.slice(0, 1) : toasts;
   return (
     <div
-      className={clsx('flex flex-col-reverse gap-2', className)}
+      className={clsx(place === 'footer' ? 'notice-compact flex flex-col justify-center overflow-hidden' : 'flex flex-col-reverse gap-2', className)}
       data-testid="notice-stack"
       onMouseEnter={handlers.startPause}
       onMouseLeave={handlers.endPause}
     >
-      {toasts.map((t) => (
-        <div
-          key={t.id}
-          role={t.ariaProps.role}
-          aria-live={t.ariaProps['aria-live']}
-          // A toast is drawn once the toaster knows its height.
-          ref={(el) => {
-            if (el && !t.height) handlers.updateHeight(t.id, el.getBoundingClientRect().height);
-          }}
-        >
-          <ToastBar toast={t} position="bottom-left" />
-        </div>
+      {drawn.map((t) => (
+        <ToastSlot key={t.id} toast={t} measure={handlers.updateHeight} />
       ))}
+      {place === 'footer' && showing.length > 1 && (
+        <span
+          className="kesta-badge-dim absolute right-5 top-3 text-[10px]"
+          data-testid="notice-more"
+          title={`${showing.length - 1} more showing: see Notifications`}
+        >
+          +{showing.length - 1}
+        </span>
+      )}
+    </div>
+  );
+}
+
+function ToastSlot({ toast: t, measure }: { toast: Toast; measure: (id: string, height: number) => void }) {
+  return (
+    <div
+      role={t.ariaProps.role}
+      aria-live={t.ariaProps['aria-live']}
+      // A toast is drawn once the toaster knows its height.
+      ref={(el) => {
+        if (el && !t.height) measure(t.id, el.getBoundingClientRect().height);
+      }}
+    >
+      <ToastBar toast={t} position="bottom-left" />
     </div>
   );
 }

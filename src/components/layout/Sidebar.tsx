@@ -4,7 +4,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { Link, useLocation } from 'react-router-dom';
 import { capitalised } from '../../lib/format';
 import { useAppStore, type AiStatus } from '../../store/appStore';
-import { NoticeStack } from './NoticeToasts';
+import { NoticeStack, useNoticesShown } from './NoticeToasts';
 import { badgeColors, navigation } from './Sidebar.data';
 
 const statusDot: Record<AiStatus, string> = {
@@ -18,6 +18,7 @@ export default function Sidebar() {
   const isOpen = useAppStore((s) => s.isSidebarOpen);
   const aiStatus = useAppStore((s) => s.aiStatus);
   const setActiveModule = useAppStore((s) => s.setActiveModule);
+  const noticeShown = useNoticesShown() && isOpen;
   const { pathname } = useLocation();
   const activeId = pathname.replace(/^\//, '');
   const activeRef = useRef<HTMLAnchorElement>(null);
@@ -32,9 +33,9 @@ export default function Sidebar() {
     setHidden((h) => (h.above === above && h.below === below ? h : { above, below }));
   }, []);
 
-  // The list scrolls when the window is too short for every entry (or the
-  // notices take part of it); the current page's entry is brought into view
-  // whenever it changes, and again when the list's room changes.
+  // The list scrolls when the window is too short for every entry; the
+  // current page's entry is brought into view whenever it changes, and
+  // again when the list's room changes.
   useEffect(() => {
     const show = () => {
       activeRef.current?.scrollIntoView?.({ block: 'nearest' });
@@ -138,12 +139,13 @@ export default function Sidebar() {
       )}
       </div>
 
-      {isOpen && <NoticeStack className="shrink-0 border-t px-3 py-2" />}
-
-      <div className="border-t p-3" data-testid="sidebar-footer">
+      {/* A notice takes the footer's place, not the entries' room: the
+          footer keeps its height and the notice is drawn over it. */}
+      <div className="relative border-t p-3" data-testid="sidebar-footer">
+        {isOpen && <NoticeStack place="footer" className="absolute inset-0 bg-kesta-panel px-3 py-1.5" />}
         {isOpen ? (
           // Kept low, so that every entry above fits in a laptop's window.
-          <div className="kesta-card-sm flex items-center gap-3 !py-2.5">
+          <div className={clsx('kesta-card-sm flex items-center gap-3 !py-2.5', noticeShown && 'invisible')} aria-hidden={noticeShown || undefined}>
             <span className="flex h-9 w-9 shrink-0 items-center justify-center rounded-xl kesta-accent-gradient-bg">
               <Bot className="h-5 w-5 text-white" />
             </span>

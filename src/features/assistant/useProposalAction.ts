@@ -7,7 +7,9 @@ import { failedChecks } from '../../lib/diagnostics';
 import { formatBytes } from '../../lib/format';
 import type { CleanupResult } from '../../api/types';
 import { notRemovedLines } from '../cleanup/cleanup';
+import { confirmRiskyChanges } from '../tweaks/riskQuestion';
 import { applyTweak } from '../tweaks/tweakCalls';
+import { tweakFor } from '../tweaks/tweakRules';
 import { loadTweaks, useTweakStore } from '../tweaks/tweakStore';
 import { inPlaceText, tweakInPlace } from './proposalState';
 import { api } from '../../api/client';
@@ -42,6 +44,10 @@ export function useProposalAction() {
             notify.info('Already Applied', inPlaceText(held));
             return;
           }
+          // A high-risk tweak asks the question every page asks, from the
+          // catalogue just read; Cancel sends nothing.
+          const tweak = tweakFor(useTweakStore.getState().catalogue, p.tweakId);
+          if (tweak && !(await confirmRiskyChanges([tweak]))) return;
           const reply = await applyTweak(p.tweakId);
           await loadTweaks();
           if (reply?.success !== true) throw new Error(reply?.message || `${p.title} was not applied`);

@@ -1,4 +1,5 @@
 import TextFilter from '../../components/ui/TextFilter';
+import { useCategoryName } from '../tweaks/categoryNames';
 import type { HistoryResultFilter } from './historyRows';
 
 interface HistoryFiltersProps {
@@ -19,6 +20,7 @@ interface HistoryFiltersProps {
 // The search box, category select ("All Categories" and the rows' own
 // categories) and result select above a list of history rows.
 export default function HistoryFilters(props: HistoryFiltersProps) {
+  const nameOf = useCategoryName();
   return (
     <div className="kesta-card-sm grid grid-cols-1 gap-3 md:grid-cols-[1fr_auto_auto]">
       <TextFilter value={props.query} onChange={props.onQuery} placeholder={props.searchPlaceholder} label={props.searchLabel} />
@@ -26,7 +28,7 @@ export default function HistoryFilters(props: HistoryFiltersProps) {
         <option value="all">All Categories</option>
         {props.categories.map((c) => (
           <option key={c} value={c}>
-            {c}
+            {nameOf(c)}
           </option>
         ))}
       </select>

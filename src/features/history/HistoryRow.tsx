@@ -6,6 +6,7 @@ import LongName from '../../components/kit/LongName';
 import ExpandableCard from '../../components/ui/ExpandableCard';
 import ValueBox from '../../components/ui/ValueBox';
 import { localDateTime, timeAgo } from '../../lib/time';
+import { useCategoryName } from '../tweaks/categoryNames';
 import { historyStatus, isUndoable } from './historyRows';
 import HistoryStatusBadge from './HistoryStatusBadge';
 import { RESTORED_NOTE, ROLLED_BACK_NOTE } from './restoreCentre.data';
@@ -24,8 +25,14 @@ export function valueToString(value: unknown): string {
   return String(value);
 }
 
+// The row keeps the category's id; the badge says its name.
 function CategoryBadge({ category, className }: { category: string; className?: string }) {
-  return <span className={clsx('kesta-badge-info', className)}>{category}</span>;
+  const nameOf = useCategoryName();
+  return (
+    <span className={clsx('kesta-badge-info', className)} data-testid="category-badge" data-category={category}>
+      {nameOf(category)}
+    </span>
+  );
 }
 
 // One recorded change, as the audit table's row (the History page) or as

@@ -209,10 +209,10 @@ export function checkImport(text: string, kept = 0, taken: TakenNames = new Map(
   for (let i = 0; i < items.length; i += 1) {
     const checked = checkOne(items[i]);
     if (typeof checked === 'string') return { ok: false, error: isList ? `Profile ${i + 1}: ${checked}` : checked };
-    if (names.has(checked.name)) return { ok: false, error: `Profile ${i + 1}: the name "${checked.name}" is used twice` };
+    if (names.has(nameKey(checked.name))) return { ok: false, error: `Profile ${i + 1}: the name "${checked.name}" is used twice` };
     const refused = nameRefusal(checked.name, taken);
     if (refused) return { ok: false, error: isList ? `Profile ${i + 1}: ${refused}` : refused };
-    names.add(checked.name);
+    names.add(nameKey(checked.name));
     profiles.push(checked);
   }
   return { ok: true, profiles };
@@ -223,31 +223,43 @@ export function checkImport(text: string, kept = 0, taken: TakenNames = new Map(
 // native side keeps a profile of its own under it, which the page does not
 // list (the name is then only reserved).
 export type TakenBy = 'built-in' | 'custom' | 'reserved';
-export type TakenNames = ReadonlyMap<string, TakenBy>;
+
+// Two names are one when they differ only in letter case or in white space
+// at either end: side by side on the page they read as the same card. The
+// native side compares stored names by the same key.
+export function nameKey(name: string): string {
+  return name.trim().toLowerCase();
+}
+
+// Every name a new profile may not take, by nameKey, with the spelling of
+// the one that took it.
+export type TakenNames = ReadonlyMap<string, { by: TakenBy; name: string }>;
 
 // Every name a new profile may not take: the page's built-ins and every
 // stored name.
-export function takenNames(rows: unknown): Map<string, TakenBy> {
-  const names = new Map<string, TakenBy>();
-  for (const name of BUILTIN_NAMES) names.set(name, 'built-in');
+export function takenNames(rows: unknown): Map<string, { by: TakenBy; name: string }> {
+  const names = new Map<string, { by: TakenBy; name: string }>();
+  for (const name of BUILTIN_NAMES) names.set(nameKey(name), { by: 'built-in', name });
   if (Array.isArray(rows)) {
     for (const r of rows as Partial<StoredProfileRow>[]) {
-      if (!r || typeof r.name !== 'string' || names.has(r.name)) continue;
-      names.set(r.name, r.is_custom === 1 ? 'custom' : 'reserved');
+      if (!r || typeof r.name !== 'string' || names.has(nameKey(r.name))) continue;
+      names.set(nameKey(r.name), { by: r.is_custom === 1 ? 'custom' : 'reserved', name: r.name });
     }
   }
   return names;
 }
 
-// The refusal for a name already taken; null when it is free.
+// The refusal for a name already taken, naming the profile that took it as
+// it is spelt; null when it is free.
 export function nameRefusal(name: string, taken: TakenNames): string | null {
-  switch (taken.get(name)) {
+  const held = taken.get(nameKey(name));
+  switch (held?.by) {
     case 'built-in':
-      return `"${name}" is the name of a built-in profile shown here; choose another name`;
+      return `"${held.name}" is the name of a built-in profile shown here; choose another name`;
     case 'custom':
-      return `A profile named "${name}" already exists`;
+      return `A profile named "${held.name}" already exists`;
     case 'reserved':
-      return `"${name}" is reserved by Quillbright; choose another name`;
+      return `"${held.name}" is reserved by Quillbright; choose another name`;
     default:
       return null;
   }
@@ -257,14 +269,15 @@ export function nameRefusal(name: string, taken: TakenNames): string | null {
 // suffix never pushes a long name over it.
 export const NAME_LIMIT = PROFILE_RULES.nameChars;
 
-// "{name} (Copy)", then "(Copy 2)", "(Copy 3)"... the first that is free.
+// "{name} (Copy)", then "(Copy 2)", "(Copy 3)"... the first that is free
+// (`taken` holds names by nameKey).
 export function copyName(name: string, taken: Pick<ReadonlySet<string>, 'has'>): string {
   for (let n = 1; ; n += 1) {
     const suffix = n === 1 ? ' (Copy)' : ` (Copy ${n})`;
     const chars = Array.from(name);
     const base = chars.length + suffix.length > NAME_LIMIT ? chars.slice(0, NAME_LIMIT - suffix.length).join('') : name;
     const candidate = `${base}${suffix}`;
-    if (!taken.has(candidate)) return candidate;
+    if (!taken.has(nameKey(candidate))) return candidate;
   }
 }
 

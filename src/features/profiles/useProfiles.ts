@@ -47,7 +47,8 @@ export function useProfiles() {
 
   // The question and the notice both come from the run's plan (runPlan.ts):
   // only what would change is counted as enabled, and what is left out is
-  // said with its reason before anything is sent.
+  // said with its reason before anything is sent. A high-risk tweak the run
+  // would send is asked about by the run itself, once, after this question.
   const apply = (p: Profile) =>
     run(`apply:${p.id}`, async () => {
       await loadTweaks();

@@ -25,6 +25,9 @@ import {
 export interface TweakEntry extends EntryFacts {
   id: string;
   category?: string;
+  // Why an entry the catalogue lacks cannot be used here, where the general
+  // reason would not be the whole truth (another road changes the setting).
+  unavailable?: string;
 }
 
 // An entry as a row shows it, with the catalogue's facts in place.
@@ -61,8 +64,6 @@ export interface TweakRowProps {
   guard?: { busy: boolean; run: (work: () => Promise<void>) => Promise<unknown> };
   // Leaves out the line with the value read from the registry.
   hideRead?: boolean;
-  // Asked before an apply; the apply runs only when it answers true.
-  confirmApply?: (entry: ShownEntry) => Promise<boolean>;
   // Told after every answer, e.g. to say a restart is needed.
   onSwitched?: (entry: ShownEntry, on: boolean, outcome: SwitchOutcome) => void;
   // Notices after a confirmed change; the defaults name the entry, and a
@@ -115,7 +116,6 @@ export default function TweakRow({
   turnOnLabel = 'Turn On',
   guard,
   hideRead,
-  confirmApply,
   onSwitched,
   appliedText = (e) => e.name,
   restoredText = (e, windowsDefault) => `${e.name} restored to its ${windowsDefault}`,
@@ -135,8 +135,8 @@ export default function TweakRow({
   const state = controlState(catalogue, entry.id);
   const applied = state.kind === 'restore' || state.kind === 'at-default';
   const blocked = adminBlocked(isAdmin, entry.requiresAdmin, state.kind !== 'unavailable' ? state.tweak : null);
-  const why =
-    state.kind === 'unavailable' ? state.reason : state.kind === 'at-default' ? AT_WINDOWS_DEFAULT : blocked ? NEEDS_ADMIN : null;
+  const unavailableWhy = state.kind === 'unavailable' ? pageEntry.unavailable ?? state.reason : null;
+  const why = unavailableWhy ?? (state.kind === 'at-default' ? AT_WINDOWS_DEFAULT : blocked ? NEEDS_ADMIN : null);
 
   const restoredTo = state.kind === 'restore' ? windowsDefaultText(state.tweak) : null;
   // Windows' default is the recommended value, so no command turns the
@@ -145,8 +145,9 @@ export default function TweakRow({
   const oneWay = variant === 'switch' && state.kind !== 'unavailable' && defaultIsRecommended(state.tweak);
   const change = (on: boolean) =>
     run(async () => {
-      if (on && confirmApply && !(await confirmApply(entry))) return;
+      // A high-risk apply asks first (switchTweak); Cancel there is no failure.
       const outcome = await switchTweak(entry.id, on);
+      if (outcome.declined) return;
       if (outcome.ok) {
         if (on) notify('success', title.applied, appliedText(entry));
         else notify('success', title.restored, restoredText(entry, restoredTo ?? ''));
@@ -162,7 +163,7 @@ export default function TweakRow({
       variant === 'switch' ? (
         <Switch checked={false} onChange={() => undefined} label={`${entry.name}: ${NOT_AVAILABLE}`} disabled />
       ) : (
-        <button type="button" className={clsx('kesta-btn-secondary', compact && 'kesta-btn-sm')} disabled title={state.reason}>
+        <button type="button" className={clsx('kesta-btn-secondary', compact && 'kesta-btn-sm')} disabled title={unavailableWhy ?? undefined}>
           {NOT_AVAILABLE}
         </button>
       );
@@ -223,7 +224,7 @@ export default function TweakRow({
         Read from the registry: {state.tweak.current_value}
       </p>
     );
-    const marks = { 'data-tweak-row': entry.id, 'data-applied': applied, 'data-state': state.kind };
+    const marks = { 'data-tweak-row': entry.id, 'data-applied': applied, 'data-state': state.kind, 'data-risk': entry.risk };
     if (place === 'cell') {
       // The state word stands left of the control, so the controls of every
       // row end on one line whatever the word.
@@ -279,6 +280,7 @@ export default function TweakRow({
       data-tweak-row={entry.id}
       data-applied={applied}
       data-state={state.kind}
+      data-risk={entry.risk}
       data-busy={busy}
     >
       {Icon && (

@@ -1,4 +1,6 @@
 import type { NotificationType as NoticeType } from '../../store/appStore';
+import { notify } from '../../components/kit/notify';
+import { RISK_DECLINED } from './riskQuestion';
 import type { RunOutcome } from './tweakStore';
 
 export interface RunNotice {
@@ -55,6 +57,9 @@ export function runNotice(outcome: RunOutcome, subject: string, { tail = '', pre
   if (outcome.readError !== null) {
     return { type: 'error', title: `${subject} Not Applied`, message: `${prefix}The tweaks could not be read, so nothing was sent: ${outcome.readError}` };
   }
+  // Cancel at the risk question is the user's answer, not a failure: the
+  // run sent nothing, the harmless entries included, and says so.
+  if (outcome.declined) return { type: 'info', title: `${subject} Not Applied`, message: `${prefix}${RISK_DECLINED}` };
   let message = prefix + runCountsText(outcome);
   // A run that met a refusal still changed what it names first.
   if ((outcome.failed > 0 || outcome.notTried > 0) && outcome.changedNames.length > 0) {
@@ -67,4 +72,14 @@ export function runNotice(outcome: RunOutcome, subject: string, { tail = '', pre
   if (outcome.notTriedNames.length > 0) message += ` Not tried: ${outcome.notTriedNames.join(', ')}.`;
   if (tail !== '' && outcome.applied > 0) message += ` ${tail}`;
   return { type: runNoticeType(outcome), title: runTitle(outcome, subject), message };
+}
+
+// A run whose risk question was answered Cancel sent nothing: says so in
+// the run's own notice and returns true, for the pages that otherwise word
+// their notices themselves.
+export function reportDeclined(outcome: RunOutcome, subject: string): boolean {
+  if (!outcome.declined) return false;
+  const { type, title, message } = runNotice(outcome, subject);
+  notify(type, title, message);
+  return true;
 }

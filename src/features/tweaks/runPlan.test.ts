@@ -1,8 +1,9 @@
 // @vitest-environment jsdom
-import { beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { fakeBridge, reply } from '../../../tests/unit/support/fakeBridge';
 import runRules from '../../../native/tests/data/tweak_runs/run_rules.json';
 import type { TweakRecord } from '../../api/types';
+import { setDialogs } from '../../lib/dialogs';
 import { resetAppStore, useAppStore } from '../../store/appStore';
 import { resetSnapshotStore } from '../../store/snapshotStore';
 import { planCounts, planRun, type EntryResult } from './runPlan';
@@ -46,12 +47,30 @@ function asLists(entries: { pageId: string; result: EntryResult }[]): Results {
   return Object.fromEntries(LISTS.map(([list, result]) => [list, entries.filter((e) => e.result === result).map((e) => e.pageId)])) as Results;
 }
 
+// The risk questions asked, each answered yes.
+let riskQuestions: string[];
+
 beforeEach(() => {
   fakeBridge.reset();
   resetAppStore();
   resetSnapshotStore();
   resetTweakStore();
+  riskQuestions = [];
+  setDialogs({
+    yesNo: (text) => {
+      riskQuestions.push(text);
+      return true;
+    },
+    text: () => null,
+  });
 });
+afterEach(() => setDialogs(null));
+
+// The names of the high-risk tweaks among `ids`.
+const riskyNames = (ids: readonly string[]) =>
+  reply<TweakRecord[]>('get_available_tweaks')
+    .filter((t) => ids.includes(t.id) && t.risk_rating === 'high')
+    .map((t) => t.name);
 
 // The same table the native runs are held to: a rule changed on one side
 // only fails here or there.
@@ -66,6 +85,11 @@ describe('the run rules every road follows', () => {
     // The counts the notice is made from are those lists' lengths.
     expect(outcome).toMatchObject(Object.fromEntries(LISTS.map(([list]) => [list, c.results[list].length])));
     expect(outcome.total).toBe(c.ids.length);
+    // One risk question when the run sends a high-risk tweak, none when
+    // it only holds one in place or leaves it out.
+    const risky = riskyNames(c.sent);
+    expect(riskQuestions).toHaveLength(risky.length > 0 ? 1 : 0);
+    for (const name of risky) expect(riskQuestions[0]).toContain(name);
   });
 
   it.each(cases.filter((c) => c.whenStopped).map((c) => [c.name, c] as const))('stopped at its first failure: %s', async (_name, c) => {
@@ -139,7 +163,7 @@ describe('the notice of a run', () => {
       message:
         'Mine: Applied 1 of 5 tweaks; 1 skipped (not available in this version); 1 left out (another entry writes the same value); ' +
         '1 left out (need administrator rights); 1 failed. Changed: Keyboard Repeat Delay. ' +
-        'Left out: Reset All Keyboard Settings (Keyboard Repeat Delay sets the same value). ' +
+        'Left out: Reset Keyboard Repeat Delay (Keyboard Repeat Delay sets the same value). ' +
         "Failed: Disable Game DVR Recording (Tweak 'Disable Game DVR Recording' written but verification read a different value). Restart may be required.",
     });
   });

@@ -1,4 +1,5 @@
 import type { TweakRecord } from '../../api/types';
+import { readableId } from '../../lib/format';
 
 // Page entries that write exactly the registry value and data of a
 // catalogue tweak under a name of their own. Each one was checked against the
@@ -55,13 +56,14 @@ export const ENTRY_FACT_KEYS = ['name', 'description', 'risk', 'requiresAdmin', 
 
 // A page entry as it is shown: the catalogue's name, description, risk,
 // rights and restart for an entry the catalogue holds, the page's own for
-// one it lacks (with its id standing in for a missing name).
+// one it lacks (with its id in words standing in for a missing name, as
+// when the catalogue could not be read).
 export function withCatalogueFacts<T extends EntryFacts & { id: string }>(
   entry: T,
   catalogue: Catalogue,
 ): T & EntryFacts & { name: string; description: string } {
   const tweak = tweakFor(catalogue, entry.id);
-  if (!tweak) return { ...entry, name: entry.name ?? entry.id, description: entry.description ?? '' };
+  if (!tweak) return { ...entry, name: entry.name ?? readableId(entry.id), description: entry.description ?? '' };
   return {
     ...entry,
     name: tweak.name,

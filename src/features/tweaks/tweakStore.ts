@@ -5,6 +5,7 @@ import type { TweakOutcome, TweakRecord } from '../../api/types';
 import { errorText } from '../../lib/bridge';
 import { applyTweak, restoreTweak } from './tweakCalls';
 import { refreshSystemInfo } from '../../store/snapshotStore';
+import { confirmRiskyChanges, RISK_DECLINED } from './riskQuestion';
 import { defaultIsRecommended, isApplied, NOT_AVAILABLE_REASON, tweakFor, type Catalogue } from './tweakRules';
 import { entryResults, planRun, valueKey, type EntryResult, type RunEntry, type RunPlan } from './runPlan';
 import { useAppStore } from '../../store/appStore';
@@ -72,14 +73,25 @@ export interface SwitchOutcome {
   applied: boolean;
   // The catalogue id the call went to; null when nothing was sent.
   tweakId: string | null;
+  // The risk question was answered Cancel, so nothing was sent.
+  declined?: boolean;
 }
 
 // Applies (on) or restores (off) the catalogue tweak behind a page entry.
 // An entry the catalogue lacks is refused here and nothing is sent. An apply
-// always writes the catalogue's recommended data.
-export async function switchTweak(pageId: string, on: boolean, { refresh = true }: { refresh?: boolean } = {}): Promise<SwitchOutcome> {
+// always writes the catalogue's recommended data, and one of a high-risk
+// tweak only after the risk question (`riskAnswered`: a run asked it for
+// all its changes at once).
+export async function switchTweak(
+  pageId: string,
+  on: boolean,
+  { refresh = true, riskAnswered = false }: { refresh?: boolean; riskAnswered?: boolean } = {},
+): Promise<SwitchOutcome> {
   const tweak = tweakFor(useTweakStore.getState().catalogue, pageId);
   if (!tweak) return { ok: false, message: NOT_AVAILABLE_REASON, applied: false, tweakId: null };
+  if (on && !riskAnswered && !(await confirmRiskyChanges([tweak]))) {
+    return { ok: false, message: RISK_DECLINED, applied: isApplied(tweak), tweakId: tweak.id, declined: true };
+  }
   const reply: TweakOutcome = on ? await applyTweak(tweak.id, { refresh }) : await restoreTweak(tweak.id, { refresh });
   if (reply.success !== true) {
     // A refused check still says what the registry holds now.
@@ -114,6 +126,9 @@ export interface RunOutcome {
   firstFailedId: string | null;
   // The last accepted change's own text, null when nothing was accepted.
   lastMessage: string | null;
+  // True when the risk question was answered Cancel: nothing was sent, and
+  // the entries that would have been are counted as not tried.
+  declined: boolean;
   // The catalogue names of the entries changed, in the order sent, and of
   // those not sent because the run stopped first.
   changedNames: string[];
@@ -141,6 +156,7 @@ function emptyOutcome(total: number): RunOutcome {
     changedNames: [],
     notTriedNames: [],
     readError: null,
+    declined: false,
   };
 }
 
@@ -148,6 +164,21 @@ function emptyOutcome(total: number): RunOutcome {
 // question asked before it: what would be sent and what left out.
 export function planOf(pageIds: readonly string[], on: boolean | ((pageId: string) => boolean)): RunPlan {
   return planRun(useTweakStore.getState().catalogue, runEntries(pageIds, on), useAppStore.getState().isAdmin);
+}
+
+// The tweaks a run applies by a write it sends (an entry repeating one sent
+// is written with it), each once: what its risk question names. Entries in
+// place, left out, unknown or lacking rights write nothing and are not asked about.
+function appliedBySending(plan: RunPlan): TweakRecord[] {
+  const sends = (i: number): boolean => {
+    const as = plan.entries[i].as;
+    return as.kind === 'send' || (as.kind === 'follows' && sends(as.lead));
+  };
+  const tweaks = new Map<string, TweakRecord>();
+  plan.entries.forEach((e, i) => {
+    if (e.on && e.tweak && sends(i)) tweaks.set(e.tweak.id, e.tweak);
+  });
+  return [...tweaks.values()];
 }
 
 function runEntries(pageIds: readonly string[], on: boolean | ((pageId: string) => boolean)): RunEntry[] {
@@ -177,13 +208,16 @@ export async function runTweaks(
   }
   const plan = planRun(catalogue, runEntries(pageIds, on), useAppStore.getState().isAdmin);
   const sent = new Map<number, EntryResult>();
-  let stopped = false;
+  // One question for every high-risk change the run will send, before the
+  // first is sent: Cancel leaves the whole run unsent rather than half done.
+  outcome.declined = !(await confirmRiskyChanges(appliedBySending(plan)));
+  let stopped = outcome.declined;
   for (const [i, entry] of plan.entries.entries()) {
     if (entry.as.kind !== 'send' || stopped) continue;
     const tweak = entry.tweak!;
     let result: SwitchOutcome;
     try {
-      result = await switchTweak(tweak.id, entry.on, { refresh: false });
+      result = await switchTweak(tweak.id, entry.on, { refresh: false, riskAnswered: true });
     } catch (err) {
       result = { ok: false, message: errorText(err), applied: false, tweakId: tweak.id };
     }

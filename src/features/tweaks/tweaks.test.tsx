@@ -74,6 +74,7 @@ describe('runs of several tweaks', () => {
       firstError: "Tweak 'Game DVR' written but verification read a different value",
       firstFailedId: 'game-dvr',
       lastMessage: 'large-system-cache ok',
+      declined: false,
       changedNames: ['Large System Cache'],
       notTriedNames: [],
     });

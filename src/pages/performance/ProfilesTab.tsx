@@ -88,8 +88,9 @@ function ProfileCard({ profile, index, isAdmin, available, busy, onApply }: Prof
         <Zap className="h-4 w-4" aria-hidden />
         {unavailable ? 'Not available' : 'Apply Profile'}
       </button>
-      {!isAdmin && <p className="text-center text-body-xs text-kesta-text-muted">Requires administrator privileges</p>}
-      {isAdmin && unavailable && <p className="text-center text-body-xs text-kesta-text-muted">{NOT_AVAILABLE_REASON}</p>}
+      {/* What no version can do is said first: rights would not make it work. */}
+      {unavailable && <p className="text-center text-body-xs text-kesta-text-muted">{NOT_AVAILABLE_REASON}</p>}
+      {!isAdmin && !unavailable && <p className="text-center text-body-xs text-kesta-text-muted">Requires administrator privileges</p>}
     </motion.div>
   );
 }

@@ -6,17 +6,20 @@ import { tableRowCount } from '../../api/databaseExport';
 import { askConfirm } from '../../lib/dialogs';
 import { downloadJson } from '../../lib/download';
 import { exportFileName } from '../../lib/format';
+import { customProfiles } from '../../features/profiles/profiles';
 import { clearOptimisationHistory, exportDatabase, vacuumDatabase } from '../../features/database/databaseCommands';
 import { CLEAR_HISTORY_QUESTION } from '../SettingsPage.data';
 import { SettingsSection } from './SettingsSection';
 
 // What the database holds, counted from its export each time the section
-// is shown and after each change made here.
-const COUNTED = [
+// is shown and after each change made here. Of the stored profiles only
+// the user's own are counted, by the rule the Profiles page lists them by:
+// the rows kept for Quillbright's own use are never shown there.
+const COUNTED: readonly { table: string; label: string; count?: (rows: unknown) => number }[] = [
   { table: 'optimisation_history', label: 'History records' },
   { table: 'restore_points', label: 'Restore points' },
-  { table: 'optimisation_profiles', label: 'Profiles' },
-] as const;
+  { table: 'optimisation_profiles', label: 'Custom profiles', count: (rows) => customProfiles(rows).length },
+];
 
 type Counts = Record<string, number | null> | 'reading' | 'failed';
 
@@ -26,7 +29,13 @@ export default function DatabaseSection() {
   const countsRead = useLatestRead(
     async () => {
       const exported = await exportDatabase();
-      return Object.fromEntries(COUNTED.map((c) => [c.table, tableRowCount(exported, c.table)]));
+      return Object.fromEntries(
+        COUNTED.map((c) => {
+          const all = tableRowCount(exported, c.table);
+          const rows = (exported as Record<string, unknown>)[c.table];
+          return [c.table, all === null || !c.count ? all : c.count(rows)];
+        }),
+      );
     },
     null as Record<string, number | null> | null,
   );

@@ -10,6 +10,7 @@ import { QuillbrightProvider } from '../../../src/store/QuillbrightContext';
 import { resetSnapshotStore } from '../../../src/store/snapshotStore';
 import { resetUsageHistory } from '../../../src/store/usageHistory';
 import { resetTweakStore } from '../../../src/features/tweaks/tweakStore';
+import { resetCategoryNames } from '../../../src/features/tweaks/categoryNames';
 import { useAiModel } from '../../../src/store/aiModel';
 import { fakeBridge, type FakeBridge } from './fakeBridge';
 
@@ -48,6 +49,7 @@ export async function renderPage(route: string, options: RenderPageOptions = {})
   resetSnapshotStore();
   resetUsageHistory();
   resetTweakStore();
+  resetCategoryNames();
   useAiModel.setState({ loaded: null });
   options.bridge?.(fakeBridge);
   if (options.store) useAppStore.setState(options.store);
