@@ -31,7 +31,7 @@ class ProfilesTest : public ::testing::Test {
     return {};
   }
   json apply(const std::string& id) {
-    auto applied = apply_optimisation_profile(*db_, sim_.machine(), console_, id);
+    auto applied = apply_optimisation_profile(place(), id);
     EXPECT_TRUE(applied.ok()) << applied.error_text();
     return applied ? json(record_json(*applied)) : json();
   }
@@ -39,6 +39,8 @@ class ProfilesTest : public ::testing::Test {
   std::shared_ptr<PoisonMutex<Database>> db_ = test::migrated_database();
   test::SimTestMachine sim_;
   Console console_;
+  ChangeLock changes_;
+  TweakWorkplace place() { return TweakWorkplace{sim_.machine(), *db_, console_, changes_}; }
 };
 
 TEST_F(ProfilesTest, SeededProfilesComeFirstAndCreatedOnesAfter) {
@@ -248,7 +250,7 @@ TEST_F(ProfilesTest, StoredListThatIsNotAnArrayOfTextsAppliesNothing) {
 }
 
 TEST_F(ProfilesTest, UnknownOrDeletedProfileIsNotFound) {
-  auto unknown = apply_optimisation_profile(*db_, sim_.machine(), console_, "nope");
+  auto unknown = apply_optimisation_profile(place(), "nope");
   ASSERT_FALSE(unknown.ok());
   EXPECT_EQ(unknown.error_text(), "Profile not found");
 
@@ -257,7 +259,7 @@ TEST_F(ProfilesTest, UnknownOrDeletedProfileIsNotFound) {
   ASSERT_TRUE(delete_optimisation_profile(*db_, id).ok());
   EXPECT_EQ(delete_optimisation_profile(*db_, id).error_text(), "Profile not found");  // gone already
   EXPECT_EQ(delete_optimisation_profile(*db_, "nope").error_text(), "Profile not found");
-  auto deleted = apply_optimisation_profile(*db_, sim_.machine(), console_, id);
+  auto deleted = apply_optimisation_profile(place(), id);
   ASSERT_FALSE(deleted.ok());
   EXPECT_EQ(deleted.error_text(), "Profile not found");
   EXPECT_EQ(read_tweak_value(*sim_.machine().registry, *find_tweak("game-dvr")), "NotSet");
@@ -276,7 +278,7 @@ TEST_F(ProfilesTest, PoisonedLockFailsEveryCommand) {
   EXPECT_EQ(get_optimisation_profiles(*db_).error_text(), poisoned);
   EXPECT_EQ(create_optimisation_profile(*db_, sim_.machine(), "x", "", {}).error_text(), poisoned);
   EXPECT_EQ(delete_optimisation_profile(*db_, "balanced").error_text(), poisoned);
-  EXPECT_EQ(apply_optimisation_profile(*db_, sim_.machine(), console_, "balanced").error_text(), poisoned);
+  EXPECT_EQ(apply_optimisation_profile(place(), "balanced").error_text(), poisoned);
 }
 
 }  // namespace

@@ -25,11 +25,12 @@ class RecordedTweakChange : public ::testing::Test {
     }
     return listed;
   }
-  TweakWorkplace place() { return TweakWorkplace{sim_.machine(), *db_, console_}; }
+  TweakWorkplace place() { return TweakWorkplace{sim_.machine(), *db_, console_, changes_}; }
 
   test::SimTestMachine sim_;
   std::shared_ptr<PoisonMutex<Database>> db_ = test::migrated_database();
   Console console_{/*quiet_stdout=*/true};
+  ChangeLock changes_;
 };
 
 TEST_F(RecordedTweakChange, ApplyAndRestoreEachAnswerTheReadBackAndLeaveTheirRow) {

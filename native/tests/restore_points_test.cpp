@@ -43,6 +43,8 @@ class RestorePointsTest : public ::testing::Test {
   std::shared_ptr<PoisonMutex<Database>> db_ = test::migrated_database();
   test::SimTestMachine sim_;
   Console console_;
+  ChangeLock changes_;
+  TweakWorkplace place() { return TweakWorkplace{sim_.machine(), *db_, console_, changes_}; }
 };
 
 TEST_F(RestorePointsTest, StoresTheSnapshotAndAsksWindowsForACheckpoint) {
@@ -124,7 +126,7 @@ TEST_F(RestorePointsTest, RestoreWritesTheRecordedValuesBack) {
   for (const char* id : {"menu-show-delay", "startup-delay", "game-dvr"}) {
     ASSERT_TRUE(apply_registry_tweak(registry, *find_tweak(id)).ok());
   }
-  auto restored = restore_from_point(*db_, sim_.machine(), console_, point["id"]);
+  auto restored = restore_from_point(place(), point["id"]);
   ASSERT_TRUE(restored.ok()) << restored.error_text();
   EXPECT_EQ(to_json_text(record_json(*restored)),
             R"({"failed":0,"message":"35 tweaks restored, 0 failed","restored":35,"success":true})");
@@ -136,7 +138,7 @@ TEST_F(RestorePointsTest, RestoreWritesTheRecordedValuesBack) {
   sim_.set_value(CU, "Control Panel\\Desktop", "MenuShowDelay", reg_sz("123"));
   const json second = create("Custom");
   ASSERT_TRUE(apply_registry_tweak(registry, *find_tweak("menu-show-delay")).ok());
-  ASSERT_TRUE(restore_from_point(*db_, sim_.machine(), console_, second["id"]).ok());
+  ASSERT_TRUE(restore_from_point(place(), second["id"]).ok());
   EXPECT_EQ(read_tweak_value(registry, *find_tweak("menu-show-delay")), "123");
 }
 
@@ -144,7 +146,7 @@ TEST_F(RestorePointsTest, SnapshotThatIsNotAnArrayRestoresNothing) {
   const json point = create("Edited");
   for (const char* text : {R"({"id":"game-dvr","value":"0"})", "not json", R"("[]")"}) {
     set_snapshot(point["id"], text);
-    auto restored = restore_from_point(*db_, sim_.machine(), console_, point["id"]);
+    auto restored = restore_from_point(place(), point["id"]);
     ASSERT_TRUE(restored.ok()) << text;
     EXPECT_EQ(to_json_text(record_json(*restored)),
               R"({"failed":0,"message":"0 tweaks restored, 0 failed","restored":0,"success":true})")
@@ -154,7 +156,7 @@ TEST_F(RestorePointsTest, SnapshotThatIsNotAnArrayRestoresNothing) {
 }
 
 TEST_F(RestorePointsTest, UnknownPointIsNotFound) {
-  auto restored = restore_from_point(*db_, sim_.machine(), console_, "no-such-point");
+  auto restored = restore_from_point(place(), "no-such-point");
   ASSERT_FALSE(restored.ok());
   EXPECT_EQ(restored.error_text(), "Restore point not found");
 }
@@ -162,7 +164,7 @@ TEST_F(RestorePointsTest, UnknownPointIsNotFound) {
 TEST_F(RestorePointsTest, PoisonedLockFailsBothCommands) {
   test::poison(*db_);
   EXPECT_EQ(create_restore_point(*db_, sim_.machine(), "x").error_text(), "poisoned lock: another task failed inside");
-  EXPECT_EQ(restore_from_point(*db_, sim_.machine(), console_, "x").error_text(), "poisoned lock: another task failed inside");
+  EXPECT_EQ(restore_from_point(place(), "x").error_text(), "poisoned lock: another task failed inside");
   EXPECT_TRUE(checkpoints().empty());
 }
 

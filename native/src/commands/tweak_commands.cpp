@@ -21,7 +21,7 @@ Result<TweakOutcome> change_tweak(CommandContext& ctx, const std::string& id, Tw
   auto state = ctx.app().state;
   auto console = ctx.app().console;
   auto outcome = ctx.run_blocking([state, console, id, change, history_id] {
-    const TweakWorkplace place{*state->machine, *state->db, *console};
+    const TweakWorkplace place{*state->machine, *state->db, *console, *state->changes};
     return history_id ? roll_back_history_row(place, id, *history_id) : change_tweak_recorded(place, id, change);
   });
   if (!outcome) return outcome.error();
@@ -89,7 +89,8 @@ void register_tweak_commands(CommandTable& table) {
     auto state = ctx.app().state;
     auto console = ctx.app().console;
     auto confirmation = ctx.run_blocking([state, console] {
-      return disable_fullscreen_optimizations_recorded(TweakWorkplace{*state->machine, *state->db, *console});
+      return disable_fullscreen_optimizations_recorded(
+          TweakWorkplace{*state->machine, *state->db, *console, *state->changes});
     });
     if (!confirmation) return confirmation.error();
     return std::move(*confirmation);

@@ -105,6 +105,11 @@ Result<void> complete_pending_change(Database& db, const PendingChange& change, 
 Result<void> drop_pending_change(Database& db, const std::string& id) { return remove_pending(db, id); }
 
 Result<SettledChanges> settle_pending_changes(Database& db, Registry& registry) {
+  // Every change looks first, so the usual case costs one read and takes
+  // no write lock.
+  Result<int64_t> waiting = count_pending_changes(db);
+  if (!waiting) return waiting.error();
+  if (*waiting == 0) return SettledChanges{};
   auto transaction = WriteTransaction::begin(db);
   if (!transaction) return transaction.error();
   Result<std::vector<json>> rows = db.query_rows(

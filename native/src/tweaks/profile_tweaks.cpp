@@ -85,6 +85,10 @@ ProfileApplyCounts apply_tweak_ids(Registry& registry, const std::vector<std::st
       counts.history_failure = step.outcome.error_text();
       continue;
     }
+    if (step.unrecorded) {
+      counts.unrecorded.emplace_back(p.tweak.name);
+      counts.unrecorded_failure = step.unrecorded->text;
+    }
     tried.emplace_back(&p.tweak, !step.outcome);
   }
   for (const auto& [tweak, refused] : tried) {
@@ -107,6 +111,7 @@ std::string profile_apply_message(const ProfileApplyCounts& counts) {
       message += counts.left_out[i].name + " (kept " + counts.left_out[i].kept_name + ")";
     }
   }
+  if (!counts.unrecorded.empty()) message += unrecorded_changes_text(counts.unrecorded, counts.unrecorded_failure);
   if (!counts.not_tried.empty()) {
     message += "; not tried: ";
     for (size_t i = 0; i < counts.not_tried.size(); ++i) {

@@ -34,6 +34,9 @@ struct ProfileApplyCounts {
   // that failure.
   std::vector<std::string> not_tried;
   std::string history_failure;
+  // Names of the entries changed whose rows could not be written, and why.
+  std::vector<std::string> unrecorded;
+  std::string unrecorded_failure;
 };
 
 // Applies each id in order. Ids outside the catalogue are skipped and
@@ -50,9 +53,9 @@ struct ProfileApplyCounts {
 ProfileApplyCounts apply_tweak_ids(Registry& registry, const std::vector<std::string>& ids,
                                    RecordedRun* run = nullptr);
 
-// The reply of a profile's apply: the message names what was left out and
-// what was not tried, and success needs neither a failure nor an entry not
-// tried.
+// The reply of a profile's apply: the message names what was left out, what
+// has no row and what was not tried, and success needs none of them nor a
+// failure.
 std::string profile_apply_message(const ProfileApplyCounts& counts);
 
 template <class Visit>
@@ -60,7 +63,7 @@ void each_field(const ProfileApplyCounts& r, Visit&& field) {
   field("applied", r.applied);
   field("failed", r.failed);
   field("message", profile_apply_message(r));
-  field("success", r.failed == 0 && r.not_tried.empty());
+  field("success", r.failed == 0 && r.not_tried.empty() && r.unrecorded.empty());
 }
 
 }  // namespace qb

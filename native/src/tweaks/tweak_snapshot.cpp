@@ -80,6 +80,10 @@ SnapshotRestoreCounts restore_tweak_snapshot(Registry& registry,
         counts.history_failure = step.outcome.error_text();
         continue;
       }
+      if (step.unrecorded) {
+        counts.unrecorded.emplace_back(tweak->name);
+        counts.unrecorded_failure = step.unrecorded->text;
+      }
       outcome = std::move(step.outcome);
     } else {
       outcome = work({});
@@ -96,6 +100,7 @@ SnapshotRestoreCounts restore_tweak_snapshot(Registry& registry,
 std::string snapshot_restore_message(const SnapshotRestoreCounts& counts) {
   std::string message =
       std::to_string(counts.restored) + " tweaks restored, " + std::to_string(counts.failed) + " failed";
+  if (!counts.unrecorded.empty()) message += unrecorded_changes_text(counts.unrecorded, counts.unrecorded_failure);
   if (counts.not_tried > 0) {
     message += "; " + std::to_string(counts.not_tried) + " not tried (" + counts.history_failure + ")";
   }

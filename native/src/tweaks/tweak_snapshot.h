@@ -33,6 +33,9 @@ struct SnapshotRestoreCounts {
   uint64_t failed = 0;
   uint64_t not_tried = 0;
   std::string history_failure;  // why those were not tried
+  // Names of the tweaks put back whose rows could not be written, and why.
+  std::vector<std::string> unrecorded;
+  std::string unrecorded_failure;
 };
 
 // Puts each recorded value back. Ids outside the catalogue are skipped and
@@ -47,8 +50,9 @@ SnapshotRestoreCounts restore_tweak_snapshot(Registry& registry,
                                              const std::vector<TweakSnapshotItem>& items,
                                              RecordedRun* run = nullptr);
 
-// The reply of a restore from a point: the message says how many were not
-// tried and why, and success needs none.
+// The reply of a restore from a point: the message names the tweaks whose
+// rows could not be written and says how many were not tried, and why;
+// success needs none of either.
 std::string snapshot_restore_message(const SnapshotRestoreCounts& counts);
 
 template <class Visit>
@@ -56,7 +60,7 @@ void each_field(const SnapshotRestoreCounts& r, Visit&& field) {
   field("failed", r.failed);
   field("message", snapshot_restore_message(r));
   field("restored", r.restored);
-  field("success", r.failed == 0 && r.not_tried == 0);
+  field("success", r.failed == 0 && r.not_tried == 0 && r.unrecorded.empty());
 }
 
 }  // namespace qb
