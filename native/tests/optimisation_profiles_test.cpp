@@ -66,6 +66,32 @@ TEST_F(ProfilesTest, SeededProfilesComeFirstAndCreatedOnesAfter) {
   EXPECT_EQ(mine["id"].get<std::string>().size(), 36u);
 }
 
+// A change whose row could not be written is not a success: the value
+// changed, and the history lacks it until its pending entry is settled.
+// The trigger stands in for a database that refuses that one row.
+TEST_F(ProfilesTest, AChangeWhoseRowCannotBeWrittenIsNamedAndTheRunDoesNotSucceed) {
+  {
+    auto guard = db_->lock();
+    ASSERT_TRUE((*guard)
+                    ->execute_sql("CREATE TEMP TRIGGER full_disk BEFORE INSERT ON optimisation_history "
+                                  "WHEN NEW.tweak_id = 'advertising-id' BEGIN SELECT RAISE(ABORT, 'the disk is full'); "
+                                  "END",
+                                  {})
+                    .ok());
+  }
+  ASSERT_TRUE(create_optimisation_profile(*db_, sim_.machine(), "Last row lost", "", {"game-dvr", "advertising-id"})
+                  .ok());
+  Console quiet{/*quiet_stdout=*/true};
+  ::testing::internal::CaptureStderr();
+  auto applied = apply_optimisation_profile(TweakWorkplace{sim_.machine(), *db_, quiet, changes_}, id_of("Last row lost"));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Failed to record history: the disk is full\n");
+  ASSERT_TRUE(applied.ok()) << applied.error_text();
+  const std::string expected = R"({"applied":2,"failed":0,"message":"2 tweaks applied, 0 failed; the history row of )" +
+                               std::string(find_tweak("advertising-id")->name) +
+                               R"x( could not be written (the disk is full)","success":false})x";
+  EXPECT_EQ(to_json_text(record_json(*applied)), expected);
+}
+
 TEST_F(ProfilesTest, DuplicateNameIsRefusedAndTheFirstStays) {
   ASSERT_TRUE(create_optimisation_profile(*db_, sim_.machine(), "Twice", "first", {"game-mode"}).ok());
   Result<void> again = create_optimisation_profile(*db_, sim_.machine(), "Twice", "second", {});

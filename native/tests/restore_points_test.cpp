@@ -142,6 +142,38 @@ TEST_F(RestorePointsTest, RestoreWritesTheRecordedValuesBack) {
   EXPECT_EQ(read_tweak_value(registry, *find_tweak("menu-show-delay")), "123");
 }
 
+// A value put back whose row could not be written makes the restore no
+// success, and the reply names it; the trigger stands in for a database
+// that refuses that one row.
+TEST_F(RestorePointsTest, AValuePutBackWhoseRowCannotBeWrittenIsNamed) {
+  const json point = create("Clean");
+  ASSERT_TRUE(apply_registry_tweak(*sim_.machine().registry, *find_tweak("advertising-id")).ok());
+  {
+    auto guard = db_->lock();
+    ASSERT_TRUE((*guard)
+                    ->execute_sql("CREATE TEMP TRIGGER full_disk BEFORE INSERT ON optimisation_history "
+                                  "WHEN NEW.tweak_id = 'advertising-id' BEGIN SELECT RAISE(ABORT, 'the disk is full'); "
+                                  "END",
+                                  {})
+                    .ok());
+  }
+  Console quiet{/*quiet_stdout=*/true};
+  ::testing::internal::CaptureStderr();
+  auto restored = restore_from_point(TweakWorkplace{sim_.machine(), *db_, quiet, changes_}, point["id"]);
+  ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(restored.ok()) << restored.error_text();
+  const json reply = record_json(*restored);
+  EXPECT_EQ(reply["success"], false);
+  EXPECT_EQ(reply["failed"], 0);
+  const std::string message = reply["message"];
+  EXPECT_NE(message.find("; the history row of " + std::string(find_tweak("advertising-id")->name) +
+                         " could not be written (the disk is full)"),
+            std::string::npos)
+      << message;
+  const TweakDefinition tweak = *find_tweak("advertising-id");
+  EXPECT_EQ(read_tweak_value(*sim_.machine().registry, tweak), tweak.original_value);
+}
+
 TEST_F(RestorePointsTest, SnapshotThatIsNotAnArrayRestoresNothing) {
   const json point = create("Edited");
   for (const char* text : {R"({"id":"game-dvr","value":"0"})", "not json", R"("[]")"}) {

@@ -67,6 +67,11 @@ void register_tweak_commands(CommandTable& table) {
             [](CommandContext& ctx) -> Result<HistoryReply> {
     const uint64_t offset = ctx.optional_count("offset").value_or(0);
     const bool counts = ctx.optional_flag("counts");
+    // A change another process left half done (it ended, or its row could
+    // not be written) shows once it is settled; never waits for a change
+    // under way.
+    settle_left_pending_now(
+        TweakWorkplace{ctx.machine(), *ctx.state().db, *ctx.app().console, *ctx.state().changes});
     auto db = ctx.state().db->lock();
     if (!db) return db.error();
     if (counts) {
