@@ -139,10 +139,11 @@ TEST(Setup, ADatabaseThatFailsSqlitesCheckIsRefusedAndLeftAsItIs) {
     const std::string opening =
         "Failed to setup app: error encountered during setup hook: the database " + file.string() + " is damaged (";
     EXPECT_TRUE(report.starts_with(opening + c.found)) << c.name << ": " << report;
-    EXPECT_TRUE(report.ends_with("). It was left as it is. Move it aside (rename it, or move it out of " +
+    EXPECT_TRUE(report.ends_with("). It was left as it is. Move it aside with the files beside it whose names "
+                                 "begin with quillbright.db (rename them, or move them out of " +
                                  dir.path().string() +
                                  ") and start Quillbright again to begin a new database; what it held stays in "
-                                 "the moved file."))
+                                 "the moved files."))
         << c.name << ": " << report;
     EXPECT_FALSE(app->state);
     EXPECT_EQ(file_bytes(file), before) << c.name;

@@ -35,7 +35,8 @@ std::string help_text() {
                      "folder,\nand prints each reply as JSON on standard output, or its error text on standard error "
                      "(exit 1).\n--reply-shapes prints the shape of every command's reply.\n\nData folder: " +
                      qb::resolve_data_dir(qb::App().identifier).string() + "\n\nCommands:\n";
-  for (const auto& [name, shape] : qb::command_table().reply_shapes().items()) text += "  " + name + "\n";
+  const qb::ordered_json shapes = qb::command_table().reply_shapes();
+  for (const auto& [name, shape] : shapes.items()) text += "  " + name + "\n";
   return text;
 }
 

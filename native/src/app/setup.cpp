@@ -43,10 +43,13 @@ Result<void> check_database(sqlite3* db, const std::filesystem::path& file, Stru
   auto faults = database_faults(db, how);
   if (!faults) return Error("the database " + file.string() + ": " + faults.error_text());
   if (!faults->empty()) {
+    // The write-ahead log beside it belongs to it: left behind, it would be
+    // read into the new database.
+    const std::string name = file.filename().string();
     return Error("the database " + file.string() + " is damaged (" + faults_text(*faults) +
-                 "). It was left as it is. Move it aside (rename it, or move it out of " +
-                 file.parent_path().string() +
-                 ") and start Quillbright again to begin a new database; what it held stays in the moved file.");
+                 "). It was left as it is. Move it aside with the files beside it whose names begin with " + name +
+                 " (rename them, or move them out of " + file.parent_path().string() +
+                 ") and start Quillbright again to begin a new database; what it held stays in the moved files.");
   }
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
   return {};
