@@ -68,17 +68,8 @@ TEST_F(ProfilesTest, SeededProfilesComeFirstAndCreatedOnesAfter) {
 
 // A change whose row could not be written is not a success: the value
 // changed, and the history lacks it until its pending entry is settled.
-// The trigger stands in for a database that refuses that one row.
 TEST_F(ProfilesTest, AChangeWhoseRowCannotBeWrittenIsNamedAndTheRunDoesNotSucceed) {
-  {
-    auto guard = db_->lock();
-    ASSERT_TRUE((*guard)
-                    ->execute_sql("CREATE TEMP TRIGGER full_disk BEFORE INSERT ON optimisation_history "
-                                  "WHEN NEW.tweak_id = 'advertising-id' BEGIN SELECT RAISE(ABORT, 'the disk is full'); "
-                                  "END",
-                                  {})
-                    .ok());
-  }
+  test::refuse_history_rows_of(*db_, "advertising-id", "the disk is full");
   ASSERT_TRUE(create_optimisation_profile(*db_, sim_.machine(), "Last row lost", "", {"game-dvr", "advertising-id"})
                   .ok());
   Console quiet{/*quiet_stdout=*/true};

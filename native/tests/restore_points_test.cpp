@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/sim/system_restore/sim_system_restore.h"
+#include "support/history_rows.h"
 #include "support/migrated_database.h"
 #include "support/registry_hives.h"
 #include "support/sim_test_machine.h"
@@ -143,20 +144,11 @@ TEST_F(RestorePointsTest, RestoreWritesTheRecordedValuesBack) {
 }
 
 // A value put back whose row could not be written makes the restore no
-// success, and the reply names it; the trigger stands in for a database
-// that refuses that one row.
+// success, and the reply names it.
 TEST_F(RestorePointsTest, AValuePutBackWhoseRowCannotBeWrittenIsNamed) {
   const json point = create("Clean");
   ASSERT_TRUE(apply_registry_tweak(*sim_.machine().registry, *find_tweak("advertising-id")).ok());
-  {
-    auto guard = db_->lock();
-    ASSERT_TRUE((*guard)
-                    ->execute_sql("CREATE TEMP TRIGGER full_disk BEFORE INSERT ON optimisation_history "
-                                  "WHEN NEW.tweak_id = 'advertising-id' BEGIN SELECT RAISE(ABORT, 'the disk is full'); "
-                                  "END",
-                                  {})
-                    .ok());
-  }
+  test::refuse_history_rows_of(*db_, "advertising-id", "the disk is full");
   Console quiet{/*quiet_stdout=*/true};
   ::testing::internal::CaptureStderr();
   auto restored = restore_from_point(TweakWorkplace{sim_.machine(), *db_, quiet, changes_}, point["id"]);
