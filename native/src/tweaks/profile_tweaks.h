@@ -48,8 +48,8 @@ struct ProfileApplyCounts {
 // entry counts as applied when its value then holds its recommended value
 // and its write was not refused.
 // With `run`, each change is recorded (a RecordedRun); once the history
-// fails, the rest are not tried. The caller holds the tweaks' locks
-// (lock_tweaks).
+// fails, the rest are not tried; a change whose row could not be written
+// is named in `unrecorded`. The run holds the change lock throughout.
 ProfileApplyCounts apply_tweak_ids(Registry& registry, const std::vector<std::string>& ids,
                                    RecordedRun* run = nullptr);
 

@@ -44,8 +44,8 @@ struct SnapshotRestoreCounts {
 // change is recorded (a RecordedRun): a tweak whose value changed or whose
 // write failed gets its row of the kind Restored, one that already held its
 // value none, as nothing was changed; once the history fails, the rest are
-// not tried and counted in `not_tried`. The caller holds the tweaks' locks
-// (lock_tweaks).
+// not tried and counted in `not_tried`; one whose row could not be written
+// is named in `unrecorded`. The run holds the change lock throughout.
 SnapshotRestoreCounts restore_tweak_snapshot(Registry& registry,
                                              const std::vector<TweakSnapshotItem>& items,
                                              RecordedRun* run = nullptr);
