@@ -8,6 +8,7 @@
 
 #include "database/database_maintenance.h"
 #include "database/migrations.h"
+#include "tweaks/optimisation_history.h"
 #include "support/sample_row.h"
 #include "support/scratch_dir.h"
 
@@ -49,13 +50,13 @@ size_t count(Database& db, const std::string& table) {
 }
 
 TEST(Migrations, EveryStartingVersionEndsAtTheNewestWithTheSeedRowsOnce) {
-  for (int64_t start = 0; start <= 6; ++start) {
+  for (int64_t start = 0; start <= 8; ++start) {
     SCOPED_TRACE("from version " + std::to_string(start));
     ScratchDir dir;
     auto conn = open_prepared(dir.path() / "q.db");
     migrate_to(conn.get(), start);
     ASSERT_TRUE(run_migrations(conn.get()).ok());
-    EXPECT_EQ(user_version(conn.get()), 7);
+    EXPECT_EQ(user_version(conn.get()), 9);
     // A second run changes nothing.
     ASSERT_TRUE(run_migrations(conn.get()).ok());
     Database db(std::move(conn));
@@ -73,9 +74,9 @@ TEST(Migrations, EveryStartingVersionEndsAtTheNewestWithTheSeedRowsOnce) {
 TEST(Migrations, NewerFileIsLeftAlone) {
   ScratchDir dir;
   auto conn = open_prepared(dir.path() / "q.db");
-  ASSERT_TRUE(execute_batch(conn.get(), "PRAGMA user_version = 9").ok());
+  ASSERT_TRUE(execute_batch(conn.get(), "PRAGMA user_version = 10").ok());
   ASSERT_TRUE(run_migrations(conn.get()).ok());
-  EXPECT_EQ(user_version(conn.get()), 9);
+  EXPECT_EQ(user_version(conn.get()), 10);
   Database db(std::move(conn));
   EXPECT_TRUE(db.query_rows("SELECT * FROM sqlite_master WHERE type='table'", {})->empty());
 }
@@ -119,6 +120,39 @@ TEST(Migrations, HistoryRowsSurviveTheRebuildAndNoLongerNeedATweakRow) {
       "SELECT name FROM sqlite_master WHERE type='index' AND tbl_name='optimisation_history' AND name LIKE 'idx_%'",
       {});
   EXPECT_EQ(indexes->size(), 3u);
+}
+
+// A file written before rollbacks named the row they undid keeps every row,
+// read with no link; rows written after carry theirs.
+TEST(Migrations, HistoryFromBeforeTheRollbackLinkIsReadWithoutOne) {
+  ScratchDir dir;
+  auto conn = open_prepared(dir.path() / "q.db");
+  migrate_to(conn.get(), 7);
+  ASSERT_TRUE(execute_batch(conn.get(),
+                            "INSERT INTO optimisation_history (id, tweak_id, name, category, previous_value, new_value, "
+                            "timestamp, success, rolled_back, rolled_back_at) VALUES "
+                            "('a1', 'menu-show-delay', 'Menu', 'windows_performance', '400', '0', 10, 1, 0, NULL), "
+                            "('r1', 'menu-show-delay', 'Menu', 'windows_performance', '0', '400', 20, 1, 1, 20)")
+                  .ok());
+  ASSERT_TRUE(run_migrations(conn.get()).ok());
+  Database db(std::move(conn));
+  auto rows = newest_history_rows(db);
+  ASSERT_TRUE(rows.ok()) << rows.error_text();
+  ASSERT_EQ(rows->size(), 2u);
+  EXPECT_EQ((*rows)[0].id, "r1");
+  EXPECT_EQ((*rows)[0].rolled_back, 1);
+  EXPECT_FALSE((*rows)[0].undoes_id.has_value());
+  EXPECT_FALSE((*rows)[1].undoes_id.has_value());
+  TweakDefinition menu;
+  menu.id = "menu-show-delay";
+  menu.name = "Menu";
+  menu.category_id = "windows_performance";
+  ASSERT_TRUE(insert_history_row(db, menu, TweakOutcome{"0", "400", "", true},
+                                 HistoryRow{"r2", 30, HistoryKind::RolledBack, "a1"})
+                  .ok());
+  rows = newest_history_rows(db);
+  ASSERT_TRUE(rows.ok());
+  EXPECT_EQ((*rows)[0].undoes_id, std::optional<std::string>("a1"));
 }
 
 TEST(Migrations, OtherReferencesAndChecksStillHold) {

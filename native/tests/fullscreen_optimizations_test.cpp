@@ -67,8 +67,10 @@ class FullscreenSwitchTest : public ::testing::Test {
   ChangeLock changes_;
 };
 
-// Each change of the switch is a history row like any tweak change.
-TEST_F(FullscreenSwitchTest, FirstCallReportsNotSetAndSecondTheStoredTextEachWithItsRow) {
+// A change of the switch is a history row like any tweak change; confirmed
+// again while already off, it changes nothing and gets no row, so no row of
+// nothing stands beside the real change to be rolled back.
+TEST_F(FullscreenSwitchTest, FirstCallReportsNotSetAndSecondTheStoredTextOnlyTheChangeHasARow) {
   Result<std::string> first = disable_fullscreen_optimizations_recorded(place());
   ASSERT_TRUE(first.ok()) << first.error_text();
   EXPECT_EQ(*first, "Fullscreen/windowed optimizations disabled (previous value: NotSet)");
@@ -80,18 +82,15 @@ TEST_F(FullscreenSwitchTest, FirstCallReportsNotSetAndSecondTheStoredTextEachWit
   EXPECT_EQ(stored(), "SwapEffectUpgradeEnable=0;");
 
   const auto listed = rows();
-  ASSERT_EQ(listed.size(), 2u);
-  std::multiset<std::string> previous;
-  for (const json& row : listed) {
-    EXPECT_EQ(row["tweak_id"], "fullscreen-optimizations-off");
-    EXPECT_EQ(row["name"], "Turn Off Fullscreen Optimizations");
-    EXPECT_EQ(row["category"], "gaming");
-    EXPECT_EQ(row["new_value"], "SwapEffectUpgradeEnable=0;");
-    EXPECT_EQ(row["success"], 1);
-    EXPECT_EQ(row["rolled_back"], 0);
-    previous.insert(row["previous_value"].get<std::string>());
-  }
-  EXPECT_EQ(previous, (std::multiset<std::string>{"NotSet", "SwapEffectUpgradeEnable=0;"}));
+  ASSERT_EQ(listed.size(), 1u);
+  const json& row = listed[0];
+  EXPECT_EQ(row["tweak_id"], "fullscreen-optimizations-off");
+  EXPECT_EQ(row["name"], "Turn Off Fullscreen Optimizations");
+  EXPECT_EQ(row["category"], "gaming");
+  EXPECT_EQ(row["previous_value"], "NotSet");
+  EXPECT_EQ(row["new_value"], "SwapEffectUpgradeEnable=0;");
+  EXPECT_EQ(row["success"], 1);
+  EXPECT_EQ(row["rolled_back"], 0);
 }
 
 // Rolled back, the whole earlier text comes back, the user's other DirectX
@@ -119,6 +118,7 @@ TEST_F(FullscreenSwitchTest, KeepsTheUsersOtherSettingsAndRollsBackToTheWholeEar
   EXPECT_EQ(stored(), "VRROptimizeEnable=0;SwapEffectUpgradeEnable=1;");
   EXPECT_EQ(rows().size(), 2u);
   EXPECT_EQ(rows()[0]["rolled_back"], 1);
+  EXPECT_EQ(rows()[0]["undoes_id"], listed[0]["id"]);
 }
 
 TEST_F(FullscreenSwitchTest, FailsWithTheWriteErrorAndRecordsTheFailedTry) {

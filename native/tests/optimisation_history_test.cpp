@@ -35,17 +35,20 @@ class HistoryTest : public ::testing::Test {
 TEST_F(HistoryTest, StoresApplyAndRestoreRowsDespiteTheUnfilledTweaksTable) {
   ASSERT_TRUE(insert_history_row(database(), game_mode_, kApplied, {"a-1", 100, HistoryKind::Applied}).ok());
   const TweakOutcome restored{"1", "1", "Tweak 'Enable Game Mode' restored to Windows default", true};
-  ASSERT_TRUE(insert_history_row(database(), game_mode_, restored, {"r-1", 200, HistoryKind::RolledBack}).ok());
+  ASSERT_TRUE(insert_history_row(database(), game_mode_, restored, {"r-1", 200, HistoryKind::RolledBack, "a-1"}).ok());
   release();
 
+  // A rollback names the row it undid; any other row names none.
   const auto listed = rows();
   ASSERT_EQ(listed.size(), 2u);
   EXPECT_EQ(to_json_text(listed[0]),
             R"({"category":"gaming","error_message":null,"id":"r-1","name":"Enable Game Mode","new_value":"1",)"
-            R"("previous_value":"1","rolled_back":1,"rolled_back_at":200,"success":1,"timestamp":200,"tweak_id":"game-mode"})");
+            R"("previous_value":"1","rolled_back":1,"rolled_back_at":200,"success":1,"timestamp":200,"tweak_id":"game-mode",)"
+            R"("undoes_id":"a-1"})");
   EXPECT_EQ(to_json_text(listed[1]),
             R"({"category":"gaming","error_message":null,"id":"a-1","name":"Enable Game Mode","new_value":"1",)"
-            R"("previous_value":"1","rolled_back":0,"rolled_back_at":null,"success":1,"timestamp":100,"tweak_id":"game-mode"})");
+            R"("previous_value":"1","rolled_back":0,"rolled_back_at":null,"success":1,"timestamp":100,"tweak_id":"game-mode",)"
+            R"("undoes_id":null})");
 }
 
 TEST_F(HistoryTest, ListsTheNewestTwoHundred) {

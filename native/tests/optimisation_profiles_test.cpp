@@ -77,9 +77,10 @@ TEST_F(ProfilesTest, AChangeWhoseRowCannotBeWrittenIsNamedAndTheRunDoesNotSuccee
   auto applied = apply_optimisation_profile(TweakWorkplace{sim_.machine(), *db_, quiet, changes_}, id_of("Last row lost"));
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Failed to record history: the disk is full\n");
   ASSERT_TRUE(applied.ok()) << applied.error_text();
-  const std::string expected = R"({"applied":2,"failed":0,"message":"2 tweaks applied, 0 failed; the history row of )" +
-                               std::string(find_tweak("advertising-id")->name) +
-                               R"x( could not be written (the disk is full)","success":false})x";
+  const std::string expected =
+      R"({"applied":2,"failed":0,"inPlace":0,"leftOut":0,"message":"2 tweaks applied, 0 failed; the history row of )" +
+      std::string(find_tweak("advertising-id")->name) +
+      R"x( could not be written (the disk is full)","needsAdmin":0,"notTried":0,"success":false,"unknown":0})x";
   EXPECT_EQ(to_json_text(record_json(*applied)), expected);
 }
 
@@ -165,38 +166,62 @@ TEST_F(ProfilesTest, CustomProfilesAreBoundedInNumber) {
   EXPECT_EQ(over.error_text(), "At most 500 profiles can be kept");
 }
 
-TEST_F(ProfilesTest, ApplyingCountsKnownTweaksOnlyAndRepeatsCountTwice) {
+// An unknown id is counted and touches nothing; a repeated id is written
+// once and counts with its first, so the history holds one row for it.
+TEST_F(ProfilesTest, ApplyingCountsUnknownIdsAndRepeatsOnce) {
   ASSERT_TRUE(create_optimisation_profile(*db_, sim_.machine(), "Mixed", "",
                                           {"menu-show-delay", "unknown-id", "game-dvr", "menu-show-delay"})
                   .ok());
   EXPECT_EQ(to_json_text(apply(id_of("Mixed"))),
-            R"({"applied":3,"failed":0,"message":"3 tweaks applied, 0 failed","success":true})");
+            R"({"applied":3,"failed":0,"inPlace":0,"leftOut":0,"message":"3 tweaks applied, 0 failed; 1 not )"
+            R"(available in this version","needsAdmin":0,"notTried":0,"success":true,"unknown":1})");
   Registry& registry = *sim_.machine().registry;
   EXPECT_TRUE(is_tweak_applied(registry, *find_tweak("menu-show-delay")));
   EXPECT_TRUE(is_tweak_applied(registry, *find_tweak("game-dvr")));
+  auto rows = test::history_rows_json(**db_->lock());
+  ASSERT_TRUE(rows.ok());
+  EXPECT_EQ(rows->size(), 2u);
+
+  // Applied again, everything is in place: nothing is written, no row.
+  EXPECT_EQ(to_json_text(apply(id_of("Mixed"))),
+            R"({"applied":0,"failed":0,"inPlace":3,"leftOut":0,"message":"0 tweaks applied, 0 failed; 3 already in )"
+            R"(place; 1 not available in this version","needsAdmin":0,"notTried":0,"success":true,"unknown":1})");
+  rows = test::history_rows_json(**db_->lock());
+  ASSERT_TRUE(rows.ok());
+  EXPECT_EQ(rows->size(), 2u);
 }
 
-TEST_F(ProfilesTest, MachineTweaksFailWithoutElevationAndTheOthersStillApply) {
+// Without elevation the machine's tweaks are left out, not tried: no
+// refused write, no failed row; the reply names them and is no success.
+TEST_F(ProfilesTest, MachineTweaksAreLeftOutWithoutElevationAndTheOthersStillApply) {
   ASSERT_TRUE(create_optimisation_profile(*db_, sim_.machine(), "Admin", "",
                                           {"win32-priority-separation", "game-dvr"})
                   .ok());
   sim_.set_elevated(false);
   EXPECT_EQ(to_json_text(apply(id_of("Admin"))),
-            R"({"applied":1,"failed":1,"message":"1 tweaks applied, 1 failed","success":false})");
+            R"({"applied":1,"failed":0,"inPlace":0,"leftOut":0,"message":"1 tweaks applied, 0 failed; left out, as )"
+            R"(they need administrator rights: Optimise CPU Scheduling","needsAdmin":1,"notTried":0,"success":false,)"
+            R"("unknown":0})");
+  auto rows = test::history_rows_json(**db_->lock());
+  ASSERT_TRUE(rows.ok());
+  ASSERT_EQ(rows->size(), 1u);
+  EXPECT_EQ((*rows)[0]["tweak_id"], "game-dvr");
 }
 
 // A reset writes the Windows default into a value another entry sets: both
 // cannot hold at the end, so the state is applied and the reset left out,
 // wherever it stands in the list, and the counts are what holds at the end.
+// Two entries writing the same data to one value are written once and
+// both count.
 TEST_F(ProfilesTest, OfTwoEntriesWritingOneValueTheResetIsLeftOut) {
   ASSERT_TRUE(create_optimisation_profile(*db_, sim_.machine(), "Input", "",
                                           {"mouse-sensitivity", "keyboard-reset", "mouse-reset",
                                            "keyboard-repeat-delay", "game-dvr"})
                   .ok());
   EXPECT_EQ(to_json_text(apply(id_of("Input"))),
-            R"x({"applied":3,"failed":0,"message":"3 tweaks applied, 0 failed; left out, as they write the same )x"
-            R"x(value: Reset All Keyboard Settings (kept Keyboard Repeat Delay), Reset All Mouse Settings (kept )x"
-            R"x(Mouse Pointer Speed)","success":true})x");
+            R"x({"applied":4,"failed":0,"inPlace":0,"leftOut":1,"message":"4 tweaks applied, 0 failed; left out, as )x"
+            R"x(they write the same value: Reset All Keyboard Settings (kept Keyboard Repeat Delay)","needsAdmin":0,)x"
+            R"x("notTried":0,"success":true,"unknown":0})x");
   Registry& registry = *sim_.machine().registry;
   for (const char* id : {"keyboard-repeat-delay", "mouse-sensitivity", "game-dvr"}) {
     EXPECT_TRUE(is_tweak_applied(registry, *find_tweak(id))) << id;
@@ -205,16 +230,17 @@ TEST_F(ProfilesTest, OfTwoEntriesWritingOneValueTheResetIsLeftOut) {
   ASSERT_TRUE(rows.ok());
   EXPECT_EQ(rows->size(), 3u);
 
-  // Every catalogue entry at once: the two resets are left out, and every
-  // entry counted as applied holds its value.
+  // Every catalogue entry at once: the keyboard reset is left out, and
+  // every entry counted as applied holds its value.
   std::vector<std::string> every;
   for (const TweakDefinition& t : registry_tweak_catalog()) every.emplace_back(t.id);
   ASSERT_TRUE(create_optimisation_profile(*db_, sim_.machine(), "Everything", "", every).ok());
   const json all = apply(id_of("Everything"));
-  EXPECT_EQ(all["applied"].get<size_t>(), every.size() - 2);
+  EXPECT_EQ(all["applied"].get<size_t>() + all["inPlace"].get<size_t>(), every.size() - 1);
+  EXPECT_EQ(all["leftOut"], 1);
   EXPECT_EQ(all["failed"], 0);
   for (const TweakDefinition& t : registry_tweak_catalog()) {
-    if (t.id != "keyboard-reset" && t.id != "mouse-reset") EXPECT_TRUE(is_tweak_applied(registry, t)) << t.id;
+    if (t.id != "keyboard-reset") EXPECT_TRUE(is_tweak_applied(registry, t)) << t.id;
   }
 }
 
@@ -233,9 +259,9 @@ TEST_F(ProfilesTest, ARunTheHistoryStopsNamesWhatWasNotTried) {
                   .ok());
   const json halted = apply(id);
   EXPECT_EQ(to_json_text(halted),
-            R"x({"applied":1,"failed":0,"message":"1 tweaks applied, 0 failed; not tried: Reduce Menu Show Delay, )x"
-            R"x(Remove Startup Delay (Nothing was changed: the optimisation history cannot be written (disk full))",)x"
-            R"x("success":false})x");
+            R"x({"applied":1,"failed":0,"inPlace":0,"leftOut":0,"message":"1 tweaks applied, 0 failed; not tried: )x"
+            R"x(Reduce Menu Show Delay, Remove Startup Delay (Nothing was changed: the optimisation history cannot be )x"
+            R"x(written (disk full))","needsAdmin":0,"notTried":2,"success":false,"unknown":0})x");
   Registry& registry = *sim_.machine().registry;
   EXPECT_TRUE(is_tweak_applied(registry, *find_tweak("game-dvr")));
   EXPECT_FALSE(is_tweak_applied(registry, *find_tweak("menu-show-delay")));
@@ -244,7 +270,8 @@ TEST_F(ProfilesTest, ARunTheHistoryStopsNamesWhatWasNotTried) {
 
 TEST_F(ProfilesTest, SeededProfileAppliesNothing) {
   EXPECT_EQ(to_json_text(apply("balanced")),
-            R"({"applied":0,"failed":0,"message":"0 tweaks applied, 0 failed","success":true})");
+            R"({"applied":0,"failed":0,"inPlace":0,"leftOut":0,"message":"0 tweaks applied, 0 failed","needsAdmin":0,)"
+            R"("notTried":0,"success":true,"unknown":0})");
   auto root = sim_.machine().registry->open_key(RegistryHive::CurrentUser, "", RegistryAccess::Read);
   ASSERT_TRUE(root.ok());
   EXPECT_TRUE((*root)->sub_key_names()->empty());

@@ -21,11 +21,17 @@ TEST(ProfileTweakIds, AnythingButAnArrayOfStringsReadsAsEmpty) {
 }
 
 TEST(ProfileApplyReply, CountsAndWording) {
-  const ordered_json one = record_json(ProfileApplyCounts{.applied = 1, .failed = 0});
-  EXPECT_EQ(to_json_text(one), R"({"applied":1,"failed":0,"message":"1 tweaks applied, 0 failed","success":true})");
-  const ordered_json failed = record_json(ProfileApplyCounts{.applied = 2, .failed = 1});
-  EXPECT_EQ(failed["message"], "2 tweaks applied, 1 failed");
-  EXPECT_EQ(failed["success"], false);
+  ProfileApplyCounts one;
+  one.applied = 1;
+  EXPECT_EQ(to_json_text(record_json(one)),
+            R"({"applied":1,"failed":0,"inPlace":0,"leftOut":0,"message":"1 tweaks applied, 0 failed","needsAdmin":0,)"
+            R"("notTried":0,"success":true,"unknown":0})");
+  ProfileApplyCounts failed;
+  failed.applied = 2;
+  failed.failed = 1;
+  const ordered_json reply = record_json(failed);
+  EXPECT_EQ(reply["message"], "2 tweaks applied, 1 failed");
+  EXPECT_EQ(reply["success"], false);
 }
 
 }  // namespace

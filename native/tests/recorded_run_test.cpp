@@ -174,12 +174,14 @@ TEST_F(RecordedRunTest, AStartSettlesEachPendingEntryByTheRegistry) {
     HistoryKind kind;
     bool row;
     int success;
+    const char* undoes = "";  // a rollback's link to the row it undid
   };
   const Case cases[] = {
       {"startup-delay", "NotSet", "0", "0", HistoryKind::Applied, true, 1},            // written, killed
       {"menu-show-delay", "NotSet", "0", nullptr, HistoryKind::Applied, false, 0},     // killed before the write
       {"mouse-hover-time", "10", "400", "400", HistoryKind::RolledBack, true, 1},      // a restore that landed
       {"game-dvr", "1", "0", "7", HistoryKind::Restored, true, 0},                     // changed to something else
+      {"mouse-acceleration", "0", "1", "1", HistoryKind::RolledBack, true, 1, "undone-row"},  // a rollback of one row
   };
   Registry& registry = *sim_.machine().registry;
   int n = 0;
@@ -187,16 +189,16 @@ TEST_F(RecordedRunTest, AStartSettlesEachPendingEntryByTheRegistry) {
     const TweakDefinition tweak = *find_tweak(c.tweak);
     if (c.now) ASSERT_TRUE(write_registry_value(registry, tweak.registry_path, tweak.registry_value_name,
                                                 tweak.registry_type, c.now).ok());
-    const HistoryRow row{"pending-" + std::to_string(++n), 1000 + n, c.kind};
+    const HistoryRow row{"pending-" + std::to_string(++n), 1000 + n, c.kind, c.undoes};
     ASSERT_TRUE(record_pending_change(*other_, pending_change(tweak, c.kind, row, c.previous, c.target)).ok());
   }
   const Result<SettledChanges> settled = settle_pending_changes(**db_->lock(), registry);
   ASSERT_TRUE(settled.ok()) << settled.error_text();
-  EXPECT_EQ(settled->completed, 3);
+  EXPECT_EQ(settled->completed, 4);
   EXPECT_EQ(settled->dropped, 1);
   EXPECT_EQ(pending_seen_from_outside(), 0);
   const auto listed = rows();
-  ASSERT_EQ(listed.size(), 3u);
+  ASSERT_EQ(listed.size(), 4u);
   n = 0;
   for (const Case& c : cases) {
     const std::string id = "pending-" + std::to_string(++n);
@@ -211,6 +213,8 @@ TEST_F(RecordedRunTest, AStartSettlesEachPendingEntryByTheRegistry) {
     EXPECT_EQ(r["timestamp"], 1000 + n);
     EXPECT_EQ(r["rolled_back"], c.kind == HistoryKind::RolledBack ? 1 : 0);
     EXPECT_EQ(r["rolled_back_at"].is_null(), c.kind == HistoryKind::Applied);
+    EXPECT_EQ(r["undoes_id"].is_null(), std::string(c.undoes).empty()) << c.tweak;
+    if (!r["undoes_id"].is_null()) EXPECT_EQ(r["undoes_id"], c.undoes);
   }
 }
 

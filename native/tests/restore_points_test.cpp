@@ -122,7 +122,8 @@ TEST_F(RestorePointsTest, FailedInsertAsksWindowsForNothing) {
 TEST_F(RestorePointsTest, RestoreWritesTheRecordedValuesBack) {
   Registry& registry = *sim_.machine().registry;
   // Every entry of the fresh (empty) machine records NotSet, so restoring
-  // brings every tweak to its Windows default.
+  // brings every tweak to its Windows default: written where Windows keeps a
+  // value, and in place for the four it keeps none of that are still absent.
   const json point = create("Clean");
   for (const char* id : {"menu-show-delay", "startup-delay", "game-dvr"}) {
     ASSERT_TRUE(apply_registry_tweak(registry, *find_tweak(id)).ok());
@@ -130,7 +131,8 @@ TEST_F(RestorePointsTest, RestoreWritesTheRecordedValuesBack) {
   auto restored = restore_from_point(place(), point["id"]);
   ASSERT_TRUE(restored.ok()) << restored.error_text();
   EXPECT_EQ(to_json_text(record_json(*restored)),
-            R"({"failed":0,"message":"35 tweaks restored, 0 failed","restored":35,"success":true})");
+            R"({"failed":0,"inPlace":4,"leftOut":0,"message":"31 tweaks restored, 0 failed; 4 already in place",)"
+            R"("needsAdmin":0,"notTried":0,"restored":31,"success":true,"unknown":0})");
   EXPECT_EQ(read_tweak_value(registry, *find_tweak("menu-show-delay")), "400");
   EXPECT_EQ(read_tweak_value(registry, *find_tweak("startup-delay")), "NotSet");
   EXPECT_EQ(read_tweak_value(registry, *find_tweak("game-dvr")), "1");
@@ -173,7 +175,8 @@ TEST_F(RestorePointsTest, SnapshotThatIsNotAnArrayRestoresNothing) {
     auto restored = restore_from_point(place(), point["id"]);
     ASSERT_TRUE(restored.ok()) << text;
     EXPECT_EQ(to_json_text(record_json(*restored)),
-              R"({"failed":0,"message":"0 tweaks restored, 0 failed","restored":0,"success":true})")
+              R"({"failed":0,"inPlace":0,"leftOut":0,"message":"0 tweaks restored, 0 failed","needsAdmin":0,)"
+              R"("notTried":0,"restored":0,"success":true,"unknown":0})")
         << text;
   }
   EXPECT_EQ(read_tweak_value(*sim_.machine().registry, *find_tweak("game-dvr")), "NotSet");

@@ -44,7 +44,7 @@ TEST(Setup, FirstStartCreatesTheFolderAndASecondStartReusesIt) {
     ASSERT_TRUE(app->state);
     auto db = app->state->db->lock();
     auto version = (*db)->query_rows("PRAGMA user_version", {});
-    EXPECT_EQ((*version)[0]["user_version"], 7);
+    EXPECT_EQ((*version)[0]["user_version"], 9);
     auto mode = (*db)->query_rows("PRAGMA journal_mode", {});
     EXPECT_EQ((*mode)[0]["journal_mode"], "wal");
     auto fk = (*db)->query_rows("PRAGMA foreign_keys", {});

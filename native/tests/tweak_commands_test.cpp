@@ -148,7 +148,7 @@ TEST(TweakCommands, ProfileAppliesAndRestoresFromAPointAreRecorded) {
   };
   const auto before = values();
   const json restored = h.ok("restore_from_point", {{"pointId", point["id"]}});
-  EXPECT_EQ(restored["restored"], 35);
+  EXPECT_EQ(restored["restored"].get<int>() + restored["inPlace"].get<int>(), 35);
   const auto after = values();
   std::set<std::string> changed;
   for (const auto& [id, value] : after) {
@@ -245,8 +245,9 @@ TEST(TweakCommands, HistoryPagesReachEveryRow) {
 }
 
 // Without elevation a restore point cannot put a machine value back: that
-// tweak gets a failed row, the user's own values still come back.
-TEST(TweakCommands, FailedRestoreFromAPointRecordsTheFailure) {
+// tweak is left out (no write is tried, so no row), the user's own values
+// still come back.
+TEST(TweakCommands, WithoutElevationARestorePointLeavesOutTheMachineValues) {
   test::SimTestMachineOptions options;
   options.elevated = false;
   test::SimCommandApp h(options);
@@ -260,15 +261,14 @@ TEST(TweakCommands, FailedRestoreFromAPointRecordsTheFailure) {
                     .ok());
   }
   const json restored = h.ok("restore_from_point", {{"pointId", point["id"]}});
-  EXPECT_EQ(restored["failed"], 1);
+  EXPECT_EQ(restored["failed"], 0);
+  EXPECT_EQ(restored["needsAdmin"], 1);
+  EXPECT_EQ(restored["success"], false);
   const json rows = h.ok("get_optimisation_history");
-  ASSERT_EQ(rows.size(), 2u);
-  std::map<std::string, json> by_id;
-  for (const json& row : rows) by_id[row["tweak_id"]] = row;
-  EXPECT_EQ(by_id["win32-priority-separation"]["success"], 0);
-  EXPECT_TRUE(by_id["win32-priority-separation"]["error_message"].get<std::string>().ends_with("(os error 5)"));
-  EXPECT_EQ(by_id["game-dvr"]["success"], 1);
-  EXPECT_EQ(by_id["game-dvr"]["new_value"], "1");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0]["tweak_id"], "game-dvr");
+  EXPECT_EQ(rows[0]["success"], 1);
+  EXPECT_EQ(rows[0]["new_value"], "1");
 }
 
 TEST(TweakCommands, PoisonedDatabaseFailsBeforeAnyChange) {

@@ -16,7 +16,15 @@ TEST(TweakSetCommands, CreatedProfileAppliesItsTweaks) {
   EXPECT_EQ(profiles[0]["is_default"], 1);
   EXPECT_EQ(profiles[3]["name"], "Mine");
   EXPECT_EQ(h.ok("apply_optimisation_profile", {{"profileId", profiles[3]["id"]}}),
-            (json{{"applied", 2}, {"failed", 0}, {"message", "2 tweaks applied, 0 failed"}, {"success", true}}));
+            (json{{"applied", 2},
+                  {"failed", 0},
+                  {"inPlace", 0},
+                  {"leftOut", 0},
+                  {"message", "2 tweaks applied, 0 failed; 1 not available in this version"},
+                  {"needsAdmin", 0},
+                  {"notTried", 0},
+                  {"success", true},
+                  {"unknown", 1}}));
   // Each tweak applied is a row of the history, as a single apply is.
   EXPECT_EQ(h.ok("get_optimisation_history").size(), 2u);
 
@@ -42,7 +50,12 @@ TEST(TweakSetCommands, RestorePointRoundTrip) {
   const json created = h.ok("create_restore_point", {{"name", "Before"}});
   EXPECT_EQ(created["message"], "Snapshot saved (Windows System Restore unavailable or disabled)");
   ASSERT_TRUE(h.ok("apply_tweak", {{"tweakId", "menu-show-delay"}})["success"]);
-  EXPECT_EQ(h.ok("restore_from_point", {{"pointId", created["id"]}})["restored"], 35);
+  // The point recorded every value absent: each tweak goes back to its
+  // Windows default, which is written where Windows keeps a value, and the
+  // five that Windows keeps none of are in place already.
+  const json restored = h.ok("restore_from_point", {{"pointId", created["id"]}});
+  EXPECT_EQ(restored["restored"], 30);
+  EXPECT_EQ(restored["inPlace"], 5);
   EXPECT_EQ(h.ok("get_tweak_status", {{"tweakId", "menu-show-delay"}})["current"], "400");
   EXPECT_EQ(h.error("restore_from_point", {{"pointId", "nope"}}), "Restore point not found");
 }

@@ -71,12 +71,13 @@ TEST(TweakSnapshot, RestoreWritesRecordedValuesAndDefaultsForNotSet) {
       {"startup-delay", "NotSet"},  // default absent: deleted
       {"mouse-hover-time", "NotSet"},  // default "400": written
       {"win32-priority-separation", "2"},
-      {"no-such-tweak", "1"},  // skipped, counted nowhere
+      {"no-such-tweak", "1"},  // skipped, counted as unknown
       {"", "NotSet"},
   };
-  const SnapshotRestoreCounts counts = restore_tweak_snapshot(registry, items);
-  EXPECT_EQ(counts.restored, 4u);
-  EXPECT_EQ(counts.failed, 0u);
+  const SnapshotRestoreCounts counts = restore_tweak_snapshot(registry, true, items);
+  EXPECT_EQ(counts.applied, 4);
+  EXPECT_EQ(counts.unknown, 2);
+  EXPECT_EQ(counts.failed, 0);
   EXPECT_EQ(read_tweak_value(registry, *find_tweak("menu-show-delay")), "400");
   EXPECT_EQ(read_tweak_value(registry, *find_tweak("startup-delay")), "NotSet");
   EXPECT_EQ(read_tweak_value(registry, *find_tweak("mouse-hover-time")), "400");
@@ -94,9 +95,9 @@ TEST(TweakSnapshot, AWriteThatTookCountsAsRestoredWhateverItReadsBackAs) {
     auto run = RecordedRun::open(TweakWorkplace{sim.machine(), *db, console, changes});
     ASSERT_TRUE(run.ok());
     const SnapshotRestoreCounts counts =
-        restore_tweak_snapshot(*sim.machine().registry, {{"win32-priority-separation", "038"}}, &*run);
-    EXPECT_EQ(counts.restored, 1u);
-    EXPECT_EQ(counts.failed, 0u);
+        restore_tweak_snapshot(*sim.machine().registry, true, {{"win32-priority-separation", "038"}}, &*run);
+    EXPECT_EQ(counts.applied, 1);
+    EXPECT_EQ(counts.failed, 0);
   }
   auto rows = test::history_rows_json(**db->lock());
   ASSERT_TRUE(rows.ok());
@@ -108,15 +109,16 @@ TEST(TweakSnapshot, AWriteThatTookCountsAsRestoredWhateverItReadsBackAs) {
   EXPECT_EQ((*rows)[0]["rolled_back_at"], (*rows)[0]["timestamp"]);
 }
 
-TEST(TweakSnapshot, MachineValuesFailWithoutElevationAndTheRestGoOn) {
+TEST(TweakSnapshot, MachineValuesAreLeftOutWithoutElevationAndTheRestGoOn) {
   test::SimTestMachine sim;
   sim.set_elevated(false);
   const SnapshotRestoreCounts counts = restore_tweak_snapshot(
-      *sim.machine().registry, {{"win32-priority-separation", "2"}, {"menu-show-delay", "400"}, {"telemetry-level", "0"}});
-  EXPECT_EQ(counts.restored, 1u);
-  EXPECT_EQ(counts.failed, 2u);
+      *sim.machine().registry, false,
+      {{"win32-priority-separation", "2"}, {"menu-show-delay", "400"}, {"telemetry-level", "0"}});
   EXPECT_EQ(to_json_text(record_json(counts)),
-            R"({"failed":2,"message":"1 tweaks restored, 2 failed","restored":1,"success":false})");
+            R"({"failed":0,"inPlace":0,"leftOut":0,"message":"1 tweaks restored, 0 failed; left out, as they need )"
+            R"(administrator rights: Optimise CPU Scheduling, Reduce Telemetry","needsAdmin":2,"notTried":0,)"
+            R"("restored":1,"success":false,"unknown":0})");
 }
 
 }  // namespace

@@ -81,6 +81,7 @@ export function previewHistory(offset = 0): OptimisationRecord[] {
     error_message: null,
     rolled_back: rolledBack ? 1 : 0,
     rolled_back_at: rolledBack ? now - ago + 3600 : null,
+    undoes_id: null,
   });
   return [
     row('preview-1', 'game-mode', 'Enable Game Mode', 'gaming', 1800, false),
@@ -100,7 +101,7 @@ export function previewRestorePoint(): RestorePointReply {
 }
 
 export function previewRestoreFromPoint(): RestoreFromPointReply {
-  return { success: true, restored: 35, failed: 0, message: '35 tweaks restored, 0 failed' };
+  return { success: true, restored: 35, failed: 0, inPlace: 0, leftOut: 0, needsAdmin: 0, notTried: 0, unknown: 0, message: '35 tweaks restored, 0 failed' };
 }
 
 export function previewAnswer(question: string): string {

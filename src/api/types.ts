@@ -141,6 +141,9 @@ export interface OptimisationRecord {
   error_message: string | null;
   rolled_back: number;
   rolled_back_at: number | null;
+  // A rollback: the id of the row it undid (null for other rows, and for
+  // rollbacks stored before the link was kept).
+  undoes_id: string | null;
 }
 
 // Counters over the whole history (get_optimisation_history with counts):
@@ -159,11 +162,18 @@ export interface RestorePointReply {
   message: string;
 }
 
+// The native runs of several tweaks count by the same rules as the pages'
+// own runs (features/tweaks/runPlan.ts): every entry in one of the counts.
 export interface RestoreFromPointReply {
-  success: boolean;
-  restored: number;
   failed: number;
+  inPlace: number;
+  leftOut: number;
   message: string;
+  needsAdmin: number;
+  notTried: number;
+  restored: number;
+  success: boolean;
+  unknown: number;
 }
 
 export interface AIRecommendation {
@@ -320,6 +330,11 @@ export interface StoredProfileRow {
 export interface ProfileRunReply {
   applied: number;
   failed: number;
+  inPlace: number;
+  leftOut: number;
   message: string;
+  needsAdmin: number;
+  notTried: number;
   success: boolean;
+  unknown: number;
 }

@@ -148,7 +148,7 @@ describe('Gaming: runs that carry on past failures', () => {
     await waitFor(() => expect(page.notifications()).toHaveLength(1));
     expect(page.notifications()[0].type).toBe('warning');
     expect(page.notifications()[0].message).toMatch(
-      /^Applied 1 of 10 tweaks; 1 already in place; 7 skipped \(not available in this version\); 1 failed\. Failed: .*Game DVR.* \(Access is denied\.\)\. Restart recommended\.$/,
+      /^Applied 1 of 10 tweaks; 1 already in place; 7 skipped \(not available in this version\); 1 failed\. Changed: Disable Network Throttling\. Failed: .*Game DVR.* \(Access is denied\.\)\. Restart recommended\.$/,
     );
   });
 

@@ -6,7 +6,7 @@ import { useNotify } from '../components/kit/notify';
 import { useBusyIds } from '../components/kit/useBusyIds';
 import CatalogueFailure, { CATALOGUE_UNREAD_TITLE } from '../features/tweaks/CatalogueFailure';
 import TweakListCard from '../features/tweaks/TweakListCard';
-import { runNotice, runTitle } from '../features/tweaks/runNotice';
+import { runNotice } from '../features/tweaks/runNotice';
 import { runTweaks } from '../features/tweaks/tweakStore';
 import { useTweaks } from '../features/tweaks/useTweaks';
 import PageHeader from '../components/ui/PageHeader';
@@ -48,9 +48,9 @@ export default function GamingOptimisation() {
   // Entries the catalogue lacks and entries already in place are not sent;
   // the notice counts each kind, so a run that changed little says so.
   const applyEach = async (ids: readonly string[], subject: string, tail: string) => {
-    const outcome = await runTweaks(ids, true, { stopOnFailure: false, skipInPlace: true });
-    const { type, message } = runNotice(outcome, ids.length, tail);
-    notify[type](runTitle(outcome, subject), message);
+    const outcome = await runTweaks(ids, true, { stopOnFailure: false });
+    const { type, title, message } = runNotice(outcome, subject, { tail });
+    notify[type](title, message);
   };
 
   const oneClick = () =>

@@ -108,7 +108,7 @@ export default function MouseKeyboard() {
         return;
       }
       const run = await runPlan(plan);
-      if (run.failed > 0) notify('error', 'Save Failed', run.firstError ?? 'Unknown error');
+      if (run.failed > 0 || run.readError !== null) notify('error', 'Save Failed', run.firstError ?? run.readError ?? 'Unknown error');
       else notify(plan.notWritten.length > 0 ? 'warning' : 'success', title, savedMessage(done, plan));
       await readControls(bindings);
     } finally {
@@ -128,7 +128,8 @@ export default function MouseKeyboard() {
     setSaving(true);
     try {
       const run = await runTweaks([precision.tweakId], true, { stopOnFailure: true });
-      if (run.failed > 0 || run.skipped > 0) notify('error', 'Save Failed', run.firstError ?? 'Enhance Pointer Precision cannot be changed here');
+      if (run.inPlace > 0) notify('info', 'Mouse Fix', 'Enhance Pointer Precision is already off');
+      else if (run.applied === 0) notify('error', 'Save Failed', run.firstError ?? run.readError ?? 'Enhance Pointer Precision cannot be changed here');
       else notify('success', 'Mouse Fix Applied', 'Enhance Pointer Precision turned off');
       await readControls([precision]);
     } finally {
@@ -160,7 +161,7 @@ export default function MouseKeyboard() {
       if (!now) return;
       const changed = notAtDefault(named, now).map((b) => b.tweakId);
       const run = await runTweaks(changed, false, { stopOnFailure: true });
-      if (run.failed > 0) notify('error', 'Reset Failed', run.firstError ?? 'Unknown error');
+      if (run.failed > 0 || run.readError !== null) notify('error', 'Reset Failed', run.firstError ?? run.readError ?? 'Unknown error');
       else if (changed.length === 0) notify('info', 'Reset Complete', 'Mouse and keyboard settings already are at Windows defaults');
       else notify('success', 'Reset Complete', 'Mouse and keyboard settings restored to Windows defaults');
       if (changed.length > 0) await readControls(ALL_BINDINGS);

@@ -7,7 +7,7 @@ import { useBusyIds } from '../components/kit/useBusyIds';
 import CatalogueFailure from '../features/tweaks/CatalogueFailure';
 import TweakListCard from '../features/tweaks/TweakListCard';
 import { runnableIds } from '../features/tweaks/tweakRules';
-import { runNotice, runTitle } from '../features/tweaks/runNotice';
+import { runNotice } from '../features/tweaks/runNotice';
 import { runTweaks } from '../features/tweaks/tweakStore';
 import { useTweaks } from '../features/tweaks/useTweaks';
 import PageHeader from '../components/ui/PageHeader';
@@ -76,13 +76,13 @@ export default function Performance() {
   // Entries the catalogue lacks are left out of the run.
   const applyProfile = (profile: OptimizationProfile) =>
     run(profile.id, async () => {
-      const outcome = await runTweaks(profile.tweakIds, true, { stopOnFailure: true, skipInPlace: true });
-      const { type, message } = runNotice(outcome, profile.tweakIds.length);
+      const outcome = await runTweaks(profile.tweakIds, true, { stopOnFailure: true });
       if (outcome.failed > 0) {
-        notify.error('Failed to Apply Profile', message);
+        notify.error('Failed to Apply Profile', runNotice(outcome, 'Profile').message);
         return;
       }
-      notify[type](runTitle(outcome, 'Profile'), `${profile.name}: ${message}`);
+      const { type, title, message } = runNotice(outcome, 'Profile', { prefix: `${profile.name}: ` });
+      notify[type](title, message);
       void load();
     });
 

@@ -7,6 +7,7 @@ import TweakRow, { NEEDS_ADMIN } from '../features/tweaks/TweakRow';
 import RefreshButton from '../components/kit/RefreshButton';
 import { adminBlocked, isApplied, NOT_AVAILABLE, tweakFor, withCatalogueFacts, type Catalogue } from '../features/tweaks/tweakRules';
 import { runTweaks, useTweakStore } from '../features/tweaks/tweakStore';
+import { runCountsText } from '../features/tweaks/runNotice';
 import { useTweaks } from '../features/tweaks/useTweaks';
 import PageHeader from '../components/ui/PageHeader';
 import Spinner from '../components/ui/Spinner';
@@ -80,7 +81,13 @@ export default function Privacy() {
         on,
         { stopOnFailure: false },
       );
-      if (outcome.failed > 0) notify('error', 'Failed to Change Setting', outcome.firstError || 'Unknown error');
+      if (outcome.failed > 0 || outcome.readError !== null) {
+        notify('error', 'Failed to Change Setting', outcome.firstError ?? outcome.readError ?? 'Unknown error');
+      }
+      // What was not changed for another reason (found in place meanwhile,
+      // left out) is counted beside what was.
+      const rest = outcome.total - outcome.applied - outcome.failed;
+      const counts = rest > 0 ? ` (${runCountsText(outcome, on ? 'Applied' : 'Restored')})` : '';
       if (outcome.applied > 0) {
         // Read after the run: the closure's catalogue is the one from before.
         const now = useTweakStore.getState().catalogue;
@@ -88,7 +95,9 @@ export default function Privacy() {
           const tweak = tweakFor(now, s.id);
           return tweak !== null && isApplied(tweak) === on;
         });
-        notify('success', 'Privacy Setting Changed', done.length > 0 ? done.map((s) => stateText(s, on)).join(', ') : `${outcome.applied} settings changed`);
+        notify('success', 'Privacy Setting Changed', `${done.length > 0 ? done.map((s) => stateText(s, on)).join(', ') : `${outcome.applied} settings changed`}${counts}`);
+      } else if (outcome.failed === 0 && outcome.readError === null) {
+        notify('info', 'Privacy Setting Unchanged', runCountsText(outcome, on ? 'Applied' : 'Restored'));
       }
     });
 

@@ -205,10 +205,12 @@ describe('Profiles page', { timeout: 20_000 }, () => {
     expect(within(card).getByText(/^2 tweaks/)).toBeTruthy();
   });
 
+  // Game Mode already reads its value and five ids are not in the catalogue:
+  // the question and the notice count each, and only the one change is sent.
   it.each([
     [false, []],
-    [true, ['game-mode', 'network-throttling']],
-  ])('applies only the catalogue tweaks of "Competitive Gaming" after OK (%s); a double click asks once', async (ok, sent) => {
+    [true, ['network-throttling']],
+  ])('applies only the catalogue tweaks of "Competitive Gaming" that change after OK (%s); a double click asks once', async (ok, sent) => {
     const view = await renderPage('/profiles', { dialogs: { confirm: [ok] } });
     await view.flush();
     const button = screen.getByRole('button', { name: 'Apply Competitive Gaming' });
@@ -216,10 +218,14 @@ describe('Profiles page', { timeout: 20_000 }, () => {
     fireEvent.click(button);
     await view.flush();
     await view.flush();
-    expect(view.asked.confirm).toEqual(['Apply "Competitive Gaming" profile? This will enable 2 tweaks.']);
+    expect(view.asked.confirm).toEqual([
+      'Apply "Competitive Gaming" profile? This will enable 1 tweaks. 1 already in place. 5 not available in this version.',
+    ]);
     expect(view.bridge.callsOf('apply_tweak')).toEqual(sent.map((tweakId) => ({ tweakId })));
     expect(view.notifications().map((n) => [n.type, n.title, n.message])).toEqual(
-      ok ? [['success', 'Profile Applied', 'Competitive Gaming applied successfully']] : [],
+      ok
+        ? [['info', 'Profile Applied', 'Competitive Gaming: Applied 1 of 7 tweaks; 1 already in place; 5 skipped (not available in this version).']]
+        : [],
     );
   });
 
@@ -229,9 +235,14 @@ describe('Profiles page', { timeout: 20_000 }, () => {
     fireEvent.click(screen.getByRole('button', { name: 'Apply Competitive Gaming' }));
     await view.flush();
     await view.flush();
-    expect(view.bridge.callsOf('apply_tweak')).toEqual([{ tweakId: 'game-mode' }]);
+    expect(view.bridge.callsOf('apply_tweak')).toEqual([{ tweakId: 'network-throttling' }]);
     expect(view.notifications().map((n) => [n.type, n.title, n.message])).toEqual([
-      ['error', 'Failed', 'Nothing was changed. Failed: Enable Game Mode (Access is denied.). Not tried: Disable Network Throttling.'],
+      [
+        'warning',
+        'Profile Not Applied',
+        'Competitive Gaming: Applied 0 of 7 tweaks; 1 already in place; 5 skipped (not available in this version); 1 failed. ' +
+          'Failed: Disable Network Throttling (Access is denied.).',
+      ],
     ]);
   });
 
@@ -239,7 +250,7 @@ describe('Profiles page', { timeout: 20_000 }, () => {
   // names them, the refusal and what was never sent, and the tweaks are read
   // again so every page shows what the machine now holds.
   it('a run stopped part way names what it changed, what failed and what it did not try', async () => {
-    const ids = ['game-mode', 'game-dvr', 'menu-show-delay', 'large-system-cache'];
+    const ids = ['startup-delay', 'game-dvr', 'menu-show-delay', 'large-system-cache'];
     const view = await renderPage('/profiles', {
       dialogs: { confirm: [true] },
       bridge: (b) => {
@@ -263,10 +274,11 @@ describe('Profiles page', { timeout: 20_000 }, () => {
     await view.flush();
     expect(view.bridge.callsOf('apply_tweak').map((a) => a.tweakId)).toEqual(ids.slice(0, 3));
     expect(view.notifications().at(-1)).toMatchObject({
-      type: 'error',
-      title: 'Failed',
+      type: 'warning',
+      title: 'Profile Partly Applied',
       message:
-        'Changed: Enable Game Mode, Disable Game DVR Recording. Failed: Reduce Menu Show Delay (Access is denied.). ' +
+        'Three: Applied 2 of 4 tweaks; 1 failed; 1 not tried after the failure. Changed: Remove Startup Delay, Disable Game DVR Recording. ' +
+        'Failed: Reduce Menu Show Delay (Access is denied.). ' +
         'Not tried: Large System Cache.',
     });
     expect(view.bridge.callsOf('get_available_tweaks').length).toBeGreaterThan(reads);

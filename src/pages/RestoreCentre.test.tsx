@@ -96,7 +96,7 @@ describe('history tab', () => {
       bridge: (b) =>
         b.answer('get_optimisation_history', historyAnswer([
           row({ id: 'put', tweak_id: 'game-mode', name: 'Game Mode', rolled_back_at: 1_700_000_300, timestamp: 1_700_000_300 }),
-          row({ id: 'back', tweak_id: 'game-mode', name: 'Game Mode', rolled_back: 1, rolled_back_at: 1_700_000_200, timestamp: 1_700_000_200 }),
+          row({ id: 'back', tweak_id: 'game-mode', name: 'Game Mode', rolled_back: 1, rolled_back_at: 1_700_000_200, timestamp: 1_700_000_200, undoes_id: 'old-put' }),
           row({ id: 'old-put', tweak_id: 'game-mode', name: 'Game Mode', rolled_back_at: 1_700_000_100, timestamp: 1_700_000_100 }),
         ])),
     });
@@ -114,7 +114,7 @@ describe('history tab', () => {
     await openCentre({
       bridge: (b) =>
         b.answer('get_optimisation_history', historyAnswer([
-          row({ id: 'undo', rolled_back: 1, timestamp: 1_700_000_100 }),
+          row({ id: 'undo', rolled_back: 1, timestamp: 1_700_000_100, undoes_id: 'applied' }),
           row({ id: 'applied' }),
           row({ id: 'other', tweak_id: 'game-mode', name: 'Game Mode' }),
         ])),

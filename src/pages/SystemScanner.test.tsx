@@ -161,12 +161,8 @@ describe('system scanner', () => {
   });
 
   it('fixes through the catalogue tweak, reports its answer, then scans again', async () => {
+    // The fake machine keeps the value the fix writes: the rescan reads it.
     const page = await scanned();
-    page.bridge.answer('get_available_tweaks', () =>
-      reply<TweakRecord[]>('get_available_tweaks').map((t) =>
-        t.id === 'telemetry-level' ? { ...t, is_applied: true, current_value: '0' } : t,
-      ),
-    );
     fireEvent.click(fixButton('sys-telemetry')!);
     await page.flush();
     expect(page.bridge.callsOf('apply_tweak')).toEqual([{ tweakId: 'telemetry-level' }]);

@@ -25,7 +25,9 @@ import type { ScanResult } from '../api/types';
 import { useAppStore } from '../store/appStore';
 import { readScanFacts } from '../features/scan/scanFacts';
 import { NOT_AVAILABLE_REASON } from '../features/tweaks/tweakRules';
+import { NEEDS_ADMIN } from '../features/tweaks/TweakRow';
 import { runTweaks } from '../features/tweaks/tweakStore';
+import { runCountsText } from '../features/tweaks/runNotice';
 import { CATEGORY_STEP_MS, FINAL_STEP_MS, SCAN_CATEGORIES, checks } from './SystemScanner.data';
 import FixDialog from './systemScanner/FixDialog';
 import {
@@ -188,11 +190,21 @@ export default function SystemScanner() {
     const tweaks = usable.filter((t) => ids.includes(t.id));
     const request = fixes.begin();
     const outcome = await runTweaks(ids, true, { stopOnFailure: false });
-    // A tweak the catalogue no longer holds was not sent: it did not apply.
-    const firstError = outcome.firstError ?? (outcome.skipped > 0 ? NOT_AVAILABLE_REASON : null);
+    // A tweak the catalogue no longer holds, or one needing rights the
+    // window lacks, was not sent: it did not apply.
+    const firstError =
+      outcome.readError ??
+      outcome.firstError ??
+      (outcome.unknown > 0 ? NOT_AVAILABLE_REASON : outcome.needsAdmin > 0 ? NEEDS_ADMIN : null);
     // The machine may have changed, so the answer is told even when the
-    // page is gone; only the rescan belongs to the page.
-    if (firstError === null) notify.success('Fix Applied', tweaks.length === 1 ? (outcome.lastMessage ?? '') : `${outcome.applied} tweaks applied`);
+    // page is gone; only the rescan belongs to the page. A tweak found in
+    // place was not sent again, and the notice says so.
+    if (firstError === null) {
+      notify.success(
+        'Fix Applied',
+        outcome.inPlace > 0 ? runCountsText(outcome) : tweaks.length === 1 ? (outcome.lastMessage ?? '') : `${outcome.applied} tweaks applied`,
+      );
+    }
     else if (tweaks.length === 1) notify.error('Fix Failed', firstError);
     else notify.error('Fix Failed', `${outcome.applied} of ${tweaks.length} tweaks applied; ${firstError}`);
     if (!request.isCurrent()) return;

@@ -144,8 +144,22 @@ describe('assistant', () => {
     await card.waitFor();
     await card.getByRole('button', { expanded: false }).click();
     await card.getByRole('button', { name: 'Confirm & Apply' }).click();
-    await page.waitForFunction(() => document.querySelector('[aria-label^="Notifications ("]') !== null);
+    await page.waitForFunction(() => document.querySelector('[aria-label^="Notifications ("]')?.getAttribute('aria-label') === 'Notifications (1)');
     assert.equal(setting(), 'SwapEffectUpgradeEnable=0;');
+
+    // Confirmed again while already off: nothing changes, and no row of
+    // nothing joins the history above the real change.
+    await box.fill('fullscreen stutter');
+    await box.press('Enter');
+    const again = page.getByTestId('message-assistant').nth(1).getByTestId('proposal-card').filter({ hasText: 'Turn Off Fullscreen Optimizations' }).first();
+    await again.waitFor();
+    await again.getByRole('button', { expanded: false }).click();
+    await again.getByRole('button', { name: 'Confirm & Apply' }).click();
+    await page.waitForFunction(() => document.querySelector('[aria-label^="Notifications ("]')?.getAttribute('aria-label') === 'Notifications (2)');
+    assert.equal(view.sent('disable_fullscreen_optimizations').length, 2);
+    assert.equal(setting(), 'SwapEffectUpgradeEnable=0;');
+    const switchRows = (await ctx.app.invoke('get_optimisation_history')).filter((r) => r.tweak_id === 'fullscreen-optimizations-off');
+    assert.equal(switchRows.length, 1);
 
     const [row] = await ctx.app.invoke('get_optimisation_history');
     assert.equal(row.tweak_id, 'fullscreen-optimizations-off');

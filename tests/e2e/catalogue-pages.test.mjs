@@ -152,7 +152,12 @@ describe('without administrator rights', () => {
       const historyBefore = (await app.invoke('get_optimisation_history')).length;
       view.answerDialogs(true);
       await apply.click();
-      await waitForNotice(view, 'Profile Applied');
+      // The notice counts what was left out for rights, as the question did.
+      assert.deepEqual(await waitForNotice(view, 'Profile Applied'), {
+        type: 'info',
+        title: 'Profile Applied',
+        message: 'Desk: Applied 2 of 3 tweaks; 1 left out (need administrator rights).',
+      });
       // Only the two user values moved, each with its history row.
       assert.deepEqual(
         changedRegistryValues(registryBefore, app.readSim('registry')),

@@ -3,7 +3,7 @@
 // point), and the check that after a process ended anywhere in such a run,
 // the next start leaves every tweak's value as its history says.
 import assert from 'node:assert/strict';
-import { cpSync, mkdtempSync } from 'node:fs';
+import { cpSync, mkdtempSync, rmSync } from 'node:fs';
 import { spawnSync, spawn } from 'node:child_process';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -38,10 +38,18 @@ export function toolOn(invokeTool, dataHome, extraEnv = {}) {
   };
 }
 
-// Every tweak's value and the history, as a new start sees them (the start
-// settles whatever was left pending).
+// The history is read a page at a time; a value a run finds in place gets no
+// new row, so its newest row may lie beyond the first page.
+const HISTORY_PAGE = 200;
+
+// Every tweak's value and the whole history, as a new start sees them (the
+// start settles whatever was left pending).
 export function machineState(tool) {
   const [tweaks, rows] = tool.ok([['get_available_tweaks'], ['get_optimisation_history']]);
+  for (let page = rows; page.length === HISTORY_PAGE; ) {
+    [page] = tool.ok([['get_optimisation_history', { offset: rows.length }]]);
+    rows.push(...page);
+  }
   const place = (t) => `${t.registry_path}\\${t.registry_value_name}`.toLowerCase();
   // Tweaks that write one registry value (a setting and its reset) share
   // their rows: the value holds what the newest of them found.
@@ -80,8 +88,18 @@ export function prepareScenario(invokeTool, name) {
     }
     case 'restore': {
       const [point] = tool.ok([['create_restore_point', { name: 'Before the kill test' }]]);
-      const [tweaks] = tool.ok([['get_available_tweaks'], ...PROFILE_TWEAKS.map((id) => ['apply_tweak', { tweakId: id }])]);
-      return { tool, calls: [['restore_from_point', { pointId: point.id }]], writes: tweaks.length };
+      tool.ok(PROFILE_TWEAKS.map((id) => ['apply_tweak', { tweakId: id }]));
+      const scenario = { tool, calls: [['restore_from_point', { pointId: point.id }]], writes: 0 };
+      // The restore writes only the values that differ from the point (a
+      // value already as recorded is not written): a run to its end on a
+      // copy counts them, one row each.
+      const probe = copyOf(invokeTool, scenario);
+      const rowsBefore = machineState(probe).rows.length;
+      probe.ok(scenario.calls);
+      scenario.writes = machineState(probe).rows.length - rowsBefore;
+      rmSync(probe.dataHome, { recursive: true, force: true });
+      assert.ok(scenario.writes >= PROFILE_TWEAKS.length, `the restore writes ${scenario.writes} values`);
+      return scenario;
     }
     default:
       throw new Error(`no scenario ${name}`);

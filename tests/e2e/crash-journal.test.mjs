@@ -16,15 +16,20 @@ const invokeTool = resolve(dirname(binary), 'quillbright-invoke');
 const folders = [];
 after(() => folders.forEach((f) => rmSync(f, { recursive: true, force: true })));
 
-// The moments tried of each run: every write of the short runs, a spread of
-// the restore's 35.
-const MOMENTS = { single: [1], profile: [1, 2, 3, 4, 5, 6], restore: [1, 3, 12, 35] };
+// The moments tried of each run, given how many values it writes: every
+// write of the short runs, a spread of the restore's.
+const MOMENTS = {
+  single: () => [1],
+  profile: () => [1, 2, 3, 4, 5, 6],
+  restore: (writes) => [...new Set([1, Math.ceil(writes / 2), writes])],
+};
 
 describe('a change and its history survive the end of the process together', () => {
-  for (const [name, counts] of Object.entries(MOMENTS)) {
+  for (const [name, moments] of Object.entries(MOMENTS)) {
     it(`${name}: ended before or after each write, the next start agrees with the registry`, () => {
       const scenario = prepareScenario(invokeTool, name);
       folders.push(scenario.tool.dataHome);
+      const counts = moments(scenario.writes);
       const before = machineState(scenario.tool);
       for (const point of ['pending', 'written']) {
         for (const n of counts) {
@@ -40,9 +45,9 @@ describe('a change and its history survive the end of the process together', () 
           // with its row; ended before it, n - 1.
           const changed = [...now.values].filter(([id, value]) => value !== before.values.get(id)).length;
           const rows = now.rows.length - before.rows.length;
-          // The restore writes every value back, changing only those the
-          // applies had changed.
-          if (name !== 'restore') assert.equal(changed, point === 'written' ? n : n - 1, `${point}:${n} values changed`);
+          // Every run writes only values that change (the restore leaves
+          // those already as recorded alone).
+          assert.equal(changed, point === 'written' ? n : n - 1, `${point}:${n} values changed`);
           assert.equal(rows, changed, `${point}:${n} one row per value changed`);
         }
       }

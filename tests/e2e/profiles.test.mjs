@@ -2,12 +2,12 @@
 // page sends, and what changed in the simulated registry and database.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { appAndBrowser, screenshotFromTop, screenshotsAtEverySize, waitForNotice } from './harness.mjs';
+import { HKCU, appAndBrowser, registryValue, screenshotFromTop, screenshotsAtEverySize, waitForNotice } from './harness.mjs';
 
 const ctx = appAndBrowser();
 
 describe('profiles page', () => {
-  it('profiles: a created profile is stored, applies after OK with history rows, and "Export All" imports back', async () => {
+  it('profiles: a created profile is stored, applies after OK with a history row for what changed, and "Export All" imports back', async () => {
     const view = await ctx.open('/profiles');
     const { page } = view;
     await page.getByRole('tab', { name: 'Create New' }).click();
@@ -27,11 +27,12 @@ describe('profiles page', () => {
     const historyBefore = (await ctx.app.invoke('get_optimisation_history')).length;
     view.answerDialogs(true);
     await page.getByRole('button', { name: 'Apply Evening Games' }).click();
-    await waitForNotice(view, 'Profile Applied');
-    const rows = (await ctx.app.invoke('get_optimisation_history')).slice(0, 2).map((r) => r.tweak_id).sort();
-    assert.deepEqual(rows, ['game-mode', 'network-throttling']);
-    assert.equal((await ctx.app.invoke('get_optimisation_history')).length, historyBefore + 2);
-    assert.equal(view.dialogs.at(-1).message, 'Apply "Evening Games" profile? This will enable 2 tweaks.');
+    // Game Mode is on as Windows ships it: counted in place, not written.
+    const applied = await waitForNotice(view, 'Profile Applied');
+    assert.equal(applied.message, 'Evening Games: Applied 1 of 2 tweaks; 1 already in place.');
+    const history = await ctx.app.invoke('get_optimisation_history');
+    assert.deepEqual(history.slice(0, history.length - historyBefore).map((r) => r.tweak_id), ['network-throttling']);
+    assert.equal(view.dialogs.at(-1).message, 'Apply "Evening Games" profile? This will enable 1 tweaks. 1 already in place.');
 
     await page.getByRole('tab', { name: 'Import / Export' }).click();
     await page.getByRole('button', { name: 'Export All Custom Profiles' }).click();
@@ -148,6 +149,83 @@ describe('profiles page', () => {
     assert.doesNotMatch(builtInText, /Auto:|Updated/);
     assert.match(await page.getByRole('article', { name: 'Kept Before', exact: true }).textContent(), /Updated /);
     assert.equal(await page.getByText(/^Auto:/).count(), 0);
+    await view.close();
+  });
+
+  // Every catalogue tweak in one imported profile: Keyboard Repeat Delay and
+  // Reset All Keyboard Settings write one value, so the setting is applied
+  // and the reset named as left out; what already holds its value is
+  // counted, not written, and applying again changes nothing and says so.
+  it('profiles: a profile of every catalogue tweak applies the setting, not its reset, and writes no change of nothing', async () => {
+    const catalogue = await ctx.app.invoke('get_available_tweaks');
+    const ids = catalogue.map((t) => t.id);
+    assert.equal(ids.length, 35);
+    const view = await ctx.open('/profiles');
+    const { page } = view;
+    await page.getByRole('tab', { name: 'Import / Export' }).click();
+    await page.getByLabel('Profile JSON to import').fill(JSON.stringify({ name: 'Everything', tweaks: ids }));
+    await page.getByRole('button', { name: 'Import Profile' }).click();
+    await waitForNotice(view, 'Profile Imported');
+    await page.getByRole('tab', { name: 'My Profiles' }).click();
+    await view.clearNotices();
+
+    const inPlace = catalogue.filter((t) => t.current_value === t.recommended_value && t.id !== 'keyboard-reset').length;
+    const toChange = 34 - inPlace;
+    const historyBefore = (await ctx.app.invoke('get_optimisation_history')).length;
+    view.answerDialogs(true);
+    await page.getByRole('button', { name: 'Apply Everything', exact: true }).click();
+    const notice = await waitForNotice(view, 'Profile Applied');
+    assert.equal(
+      view.dialogs.at(-1).message,
+      `Apply "Everything" profile? This will enable ${toChange} tweaks. ${inPlace} already in place. 1 left out, as another entry writes the same value.`,
+    );
+    assert.deepEqual(notice, {
+      type: 'info',
+      title: 'Profile Applied',
+      message:
+        `Everything: Applied ${toChange} of 35 tweaks; ${inPlace} already in place; 1 left out (another entry writes the same value). ` +
+        'Left out: Reset All Keyboard Settings (Keyboard Repeat Delay sets the same value).',
+    });
+    const sent = view.sent('apply_tweak').map((c) => c.args.tweakId);
+    assert.equal(sent.length, toChange);
+    assert.ok(!sent.includes('keyboard-reset'));
+    // The setting holds: the simulated registry's value is the one it writes.
+    assert.equal(registryValue(ctx.app, HKCU, 'Control Panel\\Keyboard', 'KeyboardDelay'), '0');
+    const now = await ctx.app.invoke('get_available_tweaks');
+    assert.deepEqual(now.filter((t) => t.current_value !== t.recommended_value).map((t) => t.id), ['keyboard-reset']);
+    // One row per value written, each a real change.
+    const history = await ctx.app.invoke('get_optimisation_history');
+    const added = history.slice(0, history.length - historyBefore);
+    assert.deepEqual(added.map((r) => r.tweak_id).reverse(), sent);
+    assert.deepEqual(added.filter((r) => r.previous_value === r.new_value), []);
+    await screenshotFromTop(view, 'profiles-everything-applied');
+
+    // Applied again: everything holds, nothing is sent, no row, and the
+    // notice does not call it applied.
+    await view.clearNotices();
+    view.answerDialogs(true);
+    await page.getByRole('button', { name: 'Apply Everything', exact: true }).click();
+    assert.deepEqual(await waitForNotice(view, 'Profile Unchanged'), {
+      type: 'info',
+      title: 'Profile Unchanged',
+      message:
+        'Everything: Applied 0 of 35 tweaks; 34 already in place; 1 left out (another entry writes the same value). ' +
+        'Left out: Reset All Keyboard Settings (Keyboard Repeat Delay sets the same value).',
+    });
+    assert.equal(view.sent('apply_tweak').length, toChange);
+    assert.equal((await ctx.app.invoke('get_optimisation_history')).length, history.length);
+
+    // A built-in of seven ids, five of them unknown here and two in place
+    // by now: counted as such, not "applied successfully".
+    await view.clearNotices();
+    view.answerDialogs(true);
+    await page.getByRole('button', { name: 'Apply Competitive Gaming', exact: true }).click();
+    assert.deepEqual(await waitForNotice(view, 'Profile Unchanged'), {
+      type: 'info',
+      title: 'Profile Unchanged',
+      message: 'Competitive Gaming: Applied 0 of 7 tweaks; 2 already in place; 5 skipped (not available in this version).',
+    });
+    assert.equal(view.sent('apply_tweak').length, toChange);
     await view.close();
   });
 });

@@ -116,7 +116,8 @@ describe('restore centre', () => {
     await screenshotsAtEverySize(view, 'restore-centre');
     const notes = await view.notifications();
     assert.equal(notes[0].title, 'Restore Point Applied');
-    assert.match(notes[0].message, /^\d+ tweaks restored, 0 failed$/);
+    // Only what differed from the point was written; the rest is counted.
+    assert.match(notes[0].message, /^\d+ tweaks restored, 0 failed; \d+ already in place$/);
     await view.close();
   });
 
@@ -149,6 +150,68 @@ describe('restore centre', () => {
       await page.locator('[data-testid="history-row"][data-tweak="keyboard-sticky-keys"]').first().getAttribute('data-status'),
       'rolled-back',
     );
+    await view.close();
+  });
+
+  // A change of nothing writes no row where a run or the fullscreen switch
+  // makes it; where a row of nothing exists (a single apply of a tweak in
+  // place keeps its row), rolling it back marks that row only, and the real
+  // change before it can still be rolled back.
+  it('a rollback marks only the row it undid, and a run or a repeated switch writes no row of nothing', async () => {
+    const menu = () => registryValue(ctx.app, HKCU, 'Control Panel\\Desktop', 'MenuShowDelay');
+    const history = () => ctx.app.invoke('get_optimisation_history');
+    assert.equal(menu(), '400');
+    const start = (await history()).length;
+    assert.equal((await ctx.app.invoke('apply_tweak', { tweakId: 'menu-show-delay' })).previousValue, '400');
+    await ctx.app.invoke('create_optimisation_profile', { name: 'Menus', description: '', tweakIds: ['menu-show-delay'] });
+    const profile = (await ctx.app.invoke('get_optimisation_profiles')).find((p) => p.name === 'Menus');
+    const run = await ctx.app.invoke('apply_optimisation_profile', { profileId: profile.id });
+    assert.deepEqual([run.applied, run.inPlace, run.success], [0, 1, true]);
+    await ctx.app.invoke('disable_fullscreen_optimizations');
+    await ctx.app.invoke('disable_fullscreen_optimizations');
+    // One row for the menu's change and one for the switch's first turn.
+    const added = await history();
+    assert.deepEqual(
+      added.slice(0, added.length - start).map((r) => [r.tweak_id, r.new_value]),
+      [
+        ['fullscreen-optimizations-off', 'SwapEffectUpgradeEnable=0;'],
+        ['menu-show-delay', '0'],
+      ],
+    );
+    // One apply sent again by hand: its 0 → 0 row stands above the real change.
+    await ctx.app.invoke('apply_tweak', { tweakId: 'menu-show-delay' });
+    const [nothing, real] = (await history()).filter((r) => r.tweak_id === 'menu-show-delay');
+    assert.deepEqual([nothing.previous_value, nothing.new_value, real.previous_value, real.new_value], ['0', '0', '400', '0']);
+
+    const view = await ctx.open('/restore-centre');
+    const { page } = view;
+    const menuRows = page.locator('[data-testid="history-row"][data-tweak="menu-show-delay"]');
+    await menuRows.first().waitFor();
+    view.answerDialogs(true);
+    await menuRows.nth(0).getByRole('button', { name: 'Rollback Reduce Menu Show Delay' }).click();
+    await menuRows.nth(0).and(page.locator('[data-status="rolled-back"]')).waitFor();
+    const [rollback] = await history();
+    assert.equal(rollback.undoes_id, nothing.id);
+    assert.equal(menu(), '0');
+    // Only the row of nothing is marked; the real change keeps its Rollback.
+    await menuRows.nth(1).getByTestId('rolled-back-note').waitFor();
+    assert.equal(await menuRows.nth(2).getByTestId('rolled-back-note').count(), 0);
+    const rollReal = menuRows.nth(2).getByRole('button', { name: 'Rollback Reduce Menu Show Delay' });
+    assert.equal(await rollReal.isEnabled(), true);
+    await view.screenshot('restore-centre-rollback-marks');
+
+    view.answerDialogs(true);
+    await rollReal.click();
+    await menuRows.nth(3).getByTestId('rolled-back-note').waitFor();
+    assert.equal(menu(), '400');
+    assert.equal((await history())[0].undoes_id, real.id);
+    // Newest first: the two rollbacks, then the two rows each undid.
+    assert.deepEqual(await menuRows.evaluateAll((els) => els.slice(0, 4).map((e) => [e.dataset.status, e.dataset.undone ?? ''])), [
+      ['rolled-back', ''],
+      ['rolled-back', ''],
+      ['success', 'true'],
+      ['success', 'true'],
+    ]);
     await view.close();
   });
 });

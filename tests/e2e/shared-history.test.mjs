@@ -60,6 +60,9 @@ describe('one history for every process on the data folder', () => {
     const recorded = JSON.parse(sql(dataHome, `SELECT tweak_snapshot FROM restore_points WHERE id = '${point.id}'`));
     const only = recorded.filter((item) => item.id === 'network-throttling');
     sql(dataHome, `UPDATE restore_points SET tweak_snapshot = '${JSON.stringify(only)}' WHERE id = '${point.id}'`);
+    // Changed since the point, so that the restore writes it (a value
+    // already as recorded is left alone).
+    tool.ok([['apply_tweak', { tweakId: 'network-throttling' }]]);
     const before = machineState(tool);
     const restoring = runTool(invokeTool, dataHome, [['restore_from_point', { pointId: point.id }]], {
       QB_PAUSE_AFTER: 'pending:2500',
@@ -216,8 +219,13 @@ describe('one history for every process on the data folder', () => {
     assert.deepEqual(done.replies[0], {
       applied: 1,
       failed: 0,
+      inPlace: 0,
+      leftOut: 0,
       message: `1 tweaks applied, 0 failed; the history row of ${name} could not be written (database is locked)`,
+      needsAdmin: 0,
+      notTried: 0,
       success: false,
+      unknown: 0,
     });
     assert.match(done.stderr, /^Failed to record history: database is locked$/m);
     const now = agrees(dataHome, before, 'a row that waited');

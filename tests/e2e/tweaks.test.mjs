@@ -3,7 +3,8 @@
 // simulated PC's registry.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { WINDOW_SIZES, assertFits, launchBrowser, openPage, startApp } from './harness.mjs';
+import { join } from 'node:path';
+import { HKCU, WINDOW_SIZES, artifacts, assertFits, launchBrowser, openPage, registryValue, startApp } from './harness.mjs';
 
 // Sets a DWORD in the simulated registry file before the program starts.
 function setDword(doc, hive, path, name, value) {
@@ -107,6 +108,44 @@ describe('tweak pages on an elevated PC', () => {
       title: 'Tweak Restored',
       message: 'Reduce Menu Show Delay has been restored to its Windows default (400).',
     });
+  });
+
+  // Keyboard Repeat Delay and Reset All Keyboard Settings write one value:
+  // after either changes, both rows show what the registry holds, with no
+  // Refresh in between.
+  it('PC tweaks: rows that share a registry value both show a change made through either', async () => {
+    const { page } = view;
+    const keyboardDelay = () => registryValue(app, HKCU, 'Control Panel\\Keyboard', 'KeyboardDelay');
+    const row = (id) => page.getByTestId(`tweak-${id}`);
+    const stateOf = async (id) => (await row(id).getAttribute('data-state')) ?? '';
+    await row('keyboard-reset').and(page.locator('[data-state="at-default"]')).waitFor();
+    assert.equal(keyboardDelay(), '1');
+    const readsBefore = view.sent('get_available_tweaks').length;
+
+    await page.getByRole('button', { name: 'Apply Keyboard Repeat Delay' }).click();
+    await row('keyboard-repeat-delay').and(page.locator('[data-state="restore"]')).waitFor();
+    assert.equal(keyboardDelay(), '0');
+    // The reset now has something to put back: it offers to, instead of
+    // claiming the Windows default.
+    await row('keyboard-reset').and(page.locator('[data-state="apply"]')).waitFor();
+    assert.equal(await row('keyboard-reset').getByTestId('at-default').count(), 0);
+    // A window tall enough for the whole group, so the fixed top bar lies
+    // over none of its rows in the picture.
+    await page.setViewportSize({ width: 1400, height: 2400 });
+    await page.getByTestId('group-input').screenshot({ path: join(artifacts, 'pc-tweaks-shared-value.png') });
+    await page.setViewportSize({ width: 1400, height: 900 });
+
+    await page.getByRole('button', { name: 'Apply Reset All Keyboard Settings' }).click();
+    await row('keyboard-reset').and(page.locator('[data-state="at-default"]')).waitFor();
+    assert.equal(keyboardDelay(), '1');
+    // The setting the reset undid offers Apply again, not a Restore of nothing.
+    await row('keyboard-repeat-delay').and(page.locator('[data-state="apply"]')).waitFor();
+    assert.deepEqual([await stateOf('keyboard-repeat-delay'), await stateOf('keyboard-reset')], ['apply', 'at-default']);
+    assert.equal(view.sent('get_available_tweaks').length, readsBefore, 'the rows followed the values read back, not a Refresh');
+    assert.deepEqual(
+      view.sent('apply_tweak').slice(-2).map((c) => c.args.tweakId),
+      ['keyboard-repeat-delay', 'keyboard-reset'],
+    );
   });
 
   it('gaming: the Game Mode button drives its tweak; one-click counts; the tab shows what is applied', async () => {

@@ -18,6 +18,8 @@ const std::vector<Migration>& migrations() {
       {5, migrations_sql::kVersion5},
       {6, migrations_sql::kVersion6, true},
       {7, migrations_sql::kVersion7, true},
+      {8, migrations_sql::kVersion8, true},
+      {9, migrations_sql::kVersion9, true},
   };
   return table;
 }

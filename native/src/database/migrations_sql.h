@@ -227,4 +227,18 @@ CREATE TABLE IF NOT EXISTS optimisation_history_pending (
 );
 )sql";
 
+// A rollback undoes one row, which the pages mark as rolled back; the link
+// names it. Older rows keep no link (NULL), and their readers match a
+// rollback to the row it undid by its values instead.
+inline constexpr const char* kVersion8 = R"sql(-- The row a rollback undid
+ALTER TABLE optimisation_history ADD COLUMN undoes_id TEXT;
+)sql";
+
+// A rollback's pending entry keeps the link too, so that the row written
+// when the entry is settled (its process ended, or its row could not be
+// written at first) names the row it undid like any other rollback's.
+inline constexpr const char* kVersion9 = R"sql(-- The row a pending rollback undoes
+ALTER TABLE optimisation_history_pending ADD COLUMN undoes_id TEXT;
+)sql";
+
 }  // namespace qb::migrations_sql

@@ -29,6 +29,7 @@ struct PendingChange {
   std::string target_value;    // what is about to be written; kNotSet for a removal
   HistoryKind kind = HistoryKind::Applied;
   int64_t timestamp = 0;  // Unix seconds; also the row's
+  std::string undoes_id;  // a rollback's: the row it undoes (HistoryRow's)
 };
 
 // The entry for a change of `tweak` from `previous` to `target`.

@@ -13,13 +13,14 @@ namespace {
 // empty one is stored as NULL like no message at all.
 constexpr const char* kInsertRow =
     "INSERT INTO optimisation_history (id, tweak_id, name, category, previous_value, new_value, "
-    "timestamp, success, rolled_back, rolled_back_at, error_message) "
-    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, CASE WHEN ?11 THEN ?7 END, NULLIF(?10, ''))";
+    "timestamp, success, rolled_back, rolled_back_at, error_message, undoes_id) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, CASE WHEN ?11 THEN ?7 END, NULLIF(?10, ''), NULLIF(?12, ''))";
 constexpr const char* kKeepStored = " ON CONFLICT (id) DO NOTHING";
 
 constexpr const char* kSelectNewest =
     "SELECT id, tweak_id, name, category, previous_value, new_value, timestamp, success, "
-    "error_message, rolled_back, rolled_back_at FROM optimisation_history ORDER BY timestamp DESC, rowid DESC "
+    "error_message, rolled_back, rolled_back_at, undoes_id FROM optimisation_history "
+    "ORDER BY timestamp DESC, rowid DESC "
     "LIMIT ?1 OFFSET ?2";
 
 // The kinds as HistoryKind tells them; a row whose change did not take
@@ -45,7 +46,8 @@ Result<void> insert_history_row(Database& db, const TweakDefinition& tweak, cons
                    outcome.success,
                    row.kind == HistoryKind::RolledBack,
                    outcome.success ? std::string() : outcome.message,
-                   row.kind != HistoryKind::Applied};
+                   row.kind != HistoryKind::Applied,
+                   row.undoes_id};
   const std::string sql = std::string(kInsertRow) + (conflict == RowConflict::KeepStored ? kKeepStored : "");
   Result<uint64_t> inserted = db.execute_sql(sql, params);
   if (!inserted) return inserted.error();

@@ -34,6 +34,9 @@ struct HistoryRow {
   std::string id;  // new random UUID
   int64_t timestamp = 0;  // Unix seconds; also rolled_back_at for a rollback or a restore
   HistoryKind kind = HistoryKind::Applied;
+  // A rollback of one row: that row's id (stored as undoes_id), so the pages
+  // mark that row, and only it, as undone. Empty for any other change.
+  std::string undoes_id;
 };
 
 // One change to record: what was tried on which tweak and how it ended.
@@ -74,6 +77,9 @@ struct HistoryRecord {
   int64_t success = 0;
   int64_t timestamp = 0;
   std::string tweak_id;
+  // The row a rollback undid; null for any other row, and for rollbacks
+  // stored before the link was kept (the pages then match it by its values).
+  std::optional<std::string> undoes_id;
 };
 
 // Keys ascending, as the rows have always been written.
@@ -90,6 +96,7 @@ void each_field(const HistoryRecord& r, Visit&& field) {
   field("success", r.success);
   field("timestamp", r.timestamp);
   field("tweak_id", r.tweak_id);
+  field("undoes_id", r.undoes_id);
 }
 
 // The 200 newest rows after skipping `offset` of them, newest first. Rows

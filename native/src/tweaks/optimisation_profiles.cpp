@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/elevation.h"
 #include "platform/uuid_generator.h"
 #include "tweaks/profile_tweaks.h"
 #include "tweaks/row_stamp.h"
@@ -141,10 +142,11 @@ Result<ProfileApplyCounts> apply_optimisation_profile(const TweakWorkplace& plac
   const std::vector<std::string> ids = parse_tweak_ids(*ids_text);
   Result<RecordedRun> run = RecordedRun::open(place);
   if (!run) return run.error();
-  const ProfileApplyCounts counts = apply_tweak_ids(*place.machine.registry, ids, &*run);
+  const bool elevated = place.machine.elevation && place.machine.elevation->is_elevated();
+  const ProfileApplyCounts counts = apply_tweak_ids(*place.machine.registry, elevated, ids, &*run);
   // A run the history refused before its first change changed nothing:
   // that is a failure, not a reply of counts.
-  if (counts.applied == 0 && counts.failed == 0 && !counts.not_tried.empty()) return Error(counts.history_failure);
+  if (counts.applied == 0 && counts.failed == 0 && counts.not_tried > 0) return Error(counts.history_failure);
   return counts;
 }
 

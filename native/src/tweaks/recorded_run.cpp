@@ -42,11 +42,11 @@ void settle_left_pending_now(const TweakWorkplace& place) {
 }
 
 RecordedStep RecordedRun::change(const TweakDefinition& tweak, HistoryKind kind, const RecordedWork& work,
-                                 RowFor rows) {
+                                 RowFor rows, std::string_view undoes) {
   if (failure_) return RecordedStep{false, *failure_, {}};
   RecordedStep step{false, Error("not tried"), {}};
   Database& db = *guard_;
-  const HistoryRow row{machine_->uuids->new_uuid_v4(), unix_seconds_now(*machine_->clock), kind};
+  const HistoryRow row{machine_->uuids->new_uuid_v4(), unix_seconds_now(*machine_->clock), kind, std::string(undoes)};
   std::optional<PendingChange> pending;
   step.outcome = work([&](const std::string& previous, const std::string& target) -> Result<void> {
     PendingChange change = pending_change(tweak, kind, row, previous, target);
@@ -65,7 +65,10 @@ RecordedStep RecordedRun::change(const TweakDefinition& tweak, HistoryKind kind,
   }
   step.tried = true;
   if (step.outcome) reached_change_fault_point(ChangeFaultPoint::Written);
-  const bool unchanged = step.outcome && step.outcome->previous_value == step.outcome->new_value;
+  // A change that did not hold is a failure, and keeps its row even when
+  // the value reads as before.
+  const bool unchanged =
+      step.outcome && step.outcome->success && step.outcome->previous_value == step.outcome->new_value;
   const bool row_due = rows == RowFor::EveryTry || !unchanged;
   const HistoryEntry entry = history_entry(*machine_->registry, tweak, step.outcome, kind);
   Result<void> completed = row_due ? complete_pending_change(db, *pending, entry) : drop_pending_change(db, pending->id);
@@ -91,15 +94,6 @@ Result<TweakOutcome> single_change_result(RecordedStep step) {
   const std::string& value = step.outcome->new_value;
   return Error("Nothing was changed (the value is still " + (value == kNotSet ? std::string("not set") : value) +
                "), but its history could not be written: " + step.unrecorded->text);
-}
-
-std::string unrecorded_changes_text(const std::vector<std::string>& names, const std::string& reason) {
-  std::string text = "; the history row of ";
-  for (size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) text += ", ";
-    text += names[i];
-  }
-  return text + " could not be written (" + reason + ")";
 }
 
 }  // namespace qb

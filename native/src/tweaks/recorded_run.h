@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "database/database.h"
 #include "platform/machine.h"
@@ -61,8 +61,8 @@ struct RecordedStep {
   bool changed() const { return tried && outcome && outcome->previous_value != outcome->new_value; }
 };
 
-// Which tries get a history row: every one, or (a restore point putting
-// values back) only those that changed the value or failed.
+// Which tries get a history row: every one, or (a run of several, the
+// fullscreen switch) only those that changed the value or failed.
 enum class RowFor { EveryTry, ChangeOrFailure };
 
 // One run of recorded changes: a single apply, a profile, a restore point.
@@ -79,9 +79,10 @@ class RecordedRun {
   // Makes one change of `tweak`'s value by `work`, recorded as `kind`.
   // A failed write is a change that was tried: it gets its failed row too.
   // Once the history has failed in this run, no further change is tried:
-  // each answers not tried, with that failure.
+  // each answers not tried, with that failure. A rollback names the row it
+  // undoes in `undoes`.
   RecordedStep change(const TweakDefinition& tweak, HistoryKind kind, const RecordedWork& work,
-                      RowFor rows = RowFor::EveryTry);
+                      RowFor rows = RowFor::EveryTry, std::string_view undoes = {});
 
   // Whether the history failed in this run, so that later changes are not
   // tried.
@@ -113,11 +114,5 @@ Result<TweakOutcome> single_change_result(RecordedStep step);
 // the next change or start, since the holder of the lock is alive. Never
 // waits: a start and a read of the history call it.
 void settle_left_pending_now(const TweakWorkplace& place);
-
-// What the reply of a run of many changes says of the changes whose rows
-// could not be written (`names`, at least one), and why: "; the history row
-// of A, B could not be written (database is locked)". Such a run does not
-// answer success.
-std::string unrecorded_changes_text(const std::vector<std::string>& names, const std::string& reason);
 
 }  // namespace qb

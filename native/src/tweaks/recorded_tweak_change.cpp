@@ -49,10 +49,13 @@ Result<std::string> disable_fullscreen_optimizations_recorded(const TweakWorkpla
   const std::string previous = read_tweak_value(registry, fullscreen_switch_tweak());
   const std::string target = with_swap_effect_upgrade_disabled(previous == kNotSet ? "" : previous);
   const TweakDefinition tweak = fullscreen_switch_tweak(target);
-  Result<TweakOutcome> outcome =
-      single_change_result(run->change(tweak, HistoryKind::Applied, [&](const BeforeWrite& before_write) {
-        return apply_registry_tweak(registry, tweak, before_write);
-      }));
+  // Confirmed again while already off, the switch changes nothing and
+  // gets no row: a row of nothing would stand beside the real change, and
+  // rolling it back would undo nothing.
+  Result<TweakOutcome> outcome = single_change_result(run->change(
+      tweak, HistoryKind::Applied,
+      [&](const BeforeWrite& before_write) { return apply_registry_tweak(registry, tweak, before_write); },
+      RowFor::ChangeOrFailure));
   if (!outcome) return outcome.error();
   if (!outcome->success) return Error(outcome->message);
   return fullscreen_switch_confirmation(outcome->previous_value);
@@ -92,9 +95,10 @@ Result<TweakOutcome> roll_back_history_row(const TweakWorkplace& place, std::str
   Result<RecordedRun> run = RecordedRun::open(place);
   if (!run) return run.error();
   Registry& registry = *place.machine.registry;
-  return single_change_result(run->change(*tweak, HistoryKind::RolledBack, [&](const BeforeWrite& before_write) {
-    return write_earlier_value(registry, *tweak, *earlier, before_write);
-  }));
+  return single_change_result(run->change(
+      *tweak, HistoryKind::RolledBack,
+      [&](const BeforeWrite& before_write) { return write_earlier_value(registry, *tweak, *earlier, before_write); },
+      RowFor::EveryTry, history_id));
 }
 
 }  // namespace qb

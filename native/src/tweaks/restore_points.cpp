@@ -1,5 +1,6 @@
 #include "tweaks/restore_points.h"
 
+#include "platform/elevation.h"
 #include "platform/uuid_generator.h"
 #include "tweaks/row_stamp.h"
 #include "tweaks/system_restore_checkpoint.h"
@@ -50,9 +51,10 @@ Result<SnapshotRestoreCounts> restore_from_point(const TweakWorkplace& place, co
   const std::vector<TweakSnapshotItem> items = parse_tweak_snapshot(*snapshot);
   Result<RecordedRun> run = RecordedRun::open(place);
   if (!run) return run.error();
-  const SnapshotRestoreCounts counts = restore_tweak_snapshot(*place.machine.registry, items, &*run);
+  const bool elevated = place.machine.elevation && place.machine.elevation->is_elevated();
+  const SnapshotRestoreCounts counts = restore_tweak_snapshot(*place.machine.registry, elevated, items, &*run);
   // Refused before its first change, the restore changed nothing.
-  if (counts.restored == 0 && counts.failed == 0 && counts.not_tried > 0) return Error(counts.history_failure);
+  if (counts.applied == 0 && counts.failed == 0 && counts.not_tried > 0) return Error(counts.history_failure);
   return counts;
 }
 

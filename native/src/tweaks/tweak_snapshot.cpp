@@ -1,7 +1,5 @@
 #include "tweaks/tweak_snapshot.h"
 
-#include <optional>
-
 #include "tweaks/tweak_catalog.h"
 #include "tweaks/tweak_engine.h"
 #include "util/json_reader.h"
@@ -15,22 +13,6 @@ std::string string_member_or(const json& element, const char* key, std::string_v
     if (it != element.end() && it->is_string()) return it->get<std::string>();
   }
   return std::string(fallback);
-}
-
-// Writes one recorded value back, read before and after. A write that took
-// counts as restored: what is read back only shows in the history row.
-Result<TweakOutcome> put_back_value(Registry& registry, const TweakDefinition& tweak, const std::string& value,
-                                    const BeforeWrite& before_write) {
-  Result<TweakOutcome> outcome = write_tweak_value(registry, tweak, value, before_write);
-  if (outcome) outcome->success = true;
-  return outcome;
-}
-
-// Puts one recorded value back.
-Result<TweakOutcome> restore_item(Registry& registry, const TweakDefinition& tweak, const std::string& value,
-                                  const BeforeWrite& before_write) {
-  return value == kNotSet ? restore_tweak_value(registry, tweak, before_write)
-                          : put_back_value(registry, tweak, value, before_write);
 }
 
 }  // namespace
@@ -63,48 +45,16 @@ std::vector<TweakSnapshotItem> parse_tweak_snapshot(std::string_view text) {
   return items;
 }
 
-SnapshotRestoreCounts restore_tweak_snapshot(Registry& registry,
+SnapshotRestoreCounts restore_tweak_snapshot(Registry& registry, bool elevated,
                                              const std::vector<TweakSnapshotItem>& items, RecordedRun* run) {
-  SnapshotRestoreCounts counts;
-  for (const TweakSnapshotItem& item : items) {
-    std::optional<TweakDefinition> tweak = find_tweak(item.id);
-    if (!tweak) continue;
-    const auto work = [&](const BeforeWrite& before_write) {
-      return restore_item(registry, *tweak, item.value, before_write);
-    };
-    Result<TweakOutcome> outcome = Error("not tried");
-    if (run) {
-      RecordedStep step = run->change(*tweak, HistoryKind::Restored, work, RowFor::ChangeOrFailure);
-      if (!step.tried) {
-        ++counts.not_tried;
-        counts.history_failure = step.outcome.error_text();
-        continue;
-      }
-      if (step.unrecorded) {
-        counts.unrecorded.emplace_back(tweak->name);
-        counts.unrecorded_failure = step.unrecorded->text;
-      }
-      outcome = std::move(step.outcome);
-    } else {
-      outcome = work({});
-    }
-    if (outcome && outcome->success) {
-      ++counts.restored;
-    } else {
-      ++counts.failed;
-    }
-  }
-  return counts;
+  std::vector<TweakRunItem> run_items;
+  run_items.reserve(items.size());
+  for (const TweakSnapshotItem& item : items) run_items.push_back({item.id, item.value});
+  return SnapshotRestoreCounts{count_tweak_run(run_tweak_list(registry, elevated, run_items, HistoryKind::Restored, run))};
 }
 
 std::string snapshot_restore_message(const SnapshotRestoreCounts& counts) {
-  std::string message =
-      std::to_string(counts.restored) + " tweaks restored, " + std::to_string(counts.failed) + " failed";
-  if (!counts.unrecorded.empty()) message += unrecorded_changes_text(counts.unrecorded, counts.unrecorded_failure);
-  if (counts.not_tried > 0) {
-    message += "; " + std::to_string(counts.not_tried) + " not tried (" + counts.history_failure + ")";
-  }
-  return message;
+  return tweak_run_message(counts, "restored");
 }
 
 }  // namespace qb

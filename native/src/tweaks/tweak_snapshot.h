@@ -9,6 +9,7 @@
 
 #include "platform/registry.h"
 #include "tweaks/recorded_run.h"
+#include "tweaks/tweak_run.h"
 #include "util/json_record.h"
 
 namespace qb {
@@ -28,39 +29,40 @@ std::string tweak_snapshot_text(const std::vector<TweakSnapshotItem>& items);
 // empty id (which no tweak has), one without a string value kNotSet.
 std::vector<TweakSnapshotItem> parse_tweak_snapshot(std::string_view text);
 
-struct SnapshotRestoreCounts {
-  uint64_t restored = 0;
-  uint64_t failed = 0;
-  uint64_t not_tried = 0;
-  std::string history_failure;  // why those were not tried
-  // Names of the tweaks put back whose rows could not be written, and why.
-  std::vector<std::string> unrecorded;
-  std::string unrecorded_failure;
-};
+// The counts of a put-back from a snapshot (tweak_run.h): `applied` is the
+// number restored.
+struct SnapshotRestoreCounts : TweakRunCounts {};
 
-// Puts each recorded value back. Ids outside the catalogue are skipped and
-// counted nowhere. A recorded kNotSet restores the Windows default (with a
-// read-back); any other value is written as recorded. With `run`, each
-// change is recorded (a RecordedRun): a tweak whose value changed or whose
-// write failed gets its row of the kind Restored, one that already held its
-// value none, as nothing was changed; once the history fails, the rest are
-// not tried and counted in `not_tried`; one whose row could not be written
-// is named in `unrecorded`. The run holds the change lock throughout.
-SnapshotRestoreCounts restore_tweak_snapshot(Registry& registry,
+// Puts each recorded value back by the run rules of tweak_run.h: ids
+// outside the catalogue are counted as unknown, a value already as recorded
+// is counted in place and not written, entries needing rights the process
+// lacks are left out. A recorded kNotSet restores the Windows default (with
+// a read-back); any other value is written as recorded, and a write that
+// took counts as restored. With `run`, each change is recorded (a
+// RecordedRun): a tweak whose value changed or whose write failed gets its
+// row of the kind Restored; once the history fails, the rest are not tried,
+// and one whose row could not be written is named. The run holds the change
+// lock throughout.
+SnapshotRestoreCounts restore_tweak_snapshot(Registry& registry, bool elevated,
                                              const std::vector<TweakSnapshotItem>& items,
                                              RecordedRun* run = nullptr);
 
-// The reply of a restore from a point: the message names the tweaks whose
-// rows could not be written and says how many were not tried, and why;
-// success needs none of either.
+// The reply of a restore from a point: the message names what was in
+// place, left out, left without its row and not tried, and success needs no
+// failure, no entry left out for rights, no missing row and none not tried.
 std::string snapshot_restore_message(const SnapshotRestoreCounts& counts);
 
 template <class Visit>
 void each_field(const SnapshotRestoreCounts& r, Visit&& field) {
   field("failed", r.failed);
+  field("inPlace", r.in_place);
+  field("leftOut", r.left_out);
   field("message", snapshot_restore_message(r));
-  field("restored", r.restored);
-  field("success", r.failed == 0 && r.not_tried == 0 && r.unrecorded.empty());
+  field("needsAdmin", r.needs_admin);
+  field("notTried", r.not_tried);
+  field("restored", r.applied);
+  field("success", tweak_run_succeeded(r));
+  field("unknown", r.unknown);
 }
 
 }  // namespace qb

@@ -37,30 +37,97 @@ describe('history rows', () => {
     expect(historyCategories(rows)).toEqual(['advanced', 'gaming', 'input', 'privacy']);
   });
 
-  it('an apply undone by a later successful rollback of its tweak', () => {
-    // Newest first: A3 came after the rollback and can still be undone;
-    // the failed rollback undid nothing; B's rollback touches only B.
-    const log = [
-      { id: 'a3', tweak_id: 'a', success: 1, rolled_back: 0 },
-      { id: 'ra-failed', tweak_id: 'a', success: 0, rolled_back: 1 },
-      { id: 'a2', tweak_id: 'a', success: 1, rolled_back: 0 },
-      { id: 'ra', tweak_id: 'a', success: 1, rolled_back: 1 },
-      { id: 'rb', tweak_id: 'b', success: 1, rolled_back: 1 },
-      { id: 'a1', tweak_id: 'a', success: 1, rolled_back: 0 },
-      { id: 'a0-failed', tweak_id: 'a', success: 0, rolled_back: 0 },
-      { id: 'c1', tweak_id: 'c', success: 1, rolled_back: 0 },
-    ];
-    expect([...undoneApplyIds(log)]).toEqual(['a1']);
-    expect([...undoneApplyIds([{ id: 'x', tweak_id: 'a', success: 1, rolled_back: 0 }, ...log.slice(3)])]).toEqual(['a1']);
-  });
+  // Rows newest first, each [id, tweak, previous → new, kind, link]: "a"
+  // an apply, "r" a successful rollback, "x" a failed one, "p" a value a
+  // restore point put back.
+  type Row = [string, string, string, 'a' | 'r' | 'x' | 'p', string?];
+  const history = (rows: Row[]) =>
+    rows.map(([id, tweak_id, change, kind, link]) => {
+      const [previous_value, new_value] = change.split('→');
+      return {
+        id,
+        tweak_id,
+        previous_value,
+        new_value,
+        success: kind === 'x' ? 0 : 1,
+        rolled_back: kind === 'r' || kind === 'x' ? 1 : 0,
+        rolled_back_at: kind === 'a' ? null : 5,
+        undoes_id: link ?? null,
+      };
+    });
 
-  it('a value a restore point put back can be undone, and stays undoable until a rollback', () => {
-    const log = [
-      { id: 'r2', tweak_id: 'a', success: 1, rolled_back: 0, rolled_back_at: 30 },
-      { id: 'rb', tweak_id: 'a', success: 1, rolled_back: 1, rolled_back_at: 20 },
-      { id: 'r1', tweak_id: 'a', success: 1, rolled_back: 0, rolled_back_at: 10 },
-    ];
-    expect([...undoneApplyIds(log)]).toEqual(['r1']);
+  it.each<[string, Row[], string[]]>([
+    [
+      // The fault this guards: a change of nothing rolled back marked the real change too.
+      'a rollback marks the row it names, not an older change of its tweak',
+      [
+        ['r1', 'menu', '0→0', 'r', 'a2'],
+        ['a2', 'menu', '0→0', 'a'],
+        ['a1', 'menu', '400→0', 'a'],
+      ],
+      ['a2'],
+    ],
+    [
+      'the row named may be older than a later change, which stays undoable',
+      [
+        ['r1', 'menu', '5→400', 'r', 'a1'],
+        ['p1', 'menu', '0→5', 'p'],
+        ['a1', 'menu', '400→0', 'a'],
+      ],
+      ['a1'],
+    ],
+    [
+      'a rollback stored without its link undid the newest change that found the value it put back',
+      [
+        ['r1', 'menu', '0→0', 'r'],
+        ['a2', 'menu', '0→0', 'a'],
+        ['a1', 'menu', '400→0', 'a'],
+      ],
+      ['a2'],
+    ],
+    [
+      'a Restore to the Windows default undoes the apply that found the default',
+      [
+        ['r1', 'menu', '0→400', 'r'],
+        ['a1', 'menu', '400→0', 'a'],
+      ],
+      ['a1'],
+    ],
+    [
+      'a change after the rollback, a failed rollback, and another tweak are left alone',
+      [
+        ['a3', 'menu', '400→0', 'a'],
+        ['x1', 'menu', '0→0', 'x', 'a2'],
+        ['a2', 'menu', '400→0', 'a'],
+        ['r1', 'menu', '0→400', 'r', 'a1'],
+        ['rb', 'dvr', '0→1', 'r', 'b1'],
+        ['b1', 'dvr', '1→0', 'a'],
+        ['a1', 'menu', '400→0', 'a'],
+        ['c1', 'game', '1→1', 'a'],
+      ],
+      ['b1', 'a1'],
+    ],
+    [
+      'each row is undone once: two rollbacks without links take two rows',
+      [
+        ['r2', 'menu', '0→400', 'r'],
+        ['a2', 'menu', '400→0', 'a'],
+        ['r1', 'menu', '0→400', 'r'],
+        ['a1', 'menu', '400→0', 'a'],
+      ],
+      ['a1', 'a2'],
+    ],
+    [
+      'a value a restore point put back stays undoable until its own rollback',
+      [
+        ['p2', 'menu', '0→5', 'p'],
+        ['r1', 'menu', '5→0', 'r', 'p1'],
+        ['p1', 'menu', '0→5', 'p'],
+      ],
+      ['p1'],
+    ],
+  ])('%s', (_name, rows, undone) => {
+    expect([...undoneApplyIds(history(rows))]).toEqual(undone);
   });
 
   it('a reply that is not a list of rows gives no rows', () => {

@@ -31,15 +31,38 @@ export function isUndoable(row: KindFields): boolean {
   return status === 'success' || status === 'restored';
 }
 
-// The undoable rows that a later successful rollback of the same tweak
-// undid (rows come newest first). Such a row is history, not something to
-// roll back a second time.
-export function undoneApplyIds(rows: readonly (Pick<OptimisationRecord, 'id' | 'tweak_id'> & KindFields)[]): Set<string> {
-  const rolledBackSince = new Set<string | null>();
+type LinkFields = Pick<OptimisationRecord, 'id' | 'tweak_id' | 'previous_value' | 'new_value'> & KindFields & Partial<Pick<OptimisationRecord, 'undoes_id'>>;
+
+// The undoable rows that a later successful rollback undid (rows come
+// newest first): each rollback undid one row, and only that row is history
+// rather than something to roll back again. A rollback names its row
+// (`undoes_id`); one stored without the link (before it was kept, or a
+// Restore to the Windows default) undid the newest earlier change of its
+// tweak, not yet undone, that found the value the rollback put back. An
+// earlier change is never marked by a later one's rollback: its own change
+// may still stand to be undone.
+export function undoneApplyIds(rows: readonly LinkFields[]): Set<string> {
   const undone = new Set<string>();
-  for (const row of rows) {
-    if (historyStatus(row) === 'rolled-back') rolledBackSince.add(row.tweak_id);
-    else if (isUndoable(row) && rolledBackSince.has(row.tweak_id)) undone.add(row.id);
+  // Per tweak, the undoable rows met so far (oldest first) not yet undone.
+  const open = new Map<string | null, LinkFields[]>();
+  for (let i = rows.length - 1; i >= 0; i -= 1) {
+    const row = rows[i];
+    const held = open.get(row.tweak_id) ?? [];
+    if (historyStatus(row) === 'rolled-back') {
+      const linked = typeof row.undoes_id === 'string' && row.undoes_id !== '' ? row.undoes_id : null;
+      const target =
+        linked !== null
+          ? held.find((r) => r.id === linked)
+          : [...held].reverse().find((r) => r.previous_value === row.new_value);
+      // A linked row older than the rows read is not among them: nothing
+      // here is marked.
+      if (target) {
+        undone.add(target.id);
+        open.set(row.tweak_id, held.filter((r) => r !== target));
+      }
+    } else if (isUndoable(row)) {
+      open.set(row.tweak_id, [...held, row]);
+    }
   }
   return undone;
 }

@@ -92,8 +92,12 @@ export function useRestoreCentre(): RestoreCentreState {
       if (!(await askConfirm(restoreFromPointQuestion(point.name)))) return;
       try {
         const reply = await api.restoreFromPoint(point.id);
-        if (reply?.success === true) notify.success('Restore Point Applied', reply.message);
-        else notify.warning('Restore Incomplete', reply?.message || 'Some tweaks could not be restored.');
+        // The native run counts by the same rules as the pages' runs: one
+        // that found every value as recorded changed nothing and says so.
+        if (reply?.success === true) {
+          if (reply.restored > 0) notify.success('Restore Point Applied', reply.message);
+          else notify.info('Restore Point Unchanged', reply.message);
+        } else notify.warning('Restore Incomplete', reply?.message || 'Some tweaks could not be restored.');
       } catch (err) {
         notify.failed('Restore Failed', err);
       }

@@ -1,5 +1,6 @@
 import type { StoredProfileRow } from '../../api/types';
 import { formatBytes } from '../../lib/format';
+import type { PlanCounts } from '../tweaks/runPlan';
 import { BUILTIN_NAMES, CUSTOM_COLOR, type Profile } from './profiles.data';
 
 // The stored list of ids is text that anything may have changed: only an
@@ -36,6 +37,17 @@ export function customProfiles(rows: unknown): Profile[] {
       updatedAt: (r.updated_at ?? 0) * 1000,
       isBuiltIn: false,
     }));
+}
+
+// The question before a profile is applied: how many tweaks it will change,
+// and what it leaves as it is or cannot send, each with its reason.
+export function applyQuestion(name: string, plan: PlanCounts): string {
+  const parts = [`Apply "${name}" profile? This will enable ${plan.send} tweaks.`];
+  if (plan.needsAdmin > 0) parts.push(`${plan.needsAdmin} more need administrator rights and are left out.`);
+  if (plan.inPlace > 0) parts.push(`${plan.inPlace} already in place.`);
+  if (plan.unknown > 0) parts.push(`${plan.unknown} not available in this version.`);
+  if (plan.leftOut > 0) parts.push(`${plan.leftOut} left out, as another entry writes the same value.`);
+  return parts.join(' ');
 }
 
 // Export format: keys in the profile's own order, two-space indentation.

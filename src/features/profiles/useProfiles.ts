@@ -2,15 +2,14 @@ import { api } from '../../api/client';
 import { useLatestRead } from '../../api/useLatestRead';
 import { notify, notifyFailure } from '../../components/kit/notify';
 import { useBusy, useBusyIds } from '../../components/kit/useBusyIds';
-import { adminBlocked, changeableIds, runnableIds, tweakFor } from '../tweaks/tweakRules';
-import { partialRunText } from '../tweaks/runNotice';
-import { useAppStore } from '../../store/appStore';
-import { loadTweaks, runTweaks, useTweakStore } from '../tweaks/tweakStore';
+import { runNotice } from '../tweaks/runNotice';
+import { planCounts } from '../tweaks/runPlan';
+import { loadTweaks, planOf, runTweaks } from '../tweaks/tweakStore';
 import { errorText } from '../../lib/bridge';
 import { copyText } from '../../lib/copy';
 import { askConfirm } from '../../lib/dialogs';
 import { type Profile } from './profiles.data';
-import { checkImport, copyName, customProfiles, exportText, nameRefusal, takenNames, type ImportedProfile, type TakenNames } from './profiles';
+import { applyQuestion, checkImport, copyName, customProfiles, exportText, nameRefusal, takenNames, type ImportedProfile, type TakenNames } from './profiles';
 
 export interface NewProfile {
   name: string;
@@ -46,24 +45,16 @@ export function useProfiles() {
   const { custom, taken } = stored.value;
   const { loading: reading, error: readError, reload } = stored;
 
-  // Only the tweaks the catalogue has are counted, asked about and run;
-  // without administrator rights those that need them are left out and the
-  // question says how many.
+  // The question and the notice both come from the run's plan (runPlan.ts):
+  // only what would change is counted as enabled, and what is left out is
+  // said with its reason before anything is sent.
   const apply = (p: Profile) =>
     run(`apply:${p.id}`, async () => {
-      const catalogue = useTweakStore.getState().catalogue;
-      const isAdmin = useAppStore.getState().isAdmin;
-      const count = changeableIds(catalogue, p.tweaks, isAdmin).length;
-      const lacking = runnableIds(catalogue, p.tweaks).length - count;
-      const leftOut = lacking > 0 ? ` ${lacking} more need administrator rights and are left out.` : '';
-      if (!(await askConfirm(`Apply "${p.name}" profile? This will enable ${count} tweaks.${leftOut}`))) return;
-      const sent = p.tweaks.filter((id) => !adminBlocked(isAdmin, undefined, tweakFor(catalogue, id)));
-      const outcome = await runTweaks(sent, true, { stopOnFailure: true });
-      // What the run changed shows wherever the tweaks are shown, also when
-      // it stopped part way.
       await loadTweaks();
-      if (outcome.failed > 0) notify('error', 'Failed', partialRunText(outcome));
-      else notify('success', 'Profile Applied', `${p.name} applied successfully`);
+      if (!(await askConfirm(applyQuestion(p.name, planCounts(planOf(p.tweaks, true)))))) return;
+      const outcome = await runTweaks(p.tweaks, true, { stopOnFailure: true });
+      const { type, title, message } = runNotice(outcome, 'Profile', { prefix: `${p.name}: ` });
+      notify(type, title, message);
     });
 
   // True when the profile was stored.

@@ -6,6 +6,8 @@ import { errorText } from '../../lib/bridge';
 import { applyTweak, restoreTweak } from './tweakCalls';
 import { refreshSystemInfo } from '../../store/snapshotStore';
 import { defaultIsRecommended, isApplied, NOT_AVAILABLE_REASON, tweakFor, type Catalogue } from './tweakRules';
+import { entryResults, planRun, valueKey, type EntryResult, type RunEntry, type RunPlan } from './runPlan';
+import { useAppStore } from '../../store/appStore';
 
 export interface TweakState {
   // The live catalogue by id: every tweak with the value its registry holds
@@ -45,15 +47,20 @@ export function resetTweakStore(): void {
   useTweakStore.setState({ ...initial, catalogue: new Map() }, true);
 }
 
-// After a confirmed change the command says what it read back; that value
-// is the tweak's state now, with no second read.
+// After a change the command says what it read back: that is the value of
+// the registry value now, for the tweak sent and for every other catalogue
+// entry that writes the same value (a reset beside the setting it resets),
+// so every row showing that value shows it afresh.
 function noteValue(tweakId: string, value: string | undefined): void {
   if (typeof value !== 'string') return;
   const { catalogue } = useTweakStore.getState();
   const known = catalogue.get(tweakId);
   if (!known) return;
+  const key = valueKey(known);
   const next = new Map(catalogue);
-  next.set(tweakId, { ...known, current_value: value, is_applied: value === known.recommended_value });
+  for (const [id, t] of catalogue) {
+    if (valueKey(t) === key) next.set(id, { ...t, current_value: value, is_applied: value === t.recommended_value });
+  }
   useTweakStore.setState({ catalogue: next });
 }
 
@@ -86,104 +93,140 @@ export async function switchTweak(pageId: string, on: boolean, { refresh = true 
 }
 
 export interface RunOutcome {
+  // Entries in the list, and how each ended (see runPlan.ts): the counts add
+  // up to `total`.
+  total: number;
   applied: number;
+  inPlace: number;
+  unknown: number;
+  leftOut: number;
+  needsAdmin: number;
   failed: number;
-  // Entries left out because the catalogue lacks them.
-  skipped: number;
-  // Entries left out because they already held their target (only counted
-  // with `skipInPlace`).
-  already: number;
+  notTried: number;
+  // Each entry of the list with how it ended, in list order.
+  entries: { pageId: string; result: EntryResult }[];
   // Every refusal, in the order sent, with the catalogue's name for it.
   failures: { tweakId: string; name: string; message: string }[];
+  // Each entry left out because another one writes its value, with the one kept.
+  leftOutNames: { name: string; kept: string }[];
   // The first refusal's text and tweak id, null when nothing failed.
   firstError: string | null;
   firstFailedId: string | null;
   // The last accepted change's own text, null when nothing was accepted.
   lastMessage: string | null;
-  // True when the run ended at its first refusal before the end of the list.
-  stopped: boolean;
   // The catalogue names of the entries changed, in the order sent, and of
   // those not sent because the run stopped first.
   changedNames: string[];
   notTriedNames: string[];
+  // Why the tweaks could not be read before the run; nothing was then sent.
+  readError: string | null;
 }
 
-// A tweak that already holds what a run would write: the recommended value
-// for an apply, the Windows default for a restore.
-function inPlace(tweak: TweakRecord, on: boolean): boolean {
-  return on ? isApplied(tweak) : tweak.current_value === tweak.original_value;
+function emptyOutcome(total: number): RunOutcome {
+  return {
+    total,
+    applied: 0,
+    inPlace: 0,
+    unknown: 0,
+    leftOut: 0,
+    needsAdmin: 0,
+    failed: 0,
+    notTried: 0,
+    entries: [],
+    failures: [],
+    leftOutNames: [],
+    firstError: null,
+    firstFailedId: null,
+    lastMessage: null,
+    changedNames: [],
+    notTriedNames: [],
+    readError: null,
+  };
 }
 
-// Applies (or restores) a page's list of entries one after another. Entries
-// the catalogue lacks are left out and counted apart; `stopOnFailure` decides
-// whether a refusal ends the run or is counted and passed over; with
-// `skipInPlace` an entry that already holds its target is counted as such
-// and not sent. The snapshot is refreshed once at the end, not after every
-// tweak.
+// The plan of a run over the tweaks as the store holds them now, for a
+// question asked before it: what would be sent and what left out.
+export function planOf(pageIds: readonly string[], on: boolean | ((pageId: string) => boolean)): RunPlan {
+  return planRun(useTweakStore.getState().catalogue, runEntries(pageIds, on), useAppStore.getState().isAdmin);
+}
+
+function runEntries(pageIds: readonly string[], on: boolean | ((pageId: string) => boolean)): RunEntry[] {
+  return pageIds.map((pageId) => ({ pageId, on: typeof on === 'function' ? on(pageId) : on }));
+}
+
+// Applies (or restores) a page's list of entries by the run rules of
+// runPlan.ts, one after another. The tweaks are read first, so what is
+// already in place is judged by the registry now; `stopOnFailure` decides
+// whether a refusal ends the run or is counted and passed over. The
+// tweaks are read again after a run that sent anything, and the snapshot
+// refreshed once, not after every tweak.
 export async function runTweaks(
   pageIds: readonly string[],
   // Apply (true) or restore (false), for the whole run or per entry.
   on: boolean | ((pageId: string) => boolean),
-  { stopOnFailure, skipInPlace = false }: { stopOnFailure: boolean; skipInPlace?: boolean },
+  { stopOnFailure }: { stopOnFailure: boolean },
 ): Promise<RunOutcome> {
-  const { catalogue } = useTweakStore.getState();
-  const outcome: RunOutcome = {
-    applied: 0,
-    failed: 0,
-    skipped: 0,
-    already: 0,
-    failures: [],
-    firstError: null,
-    firstFailedId: null,
-    lastMessage: null,
-    stopped: false,
-    changedNames: [],
-    notTriedNames: [],
-  };
-  const nameOf = (id: string) => catalogue.get(id)?.name ?? id;
-  const ids: string[] = [];
-  const direction = new Map<string, boolean>();
-  for (const pageId of pageIds) {
-    const tweak = tweakFor(catalogue, pageId);
-    const wanted = typeof on === 'function' ? on(pageId) : on;
-    if (!tweak) outcome.skipped += 1;
-    else if (ids.includes(tweak.id) || direction.has(tweak.id)) continue;
-    else if (skipInPlace && inPlace(tweak, wanted)) {
-      outcome.already += 1;
-      direction.set(tweak.id, wanted);
-    } else {
-      ids.push(tweak.id);
-      direction.set(tweak.id, wanted);
-    }
+  const outcome = emptyOutcome(pageIds.length);
+  await loadTweaks();
+  const { catalogue, error } = useTweakStore.getState();
+  if (error !== null) {
+    outcome.readError = error;
+    outcome.notTried = pageIds.length;
+    outcome.entries = pageIds.map((pageId) => ({ pageId, result: 'not-tried' }));
+    return outcome;
   }
-  let changed = false;
-  for (let i = 0; i < ids.length; i += 1) {
+  const plan = planRun(catalogue, runEntries(pageIds, on), useAppStore.getState().isAdmin);
+  const sent = new Map<number, EntryResult>();
+  let stopped = false;
+  for (const [i, entry] of plan.entries.entries()) {
+    if (entry.as.kind !== 'send' || stopped) continue;
+    const tweak = entry.tweak!;
     let result: SwitchOutcome;
     try {
-      result = await switchTweak(ids[i], direction.get(ids[i]) ?? true, { refresh: false });
+      result = await switchTweak(tweak.id, entry.on, { refresh: false });
     } catch (err) {
-      result = { ok: false, message: errorText(err), applied: false, tweakId: ids[i] };
+      result = { ok: false, message: errorText(err), applied: false, tweakId: tweak.id };
     }
     if (result.ok) {
-      outcome.applied += 1;
+      sent.set(i, 'applied');
       outcome.lastMessage = result.message;
-      outcome.changedNames.push(nameOf(ids[i]));
-      changed = true;
       continue;
     }
-    outcome.failed += 1;
-    outcome.failures.push({ tweakId: ids[i], name: nameOf(ids[i]), message: result.message });
+    sent.set(i, 'failed');
+    outcome.failures.push({ tweakId: tweak.id, name: tweak.name, message: result.message });
     if (outcome.firstError === null) {
       outcome.firstError = result.message;
-      outcome.firstFailedId = ids[i];
+      outcome.firstFailedId = tweak.id;
     }
-    if (stopOnFailure) {
-      outcome.stopped = i < ids.length - 1;
-      outcome.notTriedNames = ids.slice(i + 1).map(nameOf);
-      break;
-    }
+    if (stopOnFailure) stopped = true;
   }
-  if (changed) await refreshSystemInfo();
+  const results = entryResults(plan, sent);
+  results.forEach((r, i) => {
+    const entry = plan.entries[i];
+    const name = entry.tweak?.name ?? entry.pageId;
+    outcome.entries.push({ pageId: entry.pageId, result: r });
+    if (r === 'applied') {
+      outcome.applied += 1;
+      if (entry.as.kind === 'send') outcome.changedNames.push(name);
+    } else if (r === 'in-place') outcome.inPlace += 1;
+    else if (r === 'unknown') outcome.unknown += 1;
+    else if (r === 'needs-admin') outcome.needsAdmin += 1;
+    else if (r === 'failed') outcome.failed += 1;
+    else if (r === 'not-tried') {
+      outcome.notTried += 1;
+      if (entry.as.kind === 'send') outcome.notTriedNames.push(name);
+    } else {
+      outcome.leftOut += 1;
+      const as = entry.as as { kind: 'left-out'; kept: number };
+      outcome.leftOutNames.push({ name, kept: plan.entries[as.kept].tweak!.name });
+    }
+  });
+  if (sent.size > 0) {
+    // What the run wrote shows wherever the tweaks are shown, also the rows
+    // of entries that share a value with one sent.
+    await loadTweaks();
+    if (outcome.changedNames.length > 0) await refreshSystemInfo();
+  }
   return outcome;
 }
 

@@ -46,11 +46,13 @@ describe('catalogue rules', () => {
 
 describe('runs of several tweaks', () => {
   async function run(ids: string[], stopOnFailure: boolean) {
-    await loadTweaks();
+    useAppStore.setState({ isAdmin: true });
     return runTweaks(ids, true, { stopOnFailure });
   }
 
-  it('carries on past refusals and counts them, keeping the first text; unknown ids are never sent', async () => {
+  // The run rules themselves are held to the shared table (runPlan.test.ts);
+  // here, what a run says of the refusals it met.
+  it('carries on past refusals and counts them, keeping the first text, with one snapshot after the run', async () => {
     fakeBridge.answer('apply_tweak', (args: Record<string, unknown>) =>
       args.tweakId === 'game-dvr'
         ? { success: false, message: "Tweak 'Game DVR' written but verification read a different value" }
@@ -59,11 +61,12 @@ describe('runs of several tweaks', () => {
           : { success: true, message: `${args.tweakId} ok`, newValue: '1' },
     );
     const out = await run(['game-mode', 'hag', 'game-dvr', 'menu-show-delay', 'large-system-cache'], false);
-    expect(out).toEqual({
-      applied: 2,
+    expect(out).toMatchObject({
+      total: 5,
+      applied: 1,
       failed: 2,
-      skipped: 1,
-      already: 0,
+      unknown: 1,
+      inPlace: 1,
       failures: [
         { tweakId: 'game-dvr', name: 'Disable Game DVR Recording', message: "Tweak 'Game DVR' written but verification read a different value" },
         { tweakId: 'menu-show-delay', name: 'Reduce Menu Show Delay', message: 'Access is denied.' },
@@ -71,77 +74,19 @@ describe('runs of several tweaks', () => {
       firstError: "Tweak 'Game DVR' written but verification read a different value",
       firstFailedId: 'game-dvr',
       lastMessage: 'large-system-cache ok',
-      stopped: false,
-      changedNames: ['Enable Game Mode', 'Large System Cache'],
+      changedNames: ['Large System Cache'],
       notTriedNames: [],
     });
-    expect(fakeBridge.callsOf('apply_tweak').map((a) => a.tweakId)).toEqual(['game-mode', 'game-dvr', 'menu-show-delay', 'large-system-cache']);
+    expect(fakeBridge.callsOf('apply_tweak').map((a) => a.tweakId)).toEqual(['game-dvr', 'menu-show-delay', 'large-system-cache']);
     // One snapshot for the whole run, after it.
     expect(fakeBridge.callsOf('get_system_info')).toHaveLength(1);
   });
 
-  it.each([
-    [['menu-show-delay', 'game-dvr'], { applied: 0, failed: 1, stopped: true }, ['menu-show-delay']],
-    [['game-dvr', 'menu-show-delay'], { applied: 1, failed: 1, stopped: false }, ['game-dvr', 'menu-show-delay']],
-  ])('stops at the first refusal: %j', async (ids, expected, sent) => {
+  it('a run stopped at a failure names what it never tried', async () => {
     fakeBridge.reject('apply_tweak', 'Access is denied.');
-    fakeBridge.answer('apply_tweak', (args: Record<string, unknown>) =>
-      args.tweakId === 'menu-show-delay' ? Promise.reject('Access is denied.') : { success: true, message: 'ok', newValue: '0' },
-    );
-    expect(await run(ids, true)).toMatchObject(expected);
-    expect(fakeBridge.callsOf('apply_tweak').map((a) => a.tweakId)).toEqual(sent);
-  });
-
-  // What a run's notice says, every entry accounted for: a run that changed
-  // little must not read as a success.
-  it.each([
-    {
-      name: 'in place and unknown entries are counted, not sent',
-      ids: ['game-mode', 'hag', 'cpu-priority', 'game-dvr'],
-      fail: null,
-      sent: ['game-dvr'],
-      notice: { type: 'info', message: 'Applied 1 of 4 tweaks; 1 already in place; 2 skipped (not available in this version). Restart.' },
-    },
-    {
-      name: 'every entry in place or applied is a success',
-      ids: ['game-mode', 'game-dvr'],
-      fail: null,
-      sent: ['game-dvr'],
-      notice: { type: 'success', message: 'Applied 1 of 2 tweaks; 1 already in place. Restart.' },
-    },
-    {
-      name: 'a failure warns and names the tweak with its reason',
-      ids: ['game-dvr', 'menu-show-delay', 'hag'],
-      fail: 'menu-show-delay',
-      sent: ['game-dvr', 'menu-show-delay'],
-      notice: {
-        type: 'warning',
-        message: 'Applied 1 of 3 tweaks; 1 skipped (not available in this version); 1 failed. Failed: Reduce Menu Show Delay (Access is denied.). Restart.',
-      },
-    },
-    {
-      name: 'nothing applied leaves out the restart line',
-      ids: ['game-mode', 'hag'],
-      fail: null,
-      sent: [],
-      notice: { type: 'info', message: 'Applied 0 of 2 tweaks; 1 already in place; 1 skipped (not available in this version).' },
-    },
-  ])('$name', async ({ ids, fail, sent, notice }) => {
-    fakeBridge.answer('apply_tweak', (args: Record<string, unknown>) =>
-      args.tweakId === fail ? Promise.reject('Access is denied.') : { success: true, message: 'ok', newValue: '0' },
-    );
-    await loadTweaks();
-    const out = await runTweaks(ids, true, { stopOnFailure: false, skipInPlace: true });
-    expect(fakeBridge.callsOf('apply_tweak').map((a) => a.tweakId)).toEqual(sent);
-    expect(runNotice(out, ids.length, 'Restart.')).toEqual(notice);
-  });
-
-  it('a run stopped at a failure counts what it never tried', async () => {
-    fakeBridge.reject('apply_tweak', 'Access is denied.');
-    await loadTweaks();
-    const out = await runTweaks(['game-dvr', 'menu-show-delay'], true, { stopOnFailure: true, skipInPlace: true });
-    expect(runNotice(out, 2).message).toBe(
-      'Applied 0 of 2 tweaks; 1 failed; 1 not tried after the failure. Failed: Disable Game DVR Recording (Access is denied.).',
+    const out = await run(['game-dvr', 'menu-show-delay'], true);
+    expect(runNotice(out, 'Profile').message).toBe(
+      'Applied 0 of 2 tweaks; 1 failed; 1 not tried after the failure. Failed: Disable Game DVR Recording (Access is denied.). Not tried: Reduce Menu Show Delay.',
     );
   });
 

@@ -39,6 +39,8 @@ const os: OsValues = {
 interface CatalogueEntry {
   id: string;
   name: string;
+  registry_path: string;
+  registry_value_name: string;
   risk_rating?: string;
   current_value: string;
   original_value: string;
@@ -49,13 +51,19 @@ interface CatalogueEntry {
 // The tweak commands answer from the recorded catalogue as a small machine
 // would: a tweak the catalogue holds succeeds and its value changes (apply
 // writes the recommended value, restore the Windows default), any other id
-// is refused as the native side refuses it.
-const tweakValues = new Map<string, string>();
+// is refused as the native side refuses it. Values are kept per registry
+// value, so two tweaks that write one value read the same.
+const registryValues = new Map<string, string>();
 const extraTweaks: CatalogueEntry[] = [];
+// Registry values another program puts back right after each write.
+const putBack = new Set<string>();
+
+const keyOf = (t: Pick<CatalogueEntry, 'registry_path' | 'registry_value_name'>) =>
+  `${t.registry_path}\\${t.registry_value_name}`.toLowerCase();
 
 function catalogueNow(): CatalogueEntry[] {
   return [...(structuredClone(recorded.get_available_tweaks) as CatalogueEntry[]), ...structuredClone(extraTweaks)].map((t) => {
-    const current = tweakValues.get(t.id) ?? t.current_value;
+    const current = registryValues.get(keyOf(t)) ?? t.current_value;
     return { ...t, current_value: current, is_applied: current === t.recommended_value };
   });
 }
@@ -64,6 +72,10 @@ function tweakReply(cmd: string, args: Record<string, unknown>): unknown {
   const id = String(args.tweakId);
   const entry = catalogueNow().find((t) => t.id === id);
   if (!entry) return Promise.reject(`Unknown tweak: ${id}`);
+  if (cmd !== 'get_tweak_status' && putBack.has(keyOf(entry))) {
+    const verb = cmd === 'apply_tweak' ? 'written but verification read a different value' : 'restore completed with mismatch';
+    return { message: `Tweak '${entry.name}' ${verb}`, newValue: entry.current_value, previousValue: entry.current_value, success: false };
+  }
   if (cmd === 'get_tweak_status') {
     return {
       current: entry.current_value,
@@ -73,7 +85,7 @@ function tweakReply(cmd: string, args: Record<string, unknown>): unknown {
     };
   }
   if (cmd === 'apply_tweak') {
-    tweakValues.set(id, entry.recommended_value);
+    registryValues.set(keyOf(entry), entry.recommended_value);
     return {
       message: `Tweak '${entry.name}' applied`,
       newValue: entry.recommended_value,
@@ -81,7 +93,7 @@ function tweakReply(cmd: string, args: Record<string, unknown>): unknown {
       success: true,
     };
   }
-  tweakValues.set(id, entry.original_value);
+  registryValues.set(keyOf(entry), entry.original_value);
   return {
     message: `Tweak '${entry.name}' restored to Windows default`,
     newValue: entry.original_value,
@@ -173,7 +185,18 @@ export class FakeBridge implements PageBridge {
   // The value a catalogue tweak's registry holds from now on, as the
   // catalogue, status and tweak commands read it.
   setTweakValue(id: string, current: string): this {
-    tweakValues.set(id, current);
+    const entry = catalogueNow().find((t) => t.id === id);
+    if (!entry) throw new Error(`no tweak ${id} in the catalogue`);
+    registryValues.set(keyOf(entry), current);
+    return this;
+  }
+
+  // Another program puts the value of tweak `id` back right after every
+  // write of it: applies and restores answer that the value read back differs.
+  putBackWritesOf(id: string): this {
+    const entry = catalogueNow().find((t) => t.id === id);
+    if (!entry) throw new Error(`no tweak ${id} in the catalogue`);
+    putBack.add(keyOf(entry));
     return this;
   }
 
@@ -181,12 +204,24 @@ export class FakeBridge implements PageBridge {
   // its Windows default and current value "0", recommended "1".
   addTweak(id: string, name = id, facts: Partial<CatalogueEntry> = {}): this {
     const model = (recorded.get_available_tweaks as CatalogueEntry[])[0];
-    extraTweaks.push({ ...structuredClone(model), id, name, original_value: '0', current_value: '0', recommended_value: '1', is_applied: false, ...facts });
+    // A value of its own, shared with no other tweak.
+    extraTweaks.push({
+      ...structuredClone(model),
+      id,
+      name,
+      registry_value_name: id,
+      original_value: '0',
+      current_value: '0',
+      recommended_value: '1',
+      is_applied: false,
+      ...facts,
+    });
     return this;
   }
 
   reset(): void {
-    tweakValues.clear();
+    registryValues.clear();
+    putBack.clear();
     extraTweaks.length = 0;
     this.calls.length = 0;
     this.handlers.clear();

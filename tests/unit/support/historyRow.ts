@@ -16,6 +16,7 @@ export function historyRow(over: Partial<OptimisationRecord> = {}): Optimisation
     error_message: null,
     rolled_back: 0,
     rolled_back_at: null,
+    undoes_id: null,
     ...over,
   };
 }
