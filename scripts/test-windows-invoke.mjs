@@ -2,13 +2,16 @@
 // and checks that Wine's registry changed each time and that the database
 // holds the history rows; then ends the tool right after a registry write,
 // before its row (the change fault hook), and checks that the next start
-// writes the row from Wine's registry; then closes the tool's console while
-// it applies a profile, as Windows closes it (qb-close-console), and checks
-// that it finished the change under way, started no other and said so
-// before Windows would have ended it. Called by scripts/test-windows with
-// the Wine loader, the tool and the console closer; WINEPREFIX and the rest
-// come from the environment.
-import { execFileSync, spawnSync } from 'node:child_process';
+// writes the row from Wine's registry; then runs two tools at once on the
+// same value, one held between its write and its row, and checks that the
+// other waited for it (the lock both take, LockFileEx on a file in the data
+// folder) and that the newest row is what Wine's registry holds; then closes
+// the tool's console while it applies a profile, as Windows closes it
+// (qb-close-console), and checks that it finished the change under way,
+// started no other and said so before Windows would have ended it. Called by
+// scripts/test-windows with the Wine loader, the tool and the console
+// closer; WINEPREFIX and the rest come from the environment.
+import { execFileSync, spawn, spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -87,6 +90,36 @@ check(unwritten.status === 75, `the tool ended before the write (${unwritten.sta
 check(registryDword() === 38, "Wine's registry still holds 38");
 check(invokeJson('get_optimisation_history').filter((row) => row.tweak_id === TWEAK).length === 3,
   'the change that never happened got no row');
+
+// Two tools on one value: the first restores and is held after its write,
+// before its row; the second, started meanwhile, applies. It must wait for
+// the restore's row (the lock both take) and only then change the value.
+let heldEnded = 0;
+const held = new Promise((done) => {
+  const child = spawn(wine, [invoke, 'restore_tweak', JSON.stringify({ tweakId: TWEAK })], {
+    env: { ...process.env, QB_PAUSE_AFTER: 'written:8000' },
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  let out = '';
+  child.stdout.on('data', (c) => (out += c));
+  child.on('close', (status) => {
+    heldEnded = Date.now();
+    done({ status, out });
+  });
+});
+const until = Date.now() + 60000;
+while (registryDword() !== 2 && Date.now() < until) await new Promise((r) => setTimeout(r, 200));
+check(registryDword() === 2, "the held restore wrote Wine's registry");
+const waited = invokeJson('apply_tweak', { tweakId: TWEAK });
+const waitedEnded = Date.now();
+const heldDone = await held;
+check(heldDone.status === 0, `the held restore answered (${heldDone.status})`);
+check(waitedEnded >= heldEnded - 1500, 'the apply started meanwhile ended only after the held restore had written its row');
+check(waited.previousValue === '2' && waited.newValue === '38', `the apply read the restore's 2 (${JSON.stringify(waited)})`);
+check(registryDword() === 38, "Wine's registry holds the apply's 38");
+const both = invokeJson('get_optimisation_history').filter((row) => row.tweak_id === TWEAK);
+check(both.length === 5 && both[0].new_value === '38' && both[0].previous_value === '2' && both[1].new_value === '2',
+  `the newest row is the apply's, after the restore's (${JSON.stringify(both.slice(0, 2))})`);
 
 // The console closed while a profile is applied, its first change held
 // between its registry write and its row: the tool finishes that change,

@@ -98,7 +98,7 @@ add_subdirectory(${QB_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_F
 # run here against the Win32 implementations, and the tests of the core that
 # need neither the simulated machine nor a POSIX call.
 set(QB_WINDOWS_TESTS
-  registry_contract process_runner_contract file_system_contract win32_platform
+  registry_contract process_runner_contract file_system_contract file_lock_contract change_lock win32_platform
   command_line windows_error windows_os_names registry_value_text regular_file registry_path path_names
   json_list json_text result text unicode_text number_text ip_address
   database tweak_catalog profile_tweaks power_plan_parsing power_plans dns_settings

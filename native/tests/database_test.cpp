@@ -50,13 +50,13 @@ size_t count(Database& db, const std::string& table) {
 }
 
 TEST(Migrations, EveryStartingVersionEndsAtTheNewestWithTheSeedRowsOnce) {
-  for (int64_t start = 0; start <= 7; ++start) {
+  for (int64_t start = 0; start <= 8; ++start) {
     SCOPED_TRACE("from version " + std::to_string(start));
     ScratchDir dir;
     auto conn = open_prepared(dir.path() / "q.db");
     migrate_to(conn.get(), start);
     ASSERT_TRUE(run_migrations(conn.get()).ok());
-    EXPECT_EQ(user_version(conn.get()), 8);
+    EXPECT_EQ(user_version(conn.get()), 9);
     // A second run changes nothing.
     ASSERT_TRUE(run_migrations(conn.get()).ok());
     Database db(std::move(conn));
@@ -74,9 +74,9 @@ TEST(Migrations, EveryStartingVersionEndsAtTheNewestWithTheSeedRowsOnce) {
 TEST(Migrations, NewerFileIsLeftAlone) {
   ScratchDir dir;
   auto conn = open_prepared(dir.path() / "q.db");
-  ASSERT_TRUE(execute_batch(conn.get(), "PRAGMA user_version = 9").ok());
+  ASSERT_TRUE(execute_batch(conn.get(), "PRAGMA user_version = 10").ok());
   ASSERT_TRUE(run_migrations(conn.get()).ok());
-  EXPECT_EQ(user_version(conn.get()), 9);
+  EXPECT_EQ(user_version(conn.get()), 10);
   Database db(std::move(conn));
   EXPECT_TRUE(db.query_rows("SELECT * FROM sqlite_master WHERE type='table'", {})->empty());
 }

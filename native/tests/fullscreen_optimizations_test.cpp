@@ -44,7 +44,7 @@ TEST(FullscreenSettingsText, SetsTheSwapEffectPairAndKeepsTheOthers) {
 class FullscreenSwitchTest : public ::testing::Test {
  protected:
   Registry& registry() { return *sim_.machine().registry; }
-  TweakWorkplace place() { return TweakWorkplace{sim_.machine(), *db_, console_}; }
+  TweakWorkplace place() { return TweakWorkplace{sim_.machine(), *db_, console_, changes_}; }
   std::string stored() {
     auto key = registry().open_key(RegistryHive::CurrentUser, "Software\\Microsoft\\DirectX\\UserGpuPreferences",
                                    RegistryAccess::Read);
@@ -64,6 +64,7 @@ class FullscreenSwitchTest : public ::testing::Test {
   test::SimTestMachine sim_;
   std::shared_ptr<PoisonMutex<Database>> db_ = test::migrated_database();
   Console console_{/*quiet_stdout=*/true};
+  ChangeLock changes_;
 };
 
 // A change of the switch is a history row like any tweak change; confirmed
@@ -125,7 +126,7 @@ TEST_F(FullscreenSwitchTest, FailsWithTheWriteErrorAndRecordsTheFailedTry) {
   faulty->fail_next(test::RegistryOp::CreateKey, Error("Access is denied. (os error 5)"));
   Machine machine = sim_.machine();
   machine.registry = faulty;
-  Result<std::string> reply = disable_fullscreen_optimizations_recorded(TweakWorkplace{machine, *db_, console_});
+  Result<std::string> reply = disable_fullscreen_optimizations_recorded(TweakWorkplace{machine, *db_, console_, changes_});
   ASSERT_FALSE(reply.ok());
   EXPECT_EQ(reply.error_text(), "Access is denied. (os error 5)");
   EXPECT_EQ(stored(), "no key");

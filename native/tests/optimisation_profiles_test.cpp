@@ -31,7 +31,7 @@ class ProfilesTest : public ::testing::Test {
     return {};
   }
   json apply(const std::string& id) {
-    auto applied = apply_optimisation_profile(*db_, sim_.machine(), console_, id);
+    auto applied = apply_optimisation_profile(place(), id);
     EXPECT_TRUE(applied.ok()) << applied.error_text();
     return applied ? json(record_json(*applied)) : json();
   }
@@ -39,6 +39,8 @@ class ProfilesTest : public ::testing::Test {
   std::shared_ptr<PoisonMutex<Database>> db_ = test::migrated_database();
   test::SimTestMachine sim_;
   Console console_;
+  ChangeLock changes_;
+  TweakWorkplace place() { return TweakWorkplace{sim_.machine(), *db_, console_, changes_}; }
 };
 
 TEST_F(ProfilesTest, SeededProfilesComeFirstAndCreatedOnesAfter) {
@@ -62,6 +64,24 @@ TEST_F(ProfilesTest, SeededProfilesComeFirstAndCreatedOnesAfter) {
   EXPECT_EQ(mine["created_by"], "user");
   EXPECT_EQ(mine["created_at"], mine["updated_at"]);
   EXPECT_EQ(mine["id"].get<std::string>().size(), 36u);
+}
+
+// A change whose row could not be written is not a success: the value
+// changed, and the history lacks it until its pending entry is settled.
+TEST_F(ProfilesTest, AChangeWhoseRowCannotBeWrittenIsNamedAndTheRunDoesNotSucceed) {
+  test::refuse_history_rows_of(*db_, "advertising-id", "the disk is full");
+  ASSERT_TRUE(create_optimisation_profile(*db_, sim_.machine(), "Last row lost", "", {"game-dvr", "advertising-id"})
+                  .ok());
+  Console quiet{/*quiet_stdout=*/true};
+  ::testing::internal::CaptureStderr();
+  auto applied = apply_optimisation_profile(TweakWorkplace{sim_.machine(), *db_, quiet, changes_}, id_of("Last row lost"));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Failed to record history: the disk is full\n");
+  ASSERT_TRUE(applied.ok()) << applied.error_text();
+  const std::string expected =
+      R"({"applied":2,"failed":0,"inPlace":0,"leftOut":0,"message":"2 tweaks applied, 0 failed; the history row of )" +
+      std::string(find_tweak("advertising-id")->name) +
+      R"x( could not be written (the disk is full)","needsAdmin":0,"notTried":0,"success":false,"unknown":0})x";
+  EXPECT_EQ(to_json_text(record_json(*applied)), expected);
 }
 
 TEST_F(ProfilesTest, DuplicateNameIsRefusedAndTheFirstStays) {
@@ -291,7 +311,7 @@ TEST_F(ProfilesTest, StoredListThatIsNotAnArrayOfTextsAppliesNothing) {
 }
 
 TEST_F(ProfilesTest, UnknownOrDeletedProfileIsNotFound) {
-  auto unknown = apply_optimisation_profile(*db_, sim_.machine(), console_, "nope");
+  auto unknown = apply_optimisation_profile(place(), "nope");
   ASSERT_FALSE(unknown.ok());
   EXPECT_EQ(unknown.error_text(), "Profile not found");
 
@@ -300,7 +320,7 @@ TEST_F(ProfilesTest, UnknownOrDeletedProfileIsNotFound) {
   ASSERT_TRUE(delete_optimisation_profile(*db_, id).ok());
   EXPECT_EQ(delete_optimisation_profile(*db_, id).error_text(), "Profile not found");  // gone already
   EXPECT_EQ(delete_optimisation_profile(*db_, "nope").error_text(), "Profile not found");
-  auto deleted = apply_optimisation_profile(*db_, sim_.machine(), console_, id);
+  auto deleted = apply_optimisation_profile(place(), id);
   ASSERT_FALSE(deleted.ok());
   EXPECT_EQ(deleted.error_text(), "Profile not found");
   EXPECT_EQ(read_tweak_value(*sim_.machine().registry, *find_tweak("game-dvr")), "NotSet");
@@ -319,7 +339,7 @@ TEST_F(ProfilesTest, PoisonedLockFailsEveryCommand) {
   EXPECT_EQ(get_optimisation_profiles(*db_).error_text(), poisoned);
   EXPECT_EQ(create_optimisation_profile(*db_, sim_.machine(), "x", "", {}).error_text(), poisoned);
   EXPECT_EQ(delete_optimisation_profile(*db_, "balanced").error_text(), poisoned);
-  EXPECT_EQ(apply_optimisation_profile(*db_, sim_.machine(), console_, "balanced").error_text(), poisoned);
+  EXPECT_EQ(apply_optimisation_profile(place(), "balanced").error_text(), poisoned);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "support/history_rows.h"
 #include "support/migrated_database.h"
 #include "support/sim_test_machine.h"
 #include "tweaks/optimisation_history.h"
@@ -25,11 +26,12 @@ class RecordedTweakChange : public ::testing::Test {
     }
     return listed;
   }
-  TweakWorkplace place() { return TweakWorkplace{sim_.machine(), *db_, console_}; }
+  TweakWorkplace place() { return TweakWorkplace{sim_.machine(), *db_, console_, changes_}; }
 
   test::SimTestMachine sim_;
   std::shared_ptr<PoisonMutex<Database>> db_ = test::migrated_database();
   Console console_{/*quiet_stdout=*/true};
+  ChangeLock changes_;
 };
 
 TEST_F(RecordedTweakChange, ApplyAndRestoreEachAnswerTheReadBackAndLeaveTheirRow) {
@@ -117,6 +119,31 @@ TEST_F(RecordedTweakChange, ARollbackWritesTheRowsEarlierValueBack) {
   }
   EXPECT_EQ(rows().size(), 6u);
   EXPECT_EQ(read_tweak_value(*sim_.machine().registry, menu), "200");
+}
+
+// A rollback whose row could not be written at first gets it when its
+// pending entry is settled, by the next change, and that row still names the
+// row it undid: the pages mark that row, not another with the same values.
+TEST_F(RecordedTweakChange, ARollbackRecordedLateStillNamesTheRowItUndid) {
+  ASSERT_TRUE(change_tweak_recorded(place(), "menu-show-delay", TweakChange::Apply).ok());
+  const std::string applied_row = rows()[0]["id"];
+  test::refuse_history_rows_of(*db_, "menu-show-delay", "the disk is full");
+  ::testing::internal::CaptureStderr();
+  auto back = roll_back_history_row(place(), "menu-show-delay", applied_row);
+  ::testing::internal::GetCapturedStderr();
+  ASSERT_FALSE(back.ok());
+  EXPECT_EQ(back.error_text(), std::string(kChangeUnrecorded) + ": the disk is full");
+  ASSERT_EQ(rows().size(), 1u);
+  ASSERT_TRUE((*db_->lock())->execute_sql("DROP TRIGGER \"refuse menu-show-delay\"", {}).ok());
+
+  ASSERT_TRUE(change_tweak_recorded(place(), "startup-delay", TweakChange::Apply).ok());
+  const auto listed = rows();
+  ASSERT_EQ(listed.size(), 3u);
+  EXPECT_EQ(listed[0]["tweak_id"], "startup-delay");
+  EXPECT_EQ(listed[1]["tweak_id"], "menu-show-delay");
+  EXPECT_EQ(listed[1]["rolled_back"], 1);
+  EXPECT_EQ(listed[1]["new_value"], read_tweak_value(*sim_.machine().registry, *find_tweak("menu-show-delay")));
+  EXPECT_EQ(listed[1]["undoes_id"], applied_row);
 }
 
 // An unknown id changed nothing and is no row; a refused write was a

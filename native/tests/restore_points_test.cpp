@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/sim/system_restore/sim_system_restore.h"
+#include "support/history_rows.h"
 #include "support/migrated_database.h"
 #include "support/registry_hives.h"
 #include "support/sim_test_machine.h"
@@ -43,6 +44,8 @@ class RestorePointsTest : public ::testing::Test {
   std::shared_ptr<PoisonMutex<Database>> db_ = test::migrated_database();
   test::SimTestMachine sim_;
   Console console_;
+  ChangeLock changes_;
+  TweakWorkplace place() { return TweakWorkplace{sim_.machine(), *db_, console_, changes_}; }
 };
 
 TEST_F(RestorePointsTest, StoresTheSnapshotAndAsksWindowsForACheckpoint) {
@@ -125,7 +128,7 @@ TEST_F(RestorePointsTest, RestoreWritesTheRecordedValuesBack) {
   for (const char* id : {"menu-show-delay", "startup-delay", "game-dvr"}) {
     ASSERT_TRUE(apply_registry_tweak(registry, *find_tweak(id)).ok());
   }
-  auto restored = restore_from_point(*db_, sim_.machine(), console_, point["id"]);
+  auto restored = restore_from_point(place(), point["id"]);
   ASSERT_TRUE(restored.ok()) << restored.error_text();
   EXPECT_EQ(to_json_text(record_json(*restored)),
             R"({"failed":0,"inPlace":4,"leftOut":0,"message":"31 tweaks restored, 0 failed; 4 already in place",)"
@@ -138,15 +141,38 @@ TEST_F(RestorePointsTest, RestoreWritesTheRecordedValuesBack) {
   sim_.set_value(CU, "Control Panel\\Desktop", "MenuShowDelay", reg_sz("123"));
   const json second = create("Custom");
   ASSERT_TRUE(apply_registry_tweak(registry, *find_tweak("menu-show-delay")).ok());
-  ASSERT_TRUE(restore_from_point(*db_, sim_.machine(), console_, second["id"]).ok());
+  ASSERT_TRUE(restore_from_point(place(), second["id"]).ok());
   EXPECT_EQ(read_tweak_value(registry, *find_tweak("menu-show-delay")), "123");
+}
+
+// A value put back whose row could not be written makes the restore no
+// success, and the reply names it.
+TEST_F(RestorePointsTest, AValuePutBackWhoseRowCannotBeWrittenIsNamed) {
+  const json point = create("Clean");
+  ASSERT_TRUE(apply_registry_tweak(*sim_.machine().registry, *find_tweak("advertising-id")).ok());
+  test::refuse_history_rows_of(*db_, "advertising-id", "the disk is full");
+  Console quiet{/*quiet_stdout=*/true};
+  ::testing::internal::CaptureStderr();
+  auto restored = restore_from_point(TweakWorkplace{sim_.machine(), *db_, quiet, changes_}, point["id"]);
+  ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(restored.ok()) << restored.error_text();
+  const json reply = record_json(*restored);
+  EXPECT_EQ(reply["success"], false);
+  EXPECT_EQ(reply["failed"], 0);
+  const std::string message = reply["message"];
+  EXPECT_NE(message.find("; the history row of " + std::string(find_tweak("advertising-id")->name) +
+                         " could not be written (the disk is full)"),
+            std::string::npos)
+      << message;
+  const TweakDefinition tweak = *find_tweak("advertising-id");
+  EXPECT_EQ(read_tweak_value(*sim_.machine().registry, tweak), tweak.original_value);
 }
 
 TEST_F(RestorePointsTest, SnapshotThatIsNotAnArrayRestoresNothing) {
   const json point = create("Edited");
   for (const char* text : {R"({"id":"game-dvr","value":"0"})", "not json", R"("[]")"}) {
     set_snapshot(point["id"], text);
-    auto restored = restore_from_point(*db_, sim_.machine(), console_, point["id"]);
+    auto restored = restore_from_point(place(), point["id"]);
     ASSERT_TRUE(restored.ok()) << text;
     EXPECT_EQ(to_json_text(record_json(*restored)),
               R"({"failed":0,"inPlace":0,"leftOut":0,"message":"0 tweaks restored, 0 failed","needsAdmin":0,)"
@@ -157,7 +183,7 @@ TEST_F(RestorePointsTest, SnapshotThatIsNotAnArrayRestoresNothing) {
 }
 
 TEST_F(RestorePointsTest, UnknownPointIsNotFound) {
-  auto restored = restore_from_point(*db_, sim_.machine(), console_, "no-such-point");
+  auto restored = restore_from_point(place(), "no-such-point");
   ASSERT_FALSE(restored.ok());
   EXPECT_EQ(restored.error_text(), "Restore point not found");
 }
@@ -165,7 +191,7 @@ TEST_F(RestorePointsTest, UnknownPointIsNotFound) {
 TEST_F(RestorePointsTest, PoisonedLockFailsBothCommands) {
   test::poison(*db_);
   EXPECT_EQ(create_restore_point(*db_, sim_.machine(), "x").error_text(), "poisoned lock: another task failed inside");
-  EXPECT_EQ(restore_from_point(*db_, sim_.machine(), console_, "x").error_text(), "poisoned lock: another task failed inside");
+  EXPECT_EQ(restore_from_point(place(), "x").error_text(), "poisoned lock: another task failed inside");
   EXPECT_TRUE(checkpoints().empty());
 }
 

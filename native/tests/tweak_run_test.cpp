@@ -86,9 +86,10 @@ TEST(TweakRunRules, EveryCaseOfTheSharedTable) {
     Console console{/*quiet_stdout=*/true};
     std::vector<TweakRunItem> items;
     for (const json& id : c["ids"]) items.push_back({id.get<std::string>(), std::nullopt});
+    ChangeLock changes;
     TweakRunReport report;
     {
-      auto run = RecordedRun::open(*db, m.sim.machine(), console);
+      auto run = RecordedRun::open(TweakWorkplace{m.sim.machine(), *db, console, changes});
       ASSERT_TRUE(run.ok());
       report = run_tweak_list(*m.sim.machine().registry, c["elevated"].get<bool>(), items, HistoryKind::Applied, &*run);
     }
@@ -124,13 +125,16 @@ TEST(TweakRunRules, CountsAndMessage) {
       {"win32-priority-separation", "Optimise CPU Scheduling", RunEntryResult::NeedsAdmin, ""},
       {"game-dvr", "Disable Game DVR Recording", RunEntryResult::Failed, ""},
       {"menu-show-delay", "Reduce Menu Show Delay", RunEntryResult::NotTried, ""},
+      {"startup-delay", "Remove Startup Delay", RunEntryResult::Applied, "", /*unrecorded=*/true},
   };
   report.history_failure = "disk full";
+  report.unrecorded_failure = "database is locked";
   const TweakRunCounts counts = count_tweak_run(report);
   EXPECT_EQ(tweak_run_message(counts, "applied"),
-            "1 tweaks applied, 1 failed; 1 already in place; 1 not available in this version; left out, as they "
+            "2 tweaks applied, 1 failed; 1 already in place; 1 not available in this version; left out, as they "
             "write the same value: Reset Keyboard Repeat Delay (kept Keyboard Repeat Delay); left out, as they need "
-            "administrator rights: Optimise CPU Scheduling; not tried: Reduce Menu Show Delay (disk full)");
+            "administrator rights: Optimise CPU Scheduling; the history row of Remove Startup Delay could not be "
+            "written (database is locked); not tried: Reduce Menu Show Delay (disk full)");
   EXPECT_FALSE(tweak_run_succeeded(counts));
   TweakRunCounts clean;
   clean.applied = 2;
@@ -144,6 +148,11 @@ TEST(TweakRunRules, CountsAndMessage) {
     c.*field = value;
     EXPECT_FALSE(tweak_run_succeeded(c));
   }
+  // A change the history does not show yet is no success either, however
+  // it counts.
+  TweakRunCounts unrecorded = clean;
+  unrecorded.unrecorded_names = {"Remove Startup Delay"};
+  EXPECT_FALSE(tweak_run_succeeded(unrecorded));
 }
 
 // A restore point puts values back by the same rules: a value already as
@@ -159,9 +168,10 @@ TEST(TweakRunRules, ARestorePointPutsBackOnlyWhatDiffers) {
   sim.set_elevated(false);
   auto db = test::migrated_database();
   Console console{/*quiet_stdout=*/true};
+  ChangeLock changes;
   SnapshotRestoreCounts counts;
   {
-    auto run = RecordedRun::open(*db, sim.machine(), console);
+    auto run = RecordedRun::open(TweakWorkplace{sim.machine(), *db, console, changes});
     ASSERT_TRUE(run.ok());
     counts = restore_tweak_snapshot(registry, false,
                                     {{"menu-show-delay", "400"},

@@ -90,8 +90,9 @@ TEST(TweakSnapshot, AWriteThatTookCountsAsRestoredWhateverItReadsBackAs) {
   test::SimTestMachine sim;
   auto db = test::migrated_database();
   Console console{/*quiet_stdout=*/true};
+  ChangeLock changes;
   {
-    auto run = RecordedRun::open(*db, sim.machine(), console);
+    auto run = RecordedRun::open(TweakWorkplace{sim.machine(), *db, console, changes});
     ASSERT_TRUE(run.ok());
     const SnapshotRestoreCounts counts =
         restore_tweak_snapshot(*sim.machine().registry, true, {{"win32-priority-separation", "038"}}, &*run);

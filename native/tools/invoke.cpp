@@ -12,6 +12,8 @@
 //
 // quillbright-invoke --reply-shapes: prints each command's name to the
 // shape of its reply, as the command table declares it, and starts nothing.
+// quillbright-invoke --help: prints the usage, the data folder and the
+// commands, and starts nothing either.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -54,16 +56,45 @@ void end_when_asked() {
   }).detach();
 }
 
+constexpr const char* kUsage = "usage: quillbright-invoke COMMAND [JSON-ARGS] [COMMAND [JSON-ARGS]]...";
+
+// Everything help says is known without opening anything: the data folder
+// is only named, not made.
+std::string help_text() {
+  std::string text = std::string(kUsage) +
+                     "\n       quillbright-invoke --reply-shapes\n       quillbright-invoke --help\n\n"
+                     "Runs each COMMAND, with its JSON-ARGS object, through the program's own commands on its data "
+                     "folder,\nand prints each reply as JSON on standard output, or its error text on standard error "
+                     "(exit 1).\n--reply-shapes prints the shape of every command's reply.\n\nData folder: " +
+                     qb::resolve_data_dir(qb::App().identifier).string() + "\n\nCommands:\n";
+  const qb::ordered_json shapes = qb::command_table().reply_shapes();
+  for (const auto& [name, shape] : shapes.items()) text += "  " + name + "\n";
+  return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    qb::write_line(stderr, "usage: quillbright-invoke COMMAND [JSON-ARGS] [COMMAND [JSON-ARGS]]...");
+    qb::write_line(stderr, kUsage);
     return 2;
   }
-  if (std::string(argv[1]) == "--reply-shapes") {
+  const std::string first = argv[1];
+  if (first == "--reply-shapes") {
     qb::write_line(stdout, qb::to_json_text(qb::command_table().reply_shapes()));
     return 0;
+  }
+  if (first == "--help" || first == "-h") {
+    std::fputs(help_text().c_str(), stdout);
+    return 0;
+  }
+  // No command begins with a dash: an option this tool does not know is
+  // refused before a data folder is touched.
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i][0] == '-') {
+      qb::write_line(stderr, "unknown option " + std::string(argv[i]) + " (quillbright-invoke --help lists what it takes)");
+      return 2;
+    }
   }
   // An argument that opens a JSON object belongs to the command before it.
   std::vector<std::pair<std::string, qb::json>> calls;
@@ -94,6 +125,9 @@ int main(int argc, char** argv) {
   app->console = std::make_shared<qb::Console>(/*quiet_stdout=*/true);
   qb::SetupOptions options;
   options.start_background = false;
+  // A tool's start is kept short; the program checks the database at its
+  // own start.
+  options.database_check = std::nullopt;
   options.open_machine = qb::open_default_machine;
   if (auto done = qb::setup_app(app, options); !done) {
     qb::write_line(stderr, qb::setup_failure_text(done.error_text()));

@@ -38,10 +38,18 @@ export function toolOn(invokeTool, dataHome, extraEnv = {}) {
   };
 }
 
-// Every tweak's value and the history, as a new start sees them (the start
-// settles whatever was left pending).
+// The history is read a page at a time; a value a run finds in place gets no
+// new row, so its newest row may lie beyond the first page.
+const HISTORY_PAGE = 200;
+
+// Every tweak's value and the whole history, as a new start sees them (the
+// start settles whatever was left pending).
 export function machineState(tool) {
   const [tweaks, rows] = tool.ok([['get_available_tweaks'], ['get_optimisation_history']]);
+  for (let page = rows; page.length === HISTORY_PAGE; ) {
+    [page] = tool.ok([['get_optimisation_history', { offset: rows.length }]]);
+    rows.push(...page);
+  }
   const place = (t) => `${t.registry_path}\\${t.registry_value_name}`.toLowerCase();
   // Tweaks that write one registry value (a setting and its reset) share
   // their rows: the value holds what the newest of them found.

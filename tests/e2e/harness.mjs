@@ -30,9 +30,10 @@ const childEnv = { ASAN_OPTIONS: 'detect_leaks=0' };
 // machine (`change` receives the parsed file and may return a new one).
 // `nofile` lowers the program's descriptor limit; `env` adds to its
 // environment; `program` runs another build of the program than the one
-// the tests are given.
-export async function startApp({ prepare, nofile, env: extraEnv, program = binary } = {}) {
-  const dataHome = mkdtempSync(join(tmpdir(), 'qb-e2e-data-'));
+// the tests are given; `dataHome` starts it on a data folder of the
+// caller's (which outlives the program).
+export async function startApp({ prepare, nofile, env: extraEnv, program = binary, dataHome: given } = {}) {
+  const dataHome = given ?? mkdtempSync(join(tmpdir(), 'qb-e2e-data-'));
   const simFolder = join(dataHome, 'com.quillbright.desktop', 'simulated-windows');
   const env = { ...process.env, ...childEnv, ...extraEnv, XDG_DATA_HOME: dataHome };
   if (prepare) {
@@ -90,7 +91,7 @@ export async function startApp({ prepare, nofile, env: extraEnv, program = binar
         assert.equal(signal, null, stderr);
         assert.equal(code, 0, stderr);
       }
-      rmSync(dataHome, { recursive: true, force: true });
+      if (!given) rmSync(dataHome, { recursive: true, force: true });
     },
   };
   return app;

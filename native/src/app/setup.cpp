@@ -9,10 +9,11 @@
 #include "commands/dispatcher.h"
 #include "database/migrations.h"
 #include "platform/app_data_folder.h"
+#include "platform/file_lock.h"
 #include "platform/program_location.h"
 #include "platform/system_error.h"
 #include "state/app_state.h"
-#include "tweaks/history_journal.h"
+#include "tweaks/recorded_run.h"
 #include "util/runtime.h"
 
 namespace qb {
@@ -33,16 +34,25 @@ std::string setup_failure_text(const std::string& error) {
 
 namespace {
 
-// A process that ended between a change and its history row left the
-// change pending: the registry says whether it was made. Until this works,
-// the entries wait for the next start; the program runs meanwhile.
-void settle_changes_left_pending(AppState& state, Console& console) {
-  // Tests may build a machine without a registry; it has nothing to settle.
-  if (!state.machine->registry) return;
-  auto db = state.db->lock();
-  if (!db) return;
-  auto settled = settle_pending_changes(**db, *state.machine->registry);
-  if (!settled) console.err("Failed to settle pending history: " + settled.error_text());
+// A database that fails SQLite's check is refused before anything writes
+// to it, and the text says what to do, since the program cannot start on
+// it. Its last state is not copied in from the write-ahead log on closing,
+// so the file stays exactly as it was found.
+Result<void> check_database(sqlite3* db, const std::filesystem::path& file, StructureCheck how) {
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  auto faults = database_faults(db, how);
+  if (!faults) return Error("the database " + file.string() + ": " + faults.error_text());
+  if (!faults->empty()) {
+    // The write-ahead log beside it belongs to it: left behind, it would be
+    // read into the new database.
+    const std::string name = file.filename().string();
+    return Error("the database " + file.string() + " is damaged (" + faults_text(*faults) +
+                 "). It was left as it is. Move it aside with the files beside it whose names begin with " + name +
+                 " (rename them, or move them out of " + file.parent_path().string() +
+                 ") and start Quillbright again to begin a new database; what it held stays in the moved files.");
+  }
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+  return {};
 }
 
 }  // namespace
@@ -67,10 +77,17 @@ Result<void> setup_app(const AppHandle& app, const SetupOptions& options) {
   auto connection = open_connection(db_file);
   if (!connection) return naming_file(connection.error());
   sqlite3* raw = connection->get();
+  if (options.database_check) {
+    step("checking the database");
+    if (auto sound = check_database(raw, db_file, *options.database_check); !sound) return sound.error();
+  }
   if (auto done = execute_batch(raw, "PRAGMA journal_mode = WAL;"); !done) return naming_file(done.error());
   if (auto done = execute_batch(raw, "PRAGMA foreign_keys = ON;"); !done) return naming_file(done.error());
   step("updating the database");
   if (auto done = run_migrations(raw); !done) return naming_file(done.error());
+  // Every process on this folder locks the same file for its changes.
+  auto change_file = open_file_lock(app->data_dir / kChangeLockFileName);
+  if (!change_file) return change_file.error();
 
   step("opening the machine's settings");
   auto machine = options.open_machine(app->data_dir);
@@ -83,7 +100,11 @@ Result<void> setup_app(const AppHandle& app, const SetupOptions& options) {
   step("preparing the assistant");
   state->ai = make_ai_engine(*app, *state->machine);
   state->db = std::make_shared<PoisonMutex<Database>>(std::move(*connection));
-  settle_changes_left_pending(*state, *app->console);
+  state->changes = std::make_shared<ChangeLock>(std::move(*change_file));
+  // A process that ended between a change and its history row left the
+  // change pending: the registry says whether it was made. An entry of a
+  // process still under way is its own to finish; it holds the lock.
+  settle_left_pending_now(TweakWorkplace{*state->machine, *state->db, *app->console, *state->changes});
   app->windows = window_control_for(options.windows ? options.windows : make_headless_window_host());
   app->state = state;
 

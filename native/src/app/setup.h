@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "database/structure_check.h"
 #include "shell/setup_step.h"
 #include "shell/window_handover.h"
 #include "shell/window_host.h"
@@ -25,6 +27,11 @@ struct SetupOptions {
   MachineOpener open_machine;
   // The assistant's start-up task; tools that run one command leave it out.
   bool start_background = true;
+  // SQLite's check of the database before anything is written to it; a
+  // file that fails it stops the start and stays as it is. Full by default:
+  // the quick check passes an index that misses rows. None: a tool that
+  // runs one command and must start at once.
+  std::optional<StructureCheck> database_check = StructureCheck::Full;
   // The windows the program shows; null: the headless host.
   std::shared_ptr<WindowHost> windows;
   // Told each step as it begins, in words for the user ("opening the
@@ -51,6 +58,10 @@ CommandRoad program_command_road(const AppHandle& app);
 
 // The fatal report of a failed setup.
 std::string setup_failure_text(const std::string& error);
+
+// The name of the file in the data folder whose lock every process there
+// takes for a recorded change (tweaks/change_lock.h).
+inline constexpr const char* kChangeLockFileName = "changes.lock";
 
 // The program's setup as the entry point hands it to a host: setup_app on
 // the host's windows, then the main-window watchdog over them for as long as

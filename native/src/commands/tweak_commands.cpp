@@ -21,7 +21,7 @@ Result<TweakOutcome> change_tweak(CommandContext& ctx, const std::string& id, Tw
   auto state = ctx.app().state;
   auto console = ctx.app().console;
   auto outcome = ctx.run_blocking([state, console, id, change, history_id] {
-    const TweakWorkplace place{*state->machine, *state->db, *console};
+    const TweakWorkplace place{*state->machine, *state->db, *console, *state->changes};
     return history_id ? roll_back_history_row(place, id, *history_id) : change_tweak_recorded(place, id, change);
   });
   if (!outcome) return outcome.error();
@@ -67,6 +67,11 @@ void register_tweak_commands(CommandTable& table) {
             [](CommandContext& ctx) -> Result<HistoryReply> {
     const uint64_t offset = ctx.optional_count("offset").value_or(0);
     const bool counts = ctx.optional_flag("counts");
+    // A change another process left half done (it ended, or its row could
+    // not be written) shows once it is settled; never waits for a change
+    // under way.
+    settle_left_pending_now(
+        TweakWorkplace{ctx.machine(), *ctx.state().db, *ctx.app().console, *ctx.state().changes});
     auto db = ctx.state().db->lock();
     if (!db) return db.error();
     if (counts) {
@@ -89,7 +94,8 @@ void register_tweak_commands(CommandTable& table) {
     auto state = ctx.app().state;
     auto console = ctx.app().console;
     auto confirmation = ctx.run_blocking([state, console] {
-      return disable_fullscreen_optimizations_recorded(TweakWorkplace{*state->machine, *state->db, *console});
+      return disable_fullscreen_optimizations_recorded(
+          TweakWorkplace{*state->machine, *state->db, *console, *state->changes});
     });
     if (!confirmation) return confirmation.error();
     return std::move(*confirmation);

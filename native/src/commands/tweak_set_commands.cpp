@@ -4,6 +4,13 @@
 #include "tweaks/restore_points.h"
 
 namespace qb {
+namespace {
+
+TweakWorkplace tweak_workplace(CommandContext& ctx) {
+  return TweakWorkplace{ctx.machine(), *ctx.state().db, *ctx.app().console, *ctx.state().changes};
+}
+
+}  // namespace
 
 void register_tweak_set_commands(CommandTable& table) {
   table.add("get_optimisation_profiles", [](CommandContext& ctx) -> Result<std::vector<ProfileRecord>> {
@@ -26,7 +33,7 @@ void register_tweak_set_commands(CommandTable& table) {
   });
 
   table.add("apply_optimisation_profile", [](CommandContext& ctx) -> Result<ProfileApplyCounts> {
-    return apply_optimisation_profile(*ctx.state().db, ctx.machine(), *ctx.app().console, ctx.text("profileId"));
+    return apply_optimisation_profile(tweak_workplace(ctx), ctx.text("profileId"));
   });
 
   table.add("create_restore_point", [](CommandContext& ctx) -> Result<RestorePointCreated> {
@@ -34,7 +41,7 @@ void register_tweak_set_commands(CommandTable& table) {
   });
 
   table.add("restore_from_point", [](CommandContext& ctx) -> Result<SnapshotRestoreCounts> {
-    return restore_from_point(*ctx.state().db, ctx.machine(), *ctx.app().console, ctx.text("pointId"));
+    return restore_from_point(tweak_workplace(ctx), ctx.text("pointId"));
   });
 }
 

@@ -19,6 +19,7 @@ const std::vector<Migration>& migrations() {
       {6, migrations_sql::kVersion6, true},
       {7, migrations_sql::kVersion7, true},
       {8, migrations_sql::kVersion8, true},
+      {9, migrations_sql::kVersion9, true},
   };
   return table;
 }

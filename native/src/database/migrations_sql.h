@@ -234,4 +234,11 @@ inline constexpr const char* kVersion8 = R"sql(-- The row a rollback undid
 ALTER TABLE optimisation_history ADD COLUMN undoes_id TEXT;
 )sql";
 
+// A rollback's pending entry keeps the link too, so that the row written
+// when the entry is settled (its process ended, or its row could not be
+// written at first) names the row it undid like any other rollback's.
+inline constexpr const char* kVersion9 = R"sql(-- The row a pending rollback undoes
+ALTER TABLE optimisation_history_pending ADD COLUMN undoes_id TEXT;
+)sql";
+
 }  // namespace qb::migrations_sql

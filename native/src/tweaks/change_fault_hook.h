@@ -6,7 +6,10 @@
 // from 1 within the process) it reaches that point. QB_PAUSE_AFTER=
 // "{point}:{ms}" instead holds every change at that point for ms
 // milliseconds, so that an end asked for from outside meets a change still
-// under way. Unset, or not of that form, either does nothing.
+// under way; the change lock (change_lock.h) stays held meanwhile, so
+// another process's change waits, and is refused once it has waited its
+// limit. A process ended here gives its lock up with its end, as a crash
+// would. Unset, or not of that form, either does nothing.
 #include <chrono>
 #include <optional>
 #include <string_view>

@@ -43,6 +43,7 @@ PendingChange pending_from_row(const json& row) {
   change.target_value = text_member(row, "target_value");
   change.kind = kind_of(text_member(row, "kind"));
   change.timestamp = row["timestamp"].is_number_integer() ? row["timestamp"].get<int64_t>() : 0;
+  change.undoes_id = text_member(row, "undoes_id");
   return change;
 }
 
@@ -75,7 +76,8 @@ PendingChange pending_change(const TweakDefinition& tweak, HistoryKind kind, con
                        previous,
                        target,
                        kind,
-                       row.timestamp};
+                       row.timestamp,
+                       row.undoes_id};
 }
 
 Result<void> record_pending_change(Database& db, const PendingChange& change) {
@@ -83,10 +85,11 @@ Result<void> record_pending_change(Database& db, const PendingChange& change) {
   if (!transaction) return transaction.error();
   Result<uint64_t> inserted = db.execute_sql(
       "INSERT INTO optimisation_history_pending (id, tweak_id, name, category, registry_path, "
-      "registry_value_name, previous_value, target_value, kind, timestamp) "
-      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
+      "registry_value_name, previous_value, target_value, kind, timestamp, undoes_id) "
+      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, NULLIF(?11, ''))",
       {change.id, change.tweak_id, change.name, change.category, change.registry_path, change.registry_value_name,
-       change.previous_value, change.target_value, std::string(kind_text(change.kind)), change.timestamp});
+       change.previous_value, change.target_value, std::string(kind_text(change.kind)), change.timestamp,
+       change.undoes_id});
   if (!inserted) return inserted.error();
   return transaction->commit();
 }
@@ -94,7 +97,7 @@ Result<void> record_pending_change(Database& db, const PendingChange& change) {
 Result<void> complete_pending_change(Database& db, const PendingChange& change, const HistoryEntry& entry) {
   auto transaction = WriteTransaction::begin(db);
   if (!transaction) return transaction.error();
-  const HistoryRow row{change.id, change.timestamp, entry.kind, entry.undoes_id};
+  const HistoryRow row{change.id, change.timestamp, entry.kind, change.undoes_id};
   if (auto inserted = insert_history_row(db, entry.tweak, entry.outcome, row, RowConflict::KeepStored); !inserted) {
     return inserted.error();
   }
@@ -105,11 +108,16 @@ Result<void> complete_pending_change(Database& db, const PendingChange& change, 
 Result<void> drop_pending_change(Database& db, const std::string& id) { return remove_pending(db, id); }
 
 Result<SettledChanges> settle_pending_changes(Database& db, Registry& registry) {
+  // Every change looks first, so the usual case costs one read and takes
+  // no write lock.
+  Result<int64_t> waiting = count_pending_changes(db);
+  if (!waiting) return waiting.error();
+  if (*waiting == 0) return SettledChanges{};
   auto transaction = WriteTransaction::begin(db);
   if (!transaction) return transaction.error();
   Result<std::vector<json>> rows = db.query_rows(
       "SELECT id, tweak_id, name, category, registry_path, registry_value_name, previous_value, target_value, "
-      "kind, timestamp FROM optimisation_history_pending ORDER BY timestamp, rowid",
+      "kind, timestamp, undoes_id FROM optimisation_history_pending ORDER BY timestamp, rowid",
       {});
   if (!rows) return rows.error();
   SettledChanges settled;
@@ -119,7 +127,7 @@ Result<SettledChanges> settle_pending_changes(Database& db, Registry& registry) 
     const std::string now = read ? std::move(*read) : std::string(kNotSet);
     if (now != change.previous_value) {
       const TweakOutcome outcome{change.previous_value, now, std::string(), now == change.target_value};
-      const HistoryRow row{change.id, change.timestamp, change.kind};
+      const HistoryRow row{change.id, change.timestamp, change.kind, change.undoes_id};
       if (auto inserted = insert_history_row(db, row_tweak(change), outcome, row, RowConflict::KeepStored);
           !inserted) {
         return inserted.error();

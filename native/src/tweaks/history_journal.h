@@ -3,7 +3,11 @@
 // the history is never behind the registry: an entry is committed before
 // its value is written, and leaves in the same transaction that writes its
 // history row. Whatever a process that ended in between left behind is
-// settled at the next start by reading the registry.
+// settled by reading the registry, by the next change or start of any
+// process on the data folder. Entries are written, completed and settled
+// only under the change lock (change_lock.h): a live process's entry is
+// therefore never settled, since that process holds the lock until its row
+// is written.
 #include <cstdint>
 #include <string>
 
@@ -25,6 +29,7 @@ struct PendingChange {
   std::string target_value;    // what is about to be written; kNotSet for a removal
   HistoryKind kind = HistoryKind::Applied;
   int64_t timestamp = 0;  // Unix seconds; also the row's
+  std::string undoes_id;  // a rollback's: the row it undoes (HistoryRow's)
 };
 
 // The entry for a change of `tweak` from `previous` to `target`.
@@ -37,7 +42,8 @@ Result<void> record_pending_change(Database& db, const PendingChange& change);
 
 // Writes the history row of `entry` under the pending entry's id and
 // removes the entry, in one write transaction. A row already stored under
-// that id (another process settled the entry meanwhile) is kept as it is.
+// that id is kept as it is (a process of an earlier version, without the
+// change lock, may have settled the entry meanwhile).
 Result<void> complete_pending_change(Database& db, const PendingChange& change, const HistoryEntry& entry);
 
 // Removes the entry of a change that left the value as it was and needs no
@@ -52,7 +58,8 @@ struct SettledChanges {
 // Settles every pending entry under one write transaction: reads the value
 // it names; when it differs from the value before, writes the history row
 // with the value read (successful when it is the target), and either way
-// removes the entry.
+// removes the entry. REQUIRES: the change lock is held, so that every entry
+// is one an ended process left.
 Result<SettledChanges> settle_pending_changes(Database& db, Registry& registry);
 
 // The number of entries waiting.

@@ -78,9 +78,9 @@ Result<uint64_t> clear_history(Database& db) {
 
 HistoryEntry history_entry(Registry& registry, const TweakDefinition& tweak, const Result<TweakOutcome>& outcome,
                            HistoryKind kind) {
-  if (outcome) return HistoryEntry{tweak, *outcome, kind, {}};
+  if (outcome) return HistoryEntry{tweak, *outcome, kind};
   const std::string value = read_tweak_value(registry, tweak);
-  return HistoryEntry{tweak, TweakOutcome{value, value, outcome.error_text(), false}, kind, {}};
+  return HistoryEntry{tweak, TweakOutcome{value, value, outcome.error_text(), false}, kind};
 }
 
 }  // namespace qb

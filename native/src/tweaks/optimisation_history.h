@@ -46,7 +46,6 @@ struct HistoryEntry {
   TweakDefinition tweak;
   TweakOutcome outcome;
   HistoryKind kind = HistoryKind::Applied;
-  std::string undoes_id;  // as HistoryRow's
 };
 
 // The entry for a change that produced an outcome, or whose registry work

@@ -7,7 +7,6 @@
 #include "platform/uuid_generator.h"
 #include "tweaks/profile_tweaks.h"
 #include "tweaks/row_stamp.h"
-#include "tweaks/tweak_locks.h"
 #include "util/name_text.h"
 
 namespace qb {
@@ -154,20 +153,18 @@ Result<void> delete_optimisation_profile(PoisonMutex<Database>& db, const std::s
   return delete_profile(**guard, profile_id);
 }
 
-Result<ProfileApplyCounts> apply_optimisation_profile(PoisonMutex<Database>& db, Machine& machine, Console& console,
-                                                      const std::string& profile_id) {
+Result<ProfileApplyCounts> apply_optimisation_profile(const TweakWorkplace& place, const std::string& profile_id) {
   Result<std::string> ids_text = [&]() -> Result<std::string> {
-    auto guard = db.lock();
+    auto guard = place.db.lock();
     if (!guard) return guard.error();
     return profile_tweak_ids_text(**guard, profile_id);
   }();
   if (!ids_text) return ids_text.error();
   const std::vector<std::string> ids = parse_tweak_ids(*ids_text);
-  const auto tweak_locks = lock_tweaks(ids);
-  Result<RecordedRun> run = RecordedRun::open(db, machine, console);
+  Result<RecordedRun> run = RecordedRun::open(place);
   if (!run) return run.error();
-  const bool elevated = machine.elevation && machine.elevation->is_elevated();
-  const ProfileApplyCounts counts = apply_tweak_ids(*machine.registry, elevated, ids, &*run);
+  const bool elevated = place.machine.elevation && place.machine.elevation->is_elevated();
+  const ProfileApplyCounts counts = apply_tweak_ids(*place.machine.registry, elevated, ids, &*run);
   // A run the history refused before its first change changed nothing:
   // that is a failure, not a reply of counts.
   if (counts.applied == 0 && counts.failed == 0 && counts.not_tried > 0) return Error(counts.history_failure);

@@ -9,6 +9,7 @@
 #include "platform/machine.h"
 #include "util/console.h"
 #include "util/poison_mutex.h"
+#include "tweaks/recorded_run.h"
 #include "tweaks/profile_tweaks.h"
 #include "util/json_record.h"
 #include "util/result.h"
@@ -88,8 +89,8 @@ Result<std::vector<ProfileRecord>> get_optimisation_profiles(PoisonMutex<Databas
 Result<void> create_optimisation_profile(PoisonMutex<Database>& db, Machine& machine, const std::string& name,
                                          const std::string& description, const std::vector<std::string>& tweak_ids);
 Result<void> delete_optimisation_profile(PoisonMutex<Database>& db, const std::string& profile_id);
-// Every tweak tried gets its history row, as a single apply would write it.
-Result<ProfileApplyCounts> apply_optimisation_profile(PoisonMutex<Database>& db, Machine& machine, Console& console,
-                                        const std::string& profile_id);
+// Every tweak tried gets its history row, as a single apply would write it,
+// in one RecordedRun: no change of another task or process comes between.
+Result<ProfileApplyCounts> apply_optimisation_profile(const TweakWorkplace& place, const std::string& profile_id);
 
 }  // namespace qb

@@ -30,14 +30,15 @@ struct ProfileApplyCounts : TweakRunCounts {};
 // and entries already at their recommended value are counted in place and
 // not written. An apply counts when its value still holds its recommended
 // value at the end of the run. With `run`, each change is recorded (a
-// RecordedRun); once the history fails, the rest are not tried. The caller
-// holds the tweaks' locks (lock_tweaks).
+// RecordedRun, which holds the change lock throughout); once the history
+// fails, the rest are not tried, and a change whose row could not be written
+// is named.
 ProfileApplyCounts apply_tweak_ids(Registry& registry, bool elevated, const std::vector<std::string>& ids,
                                    RecordedRun* run = nullptr);
 
 // The reply of a profile's apply: the message names what was found in
-// place, left out and not tried, and success needs no failure, no entry
-// left out for rights and none not tried.
+// place, left out, left without its row and not tried, and success needs no
+// failure, no entry left out for rights, no missing row and none not tried.
 std::string profile_apply_message(const ProfileApplyCounts& counts);
 
 template <class Visit>

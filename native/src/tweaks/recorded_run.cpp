@@ -8,10 +8,38 @@
 
 namespace qb {
 
-Result<RecordedRun> RecordedRun::open(PoisonMutex<Database>& db, Machine& machine, Console& console) {
-  auto guard = db.lock();
+namespace {
+
+// With the change lock held no live process is between an entry and its
+// row: what is pending was left by a process that ended. When it cannot be
+// settled now, the entry waits for the next change or start.
+void settle_left_pending(Database& db, const TweakWorkplace& place) {
+  // A machine built without a registry (some tests) has nothing to settle.
+  if (!place.machine.registry) return;
+  if (auto settled = settle_pending_changes(db, *place.machine.registry); !settled) {
+    place.console.err("Failed to settle pending history: " + settled.error_text());
+  }
+}
+
+}  // namespace
+
+Result<RecordedRun> RecordedRun::open(const TweakWorkplace& place) {
+  Result<ChangeLock::Held> changes = place.changes.take();
+  if (!changes) return changes.error();
+  auto guard = place.db.lock();
   if (!guard) return guard.error();
-  return RecordedRun(std::move(*guard), machine, console);
+  // Settled first, an ended process's change comes before this run's in the
+  // history, as it did in the registry.
+  settle_left_pending(**guard, place);
+  return RecordedRun(std::move(*changes), std::move(*guard), place.machine, place.console);
+}
+
+void settle_left_pending_now(const TweakWorkplace& place) {
+  std::optional<ChangeLock::Held> changes = place.changes.try_take();
+  if (!changes) return;
+  auto guard = place.db.lock();
+  if (!guard) return;
+  settle_left_pending(**guard, place);
 }
 
 RecordedStep RecordedRun::change(const TweakDefinition& tweak, HistoryKind kind, const RecordedWork& work,
@@ -27,7 +55,7 @@ RecordedStep RecordedRun::change(const TweakDefinition& tweak, HistoryKind kind,
   }
   RecordedStep step{false, Error("not tried"), {}};
   Database& db = *guard_;
-  const HistoryRow row{machine_->uuids->new_uuid_v4(), unix_seconds_now(*machine_->clock), kind};
+  const HistoryRow row{machine_->uuids->new_uuid_v4(), unix_seconds_now(*machine_->clock), kind, std::string(undoes)};
   std::optional<PendingChange> pending;
   step.outcome = work([&](const std::string& previous, const std::string& target) -> Result<void> {
     PendingChange change = pending_change(tweak, kind, row, previous, target);
@@ -50,22 +78,31 @@ RecordedStep RecordedRun::change(const TweakDefinition& tweak, HistoryKind kind,
   // the value reads as before.
   const bool unchanged =
       step.outcome && step.outcome->success && step.outcome->previous_value == step.outcome->new_value;
-  HistoryEntry entry = history_entry(*machine_->registry, tweak, step.outcome, kind);
-  entry.undoes_id = std::string(undoes);
-  Result<void> completed = rows == RowFor::ChangeOrFailure && unchanged ? drop_pending_change(db, pending->id)
-                                                                         : complete_pending_change(db, *pending, entry);
+  const bool row_due = rows == RowFor::EveryTry || !unchanged;
+  const HistoryEntry entry = history_entry(*machine_->registry, tweak, step.outcome, kind);
+  Result<void> completed = row_due ? complete_pending_change(db, *pending, entry) : drop_pending_change(db, pending->id);
   if (!completed) {
-    console_->err("Failed to record history: " + completed.error_text());
-    step.unrecorded = completed.error();
-    failure_ = Error(std::string(kChangeUnrecorded) + ": " + completed.error_text());
+    // An entry that needed no row and stays is dropped by the next settling
+    // (the value is as it was); a row that could not be written is missing
+    // until then, and the answer says so.
+    if (row_due) {
+      console_->err("Failed to record history: " + completed.error_text());
+      step.unrecorded = completed.error();
+    }
+    // The later changes of the run are not made: the history that could not
+    // take this one would not take theirs.
+    failure_ = Error(std::string(kHistoryUnavailable) + " (" + completed.error_text() + ")");
   }
   return step;
 }
 
 Result<TweakOutcome> single_change_result(RecordedStep step) {
   if (!step.tried || !step.outcome) return std::move(step.outcome);
-  if (step.unrecorded) return Error(std::string(kChangeUnrecorded) + ": " + step.unrecorded->text);
-  return std::move(step.outcome);
+  if (!step.unrecorded) return std::move(step.outcome);
+  if (step.changed()) return Error(std::string(kChangeUnrecorded) + ": " + step.unrecorded->text);
+  const std::string& value = step.outcome->new_value;
+  return Error("Nothing was changed (the value is still " + (value == kNotSet ? std::string("not set") : value) +
+               "), but its history could not be written: " + step.unrecorded->text);
 }
 
 }  // namespace qb

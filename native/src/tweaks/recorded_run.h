@@ -4,8 +4,9 @@
 // (a pending entry, committed), then the registry is written and read back,
 // then the history row is written and the pending entry removed, in one
 // transaction. A process that ends anywhere in between leaves the pending
-// entry, which the next start settles by reading the registry
-// (history_journal.h).
+// entry, which the next change or start of any process on the data folder
+// settles by reading the registry (history_journal.h). All of it happens
+// under the change lock (change_lock.h), which every process shares.
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "database/database.h"
 #include "platform/machine.h"
+#include "tweaks/change_lock.h"
 #include "tweaks/optimisation_history.h"
 #include "tweaks/tweak_engine.h"
 #include "util/console.h"
@@ -25,9 +27,18 @@ namespace qb {
 // to change: nothing was changed.
 inline constexpr const char* kHistoryUnavailable = "Nothing was changed: the optimisation history cannot be written";
 // The start of the failure text when the value was changed but its row
-// could not be written; the pending entry stays and the next start
-// completes it.
+// could not be written; the pending entry stays and the next change or
+// start completes it.
 inline constexpr const char* kChangeUnrecorded = "The change was made, but its history could not be written";
+
+// What a recorded change works on: the machine, the database, the console
+// for its failures, and the lock every process on the data folder shares.
+struct TweakWorkplace {
+  Machine& machine;
+  PoisonMutex<Database>& db;
+  Console& console;
+  ChangeLock& changes;
+};
 
 // The registry work of one change: reads the value, calls `before_write`
 // with the value read and the value it is about to write, writes only when
@@ -42,7 +53,8 @@ struct RecordedStep {
   // The work's outcome or error; when not tried, why the history could not
   // say what was about to change (kHistoryUnavailable ...).
   Result<TweakOutcome> outcome;
-  // Set when the work ran but its row could not be written, with the reason.
+  // Set when the work ran but the row it was due could not be written, with
+  // the reason; its pending entry stays until settled.
   std::optional<Error> unrecorded;
   // The value is no longer what it was before: the work wrote a value that
   // differs from the one it read.
@@ -54,12 +66,15 @@ struct RecordedStep {
 enum class RowFor { EveryTry, ChangeOrFailure };
 
 // One run of recorded changes: a single apply, a profile, a restore point.
-// It holds `db` from open to its end, so the run's rows are not mixed with
-// another task's; tweak locks (tweak_locks.h) are taken before it opens.
+// It holds the change lock and then `db` from open to its end, so no change
+// of this or another process comes between its changes and their rows.
 class RecordedRun {
  public:
-  // Fails with the lock's text when `db` is poisoned; nothing is changed.
-  static Result<RecordedRun> open(PoisonMutex<Database>& db, Machine& machine, Console& console);
+  // Takes the change lock (waiting as ChangeLock::take does), then `db`,
+  // then settles whatever an ended process left pending, so that its change
+  // is recorded before any later one. Fails with the change lock's or `db`'s
+  // text (busy, poisoned); nothing is changed then.
+  static Result<RecordedRun> open(const TweakWorkplace& place);
 
   // Makes one change of `tweak`'s value by `work`, recorded as `kind`.
   // A failed write is a change that was tried: it gets its failed row too.
@@ -77,9 +92,11 @@ class RecordedRun {
   const std::optional<Error>& failure() const { return failure_; }
 
  private:
-  RecordedRun(PoisonMutex<Database>::Guard guard, Machine& machine, Console& console)
-      : guard_(std::move(guard)), machine_(&machine), console_(&console) {}
+  RecordedRun(ChangeLock::Held changes, PoisonMutex<Database>::Guard guard, Machine& machine, Console& console)
+      : changes_(std::move(changes)), guard_(std::move(guard)), machine_(&machine), console_(&console) {}
 
+  // Declared in the lock order, so released the other way round.
+  ChangeLock::Held changes_;
   PoisonMutex<Database>::Guard guard_;
   Machine* machine_;
   Console* console_;
@@ -88,8 +105,15 @@ class RecordedRun {
 
 // The answer of a run of one change: its outcome, the registry's error
 // when the write failed (nothing changed), kHistoryUnavailable when it was
-// not tried, or kChangeUnrecorded when the value changed but its row could
-// not be written.
+// not tried, kChangeUnrecorded when the value changed but its row could not
+// be written, or, when the value stayed as it was and only the row could
+// not be written, a text saying that nothing changed.
 Result<TweakOutcome> single_change_result(RecordedStep step);
+
+// Settles what ended processes left pending, when no change is under way
+// in any process on the data folder at this moment; otherwise leaves it to
+// the next change or start, since the holder of the lock is alive. Never
+// waits: a start and a read of the history call it.
+void settle_left_pending_now(const TweakWorkplace& place);
 
 }  // namespace qb

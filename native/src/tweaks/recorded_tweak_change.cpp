@@ -6,7 +6,6 @@
 #include "tweaks/fullscreen_optimizations.h"
 #include "tweaks/recorded_run.h"
 #include "tweaks/tweak_catalog.h"
-#include "tweaks/tweak_locks.h"
 #include "util/name_text.h"
 
 namespace qb {
@@ -27,10 +26,8 @@ std::optional<TweakDefinition> find_recorded_tweak(std::string_view id) {
 Result<TweakOutcome> change_tweak_recorded(const TweakWorkplace& place, std::string_view id, TweakChange change) {
   const std::optional<TweakDefinition> tweak = find_tweak(id);
   if (!tweak) return unknown_tweak_error(id);
-  // Held until the row is written: the change and its row are one step.
-  const auto tweak_lock = lock_tweak(tweak->id);
   const HistoryKind kind = change == TweakChange::Apply ? HistoryKind::Applied : HistoryKind::RolledBack;
-  Result<RecordedRun> run = RecordedRun::open(place.db, place.machine, place.console);
+  Result<RecordedRun> run = RecordedRun::open(place);
   if (!run) return run.error();
   Registry& registry = *place.machine.registry;
   // A refused write is a change that was tried: it gets its failed row, and
@@ -42,15 +39,16 @@ Result<TweakOutcome> change_tweak_recorded(const TweakWorkplace& place, std::str
 }
 
 Result<std::string> disable_fullscreen_optimizations_recorded(const TweakWorkplace& place) {
-  const auto tweak_lock = lock_tweak(kFullscreenSwitchId);
+  // Opened before the read: the value to write is made from the text there,
+  // which no other change may replace until this one's row is written.
+  Result<RecordedRun> run = RecordedRun::open(place);
+  if (!run) return run.error();
   Registry& registry = *place.machine.registry;
   // Windows keeps other DirectX choices in the same text; only the one pair
   // changes, so the value to write is made from the value there now.
   const std::string previous = read_tweak_value(registry, fullscreen_switch_tweak());
   const std::string target = with_swap_effect_upgrade_disabled(previous == kNotSet ? "" : previous);
   const TweakDefinition tweak = fullscreen_switch_tweak(target);
-  Result<RecordedRun> run = RecordedRun::open(place.db, place.machine, place.console);
-  if (!run) return run.error();
   // Confirmed again while already off, the switch changes nothing and
   // gets no row: a row of nothing would stand beside the real change, and
   // rolling it back would undo nothing.
@@ -89,12 +87,12 @@ Result<TweakOutcome> roll_back_history_row(const TweakWorkplace& place, std::str
                                            std::string_view history_id) {
   const std::optional<TweakDefinition> tweak = find_recorded_tweak(id);
   if (!tweak) return unknown_tweak_error(id);
-  const auto tweak_lock = lock_tweak(tweak->id);
+  // A stored row never changes, so the earlier value may be read before
+  // the run; then it is written as every recorded change is: no rollback
+  // without its row.
   Result<std::string> earlier = earlier_value(place.db, tweak->id, history_id);
   if (!earlier) return earlier.error();
-  // The earlier value is read first, then written as every recorded change
-  // is: no rollback without its row.
-  Result<RecordedRun> run = RecordedRun::open(place.db, place.machine, place.console);
+  Result<RecordedRun> run = RecordedRun::open(place);
   if (!run) return run.error();
   Registry& registry = *place.machine.registry;
   return single_change_result(run->change(

@@ -4,7 +4,6 @@
 #include "platform/uuid_generator.h"
 #include "tweaks/row_stamp.h"
 #include "tweaks/system_restore_checkpoint.h"
-#include "tweaks/tweak_locks.h"
 #include "tweaks/tweak_snapshot.h"
 #include "util/name_text.h"
 
@@ -42,22 +41,18 @@ Result<RestorePointCreated> create_restore_point(PoisonMutex<Database>& db, Mach
   return RestorePointCreated{point.id, message, true};
 }
 
-Result<SnapshotRestoreCounts> restore_from_point(PoisonMutex<Database>& db, Machine& machine, Console& console,
-                                                 const std::string& point_id) {
+Result<SnapshotRestoreCounts> restore_from_point(const TweakWorkplace& place, const std::string& point_id) {
   Result<std::string> snapshot = [&]() -> Result<std::string> {
-    auto guard = db.lock();
+    auto guard = place.db.lock();
     if (!guard) return guard.error();
     return restore_point_snapshot_text(**guard, point_id);
   }();
   if (!snapshot) return snapshot.error();
   const std::vector<TweakSnapshotItem> items = parse_tweak_snapshot(*snapshot);
-  std::vector<std::string> ids;
-  for (const auto& item : items) ids.push_back(item.id);
-  const auto tweak_locks = lock_tweaks(ids);
-  Result<RecordedRun> run = RecordedRun::open(db, machine, console);
+  Result<RecordedRun> run = RecordedRun::open(place);
   if (!run) return run.error();
-  const bool elevated = machine.elevation && machine.elevation->is_elevated();
-  const SnapshotRestoreCounts counts = restore_tweak_snapshot(*machine.registry, elevated, items, &*run);
+  const bool elevated = place.machine.elevation && place.machine.elevation->is_elevated();
+  const SnapshotRestoreCounts counts = restore_tweak_snapshot(*place.machine.registry, elevated, items, &*run);
   // Refused before its first change, the restore changed nothing.
   if (counts.applied == 0 && counts.failed == 0 && counts.not_tried > 0) return Error(counts.history_failure);
   return counts;

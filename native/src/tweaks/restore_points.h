@@ -8,6 +8,7 @@
 #include "platform/machine.h"
 #include "util/console.h"
 #include "util/poison_mutex.h"
+#include "tweaks/recorded_run.h"
 #include "tweaks/tweak_snapshot.h"
 #include "util/json_record.h"
 #include "util/result.h"
@@ -48,10 +49,10 @@ void each_field(const RestorePointCreated& r, Visit&& field) {
 // then asks Windows for nothing.
 Result<RestorePointCreated> create_restore_point(PoisonMutex<Database>& db, Machine& machine, const std::string& name);
 
-// Writes the recorded values back. Every tweak it changed, and every one it failed on, gets a history row of
-// the kind Restored, so the history holds every change the program made.
-Result<SnapshotRestoreCounts> restore_from_point(PoisonMutex<Database>& db, Machine& machine, Console& console,
-                                const std::string& point_id);
+// Writes the recorded values back, in one RecordedRun. Every tweak it
+// changed, and every one it failed on, gets a history row of the kind
+// Restored, so the history holds every change the program made.
+Result<SnapshotRestoreCounts> restore_from_point(const TweakWorkplace& place, const std::string& point_id);
 
 // What a restore point is called in its row: the user named it, so it is
 // not described as automatic.

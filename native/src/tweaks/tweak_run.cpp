@@ -85,6 +85,7 @@ TweakRunReport run_tweak_list(Registry& registry, bool elevated, const std::vect
   const std::vector<PlannedEntry> planned = plan_run(registry, elevated, items);
   TweakRunReport report;
   std::vector<RunEntryResult> results(items.size(), RunEntryResult::Unknown);
+  std::vector<bool> unrecorded(items.size(), false);
   std::vector<size_t> applies;  // sent applies, judged by what holds at the end
   for (size_t i = 0; i < items.size(); ++i) {
     const PlannedEntry& p = planned[i];
@@ -109,6 +110,8 @@ TweakRunReport run_tweak_list(Registry& registry, bool elevated, const std::vect
         report.history_failure = step.outcome.error_text();
         continue;
       }
+      if (step.unrecorded) report.unrecorded_failure = step.unrecorded->text;
+      unrecorded[i] = step.unrecorded.has_value();
       outcome = std::move(step.outcome);
     } else {
       outcome = work({});
@@ -130,7 +133,8 @@ TweakRunReport run_tweak_list(Registry& registry, bool elevated, const std::vect
   for (size_t i = 0; i < items.size(); ++i) {
     const PlannedEntry& p = planned[i];
     if (p.as == PlannedAs::Follows) results[i] = results[p.other];
-    TweakRunEntry entry{items[i].id, p.tweak ? std::string(p.tweak->name) : items[i].id, results[i], {}};
+    TweakRunEntry entry{items[i].id, p.tweak ? std::string(p.tweak->name) : items[i].id, results[i], {},
+                        unrecorded[i]};
     if (p.as == PlannedAs::LeftOut) entry.kept_name = std::string(planned[p.other].tweak->name);
     report.entries.push_back(std::move(entry));
   }
@@ -140,7 +144,9 @@ TweakRunReport run_tweak_list(Registry& registry, bool elevated, const std::vect
 TweakRunCounts count_tweak_run(const TweakRunReport& report) {
   TweakRunCounts c;
   c.history_failure = report.history_failure;
+  c.unrecorded_failure = report.unrecorded_failure;
   for (const TweakRunEntry& e : report.entries) {
+    if (e.unrecorded) c.unrecorded_names.push_back(e.name);
     switch (e.result) {
       case RunEntryResult::Applied: ++c.applied; break;
       case RunEntryResult::InPlace: ++c.in_place; break;
@@ -182,6 +188,10 @@ std::string tweak_run_message(const TweakRunCounts& c, const char* verb) {
   if (c.unknown > 0) message += "; " + std::to_string(c.unknown) + " not available in this version";
   if (c.left_out > 0) message += "; left out, as they write the same value: " + names_joined(c.left_out_names);
   if (c.needs_admin > 0) message += "; left out, as they need administrator rights: " + names_joined(c.needs_admin_names);
+  if (!c.unrecorded_names.empty()) {
+    message += "; the history row of " + names_joined(c.unrecorded_names) + " could not be written (" +
+               c.unrecorded_failure + ")";
+  }
   if (c.not_tried > 0) message += "; not tried: " + names_joined(c.not_tried_names) + " (" + c.history_failure + ")";
   return message;
 }

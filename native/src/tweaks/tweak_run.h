@@ -16,7 +16,9 @@
 //   and not written, so the history gets no row for a change of nothing;
 // - every other entry is written, one after another, and ends applied or
 //   failed, or not tried once the history has failed.
-// Every entry ends in exactly one of these.
+// Every entry ends in exactly one of these. An entry written whose history
+// row could not be written is also marked unrecorded, and the run does not
+// succeed: the registry holds a change the history does not show yet.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -44,11 +46,13 @@ struct TweakRunEntry {
   std::string name;  // the catalogue's, or the id itself for an unknown one
   RunEntryResult result = RunEntryResult::Unknown;
   std::string kept_name;  // LeftOut: the entry whose value the run writes instead
+  bool unrecorded = false;  // written, but its history row could not be
 };
 
 struct TweakRunReport {
   std::vector<TweakRunEntry> entries;
   std::string history_failure;  // why the NotTried entries were not tried
+  std::string unrecorded_failure;  // why the unrecorded entries' rows were not written
 };
 
 // The counts a reply is made from, with the names its message gives.
@@ -64,13 +68,16 @@ struct TweakRunCounts {
   std::vector<std::string> needs_admin_names;
   std::vector<std::string> not_tried_names;
   std::string history_failure;
+  std::vector<std::string> unrecorded_names;  // written, but without their rows
+  std::string unrecorded_failure;
 };
 
 // Runs `items` by the rules above. `elevated` says whether entries needing
 // administrator rights can be written. With `run`, each write is recorded as
 // `kind` (a RecordedRun, a row only for a change or a failure); once the
-// history fails, the rest are not tried. The caller holds the tweaks' locks
-// (lock_tweaks).
+// history fails, the rest are not tried. With `run` the whole run, from the
+// reads that plan it to the last row, is under the change lock the run
+// holds.
 TweakRunReport run_tweak_list(Registry& registry, bool elevated, const std::vector<TweakRunItem>& items,
                               HistoryKind kind, RecordedRun* run = nullptr);
 
@@ -79,14 +86,15 @@ TweakRunCounts count_tweak_run(const TweakRunReport& report);
 // "{applied} tweaks {verb}, {failed} failed", then what else happened, each
 // kind named: "; 2 already in place; 5 not available in this version; left
 // out, as they write the same value: A (kept B); left out, as they need
-// administrator rights: C; not tried: D (why)". "tweaks" is used for every
-// count.
+// administrator rights: C; the history row of E could not be written (why);
+// not tried: D (why)". "tweaks" is used for every count.
 std::string tweak_run_message(const TweakRunCounts& counts, const char* verb);
 
-// A run succeeded when every entry it could have put in place is: nothing
-// failed, was left out for rights or was not tried.
+// A run succeeded when every entry it could have put in place is, and
+// recorded: nothing failed, was left out for rights, was not tried or lacks
+// its row.
 inline bool tweak_run_succeeded(const TweakRunCounts& c) {
-  return c.failed == 0 && c.needs_admin == 0 && c.not_tried == 0;
+  return c.failed == 0 && c.needs_admin == 0 && c.not_tried == 0 && c.unrecorded_names.empty();
 }
 
 }  // namespace qb

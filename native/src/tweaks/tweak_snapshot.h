@@ -40,15 +40,16 @@ struct SnapshotRestoreCounts : TweakRunCounts {};
 // a read-back); any other value is written as recorded, and a write that
 // took counts as restored. With `run`, each change is recorded (a
 // RecordedRun): a tweak whose value changed or whose write failed gets its
-// row of the kind Restored; once the history fails, the rest are not tried.
-// The caller holds the tweaks' locks (lock_tweaks).
+// row of the kind Restored; once the history fails, the rest are not tried,
+// and one whose row could not be written is named. The run holds the change
+// lock throughout.
 SnapshotRestoreCounts restore_tweak_snapshot(Registry& registry, bool elevated,
                                              const std::vector<TweakSnapshotItem>& items,
                                              RecordedRun* run = nullptr);
 
 // The reply of a restore from a point: the message names what was in
-// place, left out and not tried, and success needs no failure, no entry
-// left out for rights and none not tried.
+// place, left out, left without its row and not tried, and success needs no
+// failure, no entry left out for rights, no missing row and none not tried.
 std::string snapshot_restore_message(const SnapshotRestoreCounts& counts);
 
 template <class Visit>

@@ -8,6 +8,8 @@
 //   hang PID_FILE          starts a sleeping copy of itself, writes "OWN CHILD"
 //                          to PID_FILE, then sleeps for good
 //   sleep                  sleeps for good
+//   lock PATH READY_FILE   waits for the system's lock on PATH, then writes
+//                          READY_FILE and sleeps for good, holding it
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -93,6 +95,13 @@ int main(int argc, char** argv) {
     sleep_for_good();
   }
   if (mode == "sleep") sleep_for_good();
+  if (mode == "lock" && args.size() == 3) {
+    if (!hold_file_lock(args[1])) return 5;
+    std::FILE* f = std::fopen(args[2].c_str(), "wb");
+    if (!f) return 4;
+    std::fclose(f);
+    sleep_for_good();
+  }
   write_all(stderr, "qb-test-child: unknown mode\n");
   return 2;
 }

@@ -14,5 +14,9 @@ std::vector<std::string> utf8_arguments(int argc, char** argv);
 uint64_t start_sleeping_copy(const char* self);
 uint64_t own_process_id();
 [[noreturn]] void sleep_for_good();
+// Takes the system's own exclusive lock on the file at `path` (flock on
+// POSIX, LockFileEx on its first byte on Windows), waiting as long as it
+// takes, and keeps it until the process ends; false when it cannot.
+bool hold_file_lock(const std::string& path);
 
 }  // namespace qb::test_child

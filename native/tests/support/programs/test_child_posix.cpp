@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include "test_child.h"
@@ -24,6 +26,11 @@ uint64_t own_process_id() { return static_cast<uint64_t>(::getpid()); }
 
 void sleep_for_good() {
   for (;;) ::pause();
+}
+
+bool hold_file_lock(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  return fd >= 0 && ::flock(fd, LOCK_EX) == 0;
 }
 
 }  // namespace qb::test_child
