@@ -125,15 +125,16 @@ TEST(UncutWork, AProfileAskedToEndMidwayFinishesItsChangeAndStartsNoOther) {
   for (const ProfileRecord& p : *profiles) {
     if (p.name == "Ends") id = p.id;
   }
-  auto applied = apply_optimisation_profile(*db, machine, console, id);
+  ChangeLock changes;
+  auto applied = apply_optimisation_profile(TweakWorkplace{machine, *db, console, changes}, id);
   // Another program cancels it.
   set_session_end_asked(false);
   ASSERT_TRUE(applied.ok()) << applied.error_text();
   EXPECT_EQ(under_way, "Disable Game Bar Tips");
   EXPECT_EQ(to_json_text(json(record_json(*applied))),
-            R"x({"applied":1,"failed":0,"message":"1 tweaks applied, 0 failed; not tried: Disable Game DVR )x"
-            R"x(Recording, Remove Startup Delay (Quillbright is closing: no new change is started)",)x"
-            R"x("success":false})x");
+            R"x({"applied":1,"failed":0,"inPlace":0,"leftOut":0,"message":"1 tweaks applied, 0 failed; not tried: )x"
+            R"x(Disable Game DVR Recording, Remove Startup Delay (Quillbright is closing: no new change is started)",)x"
+            R"x("needsAdmin":0,"notTried":2,"success":false,"unknown":0})x");
   auto guard = db->lock();
   ASSERT_TRUE(guard.ok());
   const auto rows = test::history_rows_json(**guard).value();
