@@ -83,6 +83,8 @@ export async function startApp({ prepare, nofile, env: extraEnv, program = binar
     post: (body) => postInvoke(app, body),
     readSim: (area) => JSON.parse(readFileSync(join(simFolder, `${area}.json`), 'utf8')),
     stderr: () => stderr,
+    // Resolves with the program's exit code and signal once it has ended.
+    exited,
     async stop() {
       if (child.exitCode === null) {
         child.kill('SIGTERM');
