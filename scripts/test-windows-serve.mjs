@@ -6,10 +6,10 @@
 // the Wine loader, the program, the tool and the console closer;
 // WINEPREFIX and the rest come from the environment.
 import { execFileSync, spawn, spawnSync } from 'node:child_process';
-import { request } from 'node:http';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { postInvoke } from '../tests/e2e/harness.mjs';
 import { checkTally } from './script-checks.mjs';
 
 const [wine, program, invoke, closeConsole] = process.argv.slice(2);
@@ -22,35 +22,12 @@ function run(args) {
 }
 
 // One command as the page sends it, with the run's token, to the address
-// the program printed.
+// the program printed; a failed connection answers its error.
 function invokeOver(url, cmd, args) {
-  const { hostname, port, origin, searchParams } = new URL(url);
-  const body = JSON.stringify({ cmd, args });
-  return new Promise((resolve) => {
-    const req = request(
-      {
-        host: hostname,
-        port,
-        path: '/invoke',
-        method: 'POST',
-        headers: {
-          Host: `${hostname}:${port}`,
-          Origin: origin,
-          'X-Quillbright-Token': searchParams.get('token'),
-          'Content-Type': 'application/json',
-          'Content-Length': Buffer.byteLength(body),
-        },
-      },
-      (res) => {
-        let text = '';
-        res.setEncoding('utf8');
-        res.on('data', (c) => (text += c));
-        res.on('end', () => resolve({ outcome: res.headers['x-quillbright-outcome'], text }));
-      },
-    );
-    req.on('error', (err) => resolve({ error: err.message }));
-    req.end(body);
-  });
+  const { port, origin, searchParams } = new URL(url);
+  return postInvoke({ port: Number(port), origin, token: searchParams.get('token') }, JSON.stringify({ cmd, args })).catch(
+    (err) => ({ error: err.message }),
+  );
 }
 
 try {

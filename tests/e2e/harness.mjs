@@ -114,8 +114,9 @@ function invokeOver(app, cmd, args) {
 }
 
 // POSTs `body` to /invoke as the page would, with this run's token and
-// origin; answers the status, the outcome header and the text as they came.
-function postInvoke(app, body) {
+// origin (`app` needs only its port, origin and token); answers the status,
+// the outcome header and the text as they came.
+export function postInvoke(app, body) {
   return new Promise((resolveReply, reject) => {
     const req = request(
       {
