@@ -246,6 +246,14 @@ export interface PowerPlanInfo {
   name: string;
 }
 
+// The battery saver's threshold of the active plan, as Windows reads it
+// back after set_battery_saver: the battery charge, in per cent, at which
+// it turns on (100: always, 0: never).
+export interface BatterySaverState {
+  onBatteryThreshold: number;
+  pluggedInThreshold: number;
+}
+
 export interface NetworkCheck {
   name: string;
   passed: boolean;
