@@ -229,6 +229,9 @@ export interface AIActionProposal {
   cleanupCategory: string | null;
   settingsPage: string | null;
   estimatedImpact: string;
+  // What is lost when Quillbright cannot undo the action, said before its
+  // Confirm; null when the history records it, or nothing changes.
+  cannotUndo: string | null;
 }
 
 export interface AIAnalysisResponse {
