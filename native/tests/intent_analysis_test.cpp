@@ -287,8 +287,8 @@ TEST(IntentAnalysis, ProposalsTheHistoryCannotUndoSaySo) {
   }
   const Analysis ping = analyse("Lower my ping");
   ASSERT_EQ(ids_of(ping.response), rows({1, 2, 3}));
-  EXPECT_NE(ping.response.proposals[0].cannot_undo->find("keeps no record of the DNS servers this replaces"),
-            std::string::npos);
+  const std::string dns_note = ping.response.proposals[0].cannot_undo.value_or("");
+  EXPECT_NE(dns_note.find("keeps no record of the DNS servers this replaces"), std::string::npos);
   const Analysis disk = analyse("Clean up disk space");
   ASSERT_EQ(ids_of(disk.response), rows({23, 24, 25, 26, 27}));
   EXPECT_EQ(disk.response.proposals[1].title, "Empty Recycle Bin");
