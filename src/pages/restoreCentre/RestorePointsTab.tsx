@@ -14,7 +14,7 @@ export default function RestorePointsTab({ centre, createButton }: { centre: Res
     <section className="kesta-card space-y-4" aria-label="Restore points">
       <div className="flex flex-wrap items-start justify-between gap-4">
         <div>
-          <h2 className="text-heading-md font-semibold">System Restore Points</h2>
+          <h2 className="text-heading-md font-semibold">Quillbright Restore Points</h2>
           <p className="text-body-sm text-kesta-text-muted" data-testid="restore-points-hold">
             {RESTORE_POINTS_HOLD}
           </p>
