@@ -37,7 +37,7 @@ void register_tweak_set_commands(CommandTable& table) {
   });
 
   table.add("create_restore_point", [](CommandContext& ctx) -> Result<RestorePointCreated> {
-    return create_restore_point(*ctx.state().db, ctx.machine(), ctx.text("name"));
+    return create_restore_point(tweak_workplace(ctx), ctx.text("name"));
   });
 
   table.add("restore_from_point", [](CommandContext& ctx) -> Result<SnapshotRestoreCounts> {
