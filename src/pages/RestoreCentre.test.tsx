@@ -287,6 +287,33 @@ describe('rollback read at the click', () => {
     expect(page.asked.confirm).toHaveLength(4);
   });
 
+  // Unread, the values cannot tell whether a high-risk value would be
+  // written: nothing is sent, and the notice says why.
+  it.each([
+    ['a rollback', 'Rollback Failed', async () => fireEvent.click(screen.getByRole('button', { name: 'Rollback Reduce Menu Show Delay' }))],
+    [
+      'a restore',
+      'Restore Failed',
+      async () => {
+        fireEvent.click(screen.getByRole('tab', { name: 'Restore Points (1)' }));
+        fireEvent.click(screen.getByRole('button', { name: 'Restore Kernel off' }));
+      },
+    ],
+  ])('%s with the tweaks unreadable sends nothing', async (_name, title, start) => {
+    const page = await openCentre({
+      confirm: [true],
+      bridge: (b) => b.answer('export_database', withPoints([{ ...point('p', 'Kernel off', 100), tweak_snapshot: `[{"id":"${KERNEL}","value":"1"}]` }])),
+    });
+    page.bridge.reject('get_available_tweaks', 'registry unavailable');
+    await start();
+    await waitFor(() => expect(page.notifications()).toHaveLength(1));
+    expect(page.notifications().map((n) => [n.type, n.title, n.message])).toEqual([
+      ['error', title, 'The tweaks could not be read, so nothing was sent: registry unavailable'],
+    ]);
+    expect(page.bridge.callsOf('restore_tweak')).toEqual([]);
+    expect(page.bridge.callsOf('restore_from_point')).toEqual([]);
+  });
+
   it('a restore that writes no high-risk applied value asks only its own question', async () => {
     const page = await openCentre({
       confirm: [true],
