@@ -47,7 +47,6 @@ Result<void> record_pending_change(Database& db, const PendingChange& change);
 // change lock, may have settled the entry meanwhile).
 Result<void> complete_pending_change(Database& db, const PendingChange& change, const HistoryEntry& entry);
 
-
 struct SettledChanges {
   int64_t completed = 0;  // the value had changed: the row was written
   int64_t dropped = 0;    // the value was as before: nothing to record

@@ -1,3 +1,5 @@
+import { registryValueText } from '../../lib/format';
+
 export const RESTORE_POINT_PROMPT = 'Enter a name for this restore point:';
 // Said when OK was pressed on a blank name: nothing was created.
 export const RESTORE_POINT_NAME_NEEDED = {
@@ -16,8 +18,6 @@ export const rollbackQuestion = (name: string, previous: string) =>
     ? `Roll "${name}" back? The value did not exist before this change and will be removed.`
     : `Roll "${name}" back to the value it had before this change (${previous})?`;
 
-const valueText = (v: string) => (v === 'NotSet' ? 'not set' : v);
-
 // Added to the rollback question when the value moved on since the row:
 // what it reads now and the later change that the rollback overwrites too,
 // as the history records it; 'outside' when no row of the history explains
@@ -27,14 +27,14 @@ export function laterChangeLine(
   now: string,
   later: { kind: string; at: string; previous: string; next: string } | 'outside' | 'unread',
 ): string {
-  if (now === previous) return `It already reads ${valueText(now)}, the value it had before this change, so nothing will be written.`;
+  if (now === previous) return `It already reads ${registryValueText(now)}, the value it had before this change, so nothing will be written.`;
   const by =
     later === 'unread'
       ? ''
       : later === 'outside'
         ? ', changed outside this history'
-        : `, set by a later change (${later.kind} ${later.at}: ${valueText(later.previous)} → ${valueText(later.next)})`;
-  return `It has changed since: it reads ${valueText(now)} now${by}, and this rollback undoes that too.`;
+        : `, set by a later change (${later.kind} ${later.at}: ${registryValueText(later.previous)} → ${registryValueText(later.next)})`;
+  return `It has changed since: it reads ${registryValueText(now)} now${by}, and this rollback undoes that too.`;
 }
 
 // How a later row's change is named in that line.

@@ -1,6 +1,6 @@
 import type { TweakRecord } from '../../api/types';
 import { askConfirm } from '../../lib/dialogs';
-import { capitalised } from '../../lib/format';
+import { capitalised, registryValueText as shown } from '../../lib/format';
 
 // The ratings whose change is made only after the risk question: the
 // catalogue rates its riskiest tweak "high"; "extreme" and "critical" are
@@ -17,8 +17,6 @@ export const RISK_BACKUP_LINE =
   'A backup of the current state will be recorded in the Restore Centre. You can roll this back at any time.';
 // Said of an apply or a run whose risk question was answered Cancel.
 export const RISK_DECLINED = 'The high-risk change was not confirmed, so nothing was sent.';
-
-const shown = (value: string) => (value === 'NotSet' ? 'not set' : value);
 
 // The registry change an apply makes, as the catalogue describes it, with
 // what the registry holds now.
