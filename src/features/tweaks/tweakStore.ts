@@ -75,6 +75,19 @@ export interface SwitchOutcome {
   tweakId: string | null;
   // The risk question was answered Cancel, so nothing was sent.
   declined?: boolean;
+  // The value already was where the call would put it: nothing was
+  // written, and `message` says so.
+  already?: boolean;
+}
+
+export const ALREADY_APPLIED_TITLE = 'Already Applied';
+export const ALREADY_AT_DEFAULT_TITLE = 'Already at Windows Default';
+
+// A reply of a change that found its value already at its target: the
+// native side then writes nothing and answers the value read as both the
+// value before and after (a write that took always moves the value).
+export function wasAlreadyAtTarget(reply: TweakOutcome): boolean {
+  return reply.success === true && typeof reply.newValue === 'string' && reply.previousValue === reply.newValue;
 }
 
 // Applies (on) or restores (off) the catalogue tweak behind a page entry.
@@ -94,14 +107,25 @@ export async function switchTweak(
   }
   const reply: TweakOutcome = on ? await applyTweak(tweak.id, { refresh }) : await restoreTweak(tweak.id, { refresh });
   if (reply.success !== true) {
-    // A refused check still says what the registry holds now.
-    noteValue(tweak.id, reply.newValue);
+    // A refused check still says what the registry holds now. A refusal
+    // without a value read (a change made whose row could not be written,
+    // a write refused) may still have changed it: the tweaks are read
+    // again, so that no row offers the change it already made. A run reads
+    // them once at its end instead.
+    if (typeof reply.newValue === 'string') noteValue(tweak.id, reply.newValue);
+    else if (refresh) await loadTweaks();
     const now = tweakFor(useTweakStore.getState().catalogue, tweak.id) ?? tweak;
     return { ok: false, message: reply.message || 'Unknown error', applied: isApplied(now), tweakId: tweak.id };
   }
   noteValue(tweak.id, reply.newValue);
   const after = tweakFor(useTweakStore.getState().catalogue, tweak.id) ?? tweak;
-  return { ok: true, message: reply.message, applied: typeof reply.newValue === 'string' ? isApplied(after) : on, tweakId: tweak.id };
+  return {
+    ok: true,
+    message: reply.message,
+    applied: typeof reply.newValue === 'string' ? isApplied(after) : on,
+    tweakId: tweak.id,
+    already: wasAlreadyAtTarget(reply),
+  };
 }
 
 export interface RunOutcome {
@@ -222,7 +246,9 @@ export async function runTweaks(
       result = { ok: false, message: errorText(err), applied: false, tweakId: tweak.id };
     }
     if (result.ok) {
-      sent.set(i, 'applied');
+      // Another window or program put it in place since the read: counted
+      // in place, as the plan would have counted it.
+      sent.set(i, result.already ? 'in-place' : 'applied');
       outcome.lastMessage = result.message;
       continue;
     }
