@@ -52,6 +52,13 @@ std::string EndRequests::work_under_way() const {
   return names;
 }
 
+const char* EndRequests::refusal_text() const {
+  std::lock_guard lock(mutex_);
+  // Only the program's own close refuses without the session: a session end
+  // cancelled since the refusal still explains it.
+  return asked_ && !session_end_asked_ ? kEndAskedText : kSessionEndAskedText;
+}
+
 void EndRequests::end_work(unsigned long long id) {
   std::lock_guard lock(mutex_);
   for (auto it = work_.begin(); it != work_.end(); ++it) {

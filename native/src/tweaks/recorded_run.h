@@ -79,9 +79,9 @@ class RecordedRun {
   // Makes one change of `tweak`'s value by `work`, recorded as `kind`.
   // A failed write is a change that was tried: it gets its failed row too.
   // Once the history has failed in this run, or the program was asked to
-  // close (kEndAskedText, end_request.h), no further change is tried: each
-  // answers not tried, with that failure. A rollback names the row it
-  // undoes in `undoes`.
+  // close or the session to end (end_refusal_text, end_request.h), no
+  // further change is tried: each answers not tried, with that failure. A
+  // rollback names the row it undoes in `undoes`.
   RecordedStep change(const TweakDefinition& tweak, HistoryKind kind, const RecordedWork& work,
                       RowFor rows = RowFor::EveryTry, std::string_view undoes = {});
 

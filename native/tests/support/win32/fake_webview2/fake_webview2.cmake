@@ -50,7 +50,8 @@ add_library(qb_fake_webview2 SHARED
   ${QB_FAKE_WEBVIEW2_DIR}/page_end_scenes.cpp ${QB_FAKE_WEBVIEW2_DIR}/program_hooks.cpp ${QB_FAKE_WEBVIEW2_DIR}/ui_queue.cpp
   ${QB_FAKE_WEBVIEW2_DIR}/window_watch.cpp ${QB_FAKE_WEBVIEW2_DIR}/fake_webview2.def
   "${QB_FAKE_WEBVIEW2_GENERATED}/webview2_stubs.h" "${QB_FAKE_WEBVIEW2_GENERATED}/scenario_names.h")
-target_include_directories(qb_fake_webview2 PRIVATE ${QB_FAKE_WEBVIEW2_DIR} "${QB_FAKE_WEBVIEW2_GENERATED}")
+target_include_directories(qb_fake_webview2 PRIVATE ${QB_FAKE_WEBVIEW2_DIR} ${QB_FAKE_WEBVIEW2_DIR}/..
+  "${QB_FAKE_WEBVIEW2_GENERATED}")
 target_include_directories(qb_fake_webview2 SYSTEM PRIVATE "${QB_DEPS_DIR}/webview2/include"
   "${CMAKE_CURRENT_SOURCE_DIR}/compat/mingw")
 target_link_libraries(qb_fake_webview2 PRIVATE qb_json ole32 uuid bcrypt user32 shell32 advapi32)

@@ -2,6 +2,7 @@
 // the console closes or the session ends, as Windows runs both.
 #include "played_page.h"
 #include "program_hooks.h"
+#include "session_end_play.h"
 #include "ui_queue.h"
 
 namespace qb_fake {
@@ -14,6 +15,12 @@ namespace {
 constexpr const char* kProfileName = "Session end";
 const std::vector<std::string> kProfileTweaks = {"startup-delay", "menu-show-delay", "mouse-hover-time",
                                                  "gamebar-tips",  "game-dvr",        "hung-app-timeout"};
+// A log-off that another program cancels is cancelled only once the
+// change held under way has been made (the test holds each change 1.5 s
+// between its registry write and its row): the rest of the profile is then
+// left undone, and its answer finds the page gone.
+constexpr DWORD kCancelAfterChangeMs = 3000;
+
 bool first_change_written() {
   return RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Serialize",
                       L"StartupDelayInMSec", RRF_RT_ANY, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
@@ -88,33 +95,22 @@ void Page::close_console_as_windows_does() {
   if (thread) CloseHandle(thread);
 }
 
-// A log-off, as Windows runs it for a program without a console: every
-// top-level window of the process is asked whether the session may end;
-// the engine's browser processes, asked too, end; then every window is
-// told that the session ends, or (`cancelled`) that another program
-// cancelled it. A program that holds the end up longer than Windows
-// grants meets its "preventing sign-out" screen, where the user signs out
-// anyway; the process may be ended as soon as the last message has
-// returned.
+// A log-off, as Windows runs it for a program without a console
+// (session_end_play.h): every top-level window of the process is asked
+// whether the session may end; the engine's browser processes, asked too,
+// end; then every window is told that the session ends, or (`cancelled`)
+// that another program cancelled it, once the change held under way has
+// been made. A program that holds the end up longer than Windows grants
+// meets its "preventing sign-out" screen, where the user signs out anyway;
+// the process may be ended as soon as the last message has returned.
 void Page::end_session_as_windows_does(bool cancelled) {
   log_event("log_off_requested", {{"cancelled_by_another_program", cancelled}});
   HANDLE thread = CreateThread(
       nullptr, 0,
       [](void* p) -> DWORD {
         const bool cancelled = p != nullptr;
-        std::vector<HWND> windows;
-        EnumWindows(
-            [](HWND w, LPARAM found) -> BOOL {
-              DWORD process = 0;
-              GetWindowThreadProcessId(w, &process);
-              if (process == GetCurrentProcessId()) reinterpret_cast<std::vector<HWND>*>(found)->push_back(w);
-              return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&windows));
-        for (HWND w : windows) {
-          DWORD_PTR answer = 0;
-          SendMessageTimeoutW(w, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_BLOCK, kSystemEndLimitMs, &answer);
-        }
+        const std::vector<HWND> windows = qb_play::top_level_windows_of(GetCurrentProcessId());
+        qb_play::ask_session_end(windows);
         log_event("session_end_asked", {{"windows", windows.size()}, {"block_reason", end_block_reason()}});
         HANDLE gone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         run_later(0, [gone] {
@@ -123,33 +119,16 @@ void Page::end_session_as_windows_does(bool cancelled) {
         });
         WaitForSingleObject(gone, kSystemEndLimitMs);
         CloseHandle(gone);
-        Sleep(300);
         if (cancelled) {
+          Sleep(kCancelAfterChangeMs);
           log_event("log_off_cancelled");
-          for (HWND w : windows) {
-            DWORD_PTR answer = 0;
-            if (IsWindow(w)) SendMessageTimeoutW(w, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF, SMTO_BLOCK, kSystemEndLimitMs, &answer);
-          }
+          qb_play::tell_session_end_cancelled(windows);
           log_event("session_end_cancel_told", {{"block_reason", end_block_reason()}});
           return 0;
         }
+        Sleep(300);
         const ULONGLONG at = GetTickCount64();
-        bool held_up = false;
-        for (HWND w : windows) {
-          if (!IsWindow(w)) continue;
-          const ULONGLONG spent = GetTickCount64() - at;
-          DWORD_PTR answer = 0;
-          // A window gone meanwhile (the program ending by itself) holds
-          // nothing up; one that has not answered in time does.
-          if (spent >= kSystemEndLimitMs ||
-              (!SendMessageTimeoutW(w, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_BLOCK,
-                                    static_cast<UINT>(kSystemEndLimitMs - spent), &answer) &&
-               GetLastError() == ERROR_TIMEOUT)) {
-            held_up = true;
-            break;
-          }
-        }
-        if (held_up) {
+        if (qb_play::tell_session_ends(windows)) {
           log_event("preventing_sign_out_screen", {{"block_reason", end_block_reason()}});
           log_event("ended_by_system", {{"after", "the user signed out anyway"}});
         } else {

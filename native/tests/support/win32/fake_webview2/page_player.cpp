@@ -35,6 +35,9 @@ std::string random_token() {
 
 std::vector<std::shared_ptr<Page>> pages;
 
+// The change made once a cancelled log-off has brought the page back.
+constexpr const char* kChangeAfterCancel = "win32-priority-separation";
+
 }  // namespace
 
 std::string label_of(const std::string& uri) {
@@ -200,11 +203,12 @@ void Page::after_check_admin() {
   } else if (plan == "log-off-cancelled") {
     if (!stage.session_end_played) {
       stage.session_end_played = true;
-      wait_until(main_up, [] { end_session_as_windows_does(true); });
+      wait_until(main_up, [self] { self->apply_profile_then([] { end_session_as_windows_does(true); }); });
     } else {
-      // The page came back on a new engine: a change is made again.
+      // The page came back on a new engine: a change is made again, one the
+      // profile holds no entry for.
       wait_until(main_up, [self] {
-        self->invoke("apply_tweak", {{"tweakId", "startup-delay"}}, [self](bool ok, const std::string& text) {
+        self->invoke("apply_tweak", {{"tweakId", kChangeAfterCancel}}, [self](bool ok, const std::string& text) {
           log_event("change_after_cancel", {{"ok", ok}, {"text", text}});
           self->close_main();
         });

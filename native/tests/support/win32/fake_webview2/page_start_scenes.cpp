@@ -140,17 +140,10 @@ void Page::start_again_while_busy() {
 // and the program is started again; then the installer closes it.
 void Page::cover_splash_and_start_again() {
   HWND splash = view_->parent();
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = DefWindowProcW;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = L"QbFakeWebView2CoveringProgram";
-  RegisterClassW(&wc);
   RECT r{};
   GetWindowRect(splash, &r);
-  HWND other = CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, L"Another program", WS_POPUP | WS_VISIBLE,
-                               r.left - 20, r.top - 20, r.right - r.left + 40, r.bottom - r.top + 40, nullptr,
-                               nullptr, wc.hInstance, nullptr);
-  SetForegroundWindow(other);
+  HWND other = another_programs_window(L"QbFakeWebView2CoveringProgram", WS_EX_TOPMOST, WS_POPUP,
+                                       {r.left - 20, r.top - 20, r.right + 20, r.bottom + 20});
   log_event("splash_covered", {{"other_above", lies_above(other, splash)},
                                {"splash_foreground", GetForegroundWindow() == splash}});
   HANDLE child = start_program_again();

@@ -7,6 +7,18 @@
 
 namespace qb_fake {
 
+HWND another_programs_window(const wchar_t* class_name, DWORD ex_style, DWORD style, const RECT& at) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = class_name;
+  RegisterClassW(&wc);
+  HWND other = CreateWindowExW(ex_style, class_name, L"Another program", style | WS_VISIBLE, at.left, at.top,
+                               at.right - at.left, at.bottom - at.top, nullptr, nullptr, wc.hInstance, nullptr);
+  SetForegroundWindow(other);
+  return other;
+}
+
 // main's page hangs, and the engine says so every 1.5 s, as the runtime
 // does while a hang lasts. The user waits (No); the page answers again;
 // it hangs a second time and the user reloads it (Yes).
@@ -103,14 +115,7 @@ void Page::minimise_and_restore(std::function<void()> then) {
 
 void Page::focus_elsewhere_and_back(std::function<void()> then) {
   HWND main = view_->parent();
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = DefWindowProcW;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = L"QbFakeWebView2OtherProgram";
-  RegisterClassW(&wc);
-  HWND other = CreateWindowExW(0, wc.lpszClassName, L"Another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300,
-                               200, nullptr, nullptr, wc.hInstance, nullptr);
-  SetForegroundWindow(other);
+  HWND other = another_programs_window(L"QbFakeWebView2OtherProgram", 0, WS_OVERLAPPEDWINDOW, {0, 0, 300, 200});
   log_event("focus_elsewhere", {{"active", GetActiveWindow() == other}});
   run_later(300, [main, other, then] {
     log_event("focus_back", {{"window", window_name(main)}});

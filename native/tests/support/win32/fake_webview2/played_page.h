@@ -14,15 +14,13 @@
 #include <vector>
 
 #include "page_player.h"
+#include "session_end_play.h"
 
 namespace qb_fake {
 
 inline constexpr const wchar_t* kOrigin = L"http://quillbright.localhost";
-// The exit code of a process Windows ends under it (STATUS_CONTROL_C_EXIT).
-inline constexpr UINT kEndedBySystem = 0xC000013A;
-// What Windows grants a process after its console closes, and a program
-// answering WM_ENDSESSION before it shows its "preventing sign-out" screen.
-inline constexpr DWORD kSystemEndLimitMs = 5000;
+using qb_play::kEndedBySystem;
+using qb_play::kSystemEndLimitMs;
 
 // Things the played pages share: which windows are gone, and what the
 // scenario waits for.
@@ -35,6 +33,9 @@ inline Stage stage;
 
 // The page path of a web view's first document: "splash", "main" or "".
 std::string label_of(const std::string& uri);
+
+// A window of another program, shown at `at` and given the foreground.
+HWND another_programs_window(const wchar_t* class_name, DWORD ex_style, DWORD style, const RECT& at);
 
 // The process is ended `ms` from now if it still runs, as Windows (or an
 // installer giving up on it) would; the log says why.
