@@ -69,7 +69,7 @@ RecordedStep RecordedRun::change(const TweakDefinition& tweak, HistoryKind kind,
   // session asked to end.
   const std::optional<UncutWork> under_way = begin_uncut_work(std::string(tweak.name));
   if (!under_way) {
-    failure_ = Error(kEndAskedText);
+    failure_ = Error(end_refusal_text());
     return RecordedStep{false, *failure_, {}};
   }
   RecordedStep step{false, Error("not tried"), {}};

@@ -82,9 +82,10 @@ class RecordedRun {
   // Makes one change of `tweak`'s value by `work`, recorded as `kind`.
   // A write gets its row, also one that failed; a value that already was
   // the target is not written and gets none. Once the history has failed in
-  // this run, or the program was asked to close (kEndAskedText,
-  // end_request.h), no further change is tried: each answers not tried,
-  // with that failure. A rollback names the row it undoes in `undoes`.
+  // this run, or the program was asked to close or the session to end
+  // (end_refusal_text, end_request.h), no further change is tried: each
+  // answers not tried, with that failure. A rollback names the row it
+  // undoes in `undoes`.
   RecordedStep change(const TweakDefinition& tweak, HistoryKind kind, const RecordedWork& work,
                       std::string_view undoes = {});
 
