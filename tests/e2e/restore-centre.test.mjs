@@ -3,7 +3,7 @@
 // the page must say so.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { HKCU, answered, appAndBrowser, invokeWithTool, noticeAfter, registryValue, screenshotsAtEverySize } from './harness.mjs';
+import { HKCU, answered, appAndBrowser, invokeWithTool, noticeAfter, registryValue, screenshotsAtEverySize, waitForNotice } from './harness.mjs';
 import { sql } from './interleaving.mjs';
 
 const ctx = appAndBrowser({
@@ -323,7 +323,8 @@ describe('restore centre', () => {
     view.answerDialogs(true, true);
     await restore.click();
     await answered(view, 8);
-    await page.waitForFunction(() => document.querySelector('[aria-label^="Notifications ("]')?.getAttribute('aria-label') !== 'Notifications (0)');
+    // Its own notice, not any earlier one: the values are the machine's once it has answered.
+    await waitForNotice(view, 'Restore Point Applied');
     assert.deepEqual(view.sent('restore_from_point').map((c) => c.args), [{ pointId: off.id }]);
     assert.equal(kernel(), '1');
     await ctx.app.invoke('restore_tweak', { tweakId: 'kernel-harden-disable' });

@@ -10,6 +10,7 @@ import { askConfirm, askText } from '../../lib/dialogs';
 import { localDateTime } from '../../lib/time';
 import { confirmRiskyChanges } from '../tweaks/riskQuestion';
 import { restoreTweak } from '../tweaks/tweakCalls';
+import { keepPointRestore } from '../tweaks/runRecord';
 import { refreshSystemInfo } from '../../store/snapshotStore';
 import { useAppStore } from '../../store/appStore';
 import { appliedByPoint, appliedByRollback, toHistoryRecord, type HistoryRecord } from './restoreCentre';
@@ -161,7 +162,11 @@ export function useRestoreCentre(): RestoreCentreState {
         notify.error('Restore Failed', TWEAKS_UNREAD_TEXT(error));
         return;
       }
-      if (!(await confirmRiskyChanges(appliedByPoint(catalogue, snapshotItems(point.tweak_snapshot), useAppStore.getState().isAdmin)))) return;
+      const items = snapshotItems(point.tweak_snapshot);
+      if (!(await confirmRiskyChanges(appliedByPoint(catalogue, items, useAppStore.getState().isAdmin)))) return;
+      // Should the page go away before the answer, the page shown next
+      // reads what the restore did (features/tweaks/unfinishedRuns.ts).
+      const kept = await keepPointRestore(point, items);
       try {
         const reply = await api.restoreFromPoint(point.id);
         // The native run counts by the same rules as the pages' runs: one
@@ -172,6 +177,8 @@ export function useRestoreCentre(): RestoreCentreState {
         } else notify.warning('Restore Incomplete', reply?.message || 'Some tweaks could not be restored.');
       } catch (err) {
         notify.failed('Restore Failed', err);
+      } finally {
+        kept.close();
       }
       // The values it put back are the machine's now, and each is a row.
       await Promise.all([load(), refreshSystemInfo(), loadTweaks()]);

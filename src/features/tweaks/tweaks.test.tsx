@@ -48,7 +48,7 @@ describe('catalogue rules', () => {
 describe('runs of several tweaks', () => {
   async function run(ids: string[], stopOnFailure: boolean) {
     useAppStore.setState({ isAdmin: true });
-    return runTweaks(ids, true, { stopOnFailure });
+    return runTweaks(ids, true, { stopOnFailure, subject: 'Profile' });
   }
 
   // The run rules themselves are held to the shared table (runPlan.test.ts);

@@ -13,7 +13,7 @@ const SUBJECTS: Record<string, string> = {
   restore_from_point: 'Restore Point',
 };
 
-const LEAD = 'It ended while the page was away';
+export const UNSEEN_LEAD = 'It ended while the page was away';
 
 const count = (value: unknown): number | null => (typeof value === 'number' && Number.isInteger(value) && value >= 0 ? value : null);
 
@@ -43,13 +43,13 @@ export function unseenRunNotice(detail: unknown): { type: NoticeType; title: str
   const subject = typeof command === 'string' ? SUBJECTS[command] : undefined;
   if (!subject) return null;
   if (ok === false) {
-    return { type: 'error', title: `${subject} Not Applied`, message: `${LEAD}: ${typeof error === 'string' && error !== '' ? error : 'Unknown error'}` };
+    return { type: 'error', title: `${subject} Not Applied`, message: `${UNSEEN_LEAD}: ${typeof error === 'string' && error !== '' ? error : 'Unknown error'}` };
   }
   if (ok !== true || typeof reply !== 'object' || reply === null) return null;
   const counts = countsOf(reply as Record<string, unknown>);
   const text = (reply as Record<string, unknown>).message;
   if (!counts || typeof text !== 'string') return null;
-  return { type: runNoticeType(counts), title: runTitle(counts, subject), message: `${LEAD}: ${text}.` };
+  return { type: runNoticeType(counts), title: runTitle(counts, subject), message: `${UNSEEN_LEAD}: ${text}.` };
 }
 
 export function reportUnseenRuns(target: Window, notify: (type: NoticeType, title: string, message: string) => void): () => void {
