@@ -182,7 +182,7 @@ TEST(UncutWork, AProfileAskedToEndMidwayFinishesItsChangeAndStartsNoOther) {
   ASSERT_TRUE(applied.ok()) << applied.error_text();
   EXPECT_EQ(under_way, "Disable Game Bar Tips");
   EXPECT_EQ(to_json_text(json(record_json(*applied))),
-            R"x({"applied":1,"failed":0,"inPlace":0,"leftOut":0,"message":"1 tweaks applied, 0 failed; not tried: )x"
+            R"x({"applied":1,"failed":0,"inPlace":0,"leftOut":0,"message":"1 tweak applied, 0 failed; not tried: )x"
             R"x(Disable Game DVR Recording, Remove Startup Delay (Windows is ending the session: no new change is started)",)x"
             R"x("needsAdmin":0,"notTried":2,"success":false,"unknown":0})x");
   auto guard = db->lock();

@@ -184,13 +184,14 @@ TEST_F(ProfilesTest, CustomProfilesAreBoundedInNumber) {
 }
 
 // An unknown id is counted and touches nothing; a repeated id is written
-// once and counts with its first, so the history holds one row for it.
+// once and is one tweak with its first, so the history holds one row for it
+// and the counts name it once.
 TEST_F(ProfilesTest, ApplyingCountsUnknownIdsAndRepeatsOnce) {
   ASSERT_TRUE(create_optimisation_profile(*db_, sim_.machine(), "Mixed", "",
                                           {"menu-show-delay", "unknown-id", "game-dvr", "menu-show-delay"})
                   .ok());
   EXPECT_EQ(to_json_text(apply(id_of("Mixed"))),
-            R"({"applied":3,"failed":0,"inPlace":0,"leftOut":0,"message":"3 tweaks applied, 0 failed; 1 not )"
+            R"({"applied":2,"failed":0,"inPlace":0,"leftOut":0,"message":"2 tweaks applied, 0 failed; 1 not )"
             R"(available in this version","needsAdmin":0,"notTried":0,"success":true,"unknown":1})");
   Registry& registry = *sim_.machine().registry;
   EXPECT_TRUE(is_tweak_applied(registry, *find_tweak("menu-show-delay")));
@@ -201,7 +202,7 @@ TEST_F(ProfilesTest, ApplyingCountsUnknownIdsAndRepeatsOnce) {
 
   // Applied again, everything is in place: nothing is written, no row.
   EXPECT_EQ(to_json_text(apply(id_of("Mixed"))),
-            R"({"applied":0,"failed":0,"inPlace":3,"leftOut":0,"message":"0 tweaks applied, 0 failed; 3 already in )"
+            R"({"applied":0,"failed":0,"inPlace":2,"leftOut":0,"message":"0 tweaks applied, 0 failed; 2 already in )"
             R"(place; 1 not available in this version","needsAdmin":0,"notTried":0,"success":true,"unknown":1})");
   rows = test::history_rows_json(**db_->lock());
   ASSERT_TRUE(rows.ok());
@@ -216,7 +217,7 @@ TEST_F(ProfilesTest, MachineTweaksAreLeftOutWithoutElevationAndTheOthersStillApp
                   .ok());
   sim_.set_elevated(false);
   EXPECT_EQ(to_json_text(apply(id_of("Admin"))),
-            R"({"applied":1,"failed":0,"inPlace":0,"leftOut":0,"message":"1 tweaks applied, 0 failed; left out, as )"
+            R"({"applied":1,"failed":0,"inPlace":0,"leftOut":0,"message":"1 tweak applied, 0 failed; left out, as )"
             R"(they need administrator rights: Optimise CPU Scheduling","needsAdmin":1,"notTried":0,"success":false,)"
             R"("unknown":0})");
   auto rows = test::history_rows_json(**db_->lock());
@@ -229,14 +230,14 @@ TEST_F(ProfilesTest, MachineTweaksAreLeftOutWithoutElevationAndTheOthersStillApp
 // cannot hold at the end, so the state is applied and the reset left out,
 // wherever it stands in the list, and the counts are what holds at the end.
 // Two entries writing the same data to one value are written once and
-// both count.
+// count once: one value changed, one tweak.
 TEST_F(ProfilesTest, OfTwoEntriesWritingOneValueTheResetIsLeftOut) {
   ASSERT_TRUE(create_optimisation_profile(*db_, sim_.machine(), "Input", "",
                                           {"mouse-sensitivity", "keyboard-reset", "mouse-reset",
                                            "keyboard-repeat-delay", "game-dvr"})
                   .ok());
   EXPECT_EQ(to_json_text(apply(id_of("Input"))),
-            R"x({"applied":4,"failed":0,"inPlace":0,"leftOut":1,"message":"4 tweaks applied, 0 failed; left out, as )x"
+            R"x({"applied":3,"failed":0,"inPlace":0,"leftOut":1,"message":"3 tweaks applied, 0 failed; left out, as )x"
             R"x(they write the same value: Reset Keyboard Repeat Delay (kept Keyboard Repeat Delay)","needsAdmin":0,)x"
             R"x("notTried":0,"success":true,"unknown":0})x");
   Registry& registry = *sim_.machine().registry;
@@ -247,13 +248,14 @@ TEST_F(ProfilesTest, OfTwoEntriesWritingOneValueTheResetIsLeftOut) {
   ASSERT_TRUE(rows.ok());
   EXPECT_EQ(rows->size(), 3u);
 
-  // Every catalogue entry at once: the keyboard reset is left out, and
-  // every entry counted as applied holds its value.
+  // Every catalogue entry at once: the keyboard reset is left out, the
+  // mouse reset is one tweak with the mouse speed, and every entry counted
+  // as applied holds its value.
   std::vector<std::string> every;
   for (const TweakDefinition& t : registry_tweak_catalog()) every.emplace_back(t.id);
   ASSERT_TRUE(create_optimisation_profile(*db_, sim_.machine(), "Everything", "", every).ok());
   const json all = apply(id_of("Everything"));
-  EXPECT_EQ(all["applied"].get<size_t>() + all["inPlace"].get<size_t>(), every.size() - 1);
+  EXPECT_EQ(all["applied"].get<size_t>() + all["inPlace"].get<size_t>(), every.size() - 2);
   EXPECT_EQ(all["leftOut"], 1);
   EXPECT_EQ(all["failed"], 0);
   for (const TweakDefinition& t : registry_tweak_catalog()) {
@@ -276,7 +278,7 @@ TEST_F(ProfilesTest, ARunTheHistoryStopsNamesWhatWasNotTried) {
                   .ok());
   const json halted = apply(id);
   EXPECT_EQ(to_json_text(halted),
-            R"x({"applied":1,"failed":0,"inPlace":0,"leftOut":0,"message":"1 tweaks applied, 0 failed; not tried: )x"
+            R"x({"applied":1,"failed":0,"inPlace":0,"leftOut":0,"message":"1 tweak applied, 0 failed; not tried: )x"
             R"x(Reduce Menu Show Delay, Remove Startup Delay (Nothing was changed: the optimisation history cannot be )x"
             R"x(written (disk full))","needsAdmin":0,"notTried":2,"success":false,"unknown":0})x");
   Registry& registry = *sim_.machine().registry;

@@ -33,10 +33,10 @@ TEST(PageEvents, AKeptAnswerCarriesTheRunsReplyOrItsError) {
     json expected;
   };
   const Case cases[] = {
-      {"answered", {true, R"({"applied":1,"message":"1 tweaks applied","notTried":5})"},
+      {"answered", {true, R"({"applied":1,"message":"1 tweak applied","notTried":5})"},
        {{"command", "apply_optimisation_profile"},
         {"ok", true},
-        {"reply", {{"applied", 1}, {"message", "1 tweaks applied"}, {"notTried", 5}}}}},
+        {"reply", {{"applied", 1}, {"message", "1 tweak applied"}, {"notTried", 5}}}}},
       {"failed", {false, "Nothing was changed"},
        {{"command", "apply_optimisation_profile"}, {"ok", false}, {"error", "Nothing was changed"}}},
       // A reply that is not JSON is told as no reply, never as code.

@@ -24,7 +24,7 @@ TEST(ProfileApplyReply, CountsAndWording) {
   ProfileApplyCounts one;
   one.applied = 1;
   EXPECT_EQ(to_json_text(record_json(one)),
-            R"({"applied":1,"failed":0,"inPlace":0,"leftOut":0,"message":"1 tweaks applied, 0 failed","needsAdmin":0,)"
+            R"({"applied":1,"failed":0,"inPlace":0,"leftOut":0,"message":"1 tweak applied, 0 failed","needsAdmin":0,)"
             R"("notTried":0,"success":true,"unknown":0})");
   ProfileApplyCounts failed;
   failed.applied = 2;

@@ -153,6 +153,8 @@ TEST_F(RestorePointsTest, RestoreWritesTheRecordedValuesBack) {
   // Every entry of the fresh (empty) machine records NotSet, so restoring
   // brings every tweak to its Windows default: written where Windows keeps a
   // value, and in place for the four it keeps none of that are still absent.
+  // The mouse speed and the keyboard delay are each named by a setting and
+  // its reset: each is one value put back, one tweak restored.
   const json point = create("Clean");
   for (const char* id : {"menu-show-delay", "startup-delay", "game-dvr"}) {
     ASSERT_TRUE(apply_registry_tweak(registry, *find_tweak(id)).ok());
@@ -160,8 +162,8 @@ TEST_F(RestorePointsTest, RestoreWritesTheRecordedValuesBack) {
   auto restored = restore_from_point(place(), point["id"]);
   ASSERT_TRUE(restored.ok()) << restored.error_text();
   EXPECT_EQ(to_json_text(record_json(*restored)),
-            R"({"failed":0,"inPlace":4,"leftOut":0,"message":"31 tweaks restored, 0 failed; 4 already in place",)"
-            R"("needsAdmin":0,"notTried":0,"restored":31,"success":true,"unknown":0})");
+            R"({"failed":0,"inPlace":4,"leftOut":0,"message":"29 tweaks restored, 0 failed; 4 already in place",)"
+            R"("needsAdmin":0,"notTried":0,"restored":29,"success":true,"unknown":0})");
   EXPECT_EQ(read_tweak_value(registry, *find_tweak("menu-show-delay")), "400");
   EXPECT_EQ(read_tweak_value(registry, *find_tweak("startup-delay")), "NotSet");
   EXPECT_EQ(read_tweak_value(registry, *find_tweak("game-dvr")), "1");

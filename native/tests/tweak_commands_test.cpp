@@ -154,7 +154,9 @@ TEST(TweakCommands, ProfileAppliesAndRestoresFromAPointAreRecorded) {
   };
   const auto before = values();
   const json restored = h.ok("restore_from_point", {{"pointId", point["id"]}});
-  EXPECT_EQ(restored["restored"].get<int>() + restored["inPlace"].get<int>(), 35);
+  // 35 entries, 33 values: a setting and its reset name one value and are
+  // one tweak, twice over.
+  EXPECT_EQ(restored["restored"].get<int>() + restored["inPlace"].get<int>(), 33);
   const auto after = values();
   std::set<std::string> changed;
   for (const auto& [id, value] : after) {

@@ -94,6 +94,15 @@ TEST(TweakRunRules, EveryCaseOfTheSharedTable) {
       report = run_tweak_list(*m.sim.machine().registry, c["elevated"].get<bool>(), items, HistoryKind::Applied, &*run);
     }
     EXPECT_EQ(as_lists(report), c["results"]);
+    const TweakRunCounts counts = count_tweak_run(report);
+    EXPECT_EQ((json{{"applied", counts.applied},
+                    {"inPlace", counts.in_place},
+                    {"unknown", counts.unknown},
+                    {"leftOut", counts.left_out},
+                    {"needsAdmin", counts.needs_admin},
+                    {"failed", counts.failed},
+                    {"notTried", counts.not_tried}}),
+              c["counts"]);
 
     // What was written is what has a row, one each, in the order written;
     // a row that succeeded changed its value.
@@ -182,7 +191,7 @@ TEST(TweakRunRules, ARestorePointPutsBackOnlyWhatDiffers) {
                                     &*run);
   }
   EXPECT_EQ(to_json_text(record_json(counts)),
-            R"x({"failed":0,"inPlace":2,"leftOut":0,"message":"1 tweaks restored, 0 failed; 2 already in place; 1 not )x"
+            R"x({"failed":0,"inPlace":2,"leftOut":0,"message":"1 tweak restored, 0 failed; 2 already in place; 1 not )x"
             R"x(available in this version; left out, as they need administrator rights: Optimise CPU Scheduling",)x"
             R"x("needsAdmin":1,"notTried":0,"restored":1,"success":false,"unknown":1})x");
   EXPECT_EQ(read_tweak_value(registry, *find_tweak("menu-show-delay")), "400");
@@ -191,6 +200,49 @@ TEST(TweakRunRules, ARestorePointPutsBackOnlyWhatDiffers) {
   ASSERT_TRUE(rows.ok());
   ASSERT_EQ(rows->size(), 1u);
   EXPECT_EQ((*rows)[0]["tweak_id"], "menu-show-delay");
+}
+
+// A point holds one entry per catalogue tweak, and a setting and its reset
+// name one registry value: put back, that value is one tweak restored, not
+// two. The counts are of values written, and one is "1 tweak".
+TEST(TweakRunRules, ARestorePointCountsEachValueOnce) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> changed_since;  // tweak id, value now
+    std::vector<TweakSnapshotItem> point;
+    const char* message;
+    int64_t restored;
+  };
+  const std::vector<TweakSnapshotItem> mouse_and_menu = {
+      {"mouse-sensitivity", "15"}, {"mouse-reset", "15"}, {"menu-show-delay", "400"}};
+  const std::vector<Case> cases = {
+      {"a setting and its reset changed since, and one more value", {{"mouse-sensitivity", "10"}, {"menu-show-delay", "0"}},
+       mouse_and_menu, "2 tweaks restored, 0 failed", 2},
+      {"only the shared value changed since", {{"mouse-sensitivity", "10"}}, mouse_and_menu,
+       "1 tweak restored, 0 failed; 1 already in place", 1},
+      {"nothing changed since", {}, mouse_and_menu, "0 tweaks restored, 0 failed; 2 already in place", 0},
+      {"a value absent at the point is put back as its Windows default", {{"menu-show-delay", "0"}},
+       {{"menu-show-delay", "NotSet"}}, "1 tweak restored, 0 failed", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::SimTestMachine sim;
+    Registry& registry = *sim.machine().registry;
+    for (const TweakDefinition& tweak : registry_tweak_catalog()) {
+      ASSERT_TRUE(write_earlier_value(registry, tweak, tweak.original_value).ok());
+    }
+    ASSERT_TRUE(write_earlier_value(registry, *find_tweak("mouse-sensitivity"), "15").ok());
+    for (const auto& [id, value] : c.changed_since) ASSERT_TRUE(write_earlier_value(registry, *find_tweak(id), value).ok());
+    const SnapshotRestoreCounts counts = restore_tweak_snapshot(registry, true, c.point);
+    EXPECT_EQ(snapshot_restore_message(counts), c.message);
+    EXPECT_EQ(counts.applied, c.restored);
+    EXPECT_TRUE(tweak_run_succeeded(counts));
+    for (const TweakSnapshotItem& item : c.point) {
+      const TweakDefinition tweak = *find_tweak(item.id);
+      EXPECT_EQ(read_tweak_value(registry, tweak), item.value == kNotSet ? std::string(tweak.original_value) : item.value)
+          << item.id;
+    }
+  }
 }
 
 }  // namespace

@@ -60,9 +60,11 @@ TEST(TweakSetCommands, RestorePointRoundTrip) {
   ASSERT_TRUE(h.ok("apply_tweak", {{"tweakId", "menu-show-delay"}})["success"]);
   // The point recorded every value absent: each tweak goes back to its
   // Windows default, which is written where Windows keeps a value, and the
-  // five that Windows keeps none of are in place already.
+  // five that Windows keeps none of are in place already. The mouse speed
+  // and the keyboard delay are each named by a setting and its reset: one
+  // value, one tweak restored.
   const json restored = h.ok("restore_from_point", {{"pointId", created["id"]}});
-  EXPECT_EQ(restored["restored"], 30);
+  EXPECT_EQ(restored["restored"], 28);
   EXPECT_EQ(restored["inPlace"], 5);
   EXPECT_EQ(h.ok("get_tweak_status", {{"tweakId", "menu-show-delay"}})["current"], "400");
   EXPECT_EQ(h.error("restore_from_point", {{"pointId", "nope"}}), "Restore point not found");

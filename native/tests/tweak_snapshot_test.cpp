@@ -116,7 +116,7 @@ TEST(TweakSnapshot, MachineValuesAreLeftOutWithoutElevationAndTheRestGoOn) {
       *sim.machine().registry, false,
       {{"win32-priority-separation", "2"}, {"menu-show-delay", "400"}, {"telemetry-level", "0"}});
   EXPECT_EQ(to_json_text(record_json(counts)),
-            R"({"failed":0,"inPlace":0,"leftOut":0,"message":"1 tweaks restored, 0 failed; left out, as they need )"
+            R"({"failed":0,"inPlace":0,"leftOut":0,"message":"1 tweak restored, 0 failed; left out, as they need )"
             R"(administrator rights: Optimise CPU Scheduling, Reduce Telemetry","needsAdmin":2,"notTried":0,)"
             R"("restored":1,"success":false,"unknown":0})");
 }

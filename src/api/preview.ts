@@ -101,7 +101,7 @@ export function previewRestorePoint(): RestorePointReply {
 }
 
 export function previewRestoreFromPoint(): RestoreFromPointReply {
-  return { success: true, restored: 35, failed: 0, inPlace: 0, leftOut: 0, needsAdmin: 0, notTried: 0, unknown: 0, message: '35 tweaks restored, 0 failed' };
+  return { success: true, restored: 33, failed: 0, inPlace: 0, leftOut: 0, needsAdmin: 0, notTried: 0, unknown: 0, message: '33 tweaks restored, 0 failed' };
 }
 
 export function previewAnswer(question: string): string {

@@ -48,6 +48,12 @@ export function exportFileName(kind: string, now: number = Date.now()): string {
   return `quillbright-${kind}-${now}.json`;
 }
 
+// A count with its noun, singular for exactly one: "1 tweak", "0 tweaks",
+// "3 tweaks" (`many` for a plural that is not the noun and an "s").
+export function counted(n: number, one: string, many = `${one}s`): string {
+  return `${n} ${n === 1 ? one : many}`;
+}
+
 // "ready" -> "Ready"; an empty text stays empty.
 export function capitalised(word: string): string {
   return word.charAt(0).toUpperCase() + word.slice(1);

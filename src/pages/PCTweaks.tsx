@@ -11,7 +11,7 @@ import {
   type LucideIcon,
 } from 'lucide-react';
 import { useMemo, useState, type ReactNode } from 'react';
-import { capitalised, readableId } from '../lib/format';
+import { capitalised, counted, readableId } from '../lib/format';
 import RefreshButton from '../components/kit/RefreshButton';
 import { useBusyIds } from '../components/kit/useBusyIds';
 import EmptyState from '../components/ui/EmptyState';
@@ -155,7 +155,7 @@ export default function PCTweaks() {
                       </p>
                     )}
                   </div>
-                  <span className="kesta-badge-accent">{group.tweaks.length} tweaks</span>
+                  <span className="kesta-badge-accent">{counted(group.tweaks.length, 'tweak')}</span>
                 </div>
                 <ul className="space-y-2">
                   {group.tweaks.map((tweak) => (

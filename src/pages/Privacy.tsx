@@ -7,7 +7,7 @@ import TweakRow, { NEEDS_ADMIN } from '../features/tweaks/TweakRow';
 import RefreshButton from '../components/kit/RefreshButton';
 import { adminBlocked, isApplied, NOT_AVAILABLE, tweakFor, withCatalogueFacts, type Catalogue } from '../features/tweaks/tweakRules';
 import { runTweaks, useTweakStore } from '../features/tweaks/tweakStore';
-import { reportDeclined, runCountsText } from '../features/tweaks/runNotice';
+import { reportDeclined, runCountsText, runTotal } from '../features/tweaks/runNotice';
 import { useTweaks } from '../features/tweaks/useTweaks';
 import PageHeader from '../components/ui/PageHeader';
 import Spinner from '../components/ui/Spinner';
@@ -87,7 +87,7 @@ export default function Privacy() {
       }
       // What was not changed for another reason (found in place meanwhile,
       // left out) is counted beside what was.
-      const rest = outcome.total - outcome.applied - outcome.failed;
+      const rest = runTotal(outcome) - outcome.applied - outcome.failed;
       const counts = rest > 0 ? ` (${runCountsText(outcome, on ? 'Applied' : 'Restored')})` : '';
       if (outcome.applied > 0) {
         // Read after the run: the closure's catalogue is the one from before.

@@ -247,7 +247,7 @@ describe('Profiles page', { timeout: 20_000 }, () => {
     await view.flush();
     await view.flush();
     expect(view.asked.confirm).toEqual([
-      'Apply "Competitive Gaming" profile? This will enable 1 tweaks. 1 already in place. 5 not available in this version.',
+      'Apply "Competitive Gaming" profile? This will enable 1 tweak. 1 already in place. 5 not available in this version.',
     ]);
     expect(view.bridge.callsOf('apply_tweak')).toEqual(sent.map((tweakId) => ({ tweakId })));
     expect(view.notifications().map((n) => [n.type, n.title, n.message])).toEqual(

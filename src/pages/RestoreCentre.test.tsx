@@ -346,6 +346,12 @@ describe('restore points', () => {
 
     fireEvent.click(screen.getByRole('button', { name: 'Restore Before gaming' }));
     await waitFor(() => expect(page.asked.confirm).toHaveLength(1));
+    // A tweak that had no value at the point is not removed but set to its
+    // Windows default, and the question says so.
+    expect(page.asked.confirm[0]).toBe(
+      'Set every tweak back to the value saved in "Before gaming"? Tweaks changed since then are overwritten, ' +
+        'and a tweak that had no value when the point was made is set to its Windows default.',
+    );
     await page.flush();
     expect(page.bridge.callsOf('restore_from_point')).toEqual([]);
     fireEvent.click(screen.getByRole('button', { name: 'Restore Before gaming' }));

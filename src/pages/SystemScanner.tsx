@@ -21,13 +21,14 @@ import PageHeader from '../components/ui/PageHeader';
 import ProgressBar from '../components/ui/ProgressBar';
 import ValueBox from '../components/ui/ValueBox';
 import { copyText } from '../lib/copy';
+import { counted } from '../lib/format';
 import type { ScanResult } from '../api/types';
 import { useAppStore } from '../store/appStore';
 import { readScanFacts } from '../features/scan/scanFacts';
 import { NOT_AVAILABLE_REASON } from '../features/tweaks/tweakRules';
 import { NEEDS_ADMIN } from '../features/tweaks/TweakRow';
 import { runTweaks } from '../features/tweaks/tweakStore';
-import { reportDeclined, runCountsText } from '../features/tweaks/runNotice';
+import { reportDeclined, runCountsText, runTotal } from '../features/tweaks/runNotice';
 import { CATEGORY_STEP_MS, FINAL_STEP_MS, SCAN_CATEGORIES, checks } from './SystemScanner.data';
 import FixDialog from './systemScanner/FixDialog';
 import {
@@ -207,11 +208,11 @@ export default function SystemScanner() {
     if (firstError === null) {
       notify.success(
         'Fix Applied',
-        outcome.inPlace > 0 ? runCountsText(outcome) : tweaks.length === 1 ? (outcome.lastMessage ?? '') : `${outcome.applied} tweaks applied`,
+        outcome.inPlace > 0 ? runCountsText(outcome) : tweaks.length === 1 ? (outcome.lastMessage ?? '') : `${counted(outcome.applied, 'tweak')} applied`,
       );
     }
     else if (tweaks.length === 1) notify.error('Fix Failed', firstError);
-    else notify.error('Fix Failed', `${outcome.applied} of ${tweaks.length} tweaks applied; ${firstError}`);
+    else notify.error('Fix Failed', `${outcome.applied} of ${counted(runTotal(outcome), 'tweak')} applied; ${firstError}`);
     if (!request.isCurrent()) return;
     setFixing(null);
     void runScan();
@@ -442,7 +443,7 @@ export default function SystemScanner() {
         <div className="flex flex-wrap justify-between gap-2 text-xs text-kesta-text-muted" data-testid="scan-footer">
           <span>Last scan: {lastScan.toLocaleString()}</span>
           <span>
-            {totals.read} {totals.read === 1 ? 'check' : 'checks'} read from this PC, {totals.byHand} to check by hand
+            {counted(totals.read, 'check')} read from this PC, {totals.byHand} to check by hand
           </span>
         </div>
       )}

@@ -34,7 +34,7 @@ describe('profiles page', () => {
     assert.equal(applied.message, 'Evening Games: Applied 1 of 2 tweaks; 1 already in place.');
     const history = await ctx.app.invoke('get_optimisation_history');
     assert.deepEqual(history.slice(0, history.length - historyBefore).map((r) => r.tweak_id), ['network-throttling']);
-    assert.equal(view.dialogs.at(-1).message, 'Apply "Evening Games" profile? This will enable 1 tweaks. 1 already in place.');
+    assert.equal(view.dialogs.at(-1).message, 'Apply "Evening Games" profile? This will enable 1 tweak. 1 already in place.');
 
     await page.getByRole('tab', { name: 'Import / Export' }).click();
     await page.getByRole('button', { name: 'Export All Custom Profiles' }).click();
@@ -268,8 +268,11 @@ describe('profiles page', () => {
     await page.getByRole('tab', { name: 'My Profiles' }).click();
     await view.clearNotices();
 
-    const inPlace = catalogue.filter((t) => t.current_value === t.recommended_value && t.id !== 'keyboard-reset').length;
-    const toChange = 34 - inPlace;
+    // The mouse reset writes the mouse speed's value with the same data: one
+    // tweak with it, counted once. The keyboard reset is left out, so the
+    // 35 entries are 34 tweaks, 33 of them to change or in place.
+    const inPlace = catalogue.filter((t) => t.current_value === t.recommended_value && !['keyboard-reset', 'mouse-reset'].includes(t.id)).length;
+    const toChange = 33 - inPlace;
     const historyBefore = (await ctx.app.invoke('get_optimisation_history')).length;
     // The profile's question, then one risk question for the one high-risk
     // tweak the run will send, asked before anything is sent.
@@ -291,7 +294,7 @@ describe('profiles page', () => {
       type: 'info',
       title: 'Profile Applied',
       message:
-        `Everything: Applied ${toChange} of 35 tweaks; ${inPlace} already in place; 1 left out (another entry writes the same value). ` +
+        `Everything: Applied ${toChange} of 34 tweaks; ${inPlace} already in place; 1 left out (another entry writes the same value). ` +
         'Left out: Reset Keyboard Repeat Delay (Keyboard Repeat Delay sets the same value).',
     });
     const sent = view.sent('apply_tweak').map((c) => c.args.tweakId);
@@ -318,7 +321,7 @@ describe('profiles page', () => {
       type: 'info',
       title: 'Profile Unchanged',
       message:
-        'Everything: Applied 0 of 35 tweaks; 34 already in place; 1 left out (another entry writes the same value). ' +
+        'Everything: Applied 0 of 34 tweaks; 33 already in place; 1 left out (another entry writes the same value). ' +
         'Left out: Reset Keyboard Repeat Delay (Keyboard Repeat Delay sets the same value).',
     });
     assert.equal(view.sent('apply_tweak').length, toChange);

@@ -98,12 +98,19 @@ describe('restore centre', () => {
     assert.deepEqual(ctx.app.readSim('system_restore').checkpoints ?? [], []);
     await view.screenshot('restore-centre-points');
 
-    // A change after the point is undone by restoring it.
+    // A change after the point is undone by restoring it. The keyboard
+    // delay is named by a setting and its reset: one value, one tweak.
     assert.equal((await ctx.app.invoke('apply_tweak', { tweakId: 'game-dvr' })).success, true);
+    assert.equal((await ctx.app.invoke('apply_tweak', { tweakId: 'keyboard-repeat-delay' })).success, true);
     assert.equal((await status('game-dvr')).isApplied, true);
     view.answerDialogs(true);
     await page.getByRole('button', { name: 'Restore Before gaming' }).click();
     await page.waitForFunction(() => document.querySelector('[aria-label^="Notifications ("]')?.getAttribute('aria-label') === 'Notifications (2)');
+    assert.equal(
+      view.dialogs.at(-1).message,
+      'Set every tweak back to the value saved in "Before gaming"? Tweaks changed since then are overwritten, ' +
+        'and a tweak that had no value when the point was made is set to its Windows default.',
+    );
     assert.equal(view.sent('restore_from_point').length, 1);
     assert.equal((await status('game-dvr')).isApplied, false);
     // The value it put back is a row of the history, as every change is: a
@@ -117,8 +124,10 @@ describe('restore centre', () => {
     await screenshotsAtEverySize(view, 'restore-centre');
     const notes = await view.notifications();
     assert.equal(notes[0].title, 'Restore Point Applied');
-    // Only what differed from the point was written; the rest is counted.
-    assert.match(notes[0].message, /^\d+ tweaks restored, 0 failed; \d+ already in place$/);
+    // Only what differed from the point was written, and the rest is
+    // counted, each value once: 33 values for 35 entries.
+    assert.equal(notes[0].message, '2 tweaks restored, 0 failed; 31 already in place');
+    assert.equal(registryValue(ctx.app, HKCU, 'Control Panel\\Keyboard', 'KeyboardDelay'), '1');
     await view.close();
   });
 
@@ -138,6 +147,8 @@ describe('restore centre', () => {
     const restored = page.locator('[data-testid="history-row"][data-tweak="keyboard-sticky-keys"][data-status="restored"]');
     await restored.waitFor();
     assert.equal(sticky(), '127');
+    // One value put back is "1 tweak"; the other 32 values held as saved.
+    assert.equal((await waitForNotice(view, 'Restore Point Applied')).message, '1 tweak restored, 0 failed; 32 already in place');
     assert.equal(await restored.getByTestId('history-status').textContent(), 'Restored');
     assert.match(await restored.textContent(), /restored to the restore point's value/);
     assert.ok(point.id);

@@ -1,13 +1,14 @@
 #include "platform/process_runner.h"
 
+#include "util/text.h"
+
 namespace qb {
 
 std::string process_time_limit_text(const std::string& program, std::chrono::milliseconds limit) {
   const auto ms = limit.count();
   std::string amount;
   if (ms % 1000 == 0) {
-    const auto s = ms / 1000;
-    amount = std::to_string(s) + (s == 1 ? " second" : " seconds");
+    amount = counted(static_cast<uint64_t>(ms / 1000), "second", "seconds");
   } else {
     amount = std::to_string(ms) + " ms";
   }

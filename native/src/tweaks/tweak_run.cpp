@@ -136,7 +136,7 @@ TweakRunReport run_tweak_list(Registry& registry, bool elevated, const std::vect
     const PlannedEntry& p = planned[i];
     if (p.as == PlannedAs::Follows) results[i] = results[p.other];
     TweakRunEntry entry{items[i].id, p.tweak ? std::string(p.tweak->name) : items[i].id, results[i], {},
-                        unrecorded[i]};
+                        unrecorded[i], p.as == PlannedAs::Follows};
     if (p.as == PlannedAs::LeftOut) entry.kept_name = std::string(planned[p.other].tweak->name);
     report.entries.push_back(std::move(entry));
   }
@@ -148,6 +148,7 @@ TweakRunCounts count_tweak_run(const TweakRunReport& report) {
   c.history_failure = report.history_failure;
   c.unrecorded_failure = report.unrecorded_failure;
   for (const TweakRunEntry& e : report.entries) {
+    if (e.shares_write) continue;
     if (e.unrecorded) c.unrecorded_names.push_back(e.name);
     switch (e.result) {
       case RunEntryResult::Applied: ++c.applied; break;
@@ -185,7 +186,8 @@ std::string names_joined(const std::vector<std::string>& names) {
 }  // namespace
 
 std::string tweak_run_message(const TweakRunCounts& c, const char* verb) {
-  std::string message = std::to_string(c.applied) + " tweaks " + verb + ", " + std::to_string(c.failed) + " failed";
+  std::string message = counted(static_cast<uint64_t>(c.applied), "tweak", "tweaks") + " " + verb + ", " +
+                        std::to_string(c.failed) + " failed";
   if (c.in_place > 0) message += "; " + std::to_string(c.in_place) + " already in place";
   if (c.unknown > 0) message += "; " + std::to_string(c.unknown) + " not available in this version";
   if (c.left_out > 0) message += "; left out, as they write the same value: " + names_joined(c.left_out_names);

@@ -47,6 +47,9 @@ struct TweakRunEntry {
   RunEntryResult result = RunEntryResult::Unknown;
   std::string kept_name;  // LeftOut: the entry whose value the run writes instead
   bool unrecorded = false;  // written, but its history row could not be
+  // Writes the same data to the same value as an earlier entry and ends as
+  // that one does: one tweak with it, counted once.
+  bool shares_write = false;
 };
 
 struct TweakRunReport {
@@ -55,7 +58,9 @@ struct TweakRunReport {
   std::string unrecorded_failure;  // why the unrecorded entries' rows were not written
 };
 
-// The counts a reply is made from, with the names its message gives.
+// The counts a reply is made from, with the names its message gives. They
+// count tweaks, not entries: entries sharing one write count once, so a
+// value put back is one tweak whichever catalogue entries name it.
 struct TweakRunCounts {
   int64_t applied = 0;
   int64_t in_place = 0;
@@ -87,7 +92,7 @@ TweakRunCounts count_tweak_run(const TweakRunReport& report);
 // kind named: "; 2 already in place; 5 not available in this version; left
 // out, as they write the same value: A (kept B); left out, as they need
 // administrator rights: C; the history row of E could not be written (why);
-// not tried: D (why)". "tweaks" is used for every count.
+// not tried: D (why)". One is "1 tweak".
 std::string tweak_run_message(const TweakRunCounts& counts, const char* verb);
 
 // A run succeeded when every entry it could have put in place is, and

@@ -63,6 +63,10 @@ bool iequals_ascii(std::string_view a, std::string_view b) {
 
 std::string decimal(uint64_t value) { return std::to_string(value); }
 
+std::string counted(uint64_t n, std::string_view one, std::string_view many) {
+  return decimal(n) + ' ' + std::string(n == 1 ? one : many);
+}
+
 std::string fnv1a_hex(std::string_view bytes) {
   uint64_t h = 0xcbf29ce484222325ull;
   for (const unsigned char c : bytes) h = (h ^ c) * 0x100000001b3ull;

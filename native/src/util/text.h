@@ -27,6 +27,10 @@ std::vector<std::string> split_nonempty(std::string_view text, std::string_view 
 // Decimal text of an unsigned number (for builders without std::format).
 std::string decimal(uint64_t value);
 
+// A count with its noun, singular for exactly one: counted(1, "tweak",
+// "tweaks") is "1 tweak", counted(0, ...) "0 tweaks".
+std::string counted(uint64_t n, std::string_view one, std::string_view many);
+
 // 64-bit FNV-1a of the bytes as 16 lower-case hex digits: a name that
 // changes with the content (cache validators, versioned addresses), not a
 // secret.

@@ -54,8 +54,10 @@ export const ALREADY_AT_EARLIER_VALUE_TITLE = 'Already at Earlier Value';
 // Said when the tweaks could not be read before a restore or rollback: the
 // risk of what it writes is not known, so nothing is sent.
 export const TWEAKS_UNREAD_TEXT = (error: string) => `The tweaks could not be read, so nothing was sent: ${error}`;
+// A point records a value that did not exist as "NotSet", and putting that
+// back sets the Windows default, which need not be "no value".
 export const restoreFromPointQuestion = (name: string) =>
-  `Set every tweak back to the value saved in "${name}"? Tweaks changed since then are overwritten.`;
+  `Set every tweak back to the value saved in "${name}"? Tweaks changed since then are overwritten, and a tweak that had no value when the point was made is set to its Windows default.`;
 
 export const NO_HISTORY_TITLE = 'No History';
 export const NO_HISTORY_TEXT =

@@ -1,4 +1,5 @@
 import type { OptimisationRecord, TweakRecord } from '../../api/types';
+import { counted } from '../../lib/format';
 import type { Catalogue } from '../tweaks/tweakRules';
 import { matchesResult, type HistoryResultFilter } from './historyRows';
 import { matchesQuery } from '../../components/ui/TextFilter';
@@ -40,7 +41,7 @@ export function filterHistory(rows: readonly HistoryRecord[], f: HistoryFilter):
 // called every point automatic, though each was made and named by the user,
 // so the line says what the point holds instead.
 export function restorePointLine(size: number | null): string {
-  return size === null ? 'Quillbright snapshot' : `Snapshot of ${size} tweak values`;
+  return size === null ? 'Quillbright snapshot' : `Snapshot of ${counted(size, 'tweak value')}`;
 }
 
 // The tweaks whose recommended (applied) value a restore from a point

@@ -1,5 +1,5 @@
 import type { StoredProfileRow } from '../../api/types';
-import { formatBytes } from '../../lib/format';
+import { counted, formatBytes } from '../../lib/format';
 import type { PlanCounts } from '../tweaks/runPlan';
 import { BUILTIN_NAMES, CUSTOM_COLOR, type Profile } from './profiles.data';
 
@@ -42,7 +42,7 @@ export function customProfiles(rows: unknown): Profile[] {
 // The question before a profile is applied: how many tweaks it will change,
 // and what it leaves as it is or cannot send, each with its reason.
 export function applyQuestion(name: string, plan: PlanCounts): string {
-  const parts = [`Apply "${name}" profile? This will enable ${plan.send} tweaks.`];
+  const parts = [`Apply "${name}" profile? This will enable ${counted(plan.send, 'tweak')}.`];
   if (plan.needsAdmin > 0) parts.push(`${plan.needsAdmin} more need administrator rights and are left out.`);
   if (plan.inPlace > 0) parts.push(`${plan.inPlace} already in place.`);
   if (plan.unknown > 0) parts.push(`${plan.unknown} not available in this version.`);

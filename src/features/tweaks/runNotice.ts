@@ -1,5 +1,6 @@
 import type { NotificationType as NoticeType } from '../../store/appStore';
 import { notify } from '../../components/kit/notify';
+import { counted } from '../../lib/format';
 import { RISK_DECLINED } from './riskQuestion';
 import type { RunOutcome } from './tweakStore';
 
@@ -13,9 +14,8 @@ export interface RunNotice {
 // native ones (a restore point's `restored` is its `applied`) alike.
 export type RunCounts = Pick<RunOutcome, 'applied' | 'inPlace' | 'unknown' | 'leftOut' | 'needsAdmin' | 'failed' | 'notTried'>;
 
-const tweaksWord = (n: number) => (n === 1 ? 'tweak' : 'tweaks');
-
-const totalOf = (c: RunCounts) => c.applied + c.inPlace + c.unknown + c.leftOut + c.needsAdmin + c.failed + c.notTried;
+// The tweaks a run's counts stand for: entries that share one write are one.
+export const runTotal = (c: RunCounts) => c.applied + c.inPlace + c.unknown + c.leftOut + c.needsAdmin + c.failed + c.notTried;
 
 // How a run's counts are worded where they differ by run: why entries were
 // not tried (a run that stopped at a failure, one whose page went away),
@@ -25,11 +25,11 @@ export interface CountsWording {
   unconfirmed?: number;
 }
 
-// Every entry of the run accounted for, one clause per kind that occurred:
+// Every tweak of the run accounted for, one clause per kind that occurred:
 // "Applied 2 of 7 tweaks; 5 skipped (not available in this version)."
 export function runCountsText(c: RunCounts, verb = 'Applied', { notTriedWhy = 'after the failure', unconfirmed = 0 }: CountsWording = {}): string {
-  const total = totalOf(c) + unconfirmed;
-  const parts = [`${verb} ${c.applied} of ${total} ${tweaksWord(total)}`];
+  const total = runTotal(c) + unconfirmed;
+  const parts = [`${verb} ${c.applied} of ${counted(total, 'tweak')}`];
   if (c.inPlace > 0) parts.push(`${c.inPlace} already in place`);
   if (c.unknown > 0) parts.push(`${c.unknown} skipped (not available in this version)`);
   if (c.leftOut > 0) parts.push(`${c.leftOut} left out (another entry writes the same value)`);

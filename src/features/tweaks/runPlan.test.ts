@@ -19,6 +19,7 @@ interface RunCase {
   ids: string[];
   sent: string[];
   results: Results;
+  counts: Record<keyof Results, number>;
   whenStopped?: { sent: string[]; results: Results };
 }
 
@@ -82,8 +83,9 @@ describe('the run rules every road follows', () => {
     const outcome = await runTweaks(c.ids, true, { stopOnFailure: false, subject: 'Profile' });
     expect(fakeBridge.callsOf('apply_tweak').map((a) => a.tweakId)).toEqual(c.sent);
     expect(asLists(outcome.entries)).toEqual(c.results);
-    // The counts the notice is made from are those lists' lengths.
-    expect(outcome).toMatchObject(Object.fromEntries(LISTS.map(([list]) => [list, c.results[list].length])));
+    // The counts the notice is made from are of tweaks: entries sharing one
+    // write count once.
+    expect(outcome).toMatchObject(c.counts);
     expect(outcome.total).toBe(c.ids.length);
     // One risk question when the run sends a high-risk tweak, none when
     // it only holds one in place or leaves it out.
@@ -107,13 +109,13 @@ describe('the run rules every road follows', () => {
         (await fakeBridge.invoke('get_available_tweaks') as TweakRecord[]).map((t) => [t.id, t]),
       );
       const counts = planCounts(planRun(catalogue, c.ids.map((pageId) => ({ pageId, on: true })), c.elevated));
-      // What is sent counts once per entry it stands for: a repeat with it.
+      // What is sent counts once, with every entry that shares its write.
       expect(counts, c.name).toMatchObject({
-        inPlace: c.results.inPlace.length,
-        unknown: c.results.unknown.length,
-        leftOut: c.results.leftOut.length,
-        needsAdmin: c.results.needsAdmin.length,
-        send: c.results.applied.length + c.results.failed.length + c.results.notTried.length,
+        inPlace: c.counts.inPlace,
+        unknown: c.counts.unknown,
+        leftOut: c.counts.leftOut,
+        needsAdmin: c.counts.needsAdmin,
+        send: c.counts.applied + c.counts.failed + c.counts.notTried,
       });
     }
   });
@@ -142,6 +144,7 @@ describe('the notice of a run', () => {
   const counts = { applied: 0, inPlace: 0, unknown: 0, leftOut: 0, needsAdmin: 0, failed: 0, notTried: 0 };
   it.each([
     ['Profile Applied', 'Applied 2 of 2 tweaks.', { ...counts, applied: 2 }],
+    ['Profile Applied', 'Applied 1 of 1 tweak.', { ...counts, applied: 1 }],
     ['Profile Unchanged', 'Applied 0 of 2 tweaks; 2 already in place.', { ...counts, inPlace: 2 }],
     ['Profile Applied', 'Applied 2 of 7 tweaks; 5 skipped (not available in this version).', { ...counts, applied: 2, unknown: 5 }],
     ['Profile Applied', 'Applied 1 of 3 tweaks; 2 left out (need administrator rights).', { ...counts, applied: 1, needsAdmin: 2 }],
@@ -153,7 +156,7 @@ describe('the notice of a run', () => {
   });
 
   it('names what was left out and why, and a tweak that failed with its reason', async () => {
-    machineOf({ name: '', elevated: false, values: {}, putBack: ['game-dvr'], ids: [], sent: [], results: {} as Results });
+    machineOf({ name: '', elevated: false, values: {}, putBack: ['game-dvr'], ids: [], sent: [], results: {} as Results, counts: {} as RunCase['counts'] });
     const outcome = await runTweaks(['keyboard-reset', 'keyboard-repeat-delay', 'game-dvr', 'win32-priority-separation', 'hag'], true, {
       stopOnFailure: false,
       subject: 'Profile',

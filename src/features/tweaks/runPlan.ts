@@ -18,8 +18,8 @@ import { adminBlocked, runTweakFor, type Catalogue } from './tweakRules';
 //   place and not sent, so no history row says a change changed nothing;
 // - everything else is sent, one after another, and ends applied, failed
 //   or (after a run stopped at a failure) not tried.
-// Every entry ends in exactly one of these, so the counts add up to the
-// length of the list.
+// Every entry ends in exactly one of these. The counts are of tweaks: an
+// entry that shares another's write counts once with it.
 
 export type EntryResult = 'applied' | 'in-place' | 'unknown' | 'left-out' | 'needs-admin' | 'failed' | 'not-tried';
 
@@ -91,8 +91,8 @@ export function sentEntries(plan: RunPlan): PlannedEntry[] {
   return plan.entries.filter((e) => e.as.kind === 'send');
 }
 
-// How many entries would be sent, and how many are left out and why: what a
-// question before a run says.
+// How many tweaks would be sent, and how many are left out and why: what a
+// question before a run says (entries sharing one write are one tweak).
 export interface PlanCounts {
   send: number;
   inPlace: number;
@@ -102,7 +102,9 @@ export interface PlanCounts {
 }
 
 export function planCounts(plan: RunPlan): PlanCounts {
-  const results = plan.entries.map((_, i) => plannedResult(plan, i, new Map<number, EntryResult>()));
+  const results = plan.entries
+    .map((_, i) => plannedResult(plan, i, new Map<number, EntryResult>()))
+    .filter((_, i) => plan.entries[i].as.kind !== 'follows');
   const count = (r: EntryResult | 'send') => results.filter((x) => x === r).length;
   return { send: count('send'), inPlace: count('in-place'), unknown: count('unknown'), leftOut: count('left-out'), needsAdmin: count('needs-admin') };
 }

@@ -130,8 +130,10 @@ export async function switchTweak(
 }
 
 export interface RunOutcome {
-  // Entries in the list, and how each ended (see runPlan.ts): the counts add
-  // up to `total`.
+  // Entries in the list. The counts are of tweaks, not entries: an entry
+  // that shares another's write (a repeated id, a reset beside its setting)
+  // is the same tweak and counts once, with the one it shares; each entry
+  // still has its own result in `entries`.
   total: number;
   applied: number;
   inPlace: number;
@@ -296,14 +298,16 @@ function namedEntries(plan: RunPlan): NamedEntry[] {
 }
 
 // Counts and names every entry by how it ended (`results`, in list order)
-// into `outcome`: the counts, the names changed and not tried, and each
-// entry left out with the one kept. An entry whose end could not be told
+// into `outcome`: the counts (an entry sharing another's write counted with
+// it, once), the names changed and not tried, and each entry left out with
+// the one kept. An entry whose end could not be told
 // is left for the caller to say.
 export function countResults(entries: readonly NamedEntry[], results: readonly (EntryResult | 'unconfirmed')[], outcome: RunOutcome): void {
   results.forEach((r, i) => {
     const entry = entries[i];
     if (r === 'unconfirmed') return;
     outcome.entries.push({ pageId: entry.pageId, result: r });
+    if (entry.as.kind === 'follows') return;
     if (r === 'applied') {
       outcome.applied += 1;
       if (entry.as.kind === 'send') outcome.changedNames.push(entry.name);

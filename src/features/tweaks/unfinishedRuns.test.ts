@@ -13,7 +13,7 @@ import { pointRunNotice, reportUnfinishedRuns, SETTLE_MS, unfinishedRunNotice, t
 // keyboard-repeat-delay, gamebar-tips), unknown (hag), in place
 // (game-mode), left out for the entry writing the same value
 // (keyboard-reset), and a repeat that shares a sent entry's write
-// (menu-show-delay again).
+// (menu-show-delay again, one tweak with it: the counts are of seven).
 const PROFILE = ['game-dvr', 'hag', 'menu-show-delay', 'game-mode', 'keyboard-reset', 'keyboard-repeat-delay', 'gamebar-tips', 'menu-show-delay'];
 const NAME: Record<string, string> = Object.fromEntries(reply<TweakRecord[]>('get_available_tweaks').map((t) => [t.id, t.name]));
 
@@ -127,33 +127,33 @@ describe('the notice of a run whose page went away', () => {
       'the first change landed, its row written after the page went',
       1, 'aaaa', () => ({ rows: rows(rowOf('game-dvr')), values: values({ 'game-dvr': '0' }) }),
       'warning', 'Profile Interrupted',
-      `Mine: The run stopped when its page was closed or reloaded: Applied 1 of 8 tweaks; ${REST}; 4 not tried. Changed: Disable Game DVR Recording. ${LEFT_OUT} Not tried: Reduce Menu Show Delay, Keyboard Repeat Delay, Disable Game Bar Tips.`,
+      `Mine: The run stopped when its page was closed or reloaded: Applied 1 of 7 tweaks; ${REST}; 3 not tried. Changed: Disable Game DVR Recording. ${LEFT_OUT} Not tried: Reduce Menu Show Delay, Keyboard Repeat Delay, Disable Game Bar Tips.`,
     ],
     [
       'the first change failed, as its row says',
       1, 'aaaa', () => ({ rows: rows(rowOf('game-dvr', { success: 0, new_value: '1' })), values: values() }),
       'warning', 'Profile Interrupted',
-      `Mine: The run stopped when its page was closed or reloaded: Applied 0 of 8 tweaks; ${REST}; 1 failed; 4 not tried. ${LEFT_OUT} Failed: Disable Game DVR Recording (the history records it as failed, reading 1). Not tried: Reduce Menu Show Delay, Keyboard Repeat Delay, Disable Game Bar Tips.`,
+      `Mine: The run stopped when its page was closed or reloaded: Applied 0 of 7 tweaks; ${REST}; 1 failed; 3 not tried. ${LEFT_OUT} Failed: Disable Game DVR Recording (the history records it as failed, reading 1). Not tried: Reduce Menu Show Delay, Keyboard Repeat Delay, Disable Game Bar Tips.`,
     ],
     [
       'the change under way found its value in place: no row, the value at its target (its repeat shares it)',
       2, 'aaaa', () => ({ rows: rows(), values: values({ 'game-dvr': '0', 'menu-show-delay': '0' }) }),
       'warning', 'Profile Interrupted',
-      'Mine: The run stopped when its page was closed or reloaded: Applied 1 of 8 tweaks; 3 already in place; 1 skipped (not available in this version); 1 left out (another entry writes the same value); 2 not tried. ' +
+      'Mine: The run stopped when its page was closed or reloaded: Applied 1 of 7 tweaks; 2 already in place; 1 skipped (not available in this version); 1 left out (another entry writes the same value); 2 not tried. ' +
         `Changed: Disable Game DVR Recording. ${LEFT_OUT} Not tried: Keyboard Repeat Delay, Disable Game Bar Tips.`,
     ],
     [
       'the change under way never landed: no row, the value as it was',
       2, 'aaaa', () => ({ rows: rows(), values: values({ 'game-dvr': '0' }) }),
       'warning', 'Profile Interrupted',
-      `Mine: The run stopped when its page was closed or reloaded: Applied 1 of 8 tweaks; ${REST}; 2 failed; 2 not tried. Changed: Disable Game DVR Recording. ${LEFT_OUT} ` +
+      `Mine: The run stopped when its page was closed or reloaded: Applied 1 of 7 tweaks; ${REST}; 1 failed; 2 not tried. Changed: Disable Game DVR Recording. ${LEFT_OUT} ` +
         'Failed: Reduce Menu Show Delay (it was being sent when the page went away; no history row records it, and it reads 400, not 0). Not tried: Keyboard Repeat Delay, Disable Game Bar Tips.',
     ],
     [
       'a refusal answered before, the history unreadable, the value not at its target',
       3, 'fa', () => ({ rows: unread('database is locked'), values: values({ 'menu-show-delay': '0' }) }),
       'warning', 'Profile Interrupted',
-      'Mine: The run stopped when its page was closed or reloaded: Applied 2 of 8 tweaks; 1 already in place; 1 skipped (not available in this version); 1 left out (another entry writes the same value); 2 failed; 1 not tried. ' +
+      'Mine: The run stopped when its page was closed or reloaded: Applied 1 of 7 tweaks; 1 already in place; 1 skipped (not available in this version); 1 left out (another entry writes the same value); 2 failed; 1 not tried. ' +
         `Changed: Reduce Menu Show Delay. ${LEFT_OUT} Failed: Disable Game DVR Recording (Nothing was changed: game-dvr refused); ` +
         'Keyboard Repeat Delay (it was being sent when the page went away; the history could not be read, and it reads 1, not 0). Not tried: Disable Game Bar Tips.',
     ],
@@ -161,14 +161,14 @@ describe('the notice of a run whose page went away', () => {
       'the history unreadable and the value at its target: not told either way',
       2, 'aaaa', () => ({ rows: unread('database is locked'), values: values({ 'game-dvr': '0', 'menu-show-delay': '0' }) }),
       'warning', 'Profile Interrupted',
-      `Mine: The run stopped when its page was closed or reloaded: Applied 1 of 8 tweaks; ${REST}; 2 not confirmed; 2 not tried. Changed: Disable Game DVR Recording. ${LEFT_OUT} ` +
+      `Mine: The run stopped when its page was closed or reloaded: Applied 1 of 7 tweaks; ${REST}; 1 not confirmed; 2 not tried. Changed: Disable Game DVR Recording. ${LEFT_OUT} ` +
         'Not confirmed: Reduce Menu Show Delay (it reads 0, the value it writes, but the history could not be read to tell whether this run wrote it: database is locked). Not tried: Keyboard Repeat Delay, Disable Game Bar Tips.',
     ],
     [
       'nothing readable at all',
       1, 'aaaa', () => ({ rows: unread('database is locked'), values: unread('registry unavailable') }),
       'warning', 'Profile Interrupted',
-      `Mine: The run stopped when its page was closed or reloaded: Applied 0 of 8 tweaks; ${REST}; 1 not confirmed; 4 not tried. ${LEFT_OUT} ` +
+      `Mine: The run stopped when its page was closed or reloaded: Applied 0 of 7 tweaks; ${REST}; 1 not confirmed; 3 not tried. ${LEFT_OUT} ` +
         'Not confirmed: Disable Game DVR Recording (it was being sent when the page went away; the history could not be read: database is locked, and the tweaks could not be read: registry unavailable). ' +
         'Not tried: Reduce Menu Show Delay, Keyboard Repeat Delay, Disable Game Bar Tips.',
     ],
@@ -176,7 +176,7 @@ describe('the notice of a run whose page went away', () => {
       'the last change landed: nothing was left to send',
       4, 'aaa', () => ({ rows: rows(rowOf('gamebar-tips')), values: values() }),
       'info', 'Profile Interrupted',
-      `Mine: The run stopped when its page was closed or reloaded: Applied 5 of 8 tweaks; ${REST}. ${LEFT_OUT}`,
+      `Mine: The run stopped when its page was closed or reloaded: Applied 4 of 7 tweaks; ${REST}. ${LEFT_OUT}`,
     ],
   ])('%s', async (_case, cut, answers, facts, type, title, message) => {
     const record = await recordCutAt(cut, answers);
@@ -197,7 +197,7 @@ describe('the notice of a run whose page went away', () => {
       type: 'warning',
       title: 'Profile Partly Applied',
       message:
-        `Mine: It ended while the page was away: Applied 1 of 8 tweaks; ${REST}; 2 failed; 2 not tried after the failure. Changed: Disable Game DVR Recording. ${LEFT_OUT} ` +
+        `Mine: It ended while the page was away: Applied 1 of 7 tweaks; ${REST}; 1 failed; 2 not tried after the failure. Changed: Disable Game DVR Recording. ${LEFT_OUT} ` +
         "Failed: Reduce Menu Show Delay (Tweak 'Reduce Menu Show Delay' written but verification read a different value). Not tried: Keyboard Repeat Delay, Disable Game Bar Tips.",
     });
   });

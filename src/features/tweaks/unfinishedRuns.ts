@@ -132,8 +132,10 @@ export function unfinishedRunNotice(record: TweakRunRecord, facts: RunFacts | nu
   // One that had ended lost only its notice: the one its page would have shown.
   if (record.ended) return runNotice(outcome, record.subject, { prefix: `${named}${UNSEEN_LEAD}: ` });
   const verb = record.entries.every((e) => !e.on) ? 'Restored' : 'Applied';
-  // An entry that shares the unconfirmed one's write is as unconfirmed.
-  const counts = runCountsText(outcome, verb, { notTriedWhy: '', unconfirmed: results.filter((r) => r === 'unconfirmed').length });
+  // An entry that shares the unconfirmed one's write is as unconfirmed, and
+  // one tweak with it.
+  const unconfirmedCount = results.filter((r, i) => r === 'unconfirmed' && record.entries[i].as.kind !== 'follows').length;
+  const counts = runCountsText(outcome, verb, { notTriedWhy: '', unconfirmed: unconfirmedCount });
   return {
     type: unconfirmed.length > 0 ? 'warning' : runNoticeType(outcome),
     title: `${record.subject} Interrupted`,

@@ -1,6 +1,7 @@
 import clsx from 'clsx';
 import { Battery, ChevronDown, Copy, Cpu, Download, Gamepad2, Monitor, Settings, Trash2, Zap, type LucideIcon } from 'lucide-react';
 import { NOT_AVAILABLE_REASON } from '../../features/tweaks/tweakRules';
+import { counted } from '../../lib/format';
 import type { Profile, ProfileIcon } from '../../features/profiles/profiles.data';
 
 const ICONS: Record<ProfileIcon, LucideIcon> = { Zap, Gamepad2, Monitor, Cpu, Settings, Battery };
@@ -43,7 +44,7 @@ export default function ProfileCard({ profile: p, expanded, onToggle, canApply, 
               {p.description}
             </span>
             <span className="block text-xs text-kesta-text-dim">
-              {p.tweaks.length} tweaks{available !== null && `, ${available} available`}
+              {counted(p.tweaks.length, 'tweak')}{available !== null && `, ${available} available`}
               {/* Only a stored profile has a date of its own: a built-in is part of the program. */}
               {!p.isBuiltIn && ` • Updated ${new Date(p.updatedAt).toLocaleDateString()}`}
             </span>

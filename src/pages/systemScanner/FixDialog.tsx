@@ -1,6 +1,7 @@
 import { Wrench } from 'lucide-react';
 import { useId, useRef, useState } from 'react';
 import ModalDialog from '../../components/kit/ModalDialog';
+import { counted } from '../../lib/format';
 import type { FixTweak } from '../SystemScanner.readings';
 
 // Names every tweak a Fix of several would change, each with the value it
@@ -63,7 +64,7 @@ export default function FixDialog({
         </button>
         <button type="button" className="kesta-btn-primary" disabled={picked.length === 0} onClick={() => onAnswer(picked)}>
           <Wrench className="h-4 w-4" aria-hidden />
-          {picked.length === 1 ? 'Apply 1 tweak' : `Apply ${picked.length} tweaks`}
+          Apply {counted(picked.length, 'tweak')}
         </button>
       </div>
     </ModalDialog>
