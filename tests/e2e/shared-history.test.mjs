@@ -317,7 +317,7 @@ describe('one history for every process on the data folder', () => {
       failed: 0,
       inPlace: 0,
       leftOut: 0,
-      message: `1 tweaks applied, 0 failed; the history row of ${name} could not be written (database is locked)`,
+      message: `1 tweak applied, 0 failed; the history row of ${name} could not be written (database is locked)`,
       needsAdmin: 0,
       notTried: 0,
       success: false,
