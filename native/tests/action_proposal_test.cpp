@@ -19,7 +19,11 @@ TEST(ActionProposal, WritesEveryKeyInDeclaredOrderWithNulls) {
   EXPECT_EQ(to_json_text(record_json(p)),
             R"({"id":"mouse-settings","actionType":"open_page","title":"T","description":"D",)"
             R"("riskLevel":"none","requiresAdmin":false,"tweakId":null,"cleanupCategory":null,)"
-            R"("settingsPage":"mouse-keyboard","estimatedImpact":"I"})");
+            R"("settingsPage":"mouse-keyboard","estimatedImpact":"I","cannotUndo":null})");
+  p.cannot_undo = "Permanent.";
+  const std::string with_note = to_json_text(record_json(p));
+  EXPECT_EQ(with_note.substr(with_note.find(R"("estimatedImpact")")),
+            R"("estimatedImpact":"I","cannotUndo":"Permanent."})");
 }
 
 TEST(ActionProposal, WritesTheResponseWithConfidenceAsItsShortFloat) {

@@ -232,7 +232,7 @@ TEST(CatalogSearch, ProposesTheShippedTcpTweakWithItsTexts) {
             R"(to normal. Ensures the TCP stack uses the balanced default autotuning level for best )"
             R"(throughput without buffer bloat.","riskLevel":"low","requiresAdmin":true,)"
             R"("tweakId":"tcp-autotuning","cleanupCategory":null,"settingsPage":null,)"
-            R"("estimatedImpact":"Stable, fast network throughput"})");
+            R"("estimatedImpact":"Stable, fast network throughput","cannotUndo":null})");
 }
 
 }  // namespace

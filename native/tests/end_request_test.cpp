@@ -104,6 +104,29 @@ TEST(EndRequests, TheSystemsDeadlineEndsEveryWait) {
   EXPECT_FALSE(end.requested());
 }
 
+// The closing road waits for the work under way: the wait ends when the
+// last of it ends, or by its limit while work still runs.
+TEST(EndRequests, TheWaitForWorkEndsWithTheLastWorkOrItsLimit) {
+  EndRequests end;
+  EXPECT_TRUE(end.wait_for_work(steady_clock::now()));
+  auto first = end.begin_work("Remove Startup Delay");
+  auto second = end.begin_work("Disable Game DVR Recording");
+  end.request();
+  std::thread finishing([&] {
+    first.reset();
+    std::this_thread::sleep_for(milliseconds(50));
+    second.reset();
+  });
+  EXPECT_TRUE(end.wait_for_work(steady_clock::now() + seconds(30)));
+  EXPECT_EQ(end.work_under_way(), "");
+  finishing.join();
+
+  EndRequests other;
+  auto stuck = other.begin_work("Reduce Menu Show Delay");
+  EXPECT_FALSE(other.wait_for_work(steady_clock::now() + milliseconds(20)));
+  EXPECT_EQ(other.work_under_way(), "Reduce Menu Show Delay");
+}
+
 // A profile asked to end while its first change is under way: that change
 // is made and recorded, no other starts, and the answer names them.
 TEST(UncutWork, AProfileAskedToEndMidwayFinishesItsChangeAndStartsNoOther) {

@@ -8,6 +8,7 @@
 #include "ai/knowledge_answer.h"
 #include "tweaks/tweak_catalog.h"
 #include "util/json_text.h"
+#include "util/text.h"
 
 namespace qb {
 namespace {
@@ -243,7 +244,7 @@ TEST(IntentAnalysis, ReplyJsonKeepsDeclaredOrderAndShortConfidence) {
                       R"(measures latency to common endpoints, and identifies network issues.",)"
                       R"("riskLevel":"none","requiresAdmin":false,"tweakId":null,)"
                       R"("cleanupCategory":null,"settingsPage":"network-optimiser",)"
-                      R"("estimatedImpact":"Identifies root cause of network issues"}],)"),
+                      R"("estimatedImpact":"Identifies root cause of network issues","cannotUndo":null}],)"),
             std::string::npos);
   EXPECT_EQ(text.substr(text.size() - 18), R"("confidence":0.85})");
 }
@@ -265,6 +266,34 @@ TEST(IntentAnalysis, EveryFixedProposalSetsAtMostOneTarget) {
     EXPECT_FALSE(p.description.empty());
     EXPECT_FALSE(p.estimated_impact.empty());
   }
+}
+
+// Only the history can take a change back: a proposal whose action it does
+// not record (a cleanup deletes for good, a DNS change keeps no record of
+// the servers it replaced) says so before its Confirm, and no description
+// promises otherwise. An action that changes nothing says nothing.
+TEST(IntentAnalysis, ProposalsTheHistoryCannotUndoSaySo) {
+  const HardwareHints hints{"NVIDIA", 8589934592ULL, true};
+  const auto all = collect_fixed_proposals(
+      "ping game windowed frames slow ram privacy clean mouse power", hints);
+  ASSERT_EQ(all.size(), 30u);
+  for (const AIActionProposal& p : all) {
+    const bool unrecorded = p.action_type == "change_dns" || p.action_type == "run_cleanup";
+    EXPECT_EQ(p.cannot_undo.has_value(), unrecorded) << p.id;
+    if (p.cannot_undo) EXPECT_FALSE(p.cannot_undo->empty()) << p.id;
+    for (const char* promise : {"reversible", "undo", "roll back", "restore"}) {
+      EXPECT_EQ(ascii_lower(p.description).find(promise), std::string::npos) << p.id << ": " << promise;
+    }
+  }
+  const Analysis ping = analyse("Lower my ping");
+  ASSERT_EQ(ids_of(ping.response), rows({1, 2, 3}));
+  const std::string dns_note = ping.response.proposals[0].cannot_undo.value_or("");
+  EXPECT_NE(dns_note.find("keeps no record of the DNS servers this replaces"), std::string::npos);
+  const Analysis disk = analyse("Clean up disk space");
+  ASSERT_EQ(ids_of(disk.response), rows({23, 24, 25, 26, 27}));
+  EXPECT_EQ(disk.response.proposals[1].title, "Empty Recycle Bin");
+  EXPECT_EQ(disk.response.proposals[1].cannot_undo.value_or("").rfind("Permanent: ", 0), 0u);
+  EXPECT_FALSE(disk.response.proposals[4].cannot_undo.has_value());  // opens Clean PC only
 }
 
 // The card says "Admin required" from `requiresAdmin` and the page asks its

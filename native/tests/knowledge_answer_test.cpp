@@ -114,6 +114,32 @@ TEST(KnowledgeAnswer, EveryKeywordOnItsOwnReachesItsTopic) {
   }
 }
 
+// Only tweaks and the fullscreen switch are in the history; a restore point
+// holds the catalogue's values and nothing else. No answer may promise more,
+// and asked how to undo, the assistant says what cannot be undone.
+TEST(KnowledgeAnswer, PromisesOnlyTheUndoThatExists) {
+  std::vector<std::string> texts = {std::string(kGreetingText), no_guide("anything"), std::string(kIntroText),
+                                    std::string(kKnowledgeModeText)};
+  for (const KnowledgeTopic& topic : kKnowledgeTopics) texts.emplace_back(topic.answer);
+  for (const std::string& text : texts) {
+    for (const char* promise : {"reversible", "one-way", "always roll back", "full system snapshot",
+                                "Create a restore point first"}) {
+      EXPECT_EQ(text.find(promise), std::string::npos) << promise << " in: " << text.substr(0, 60);
+    }
+  }
+  const std::string undo = knowledge_answer("undo what you did", no_model());
+  EXPECT_EQ(undo, topic_text(kRestore));
+  for (const char* named : {"fullscreen optimizations switch", "every catalogue tweak, nothing else", "cleanup",
+                            "Recycle Bin", "are permanent", "DNS servers", "power plans", "services",
+                            "startup entries", "no record in the history or in restore points"}) {
+    EXPECT_NE(undo.find(named), std::string::npos) << named;
+  }
+  // Where the assistant offers a change the history does not keep, it says so.
+  EXPECT_NE(topic_text(kNetwork).find("the change is not recorded"), std::string::npos);
+  EXPECT_NE(topic_text(kPower).find("Plan changes are not recorded in the history"), std::string::npos);
+  EXPECT_NE(topic_text(kCleanup).find("Cleanup is permanent"), std::string::npos);
+}
+
 TEST(KnowledgeAnswer, ModelQuestionsShowTheLoadedPathQuoted) {
   int lookups = 0;
   const ModelPathLookup loaded = [&] {

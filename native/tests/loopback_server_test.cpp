@@ -611,5 +611,47 @@ TEST_F(LoopbackServerTest, StopDropsAnswersStillToCome) {
   release_held();  // nobody to answer: must not crash
 }
 
+// The program's end: an answer made before it is written whole to a client
+// that reads it only later; a request whose answer never came is closed
+// without one.
+TEST_F(LoopbackServerTest, StopAfterAnswersWritesTheAnswersMade) {
+  start();
+  RawHttpClient answered(port_);
+  RawHttpClient unanswered(port_);
+  ASSERT_TRUE(answered.send(get("/hold/1")));
+  while (held() < 1) std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(unanswered.send(get("/hold/2")));
+  while (held() < 2) std::this_thread::sleep_for(1ms);
+  // Larger than the system keeps for a connection: most of it is written
+  // while the server finishes, as the client reads.
+  const size_t size = size_t{16} << 20;
+  {
+    std::lock_guard lock(mutex_);
+    HttpResponse res;
+    res.body.assign(size, 'a');
+    held_.front().send(std::move(res));
+  }
+  std::thread ending([this] { server_->stop_after_answers(std::chrono::steady_clock::now() + 60s); });
+  std::this_thread::sleep_for(100ms);
+  auto answer = answered.read_answer();
+  ending.join();
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->body, std::string(size, 'a'));
+  EXPECT_TRUE(unanswered.closed_by_server());
+  EXPECT_EQ(handled(), 2);
+  release_held();  // nobody to answer: must not crash
+}
+
+// By its limit the server stops whatever is left, as stop() does.
+TEST_F(LoopbackServerTest, StopAfterAnswersEndsByItsLimit) {
+  start();
+  RawHttpClient stalled(port_);
+  ASSERT_TRUE(stalled.send(get("/big/" + std::to_string(size_t{16} << 20))));
+  while (handled() < 1) std::this_thread::sleep_for(1ms);
+  server_->stop_after_answers(std::chrono::steady_clock::now() + 100ms);
+  auto answer = stalled.read_answer(5s);
+  EXPECT_FALSE(answer && answer->body.size() == size_t{16} << 20) << "the whole answer went out to a client not reading";
+}
+
 }  // namespace
 }  // namespace qb

@@ -80,12 +80,20 @@ TEST_F(PowerNetworkCommands, RejectsPlanChangesPowercfgRefuses) {
   EXPECT_EQ(app_.ok("get_power_plans"), default_plans(true));
 }
 
-TEST_F(PowerNetworkCommands, BatterySaverWritesTheActiveScheme) {
+// The energy saver's battery threshold of the active scheme, by Windows'
+// GUIDs: always (100) or never (0), as read back.
+TEST_F(PowerNetworkCommands, BatterySaverSetsTheThresholdOfTheActiveSchemeAndAnswersItsReading) {
+  const json created = app_.ok("create_power_plan", {{"name", "Road"}});
   for (bool enabled : {true, false}) {
-    EXPECT_EQ(app_.invoke("set_battery_saver", {{"enabled", enabled}}).text, "null");
-    const json saver = sim_.machine().state->read(kSimPowerArea)["schemes"][0]["settings"]["sub_energysaver"];
-    EXPECT_EQ(saver["dcsettingindex"]["dc"], enabled ? 1 : 0);
-    EXPECT_EQ(saver["acsettingindex"]["ac"], enabled ? 1 : 0);
+    const int threshold = enabled ? 100 : 0;
+    EXPECT_EQ(app_.ok("set_battery_saver", {{"enabled", enabled}}),
+              (json{{"onBatteryThreshold", threshold}, {"pluggedInThreshold", threshold}}));
+    const json schemes = sim_.machine().state->read(kSimPowerArea)["schemes"];
+    ASSERT_EQ(schemes.size(), 4u);
+    EXPECT_EQ(schemes[3]["guid"], created["guid"]);
+    EXPECT_EQ(schemes[3]["settings"], (json{{"de830923-a562-41af-a086-e3a2c6bad2da",
+                                             {{"e69653ca-cf7f-4f05-aa73-cb833fa90ad4", {{"ac", threshold}, {"dc", threshold}}}}}}));
+    EXPECT_EQ(schemes[0]["settings"], json::object()) << "only the active scheme changes";
   }
 }
 

@@ -85,6 +85,33 @@ TEST(ParseDuplicatedSchemeGuid, TakesTheFirstWordOfTheFirstQualifyingLine) {
   for (const auto& c : cases) EXPECT_EQ(parse_duplicated_scheme_guid(c.output), c.expected) << c.label;
 }
 
+// One setting as a Windows in another language labels its lines.
+constexpr const char* kTranslatedQuery =
+    "GUID du mode de gestion de l'alimentation : 381b4222-f694-41f0-9685-ff5bb260df2e  (Utilisation normale)\n"
+    "      Param\xC3\xA8tre minimal possible : 0x00000000\n"
+    "      Param\xC3\xA8tre maximal possible : 0x00000064\n"
+    "    Index actuel du param\xC3\xA8tre d'alimentation secteur : 0x00000000\n"
+    "    Index actuel du param\xC3\xA8tre d'alimentation sur batterie : 0x0000000A\n";
+
+TEST(ParseSettingIndices, TakesTheLastTwoIndicesPluggedInFirst) {
+  struct Case {
+    const char* label;
+    std::string output;
+    std::optional<SettingIndices> expected;
+  };
+  const Case cases[] = {
+      {"English", test::threshold_query("Power Scheme GUID: x  (Balanced)\r\n", "0x0000001e", "0x00000064"),
+       SettingIndices{30, 100}},
+      {"translated labels, upper-case digits", kTranslatedQuery, SettingIndices{0, 10}},
+      {"largest index", "A: 0x0\nB: 0xFFFFFFFF", SettingIndices{0, 0xFFFFFFFFu}},
+      {"only one index", "    Current AC Power Setting Index: 0x00000001\r\n", std::nullopt},
+      {"a refusal", "The power scheme, subgroup or setting specified does not exist.\r\n", std::nullopt},
+      {"not hex after the colon", "A: 0x0000001g\nB: 100\nC: 0x\nD: 0x000000001", std::nullopt},
+      {"empty", "", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_setting_indices(c.output), c.expected) << c.label;
+}
+
 TEST(IsSchemeGuid, AcceptsHyphenatedHexOnly) {
   const struct {
     const char* text;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "support/platform_fakes.h"
 #include "support/power_plan_guids.h"
 
@@ -72,7 +74,10 @@ TEST(PowercfgActions, FailWhenPowercfgExitsNonZeroEvenWithOutputOnStdout) {
   const std::vector<std::function<Result<void>(ProcessRunner&)>> actions = {
       [](ProcessRunner& r) { return set_active_power_plan(r, kHigh); },
       [](ProcessRunner& r) { return reset_power_plans(r); },
-      [](ProcessRunner& r) { return set_battery_saver(r, true); },
+      [](ProcessRunner& r) {
+        auto set = set_battery_saver(r, true);
+        return set ? Result<void>() : Result<void>(set.error());
+      },
       [](ProcessRunner& r) {
         auto made = create_power_plan(r, "Mine");
         return made ? Result<void>() : Result<void>(made.error());
@@ -129,20 +134,77 @@ TEST(CreatePowerPlan, StopsAtAFailedRename) {
   EXPECT_EQ(runner.requests().size(), 2u);
 }
 
-TEST(SetBatterySaver, WritesBothPowerSourcesThenReapplies) {
+// What "powercfg /query" prints for the threshold, with these indices.
+std::string threshold_query(unsigned plugged_in, unsigned on_battery) {
+  const auto hex = [](unsigned n) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08x", n);
+    return std::string(text);
+  };
+  return test::threshold_query(std::string("Power Scheme GUID: ") + kHigh + "  (High performance)\r\n", hex(plugged_in),
+                               hex(on_battery));
+}
+
+TEST(SetBatterySaver, WritesTheThresholdOnBothPowerSourcesReappliesAndReadsItBack) {
   const struct {
     bool enabled;
     const char* value;
-  } cases[] = {{true, "1"}, {false, "0"}};
+    unsigned read;
+  } cases[] = {{true, "100", 100}, {false, "0", 0}};
   for (const auto& c : cases) {
     FakeProcessRunner runner;
-    runner.on("powercfg", [](const ProcessRequest&) -> Result<ProcessOutput> { return printed(""); });
-    ASSERT_TRUE(set_battery_saver(runner, c.enabled).ok());
+    runner.on("powercfg", [&](const ProcessRequest& r) -> Result<ProcessOutput> {
+      return printed(r.args[0] == "/query" ? threshold_query(c.read, c.read) : "");
+    });
+    auto state = set_battery_saver(runner, c.enabled);
+    ASSERT_TRUE(state.ok()) << state.error_text();
+    EXPECT_EQ(*state, (BatterySaverState{c.read, c.read}));
     EXPECT_EQ(argument_lists(runner),
-              (std::vector<Args>{{"/setdcvalueindex", "SCHEME_CURRENT", "SUB_ENERGYSAVER", "DCSettingIndex", c.value},
-                                 {"/setacvalueindex", "SCHEME_CURRENT", "SUB_ENERGYSAVER", "ACSettingIndex", c.value},
-                                 {"/setactive", "SCHEME_CURRENT"}}));
+              (std::vector<Args>{{"/setdcvalueindex", "SCHEME_CURRENT", "SUB_ENERGYSAVER", "ESBATTTHRESHOLD", c.value},
+                                 {"/setacvalueindex", "SCHEME_CURRENT", "SUB_ENERGYSAVER", "ESBATTTHRESHOLD", c.value},
+                                 {"/setactive", "SCHEME_CURRENT"},
+                                 {"/query", "SCHEME_CURRENT", "SUB_ENERGYSAVER", "ESBATTTHRESHOLD"}}));
   }
+  EXPECT_EQ(record_json(BatterySaverState{100, 20}).dump(), R"({"onBatteryThreshold":100,"pluggedInThreshold":20})");
+}
+
+// Written is not yet done: a policy or another program may hold the
+// setting, and the page says only what Windows reads.
+TEST(SetBatterySaver, FailsWhenTheThresholdDoesNotReadBackAsWritten) {
+  const struct {
+    bool enabled;
+    std::string query;
+    const char* error;
+  } cases[] = {
+      {true, threshold_query(100, 20),
+       "Battery saver was not switched on: Windows reads its threshold as 20% on battery and 100% plugged in"},
+      {false, threshold_query(30, 0),
+       "Battery saver was not switched off: Windows reads its threshold as 0% on battery and 30% plugged in"},
+      {true, "Possible Settings units: %\r\n",
+       "powercfg did not show the battery saver threshold, so the change could not be checked"},
+  };
+  for (const auto& c : cases) {
+    FakeProcessRunner runner;
+    runner.on("powercfg", [&](const ProcessRequest& r) -> Result<ProcessOutput> {
+      return printed(r.args[0] == "/query" ? c.query : "");
+    });
+    auto state = set_battery_saver(runner, c.enabled);
+    ASSERT_FALSE(state.ok()) << c.error;
+    EXPECT_EQ(state.error_text(), c.error);
+  }
+}
+
+// A refused query is a failure even though powercfg prints it on standard
+// output.
+TEST(SetBatterySaver, FailsWhenTheQueryIsRefused) {
+  FakeProcessRunner runner;
+  runner.on("powercfg", [](const ProcessRequest& r) -> Result<ProcessOutput> {
+    if (r.args[0] == "/query") return printed("The power scheme, subgroup or setting specified does not exist.\r\n", 1);
+    return printed("");
+  });
+  auto state = set_battery_saver(runner, true);
+  ASSERT_FALSE(state.ok());
+  EXPECT_EQ(state.error_text(), "The power scheme, subgroup or setting specified does not exist.");
 }
 
 TEST(SetBatterySaver, StopsAtTheFirstFailedRun) {

@@ -1,5 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "platform/sim/system_restore/sim_system_restore.h"
 #include "support/sim_command_app.h"
 
@@ -67,6 +75,60 @@ TEST(TweakSetCommands, ASecondRestorePointTheSameDayIsNotClaimed) {
             "Snapshot saved; Windows made no new restore point because one was made within the last 24 hours");
   EXPECT_EQ(h.rows("SELECT name FROM restore_points ORDER BY name"),
             json::parse(R"([{"name":"A"},{"name":"B"}])"));
+}
+
+// More runs waiting for the change lock than the runtime has workers (it
+// keeps as many at work as the machine has cores, at least four): a read
+// sent after them answers while every one of them still waits.
+TEST(TweakSetCommands, RunsWaitingForTheChangeLockLeaveTheWorkersToReads) {
+  test::SimCommandApp h;
+  h.ok("create_optimisation_profile", {{"name", "Mine"}, {"description", ""}, {"tweakIds", {"game-dvr"}}});
+  const json profile = h.ok("get_optimisation_profiles")[3]["id"];
+  const json point = h.ok("create_restore_point", {{"name", "Before"}})["id"];
+
+  std::mutex mutex;
+  std::condition_variable answer;
+  std::vector<std::string> answered;  // in the order the answers came
+  std::vector<InvokeOutcome> runs_answered;
+  auto record = [&](const std::string& what) {
+    return [&, what](const InvokeOutcome& outcome) {
+      std::lock_guard lock(mutex);
+      answered.push_back(what);
+      if (what != "read") runs_answered.push_back(outcome);
+      answer.notify_all();
+    };
+  };
+
+  std::optional<ChangeLock::Held> held;
+  {
+    auto taken = h.changes().take();
+    ASSERT_TRUE(taken.ok()) << taken.error_text();
+    held.emplace(std::move(*taken));
+  }
+  const size_t runs = std::max(4u, std::thread::hardware_concurrency()) + 2;
+  for (size_t i = 0; i < runs; ++i) {
+    if (i % 2 == 0) {
+      h.dispatch("apply_optimisation_profile", {{"profileId", profile}}, record("run"));
+    } else {
+      h.dispatch("restore_from_point", {{"pointId", point}}, record("run"));
+    }
+  }
+  InvokeOutcome read;
+  h.dispatch("get_tweak_categories", json::object(), [&](const InvokeOutcome& outcome) {
+    read = outcome;
+    record("read")(outcome);
+  });
+  {
+    std::unique_lock lock(mutex);
+    answer.wait(lock, [&] { return !answered.empty(); });
+    EXPECT_EQ(answered, std::vector<std::string>{"read"}) << "the read waited behind the runs";
+  }
+  EXPECT_TRUE(read.ok) << read.text;
+
+  held.reset();
+  std::unique_lock lock(mutex);
+  answer.wait(lock, [&] { return answered.size() == runs + 1; });
+  for (const InvokeOutcome& outcome : runs_answered) EXPECT_TRUE(outcome.ok) << outcome.text;
 }
 
 }  // namespace

@@ -33,23 +33,15 @@
 
 namespace {
 
-// How long a command under way may take to finish its change and answer
-// once the end was asked: a command that makes no change (a question to the
-// assistant) is not waited for beyond the moment to answer.
-constexpr std::chrono::seconds kChangeFinishLimit{10};
-constexpr std::chrono::milliseconds kAnswerMoment{500};
-
 // Waits for an end request, then for the change under way (never past the
 // system's own deadline); the command answers and main returns meanwhile.
-// A command still running after that is ended with the process.
+// A command still running after that (one that makes no change, a question
+// to the assistant) is ended with the process.
 void end_when_asked() {
   std::thread([] {
     qb::wait_for_end_request();
-    const auto until = qb::end_wait_until(kChangeFinishLimit);
-    while (!qb::uncut_work_under_way().empty() && std::chrono::steady_clock::now() < until) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    std::this_thread::sleep_for(kAnswerMoment);
+    qb::wait_for_uncut_work(qb::end_wait_until(qb::kChangeFinishLimit));
+    std::this_thread::sleep_for(qb::kAnswerMoment);
     std::fflush(stdout);
     qb::write_line(stderr, "Asked to close: the command still running was stopped");
     std::_Exit(130);

@@ -22,6 +22,7 @@ export function analysisOf(reply: unknown): { summary: string; proposals: AIActi
       cleanupCategory: optionalText(p.cleanupCategory),
       settingsPage: optionalText(p.settingsPage),
       estimatedImpact: text(p.estimatedImpact),
+      cannotUndo: optionalText(p.cannotUndo),
     }));
   return { summary: typeof r.summary === 'string' ? r.summary : String(r.summary ?? ''), proposals };
 }

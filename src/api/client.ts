@@ -10,6 +10,7 @@ import { BRIDGE_UNAVAILABLE, IS_APP_WINDOW, errorText, invoke } from '../lib/bri
 import type {
   AIAnalysisResponse,
   AIRecommendation,
+  BatterySaverState,
   CategoryRecord,
   CleanupEstimates,
   CleanupResult,
@@ -145,7 +146,7 @@ export const api = {
   setActivePowerPlan: (planGuid: string) => send<null>('set_active_power_plan', { planGuid }),
   createPowerPlan: (name: string) => send<PowerPlanInfo>('create_power_plan', { name }),
   resetPowerPlans: () => send<null>('reset_power_plans'),
-  setBatterySaver: (enabled: boolean) => send<null>('set_battery_saver', { enabled }),
+  setBatterySaver: (enabled: boolean) => send<BatterySaverState>('set_battery_saver', { enabled }),
   changeDns: (primary: string, secondary?: string) =>
     send<null>('change_dns', withOptional({ primary }, { secondary })),
   restoreDns: () => send<null>('restore_dns'),

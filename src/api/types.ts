@@ -229,6 +229,9 @@ export interface AIActionProposal {
   cleanupCategory: string | null;
   settingsPage: string | null;
   estimatedImpact: string;
+  // What is lost when Quillbright cannot undo the action, said before its
+  // Confirm; null when the history records it, or nothing changes.
+  cannotUndo: string | null;
 }
 
 export interface AIAnalysisResponse {
@@ -244,6 +247,14 @@ export interface PowerPlanInfo {
   guid: string;
   isActive: boolean;
   name: string;
+}
+
+// The battery saver's threshold of the active plan, as Windows reads it
+// back after set_battery_saver: the battery charge, in per cent, at which
+// it turns on (100: always, 0: never).
+export interface BatterySaverState {
+  onBatteryThreshold: number;
+  pluggedInThreshold: number;
 }
 
 export interface NetworkCheck {

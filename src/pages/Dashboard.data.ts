@@ -54,5 +54,5 @@ export const quickActions: readonly QuickAction[] = [
   { title: 'System Scan', line: 'Find issues', to: '/system-scanner', icon: Search },
   { title: 'Quick Cleanup', line: 'Free space', to: '/clean-pc', icon: Brush },
   { title: 'Apply Profile', line: 'Gaming/Balanced', to: '/profiles', icon: User },
-  { title: 'Restore Point', line: 'Backup settings', to: '/restore-centre', icon: RotateCcw },
+  { title: 'Restore Point', line: 'Save tweak values', to: '/restore-centre', icon: RotateCcw },
 ];

@@ -29,6 +29,7 @@ const proposal = (over: Partial<AIActionProposal>): AIActionProposal => ({
   cleanupCategory: null,
   settingsPage: null,
   estimatedImpact: 'Some',
+  cannotUndo: null,
   ...over,
 });
 
@@ -206,13 +207,91 @@ describe('proposal cards', () => {
   it.each([
     ['dns-cloudflare', { primary: '1.1.1.1', secondary: '1.0.0.1' }, 'DNS changed to Cloudflare DNS (1.1.1.1, 1.0.0.1)'],
     ['dns-google', { primary: '8.8.8.8', secondary: '8.8.4.4' }, 'DNS changed to Google DNS (8.8.8.8, 8.8.4.4)'],
-  ])('%s sets its DNS pair and names it', async (id, sent, said) => {
-    const page = await openChat((b) => b.answer('change_dns', null));
-    await askWith(page, analysis(proposal({ id, actionType: 'change_dns', title: 'Switch DNS' })));
-    fireEvent.click(screen.getByRole('button', { name: 'Confirm & Apply' }));
+  ])('%s names the servers it replaces, read from Windows, then sets its DNS pair', async (id, sent, said) => {
+    let servers = ['9.9.9.9', '149.112.112.112'];
+    const page = await openChat((b) => {
+      b.answer('get_system_info', () => {
+        const info = reply<SystemInfo>('get_system_info');
+        return { ...info, network: { ...info.network, adapter: 'Wi-Fi', dns: servers } };
+      });
+      b.answer('change_dns', (args: Record<string, unknown>) => {
+        servers = [String(args.primary), String(args.secondary)];
+        return null;
+      });
+    });
+    const note = 'Not undoable here: Quillbright keeps no record of the DNS servers this replaces.';
+    await askWith(page, analysis(proposal({ id, actionType: 'change_dns', title: 'Switch DNS', cannotUndo: note })));
+    const replaced = await screen.findByText('It replaces the DNS servers Windows uses on Wi-Fi now: 9.9.9.9, 149.112.112.112.');
+    const confirm = screen.getByRole('button', { name: 'Confirm & Apply' }) as HTMLButtonElement;
+    // Both are said above the Confirm.
+    expect(replaced.compareDocumentPosition(confirm) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
+    expect(screen.getByTestId('proposal-cannot-undo').textContent).toBe(note);
+    // The read asked Windows, not the snapshot kept a while.
+    expect(page.bridge.callsOf('get_system_info').at(-1)).toEqual({ freshNetwork: true });
+    expect(confirm.disabled).toBe(false);
+    fireEvent.click(confirm);
     await waitFor(() => expect(page.notifications()).toHaveLength(1));
     expect(page.bridge.callsOf('change_dns')).toEqual([sent]);
     expect(page.notifications()[0].message).toBe(said);
+    // After the run the card reads again: confirming once more would replace these.
+    await screen.findByText(`It replaces the DNS servers Windows uses on Wi-Fi now: ${sent.primary}, ${sent.secondary}.`);
+  });
+
+  it('a DNS proposal whose servers cannot be read is not confirmed until a read succeeds', async () => {
+    let answer: (() => unknown) | null = () => Promise.reject('powershell timed out');
+    const page = await openChat((b) =>
+      b.answer('get_system_info', () => (answer ? answer() : reply<SystemInfo>('get_system_info'))),
+    );
+    await askWith(page, analysis(proposal({ id: 'dns-cloudflare', actionType: 'change_dns', title: 'Switch DNS' })));
+    const confirm = () => screen.getByRole('button', { name: 'Confirm & Apply' }) as HTMLButtonElement;
+    const cases: [string, () => unknown, string, string][] = [
+      ['the read fails', () => Promise.reject('powershell timed out'), 'The DNS servers in use could not be read: powershell timed out', 'The DNS servers in use could not be read: press Retry.'],
+      [
+        'the adapter query gave nothing',
+        () => ({ ...reply<SystemInfo>('get_system_info'), network: { adapter: 'Unknown', ip: '', gateway: '', dns: [], status: 'Unknown' } }),
+        'Windows did not say which DNS servers it uses now, so the servers this would replace are not known.',
+        'The DNS servers in use could not be read: press Retry.',
+      ],
+      [
+        'no adapter is up',
+        () => ({ ...reply<SystemInfo>('get_system_info'), network: { adapter: 'None', ip: '', gateway: '', dns: [], status: 'Disconnected' } }),
+        'No network adapter is up: there are no DNS servers for this to change.',
+        'No network connection is up.',
+      ],
+    ];
+    for (const [what, read, said, why] of cases) {
+      answer = read;
+      if (what !== 'the read fails') fireEvent.click(screen.getByRole('button', { name: 'Retry' }));
+      await screen.findByText(said);
+      expect(confirm().disabled).toBe(true);
+      expect(screen.getByTestId('proposal-blocked').textContent).toBe(why);
+      expect(confirm().getAttribute('aria-describedby')).toBe(screen.getByTestId('proposal-blocked').id);
+    }
+    answer = null;
+    fireEvent.click(screen.getByRole('button', { name: 'Retry' }));
+    await screen.findByText('It replaces the DNS servers Windows uses on Ethernet now: 192.168.1.1.');
+    expect(confirm().disabled).toBe(false);
+    expect(screen.queryByTestId('proposal-blocked')).toBeNull();
+    expect(page.bridge.callsOf('change_dns')).toEqual([]);
+  });
+
+  it('says before its Confirm what an action Quillbright cannot undo loses, and only then', async () => {
+    const page = await openChat();
+    const bin = 'Permanent: the files in the Recycle Bin are deleted for good.';
+    await askWith(
+      page,
+      analysis(
+        proposal({ id: 'cleanup-recycle', actionType: 'run_cleanup', cleanupCategory: 'recycle_bin', title: 'Empty Recycle Bin', cannotUndo: bin }),
+        proposal({ id: 'tweak', actionType: 'apply_tweak', tweakId: 'menu-show-delay', title: 'Menu delay' }),
+      ),
+    );
+    const [binCard, tweakCard] = screen.getAllByTestId('proposal-card');
+    const note = within(binCard).getByTestId('proposal-cannot-undo');
+    expect(note.textContent).toBe(bin);
+    const confirm = within(binCard).getByRole('button', { name: 'Confirm & Apply' });
+    expect(note.compareDocumentPosition(confirm) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
+    expect(within(tweakCard).queryByTestId('proposal-cannot-undo')).toBeNull();
+    expect(page.bridge.callsOf('run_cleanup')).toEqual([]);
   });
 
   const failing: [string, Partial<AIActionProposal>, (b: Awaited<ReturnType<typeof openChat>>['bridge']) => void, [string, string, string]][] = [

@@ -1,10 +1,10 @@
 // @vitest-environment jsdom
 import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
-import { reply, type FakeBridge } from '../../tests/unit/support/fakeBridge';
+import { reply, type Deferred, type FakeBridge } from '../../tests/unit/support/fakeBridge';
 import { renderPage } from '../../tests/unit/support/renderPage';
 import type { PowerPlanInfo } from '../api/types';
-import { describePlan, settingRows } from '../features/power/powerPlans';
+import { batterySaverText, describePlan, settingRows } from '../features/power/powerPlans';
 import { knownSchemes } from '../features/power/power.data';
 
 const BALANCED = '381b4222-f694-41f0-9685-ff5bb260df2e';
@@ -252,17 +252,50 @@ describe('battery and reset', () => {
     expect((screen.getByRole('button', { name: 'Generate Report' }) as HTMLButtonElement).disabled).toBe(true);
   });
 
-  it('switches battery saver on and shows a refusal in the command words', async () => {
+  it('says of battery saver only what Windows read back, busy from the click to the answer', async () => {
+    let switching!: Deferred;
     const page = await renderPage('/power-management', {
-      bridge: (b) => b.reject('set_battery_saver', 'The power scheme, subgroup or setting specified does not exist.'),
+      bridge: (b) => {
+        switching = b.defer('set_battery_saver');
+      },
+    });
+    fireEvent.click(await screen.findByRole('tab', { name: 'Battery Health' }));
+    const button = screen.getByRole('button', { name: 'Enable Battery Saver' }) as HTMLButtonElement;
+    expect(screen.queryByTestId('battery-saver-state')).toBeNull();
+    fireEvent.click(button);
+    await waitFor(() => expect(button.disabled).toBe(true));
+    expect(button.getAttribute('aria-busy')).toBe('true');
+    switching.resolve({ onBatteryThreshold: 100, pluggedInThreshold: 100 });
+    const said =
+      'Battery saver is on whenever this PC runs on battery: Windows reads its threshold as 100% on battery and 100% plugged in.';
+    expect((await screen.findByTestId('battery-saver-state')).textContent).toBe(said);
+    expect(button.disabled).toBe(false);
+    expect(page.bridge.callsOf('set_battery_saver')).toEqual([{ enabled: true }]);
+    expect(page.notifications().map((n) => [n.type, n.title, n.message])).toEqual([['success', 'Battery Saver', said]]);
+  });
+
+  it.each([
+    [{ onBatteryThreshold: 0, pluggedInThreshold: 0 }, 'Battery saver never turns on by itself: Windows reads its threshold as 0% on battery and 0% plugged in.'],
+    [{ onBatteryThreshold: 20, pluggedInThreshold: 100 }, 'Battery saver turns on at 20% battery: Windows reads its threshold as 20% on battery and 100% plugged in.'],
+  ])('reads a threshold of %o as Windows means it', (state, said) => {
+    expect(batterySaverText(state)).toBe(said);
+  });
+
+  it('shows a refusal in the command words and no battery saver state', async () => {
+    const page = await renderPage('/power-management', {
+      bridge: (b) =>
+        b.reject('set_battery_saver', 'Battery saver was not switched on: Windows reads its threshold as 20% on battery and 20% plugged in'),
     });
     fireEvent.click(await screen.findByRole('tab', { name: 'Battery Health' }));
     const button = screen.getByRole('button', { name: 'Enable Battery Saver' }) as HTMLButtonElement;
     await waitFor(() => expect(button.disabled).toBe(false));
     fireEvent.click(button);
     await waitFor(() => expect(page.notifications()).toHaveLength(1));
-    expect(page.bridge.callsOf('set_battery_saver')).toEqual([{ enabled: true }]);
-    expect(page.notifications()[0].message).toBe('The power scheme, subgroup or setting specified does not exist.');
+    expect(page.notifications()[0]).toMatchObject({
+      type: 'error',
+      message: 'Battery saver was not switched on: Windows reads its threshold as 20% on battery and 20% plugged in',
+    });
+    expect(screen.queryByTestId('battery-saver-state')).toBeNull();
   });
 
   // powercfg changes plans for a user without administrator rights, so no

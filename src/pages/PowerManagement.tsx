@@ -59,6 +59,8 @@ export default function PowerManagement() {
       {activeTab === 'battery' && (
         <BatteryTab
           onBatterySaver={() => void power.enableBatterySaver()}
+          batterySaver={power.batterySaver}
+          switchingBatterySaver={power.switchingBatterySaver}
           onCalibrate={power.calibrate}
           onReset={() => void power.resetPlans()}
           resetting={power.resetting}

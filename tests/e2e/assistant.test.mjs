@@ -56,15 +56,61 @@ describe('assistant', () => {
     assert.equal(estimatesAfter.temp_files, 0);
     assert.deepEqual([estimatesAfter.thumbnails, estimatesAfter.prefetch], [estimatesBefore.thumbnails, estimatesBefore.prefetch]);
 
+    // Emptying the Recycle Bin says it is for good before its Confirm.
+    const bin = cards.filter({ hasText: 'Empty Recycle Bin' });
+    await bin.getByRole('button', { expanded: false }).click();
+    const binNote = bin.getByTestId('proposal-cannot-undo');
+    assert.match(await binNote.textContent(), /^Permanent: the files in the Recycle Bin are deleted for good\./);
+    assert.ok(
+      await binNote.evaluate((note, confirm) => (note.compareDocumentPosition(confirm) & Node.DOCUMENT_POSITION_FOLLOWING) !== 0,
+        await bin.getByRole('button', { name: 'Confirm & Apply' }).elementHandle()),
+    );
+    await bin.getByRole('button', { name: 'Close' }).click();
+
+    // Servers another program set: the proposal names them, read from the
+    // machine, since nothing in Quillbright keeps them.
+    await ctx.app.invoke('change_dns', { primary: '9.9.9.9', secondary: '8.8.8.8' });
     await box.fill('Lower my ping');
     await box.press('Enter');
     const dns = answers.nth(2).getByTestId('proposal-card').filter({ hasText: 'Switch to Cloudflare DNS' });
     await dns.waitFor();
     await dns.getByRole('button', { expanded: false }).click();
+    const replaced = dns.getByTestId('proposal-replaced-dns');
+    await replaced.filter({ hasText: 'It replaces the DNS servers Windows uses on Ethernet now: 9.9.9.9, 8.8.8.8.' }).waitFor();
+    assert.match(await dns.getByTestId('proposal-cannot-undo').textContent(), /keeps no record of the DNS servers this replaces/);
+    assert.doesNotMatch(await dns.textContent(), /reversible/);
+    await view.screenshot('kesta-ai-dns-proposal');
     await dns.getByRole('button', { name: 'Confirm & Apply' }).click();
     await page.waitForFunction(() => document.querySelector('[aria-label^="Notifications ("]')?.getAttribute('aria-label') === 'Notifications (2)');
     assert.deepEqual(view.sent('change_dns').map((c) => c.args), [{ primary: '1.1.1.1', secondary: '1.0.0.1' }]);
     assert.deepEqual((await ctx.app.invoke('get_system_info')).network.dns, ['1.1.1.1', '1.0.0.1']);
+    // Read again after the run: a second Confirm would replace these.
+    await replaced.filter({ hasText: 'Windows uses on Ethernet now: 1.1.1.1, 1.0.0.1.' }).waitFor();
+
+    // A read that fails is said, with Retry, and nothing can be confirmed.
+    view.failCommand('get_system_info', 'Get-NetIPConfiguration: the WMI provider did not answer');
+    await dns.getByRole('button', { name: 'Close' }).click();
+    await dns.getByRole('button', { expanded: false }).click();
+    await replaced.filter({ hasText: 'The DNS servers in use could not be read: Get-NetIPConfiguration: the WMI provider did not answer' }).waitFor();
+    assert.equal(await dns.getByRole('button', { name: 'Confirm & Apply' }).isDisabled(), true);
+    assert.equal(await dns.getByTestId('proposal-blocked').textContent(), 'The DNS servers in use could not be read: press Retry.');
+    await view.screenshot('kesta-ai-dns-unread');
+    view.restoreCommand('get_system_info');
+    await dns.getByRole('button', { name: 'Retry' }).click();
+    await replaced.filter({ hasText: 'Windows uses on Ethernet now: 1.1.1.1, 1.0.0.1.' }).waitFor();
+    assert.equal(await dns.getByRole('button', { name: 'Confirm & Apply' }).isDisabled(), false);
+    assert.equal(view.sent('change_dns').length, 1);
+    await ctx.app.invoke('restore_dns');
+
+    // Asked how to undo, it says what cannot be.
+    await box.fill('undo what you did');
+    await box.press('Enter');
+    const undo = answers.nth(3).getByTestId('message-text');
+    await undo.waitFor();
+    const said = await undo.textContent();
+    assert.match(said, /Restore points — the value of every catalogue tweak, nothing else/);
+    assert.match(said, /cleanup and emptying the Recycle Bin are permanent, and DNS servers, power plans, services and startup entries/);
+    assert.doesNotMatch(said, /one-way|always roll back|full system snapshot/);
     await view.screenshot('kesta-ai');
     await view.close();
   });

@@ -83,6 +83,8 @@ export async function startApp({ prepare, nofile, env: extraEnv, program = binar
     post: (body) => postInvoke(app, body),
     readSim: (area) => JSON.parse(readFileSync(join(simFolder, `${area}.json`), 'utf8')),
     stderr: () => stderr,
+    // Resolves with the program's exit code and signal once it has ended.
+    exited,
     async stop() {
       if (child.exitCode === null) {
         child.kill('SIGTERM');
@@ -112,8 +114,9 @@ function invokeOver(app, cmd, args) {
 }
 
 // POSTs `body` to /invoke as the page would, with this run's token and
-// origin; answers the status, the outcome header and the text as they came.
-function postInvoke(app, body) {
+// origin (`app` needs only its port, origin and token); answers the status,
+// the outcome header and the text as they came.
+export function postInvoke(app, body) {
   return new Promise((resolveReply, reject) => {
     const req = request(
       {

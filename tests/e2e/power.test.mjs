@@ -8,6 +8,9 @@ import { answered, appAndBrowser, openPage, screenshotsAtEverySize, startApp, wa
 const BALANCED = '381b4222-f694-41f0-9685-ff5bb260df2e';
 const HIGH = '8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c';
 const SAVER = 'a1841308-3541-4fab-bc81-f71556f20b4a';
+// Windows' energy saver subgroup and its battery threshold setting.
+const ENERGY_SAVER = 'de830923-a562-41af-a086-e3a2c6bad2da';
+const BATTERY_THRESHOLD = 'e69653ca-cf7f-4f05-aa73-cb833fa90ad4';
 
 // The machine most tests share: elevated, as seeded.
 const ctx = appAndBrowser({ browser: { reducedMotion: true } });
@@ -98,6 +101,36 @@ describe('on an elevated PC', () => {
       [SAVER, HIGH],
     );
     await screenshotsAtEverySize(view, 'power-profiles');
+    await view.close();
+  });
+});
+
+describe('battery saver', () => {
+  it("sets the active plan's energy saver threshold by powercfg's own setting, and says what Windows read back", async () => {
+    const view = await ctx.open('/power-management', { waitFor: '[data-testid="power-plan"]' });
+    const { page } = view;
+    const threshold = () => {
+      const power = ctx.app.readSim('power');
+      const active = power.schemes.find((s) => s.guid === power.active);
+      return active.settings[ENERGY_SAVER]?.[BATTERY_THRESHOLD];
+    };
+    const before = ctx.app.readSim('power');
+    await page.getByRole('tab', { name: 'Battery Health' }).click();
+    assert.equal(await page.getByTestId('battery-saver-state').count(), 0, 'nothing is said before Windows has read it');
+    await page.getByRole('button', { name: 'Enable Battery Saver' }).click();
+    const said =
+      'Battery saver is on whenever this PC runs on battery: Windows reads its threshold as 100% on battery and 100% plugged in.';
+    await page.getByTestId('battery-saver-state').filter({ hasText: said }).waitFor();
+    assert.equal((await waitForNotice(view, 'Battery Saver')).message, said);
+    // Windows' "Always": 100 % on battery and plugged in, in the active plan only.
+    assert.deepEqual(threshold(), { ac: 100, dc: 100 });
+    const after = ctx.app.readSim('power');
+    assert.equal(after.active, before.active);
+    assert.deepEqual(
+      after.schemes.filter((s) => s.guid !== after.active),
+      before.schemes.filter((s) => s.guid !== before.active),
+    );
+    await view.screenshot('power-battery-saver');
     await view.close();
   });
 });

@@ -219,6 +219,42 @@ describe('profiles page', () => {
   // Reset Keyboard Repeat Delay write one value, so the setting is applied
   // and the reset named as left out; what already holds its value is
   // counted, not written, and applying again changes nothing and says so.
+  // A stored list is read by the catalogue's ids alone, on the page as in
+  // the native run: the names some pages give catalogue tweaks change
+  // nothing from either side, and the form stores the catalogue's id.
+  it('profiles: a stored profile changes the same values from the page as from the native run', async () => {
+    const ntfs = () => registryValue(ctx.app, HKLM, 'SYSTEM\\CurrentControlSet\\Control\\FileSystem', 'NtfsMemoryUsage');
+    const mouse = () => registryValue(ctx.app, HKCU, 'Control Panel\\Mouse', 'MouseSpeed');
+    await ctx.app.invoke('create_optimisation_profile', { name: 'Page Names', description: '', tweakIds: ['ntfs-memory', 'mouse-fix', 'advertising-id'] });
+    const stored = (await ctx.app.invoke('get_optimisation_profiles')).find((p) => p.name === 'Page Names');
+    const before = [ntfs(), mouse()];
+    assert.notEqual(before[0], '2', 'NTFS memory usage starts unapplied');
+
+    const view = await ctx.open('/profiles');
+    const { page } = view;
+    await page.getByRole('article', { name: 'Page Names', exact: true }).waitFor();
+    view.answerDialogs(true);
+    await page.getByRole('button', { name: 'Apply Page Names', exact: true }).click();
+    assert.equal((await waitForNotice(view, 'Profile Applied')).message, 'Page Names: Applied 1 of 3 tweaks; 2 skipped (not available in this version).');
+    assert.deepEqual(view.sent('apply_tweak').map((c) => c.args.tweakId), ['advertising-id']);
+    const native = await ctx.app.invoke('apply_optimisation_profile', { profileId: stored.id });
+    assert.deepEqual([native.applied, native.inPlace, native.unknown], [0, 1, 2]);
+    assert.deepEqual([ntfs(), mouse()], before);
+
+    // Ticked in the form, the tweak is stored by its catalogue id, which
+    // the native run applies.
+    await page.getByRole('tab', { name: 'Create New' }).click();
+    await page.getByPlaceholder('My Custom Profile').fill('Storage Only');
+    await page.getByLabel('NTFS Memory Usage').check();
+    await page.getByRole('button', { name: 'Create Profile' }).last().click();
+    await waitForNotice(view, 'Profile Created');
+    const created = (await ctx.app.invoke('get_optimisation_profiles')).find((p) => p.name === 'Storage Only');
+    assert.equal(created.tweak_ids, '["ntfs-memory-usage"]');
+    assert.equal((await ctx.app.invoke('apply_optimisation_profile', { profileId: created.id })).applied, 1);
+    assert.equal(ntfs(), '2');
+    await view.close();
+  });
+
   it('profiles: a profile of every catalogue tweak applies the setting, not its reset, and writes no change of nothing', async () => {
     const catalogue = await ctx.app.invoke('get_available_tweaks');
     const ids = catalogue.map((t) => t.id);

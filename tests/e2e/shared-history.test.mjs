@@ -7,7 +7,7 @@
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { cpus, tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { after, describe, it } from 'node:test';
 
@@ -175,6 +175,49 @@ describe('one history for every process on the data folder', () => {
       ]);
       for (const run of runs) assert.equal(run.status, 0, run.stderr);
       assert.deepEqual(disagreements(before, machineState(toolOn(invokeTool, dataHome))), [], `round ${round}`);
+    }
+  });
+
+  // More runs waiting for the lock than the server has workers for its
+  // commands (as many as the machine has cores, at least four): a read sent
+  // after them is answered while every run still waits.
+  it('runs of the server waiting for a change the tool holds leave the reads their answers', async () => {
+    const dataHome = freshFolder();
+    const tool = toolOn(invokeTool, dataHome);
+    tool.ok([['create_optimisation_profile', { name: 'Two', description: '', tweakIds: ['startup-delay', 'menu-show-delay'] }]]);
+    const [profiles] = tool.ok([['get_optimisation_profiles']]);
+    const profileId = profiles.find((p) => p.name === 'Two').id;
+    const [point] = tool.ok([['create_restore_point', { name: 'Before' }]]);
+    const app = await startApp({ dataHome });
+    try {
+      const events = [];
+      const holding = runTool(invokeTool, dataHome, [['apply_tweak', { tweakId: 'game-dvr' }]], {
+        QB_PAUSE_AFTER: 'pending:5000',
+      }).then((r) => {
+        events.push('tool');
+        return r;
+      });
+      await changeUnderWay(dataHome);
+      const runs = Array.from({ length: Math.max(4, cpus().length) + 2 }, (_, i) =>
+        (i % 2 === 0
+          ? app.invoke('apply_optimisation_profile', { profileId })
+          : app.invoke('restore_from_point', { pointId: point.id })
+        ).finally(() => events.push('run')),
+      );
+      // The runs are given a moment to reach the server first.
+      await new Promise((r) => setTimeout(r, 300));
+      const categories = await app.invoke('get_tweak_categories');
+      events.push('read');
+      assert.ok(categories.length > 0);
+      assert.deepEqual(events, ['read'], 'the read waited behind the runs');
+      assert.equal((await holding).status, 0);
+      for (const run of await Promise.allSettled(runs)) {
+        // Each ran once the tool was done, or was refused for the time it waited.
+        if (run.status === 'fulfilled') assert.equal(typeof run.value.success, 'boolean');
+        else assert.match(run.reason.message, /^Nothing was changed: another change of tweak values/);
+      }
+    } finally {
+      await app.stop();
     }
   });
 

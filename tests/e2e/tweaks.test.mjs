@@ -130,7 +130,7 @@ describe('tweak pages on an elevated PC', () => {
       message: [
         'Disable Kernel Structure Protection (KASLR)\nHigh risk — please read carefully.\nOn some systems strict kernel mitigation causes performance overhead or driver issues; this reverts it to balanced defaults. Do not disable security features you rely on.',
         'It writes KernelStructureProtection = 1 (REG_DWORD) under HKLM\\SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Memory Management, which reads not set now. It takes effect after a restart.',
-        'A backup of the current state will be recorded in the Restore Centre. You can roll this back at any time.',
+        'The value it replaces is recorded in the history, and the Restore Centre can roll this change back.',
       ].join('\n\n'),
     });
     assert.equal(view.sent('apply_tweak').length, sent);

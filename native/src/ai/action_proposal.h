@@ -23,6 +23,11 @@ struct AIActionProposal {
   std::optional<std::string> cleanup_category;
   std::optional<std::string> settings_page;
   std::string estimated_impact;
+  // Said before the user confirms an action Quillbright cannot undo (a
+  // cleanup, a DNS change): what is lost and why. Null when the history
+  // records the change and Restore Centre can roll it back, or when the
+  // action changes nothing.
+  std::optional<std::string> cannot_undo;
 
   bool operator==(const AIActionProposal&) const = default;
 };
@@ -45,6 +50,7 @@ void each_field(const AIActionProposal& r, Visit&& field) {
   field("cleanupCategory", r.cleanup_category);
   field("settingsPage", r.settings_page);
   field("estimatedImpact", r.estimated_impact);
+  field("cannotUndo", r.cannot_undo);
 }
 
 template <class Visit>

@@ -1,16 +1,26 @@
 #include "ai/fixed_proposals.h"
 
 namespace qb {
+namespace {
+
+// What a proposal says before its Confirm when Quillbright cannot undo it.
+constexpr std::string_view kDnsNotRecorded =
+    "Not undoable here: Quillbright keeps no record of the DNS servers this replaces, and Restore DNS sets "
+    "automatic DNS from the network, not the servers you had. Note them before you confirm.";
+constexpr std::string_view kDeletedForGood =
+    "Permanent: the files are deleted for good. Quillbright keeps no copy and cannot bring them back.";
+
+}  // namespace
 
 const std::array<FixedProposalRow, 30> kFixedProposalRows = {{
     {"dns-cloudflare", "change_dns", "low", true, ProposalTarget::none, "",
      "Switch to Cloudflare DNS (1.1.1.1)",
-     "Changes your DNS to Cloudflare's 1.1.1.1 for faster domain resolution and lower latency. This is safe and reversible.",
-     "Can reduce DNS lookup time by 10-50ms"},  // 1
+     "Changes your DNS to Cloudflare's 1.1.1.1 for faster domain resolution and lower latency.",
+     "Can reduce DNS lookup time by 10-50ms", kDnsNotRecorded},  // 1
     {"dns-google", "change_dns", "low", true, ProposalTarget::none, "",
      "Switch to Google DNS (8.8.8.8)",
      "Changes your DNS to Google's 8.8.8.8 for reliable domain resolution. Alternative to Cloudflare.",
-     "Can reduce DNS lookup time by 10-50ms"},  // 2
+     "Can reduce DNS lookup time by 10-50ms", kDnsNotRecorded},  // 2
     {"network-diagnostics", "run_diagnostics", "none", false, ProposalTarget::page, "network-optimiser",
      "Run Network Diagnostics",
      "Tests connectivity, measures latency to common endpoints, and identifies network issues.",
@@ -61,7 +71,7 @@ const std::array<FixedProposalRow, 30> kFixedProposalRows = {{
     {"cleanup-temp", "run_cleanup", "low", false, ProposalTarget::cleanup, "temp_files",
      "Clean Temporary Files",
      "Removes the files in the temporary folders (TEMP, TMP and C:\\Windows\\Temp).",
-     "Frees disk space, may improve I/O"},  // 14
+     "Frees disk space, may improve I/O", kDeletedForGood},  // 14
     {"priority-separation", "apply_tweak", "low", true, ProposalTarget::tweak, "win32-priority-separation",
      "Optimize CPU Scheduling (Win32PrioritySeparation)",
      "Tunes the Windows scheduler to favor foreground apps for snappier response.",
@@ -98,19 +108,22 @@ const std::array<FixedProposalRow, 30> kFixedProposalRows = {{
     {"cleanup-temp", "run_cleanup", "low", false, ProposalTarget::cleanup, "temp_files",
      "Clean Temporary Files",
      "Removes the files in the temporary folders (TEMP, TMP and C:\\Windows\\Temp).",
-     "Frees the space temporary files take"},  // 23
+     "Frees the space temporary files take", kDeletedForGood},  // 23
     {"cleanup-recycle", "run_cleanup", "low", false, ProposalTarget::cleanup, "recycle_bin",
      "Empty Recycle Bin",
      "Permanently deletes files in the Recycle Bin to reclaim space.",
-     "Reclaims space from deleted files"},  // 24
+     "Reclaims space from deleted files",
+     "Permanent: the files in the Recycle Bin are deleted for good. Quillbright keeps no copy and cannot bring "
+     "them back."},  // 24
     {"cleanup-thumbnails", "run_cleanup", "low", false, ProposalTarget::cleanup, "thumbnails",
      "Clear Thumbnail Cache",
      "Deletes cached image/video thumbnails. Windows will regenerate them as needed.",
-     "Frees space, fixes corrupted thumbnails"},  // 25
+     "Frees space, fixes corrupted thumbnails",
+     "Permanent: the cached thumbnails are deleted, not kept. Windows makes new ones as they are needed."},  // 25
     {"cleanup-windows-update", "run_cleanup", "low", true, ProposalTarget::cleanup, "windows_update",
      "Clean Windows Update Files",
      "Removes the update installers Windows Update downloaded (C:\\Windows\\SoftwareDistribution\\Download).",
-     "Can free several GB after major updates"},  // 26
+     "Can free several GB after major updates", kDeletedForGood},  // 26
     {"storage-analyzer", "open_page", "none", false, ProposalTarget::page, "clean-pc",
      "Open Storage Analyser",
      "Opens Clean PC, whose Storage Analyser tab shows how full each drive is.",

@@ -23,6 +23,7 @@ struct FixedProposalRow {
   std::string_view title;
   std::string_view description;  // empty where it is built at run time
   std::string_view estimated_impact;
+  std::string_view cannot_undo = {};  // empty for an action the history records, or one that changes nothing
 };
 
 // When a row of a triggered group is appended.

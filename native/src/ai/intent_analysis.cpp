@@ -68,6 +68,7 @@ AIActionProposal proposal_from_row(int number, const HardwareHints& hints) {
     case ProposalTarget::page: p.settings_page = target; break;
   }
   p.estimated_impact = row.estimated_impact;
+  if (!row.cannot_undo.empty()) p.cannot_undo = std::string(row.cannot_undo);
   return p;
 }
 

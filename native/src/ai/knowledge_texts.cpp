@@ -32,7 +32,7 @@ constexpr KnowledgeTopic kKnowledgeTopicTable[] = {
      "Common causes of slowdowns:\n1. Too many startup apps (CleanPC > Startup Manager)\n2. High background CPU/RAM usage (System Monitor)\n3. Junk files filling the drive (CleanPC)\n4. Power-saving mode (Power Management)\n5. Thermal throttling (temperatures)\n\nTell me what feels slow — boot, games, browsing, everything — and I'll propose the right tweaks. Or ask me to \"optimize everything safe\"."},
     // Fullscreen optimizations
     {{"windowed optimization", "fullscreen optimization", "full screen", "windowed", "fso", "borderless"},
-     "Fullscreen optimizations (FSO) make fullscreen games render through the Desktop Window Manager as a borderless window. Some games get better frame pacing with it off.\n\nI can turn it off for you — confirm the proposal when I offer it. It's fully reversible and needs no restart."},
+     "Fullscreen optimizations (FSO) make fullscreen games render through the Desktop Window Manager as a borderless window. Some games get better frame pacing with it off.\n\nI can turn it off for you — confirm the proposal when I offer it. The change is recorded in the history, so Restore Centre can roll it back, and it needs no restart."},
     // Gaming
     {{"game", "fps", "gaming", "stutter"},
      "For gaming optimization:\n1. Enable Windows Game Mode\n2. Disable Game DVR background recording\n3. Set High Performance power plan\n4. Turn off fullscreen optimizations (I can do this)\n5. Disable mouse acceleration for raw aim\n6. Update GPU drivers\n\nAsk me for any of these and I'll propose them. Create a Gaming profile in Profiles for one-click switching."},
@@ -47,16 +47,16 @@ constexpr KnowledgeTopic kKnowledgeTopicTable[] = {
      "To speed up boot & startup:\n1. Remove the artificial startup delay Windows adds (I can do this)\n2. Disable unneeded startup apps in CleanPC > Startup Manager\n3. Keep the drive your Windows is on under 80% full\n\nWant me to propose the startup-delay tweak?"},
     // Cleanup
     {{"clean", "junk", "space", "cache"},
-     "Safe cleanup options in CleanPC:\n1. Temporary files (Windows + apps)\n2. Recycle Bin\n3. Thumbnail cache\n4. Prefetch files\n5. Windows Update cleanup\n\nNever delete personal files, downloads, or game saves. Use Storage Analyser to find large folders — or ask me to run a cleanup."},
+     "Safe cleanup options in CleanPC:\n1. Temporary files (Windows + apps)\n2. Recycle Bin\n3. Thumbnail cache\n4. Prefetch files\n5. Windows Update cleanup\n\nCleanup is permanent: deleted files, the Recycle Bin's included, are not kept anywhere and cannot be brought back. Never delete personal files, downloads, or game saves. Use Storage Analyser to find large folders — or ask me to run a cleanup."},
     // Privacy
     {{"privacy", "telemetry", "tracking", "spyware", "data collection"},
-     "Windows privacy settings I can tighten for you:\n1. Diagnostic data → Required only\n2. Advertising ID → Off\n3. Tailored experiences → Off\n4. Plus location, camera, mic, activity history in the Privacy module\n\nAll changes are reversible in Restore Centre. Just say the word."},
+     "Windows privacy settings I can tighten for you:\n1. Diagnostic data → Required only\n2. Advertising ID → Off\n3. Tailored experiences → Off\n4. Plus location, camera, mic, activity history in the Privacy module\n\nThe first three are tweaks: each change is recorded in the history, and Restore Centre can roll it back. Just say the word."},
     // Network
     {{"network", "ping", "latency", "dns", "wifi", "wi-fi", "internet"},
-     "Network optimization:\n1. Use wired Ethernet for gaming\n2. Alternative DNS (Cloudflare 1.1.1.1, Google 8.8.8.8) — I can switch it\n3. Disable network throttling (I can do this)\n4. TCP autotuning tweaks for throughput\n5. QoS settings on your router\n\nRun Network Diagnostics to test connectivity — or ask me to propose the DNS change."},
+     "Network optimization:\n1. Use wired Ethernet for gaming\n2. Alternative DNS (Cloudflare 1.1.1.1, Google 8.8.8.8) — I can switch it, but the change is not recorded: Quillbright cannot put your current servers back, so note them first\n3. Disable network throttling (I can do this)\n4. TCP autotuning tweaks for throughput\n5. QoS settings on your router\n\nRun Network Diagnostics to test connectivity — or ask me to propose the DNS change."},
     // Power
     {{"battery", "power plan", "power mode", "hibernate", "sleep"},
-     "Power management:\n1. High Performance plan — best speed, more power draw\n2. Balanced — good default for laptops\n3. Battery Saver — extend runtime when unplugged\n4. Hibernation saves your session to disk and powers off fully\n\nOpen Power Management to switch plans, create custom ones, or generate a battery health report. I can also set a plan for you."},
+     "Power management:\n1. High Performance plan — best speed, more power draw\n2. Balanced — good default for laptops\n3. Battery Saver — extend runtime when unplugged\n4. Hibernation saves your session to disk and powers off fully\n\nOpen Power Management to switch plans, create custom ones or turn battery saver on — I can take you there. Plan changes are not recorded in the history, so Restore Centre cannot undo them."},
     // Windows Update
     {{"update", "windows update"},
      "Windows Update tips:\n1. Let security updates install — but schedule restarts outside gaming hours (Settings > Windows Update)\n2. CleanPC can remove old update files to free several GB after big updates\n3. Pause updates for up to 5 weeks if one is causing trouble\n\nQuillbright never blocks security updates — that's a safety risk."},
@@ -68,10 +68,10 @@ constexpr KnowledgeTopic kKnowledgeTopicTable[] = {
      "Security guidance:\n1. Keep Microsoft Defender enabled — it's good protection with zero setup\n2. Never disable your antivirus to 'gain FPS' — the cost is tiny and the risk is real\n3. Use a strong, unique password + 2FA for important accounts\n4. Quillbright deliberately does NOT include tweaks that weaken security\n\nIf a scan finds something, let Defender remove it."},
     // Debloat
     {{"debloat", "bloatware", "uninstall", "remove apps"},
-     "Debloating safely:\n1. Windows Debloat module lists preinstalled apps you can remove\n2. Uninstall via Settings > Apps for anything you don't use\n3. Careful with Microsoft Store apps games depend on (Xbox, etc.)\n4. Create a restore point first — Restore Centre does this in one click\n\nAsk me to open Windows Debloat and I'll take you there."},
+     "Debloating safely:\n1. Windows Debloat module lists preinstalled apps you can remove\n2. Uninstall via Settings > Apps for anything you don't use\n3. Careful with Microsoft Store apps games depend on (Xbox, etc.)\n4. A Quillbright restore point holds tweak values only: it cannot bring back a removed app (reinstall it from the Microsoft Store)\n\nAsk me to open Windows Debloat and I'll take you there."},
     // Restore
     {{"restore", "backup", "rollback", "undo"},
-     "Every tweak Quillbright applies is recorded with its previous value:\n1. Restore Centre — undo individual tweaks or everything at once\n2. Restore points — a full system snapshot before big changes\n3. Optimisation History — see exactly what changed and when\n\nNothing here is one-way. You can always roll back."},
+     "Every tweak Quillbright applies is recorded with its previous value, and so is the fullscreen optimizations switch:\n1. Restore Centre — roll back one change at a time, or put every tweak back from a restore point\n2. Restore points — the value of every catalogue tweak, nothing else (Windows may add a System Restore point of its own, which you restore from Windows)\n3. Optimisation History — see exactly what changed and when\n\nNot everything can be undone here: cleanup and emptying the Recycle Bin are permanent, and DNS servers, power plans, services and startup entries are changed directly, with no record in the history or in restore points."},
     // Profiles
     {{"profile"},
      "Profiles let you save a set of tweaks and apply them with one click:\n1. Create a 'Gaming' profile (Game Mode, DVR off, High Performance)\n2. Create a 'Battery' profile for laptops\n3. Create a 'Daily driver' profile for general speed\n\nOpen Profiles to build your own — or ask me what to include."},
@@ -89,7 +89,7 @@ constinit const std::span<const KnowledgeTopic> kKnowledgeTopics = kKnowledgeTop
 const std::array<std::string_view, 4> kModelStatusKeywords = {"model", " ai ", "kesta ai", "offline"};
 
 const std::string_view kGreetingText =
-    "Hey! I'm Kesta AI, your fully local PC optimization assistant. Tell me what you want to improve — for example \"make my games run faster\", \"turn off windowed optimizations\", \"my PC feels slow\", or \"stop Windows tracking me\" — and I'll propose safe, reversible tweaks for you to confirm.";
+    "Hey! I'm Kesta AI, your fully local PC optimization assistant. Tell me what you want to improve — for example \"make my games run faster\", \"turn off windowed optimizations\", \"my PC feels slow\", or \"stop Windows tracking me\" — and I'll propose changes for you to confirm. Tweaks are recorded, so Restore Centre can roll them back; I'll tell you before anything that cannot be undone.";
 
 const std::string_view kModelStatusBeforePath = "Kesta AI is running locally with the model at ";
 const std::string_view kModelStatusAfterPath =
@@ -103,7 +103,7 @@ const std::string_view kKnowledgeModeText =
 
 const std::string_view kNoGuideBeforeQuestion = "I don't have a dedicated guide for \"";
 const std::string_view kNoGuideAfterQuestion =
-    "\", but I can still help. Try describing the outcome you want — for example:\n• \"make my games run faster\"\n• \"turn off windowed optimizations\"\n• \"my PC boots slowly\"\n• \"stop Windows tracking me\"\n• \"free up disk space\"\n\nI'll search the full Quillbright catalog for anything matching your request and propose safe, reversible actions — you confirm each one before it's applied.";
+    "\", but I can still help. Try describing the outcome you want — for example:\n• \"make my games run faster\"\n• \"turn off windowed optimizations\"\n• \"my PC boots slowly\"\n• \"stop Windows tracking me\"\n• \"free up disk space\"\n\nI'll search the full Quillbright catalog for anything matching your request and propose matching tweaks — you confirm each one before it's applied, and each is recorded so Restore Centre can roll it back.";
 
 const std::string_view kIntroText =
     "I'm Kesta AI — ask me anything about your PC's performance and I'll answer or propose a safe tweak. For example: \"why is my PC slow?\", \"make games run better\", \"turn off windowed optimizations\", or \"stop Windows tracking me\".";

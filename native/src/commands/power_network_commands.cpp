@@ -29,10 +29,9 @@ void register_power_network_commands(CommandTable& table) {
     return Nothing{};
   });
 
-  table.add("set_battery_saver", [](CommandContext& ctx) -> Result<Nothing> {
+  table.add("set_battery_saver", [](CommandContext& ctx) -> Result<BatterySaverState> {
     const bool enabled = ctx.boolean("enabled");
-    if (auto done = set_battery_saver(*ctx.machine().processes, enabled); !done) return done.error();
-    return Nothing{};
+    return set_battery_saver(*ctx.machine().processes, enabled);
   });
 
   table.add("change_dns", [](CommandContext& ctx) -> Result<Nothing> {

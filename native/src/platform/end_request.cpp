@@ -52,18 +52,31 @@ std::string EndRequests::work_under_way() const {
   return names;
 }
 
+bool EndRequests::wait_for_work(std::chrono::steady_clock::time_point until) const {
+  std::unique_lock lock(mutex_);
+  return work_ended_.wait_until(lock, until, [this] { return work_.empty(); });
+}
+
 void EndRequests::end_work(unsigned long long id) {
-  std::lock_guard lock(mutex_);
-  for (auto it = work_.begin(); it != work_.end(); ++it) {
-    if (it->first == id) {
-      work_.erase(it);
-      return;
+  {
+    std::lock_guard lock(mutex_);
+    for (auto it = work_.begin(); it != work_.end(); ++it) {
+      if (it->first == id) {
+        work_.erase(it);
+        break;
+      }
     }
   }
+  work_ended_.notify_all();
 }
 
 UncutWork::~UncutWork() {
   if (id_ != 0) owner_->end_work(id_);
+}
+
+std::optional<std::string> finish_change_under_way() {
+  if (wait_for_uncut_work(end_wait_until(kChangeFinishLimit))) return std::nullopt;
+  return "A change was still running when Quillbright had to end; it is cut off: " + uncut_work_under_way();
 }
 
 EndRequests& process_end_requests() {

@@ -9,6 +9,7 @@
 // after a console's close or a session's end, so the closing road ends
 // every wait by end_deadline() when one is set.
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -28,6 +29,18 @@ void wait_for_end_request();
 // What the system grants a process once its console closes or its session
 // ends, less the time the process needs to close its database and end.
 inline constexpr std::chrono::milliseconds kSystemEndGrace{4000};
+
+// How long the closing road waits for the change under way: longer than
+// any change takes (a change held on purpose, QB_PAUSE_AFTER, may take
+// longer). A console's close or the session's end grants less, and the
+// wait then ends by the system's deadline: a change cut there is settled
+// by the next start from its pending entry.
+inline constexpr std::chrono::seconds kChangeFinishLimit{10};
+// Once no change runs, how long the closing road gives the commands still
+// running to answer: the change just finished and any refused since the
+// end was asked answer within it; one that makes no change (a question to
+// the assistant) is not waited for beyond it.
+inline constexpr std::chrono::milliseconds kAnswerMoment{500};
 
 class EndRequests;
 
@@ -79,12 +92,15 @@ class EndRequests {
   // The names of the work under way, oldest first, joined by ", "; ""
   // when none runs.
   std::string work_under_way() const;
+  // Waits until no work runs or `until` has come; true when none runs.
+  bool wait_for_work(std::chrono::steady_clock::time_point until) const;
 
  private:
   friend class UncutWork;
   void end_work(unsigned long long id);
 
   mutable std::mutex mutex_;
+  mutable std::condition_variable work_ended_;
   bool asked_ = false;
   bool session_end_asked_ = false;
   std::optional<std::chrono::steady_clock::time_point> deadline_;
@@ -112,6 +128,14 @@ inline std::optional<UncutWork> begin_uncut_work(std::string what) {
   return process_end_requests().begin_work(std::move(what));
 }
 inline std::string uncut_work_under_way() { return process_end_requests().work_under_way(); }
+inline bool wait_for_uncut_work(std::chrono::steady_clock::time_point until) {
+  return process_end_requests().wait_for_work(until);
+}
+
+// The closing road's wait for the change under way: until none runs, up to
+// kChangeFinishLimit or the system's deadline when that comes first.
+// Answers the line to report when a change is cut off by the end.
+std::optional<std::string> finish_change_under_way();
 
 // The text of a change refused since the end was asked.
 inline constexpr const char* kEndAskedText = "Quillbright is closing: no new change is started";

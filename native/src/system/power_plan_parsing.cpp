@@ -89,6 +89,38 @@ std::optional<std::string> parse_duplicated_scheme_guid(std::string_view output)
   return std::nullopt;
 }
 
+namespace {
+
+// The number a line ends with when it is written as powercfg writes an
+// index: ": 0x" and one to eight hex digits.
+std::optional<uint32_t> trailing_hex_index(std::string_view line) {
+  const std::string_view trimmed = trim_white_space(line);
+  const size_t colon = trimmed.rfind(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  const std::string_view value = trim_white_space(trimmed.substr(colon + 1));
+  if (value.size() < 3 || value.size() > 10 || !(value.starts_with("0x") || value.starts_with("0X"))) {
+    return std::nullopt;
+  }
+  uint32_t number = 0;
+  for (char c : value.substr(2)) {
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
+    const int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (std::tolower(c) - 'a' + 10);
+    number = number * 16 + static_cast<uint32_t>(digit);
+  }
+  return number;
+}
+
+}  // namespace
+
+std::optional<SettingIndices> parse_setting_indices(std::string_view output) {
+  std::vector<uint32_t> numbers;
+  for (std::string_view line : split_lines(output)) {
+    if (auto n = trailing_hex_index(line)) numbers.push_back(*n);
+  }
+  if (numbers.size() < 2) return std::nullopt;
+  return SettingIndices{numbers[numbers.size() - 2], numbers.back()};
+}
+
 bool is_scheme_guid(std::string_view text) {
   constexpr size_t kGroups[] = {8, 4, 4, 4, 12};
   size_t i = 0;

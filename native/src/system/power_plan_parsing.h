@@ -1,6 +1,7 @@
 #pragma once
 // Reading what powercfg prints. Pure text work, kept apart from the runs so
 // every odd line can be tried with literal output.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,21 @@ std::vector<PowerPlanInfo> parse_power_plan_listing(std::string_view output);
 // "Power Scheme GUID:" on the first line that starts with it (untrimmed) and
 // has a word after it. None when no line does.
 std::optional<std::string> parse_duplicated_scheme_guid(std::string_view output);
+
+// The two current indices that "powercfg /query" prints for one setting.
+struct SettingIndices {
+  uint32_t plugged_in = 0;  // AC
+  uint32_t on_battery = 0;  // DC
+
+  bool operator==(const SettingIndices&) const = default;
+};
+
+// The current indices of a one-setting query: the last two lines ending in
+// ": 0x" and hex digits, plugged in first. Their labels are translated on a
+// Windows in another language, but their order and numbers are not; the
+// range lines before them (minimum, maximum, increment) come first. None
+// when the output holds fewer than two such lines.
+std::optional<SettingIndices> parse_setting_indices(std::string_view output);
 
 // True for a scheme GUID written 8-4-4-4-12 in hex digits of either case,
 // without braces.

@@ -11,4 +11,14 @@ inline constexpr const char* kCreatedPlanDescription = "Created by Quillbright";
 inline constexpr const char* kNewGuidNotFound = "could not parse new power plan GUID from powercfg output";
 inline constexpr const char* kInvalidGuidPrefix = "Invalid power plan GUID: ";
 
+// The energy saver's battery threshold, by the aliases powercfg documents:
+// the battery charge, in per cent, at which battery saver turns on. Windows'
+// own switch offers "Always" and "Never" as 100 and 0.
+inline constexpr const char* kEnergySaverSubgroup = "SUB_ENERGYSAVER";
+inline constexpr const char* kBatteryThresholdSetting = "ESBATTTHRESHOLD";
+inline constexpr unsigned kBatterySaverAlways = 100;
+inline constexpr unsigned kBatterySaverNever = 0;
+inline constexpr const char* kThresholdUnreadable =
+    "powercfg did not show the battery saver threshold, so the change could not be checked";
+
 }  // namespace qb::power_texts

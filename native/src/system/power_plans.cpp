@@ -3,6 +3,7 @@
 #include "system/power_plan_parsing.h"
 #include "system/power_plan_texts.h"
 #include "util/name_text.h"
+#include "util/text.h"
 #include "windows_tools/tool_runner.h"
 
 namespace qb {
@@ -49,17 +50,30 @@ Result<void> reset_power_plans(ProcessRunner& runner) {
   return powercfg_action(runner, {"/restoredefaultschemes"});
 }
 
-Result<void> set_battery_saver(ProcessRunner& runner, bool enabled) {
-  const std::string value = enabled ? "1" : "0";
+Result<BatterySaverState> set_battery_saver(ProcessRunner& runner, bool enabled) {
+  const unsigned threshold = enabled ? kBatterySaverAlways : kBatterySaverNever;
+  const std::string value = decimal(threshold);
   const std::vector<std::vector<std::string>> steps = {
-      {"/setdcvalueindex", "SCHEME_CURRENT", "SUB_ENERGYSAVER", "DCSettingIndex", value},
-      {"/setacvalueindex", "SCHEME_CURRENT", "SUB_ENERGYSAVER", "ACSettingIndex", value},
+      {"/setdcvalueindex", "SCHEME_CURRENT", kEnergySaverSubgroup, kBatteryThresholdSetting, value},
+      {"/setacvalueindex", "SCHEME_CURRENT", kEnergySaverSubgroup, kBatteryThresholdSetting, value},
       {"/setactive", "SCHEME_CURRENT"},
   };
   for (const auto& args : steps) {
-    if (auto done = powercfg_action(runner, args); !done) return done;
+    if (auto done = powercfg_action(runner, args); !done) return done.error();
   }
-  return {};
+  // What the page says comes from Windows, not from what was sent.
+  auto queried =
+      run_action_tool(runner, kPowercfg, {"/query", "SCHEME_CURRENT", kEnergySaverSubgroup, kBatteryThresholdSetting});
+  if (!queried) return queried.error();
+  const auto read = parse_setting_indices(*queried);
+  if (!read) return Error(kThresholdUnreadable);
+  const BatterySaverState state{read->on_battery, read->plugged_in};
+  if (read->on_battery != threshold || read->plugged_in != threshold) {
+    return Error("Battery saver was not switched " + std::string(enabled ? "on" : "off") +
+                 ": Windows reads its threshold as " + decimal(read->on_battery) + "% on battery and " +
+                 decimal(read->plugged_in) + "% plugged in");
+  }
+  return state;
 }
 
 }  // namespace qb

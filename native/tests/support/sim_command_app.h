@@ -3,6 +3,7 @@
 // turn command answers into test results.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "support/sim_test_machine.h"
@@ -25,6 +26,9 @@ class SimCommandApp {
     return outcome.ok ? std::string() : outcome.text;
   }
   bool succeeds(const std::string& command, json payload) { return app_.invoke(command, std::move(payload)).ok; }
+  void dispatch(const std::string& command, json payload, std::function<void(const InvokeOutcome&)> respond) {
+    app_.dispatch(command, std::move(payload), std::move(respond));
+  }
   json rows(const std::string& sql) {
     auto db = app_.state().db->lock();
     auto rows = (*db)->query_rows(sql, {});
@@ -33,6 +37,7 @@ class SimCommandApp {
   }
   SimTestMachine& sim() { return sim_; }
   PoisonMutex<Database>& db() { return *app_.state().db; }
+  ChangeLock& changes() { return *app_.state().changes; }
   // The folder holding the program's database file.
   const std::filesystem::path& data_dir() const { return app_.data_dir(); }
 

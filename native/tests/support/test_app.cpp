@@ -24,6 +24,14 @@ InvokeOutcome TestApp::invoke(const std::string& command, json payload) {
   return invoke_and_wait(*dispatcher_, command, std::move(payload));
 }
 
+void TestApp::dispatch(const std::string& command, json payload, std::function<void(const InvokeOutcome&)> respond) {
+  Invocation invocation;
+  invocation.command = command;
+  invocation.payload = std::move(payload);
+  invocation.respond = std::move(respond);
+  dispatcher_->dispatch(std::move(invocation));
+}
+
 json TestApp::ok(const std::string& command, json payload) {
   auto outcome = invoke(command, std::move(payload));
   if (!outcome.ok) throw std::runtime_error(command + " failed: " + outcome.text);

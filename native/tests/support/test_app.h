@@ -3,6 +3,7 @@
 // state, assistant engine) on a scratch data folder and the given machine,
 // without the background tasks, and a dispatcher for its commands.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -28,6 +29,9 @@ class TestApp {
   InvokeOutcome invoke(const std::string& command, json payload = json::object());
   // The reply of a command that must succeed, parsed.
   json ok(const std::string& command, json payload = json::object());
+  // Dispatches without waiting, as a window host does: `respond` gets the
+  // answer on the thread the command's task ends on.
+  void dispatch(const std::string& command, json payload, std::function<void(const InvokeOutcome&)> respond);
 
   const AppHandle& app() const { return app_; }
   // The headless windows the commands act on.

@@ -22,8 +22,10 @@ export const NO_HISTORY_TITLE = 'No History';
 export const NO_HISTORY_TEXT =
   'No optimization operations recorded yet. Apply tweaks from PC Tweaks or other modules to see history here.';
 export const NO_POINTS_TITLE = 'No Restore Points';
-export const NO_POINTS_TEXT =
-  'Create a restore point before making significant changes. Windows also creates automatic restore points.';
+export const NO_POINTS_TEXT = 'Create a restore point before changing several tweaks, to put them all back in one step.';
+// What a restore point holds, and what it does not.
+export const RESTORE_POINTS_HOLD =
+  'A restore point saves the value of every catalogue tweak and nothing else: power plans, DNS servers, services, startup entries and deleted files are not in it. A Windows System Restore point made beside it is restored from Windows, not here.';
 
 export const RESULT_OPTIONS = [
   { value: 'all', label: 'All Results' },

@@ -173,6 +173,8 @@ export const texts = {
   resetQuestion: 'Reset all power plans to Windows defaults?',
   resetKeeps:
     'Balanced, High performance and Power saver get their Windows settings back, and Balanced will be the active plan.',
+  batterySaverDoes:
+    'Enable Battery Saver sets the active power plan to turn battery saver on whenever this PC runs on battery, as Windows\' "Always" setting does.',
   calibration:
     'To calibrate: 1) Charge to 100%, 2) Keep plugged in 2hrs, 3) Unplug and drain to 0%, 4) Charge to 100% uninterrupted.',
 };

@@ -1,5 +1,5 @@
 import { Battery, Cpu, Database, Monitor, Moon, Usb, Wifi, Wind, type LucideIcon } from 'lucide-react';
-import type { PowerPlanInfo } from '../../api/types';
+import type { BatterySaverState, PowerPlanInfo } from '../../api/types';
 import {
   customPlanDescription,
   knownSchemes,
@@ -112,4 +112,15 @@ export function resetNotice(before: readonly PowerPlanInfo[], after: readonly Po
   const went = removed.length === 0 ? 'No plan was removed.' : `Removed: ${quoted(removed)}.`;
   const active = after.find((p) => p.isActive);
   return `${done} ${went}${active ? ` Active plan: ${String(active.name)}.` : ''}`;
+}
+
+// What the battery saver's threshold means, as Windows read it back: at 100
+// it is on whenever the PC runs on battery, at 0 it never turns on by
+// itself, otherwise it turns on at that charge.
+export function batterySaverText(state: BatterySaverState): string {
+  const t = state.onBatteryThreshold;
+  const read = `Windows reads its threshold as ${t}% on battery and ${state.pluggedInThreshold}% plugged in.`;
+  if (t >= 100) return `Battery saver is on whenever this PC runs on battery: ${read}`;
+  if (t <= 0) return `Battery saver never turns on by itself: ${read}`;
+  return `Battery saver turns on at ${t}% battery: ${read}`;
 }

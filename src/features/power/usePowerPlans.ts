@@ -1,11 +1,12 @@
 import { api } from '../../api/client';
+import { useState } from 'react';
 import { useLatestRead } from '../../api/useLatestRead';
 import { useNotify } from '../../components/kit/notify';
 import { useBusyIds } from '../../components/kit/useBusyIds';
 import { askConfirm, askText } from '../../lib/dialogs';
 import { texts } from './power.data';
-import type { PowerPlanInfo } from '../../api/types';
-import { describePlan, plannedName, resetNotice, resetQuestion, type PlanCard } from './powerPlans';
+import type { BatterySaverState, PowerPlanInfo } from '../../api/types';
+import { batterySaverText, describePlan, plannedName, resetNotice, resetQuestion, type PlanCard } from './powerPlans';
 
 // The machine's plans and every action that changes them.
 export function usePowerPlans() {
@@ -49,14 +50,18 @@ export function usePowerPlans() {
 
   // powercfg changes plans and their values for a user without
   // administrator rights too, so none of these asks for them.
-  const enableBatterySaver = async () => {
-    try {
-      await api.setBatterySaver(true);
-      notify.success('Battery Saver', 'Battery Saver enabled');
-    } catch (err) {
-      notify.failed('Failed', err);
-    }
-  };
+  // The page shows no battery saver state until Windows has read one back.
+  const [batterySaver, setBatterySaver] = useState<BatterySaverState | null>(null);
+  const enableBatterySaver = () =>
+    busy.run('battery-saver', async () => {
+      try {
+        const state = await api.setBatterySaver(true);
+        setBatterySaver(state);
+        notify.success('Battery Saver', batterySaverText(state));
+      } catch (err) {
+        notify.failed('Failed', err);
+      }
+    });
 
   // The question names the plans the reset deletes, so they are read
   // first; without them it is not asked.
@@ -90,6 +95,8 @@ export function usePowerPlans() {
     isActivating: busy.isBusy,
     createPlan,
     enableBatterySaver,
+    batterySaver,
+    switchingBatterySaver: busy.isBusy('battery-saver'),
     resetPlans,
     resetting: busy.isBusy('reset'),
     calibrate: () => notify.info('Battery Calibration', texts.calibration),

@@ -118,7 +118,7 @@ export const OFFERED_TWEAKS: readonly OfferedTweak[] = [
   { id: 'power-throttling', name: 'Power Throttling Control', category: 'Power' },
   { id: 'scheduler', name: 'Scheduler Optimization', category: 'CPU' },
   { id: 'large-system-cache', category: 'Memory' },
-  { id: 'ntfs-memory', category: 'Storage' },
+  { id: 'ntfs-memory-usage', category: 'Storage' },
   { id: 'ntfs-8dot3', name: 'Disable 8.3 Names', category: 'Storage' },
 ];
 

@@ -14,7 +14,7 @@ export function isRiskyTweak(tweak: { risk_rating: string }): boolean {
 export const RISK_QUESTION_TITLE = 'Confirm Risky Tweak';
 export const RISK_CONFIRM_LABEL = 'I Understand, Apply';
 export const RISK_BACKUP_LINE =
-  'A backup of the current state will be recorded in the Restore Centre. You can roll this back at any time.';
+  'The value it replaces is recorded in the history, and the Restore Centre can roll this change back.';
 // Said of an apply or a run whose risk question was answered Cancel.
 export const RISK_DECLINED = 'The high-risk change was not confirmed, so nothing was sent.';
 

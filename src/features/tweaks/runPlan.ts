@@ -1,10 +1,11 @@
 import type { TweakRecord } from '../../api/types';
-import { adminBlocked, tweakFor, type Catalogue } from './tweakRules';
+import { adminBlocked, runTweakFor, type Catalogue } from './tweakRules';
 
 // The rules every run of several tweaks follows, whichever page starts it
 // (and the native profile and restore-point runs keep the same ones; a
 // table of cases both sides read holds them together):
-// - an entry the catalogue lacks is counted as unknown and never sent;
+// - an entry the catalogue lacks is counted as unknown and never sent (an
+//   entry names a tweak by its catalogue id alone, see runTweakFor);
 // - entries that write one registry value cannot all hold at the end: the
 //   first that sets a state (writes something other than its Windows
 //   default) is kept, or the first when none does; an entry writing other
@@ -56,7 +57,7 @@ export function targetOf(tweak: TweakRecord, on: boolean): string {
 }
 
 export function planRun(catalogue: Catalogue, entries: readonly RunEntry[], isAdmin: boolean): RunPlan {
-  const planned: PlannedEntry[] = entries.map((e) => ({ ...e, tweak: tweakFor(catalogue, e.pageId), as: { kind: 'unknown' } }));
+  const planned: PlannedEntry[] = entries.map((e) => ({ ...e, tweak: runTweakFor(catalogue, e.pageId), as: { kind: 'unknown' } }));
   const groups = new Map<string, number[]>();
   planned.forEach((p, i) => {
     if (!p.tweak) return;

@@ -13,8 +13,6 @@ export const CATALOGUE_ALIASES: Readonly<Record<string, string>> = {
   'system-responsive': 'system-profile-gaming',
   // HKCU\Control Panel\Mouse MouseSpeed = 0 (acceleration off)
   'mouse-fix': 'mouse-acceleration',
-  // HKLM\...\Control\FileSystem NtfsMemoryUsage = 2
-  'ntfs-memory': 'ntfs-memory-usage',
 };
 
 // The text a control shows, disabled, for an id the catalogue lacks.
@@ -117,12 +115,21 @@ export function adminBlocked(
   return tweak ? tweak.requires_admin === true : declared === true;
 }
 
-// The page entries that can be sent, as catalogue ids, in the order given
-// and each once; entries the catalogue lacks are left out.
+// The tweak an entry of a run names. A run reads its ids as the native
+// profile and restore-point runs read a stored list: by the catalogue id
+// alone. The pages' own names for catalogue tweaks (CATALOGUE_ALIASES) name
+// their rows, never a run's entry, so a stored profile changes the same
+// values whichever side runs it.
+export function runTweakFor(catalogue: Catalogue, id: string): TweakRecord | null {
+  return catalogue.get(id) ?? null;
+}
+
+// The entries of a run that can be sent, in the order given and each once;
+// entries the catalogue lacks are left out.
 export function runnableIds(catalogue: Catalogue, pageIds: readonly string[]): string[] {
   const out: string[] = [];
   for (const id of pageIds) {
-    const tweak = tweakFor(catalogue, id);
+    const tweak = runTweakFor(catalogue, id);
     if (tweak && !out.includes(tweak.id)) out.push(tweak.id);
   }
   return out;

@@ -32,7 +32,8 @@ describe('catalogue rules', () => {
 
   it.each([
     ['ids it lacks are left out', ['hag', 'game-dvr', 'timer-resolution'], ['game-dvr']],
-    ['aliases run their catalogue tweak, once', ['network-throttling-index', 'network-throttling', 'mouse-fix'], ['network-throttling', 'mouse-acceleration']],
+    ['a page\'s own name for a catalogue tweak is no run id', ['network-throttling-index', 'network-throttling', 'mouse-fix'], ['network-throttling']],
+    ['a catalogue id runs once', ['game-dvr', 'game-dvr'], ['game-dvr']],
     ['nothing known, nothing run', ['scheduler', 'core-parking'], []],
   ])('%s', (_name, ids, expected) => {
     expect(runnableIds(recorded(), ids)).toEqual(expected);

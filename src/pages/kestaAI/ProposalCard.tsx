@@ -16,9 +16,10 @@ import {
   Wrench,
   type LucideIcon,
 } from 'lucide-react';
-import { useId } from 'react';
+import { useEffect, useId, useRef } from 'react';
 import ValueBox from '../../components/ui/ValueBox';
 import type { AIActionProposal } from '../../api/types';
+import { DNS_READ_FAILED, dnsConfirmBlock, replacedDnsText, useDnsInUse } from '../../features/assistant/dnsInUse';
 
 interface RiskLook {
   card: string;
@@ -129,18 +130,102 @@ export default function ProposalCard({ proposal: p, expanded, pending, inPlace, 
               {inPlace}
             </p>
           )}
-          <div className="flex flex-wrap gap-2">
-            {!inPlace && (
-              <button type="button" className="kesta-btn-primary kesta-btn-sm" disabled={pending} onClick={onConfirm}>
-                {pending ? 'Applying...' : 'Confirm & Apply'}
-              </button>
-            )}
-            <button type="button" className="kesta-btn-secondary kesta-btn-sm" onClick={onToggle}>
-              Close
-            </button>
-          </div>
+          {p.actionType === 'change_dns' && !inPlace ? (
+            <DnsActions pending={pending} onConfirm={onConfirm} onClose={onToggle} note={p.cannotUndo} />
+          ) : (
+            <>
+              {!inPlace && <CannotUndoNote text={p.cannotUndo} />}
+              <CardActions confirm={!inPlace} pending={pending} blocked={null} onConfirm={onConfirm} onClose={onToggle} />
+            </>
+          )}
         </div>
       )}
     </div>
+  );
+}
+
+// What is lost for good, said above the Confirm.
+function CannotUndoNote({ text }: { text: string | null }) {
+  if (!text) return null;
+  return (
+    <p className="flex gap-2 rounded-lg border border-kesta-warning/30 bg-kesta-warning/10 p-2 text-body-sm" data-testid="proposal-cannot-undo">
+      <AlertTriangle className="mt-0.5 h-4 w-4 shrink-0 text-kesta-warning" aria-hidden />
+      {text}
+    </p>
+  );
+}
+
+interface ActionsProps {
+  pending: boolean;
+  onConfirm: () => void;
+  onClose: () => void;
+}
+
+// Confirm (when there is something to confirm) and Close; a Confirm that
+// cannot work yet is disabled and says why.
+function CardActions({ confirm, pending, blocked, onConfirm, onClose }: ActionsProps & { confirm: boolean; blocked: string | null }) {
+  const reasonId = useId();
+  return (
+    <div className="flex flex-wrap items-center gap-2">
+      {confirm && (
+        <button
+          type="button"
+          className="kesta-btn-primary kesta-btn-sm"
+          disabled={pending || blocked !== null}
+          aria-busy={pending || undefined}
+          aria-describedby={blocked !== null ? reasonId : undefined}
+          onClick={onConfirm}
+        >
+          {pending ? 'Applying...' : 'Confirm & Apply'}
+        </button>
+      )}
+      <button type="button" className="kesta-btn-secondary kesta-btn-sm" onClick={onClose}>
+        Close
+      </button>
+      {confirm && blocked !== null && (
+        <span id={reasonId} className="text-xs text-kesta-text-dim" data-testid="proposal-blocked">
+          {blocked}
+        </span>
+      )}
+    </div>
+  );
+}
+
+// A DNS change names the servers it replaces, read from Windows when the
+// card opens and again after each run, since Quillbright keeps no record
+// of them. Until they are read, it cannot be confirmed.
+function DnsActions({ pending, onConfirm, onClose, note }: ActionsProps & { note: string | null }) {
+  const inUse = useDnsInUse();
+  const { reload } = inUse;
+  const ran = useRef(pending);
+  useEffect(() => {
+    if (ran.current && !pending) void reload();
+    ran.current = pending;
+  }, [pending, reload]);
+  const failure = inUse.loading ? null : inUse.error;
+  const unread = !inUse.loading && (failure !== null || inUse.value?.state !== 'connected');
+  const blocked = inUse.loading ? 'Reading the DNS servers in use...' : dnsConfirmBlock(inUse.value, failure);
+  return (
+    <>
+      <div className="flex flex-wrap items-center gap-2 text-body-sm" data-testid="proposal-replaced-dns" role={unread ? 'alert' : undefined}>
+        {inUse.loading ? (
+          <span className="flex items-center gap-2 text-kesta-text-muted">
+            <Loader2 className="h-4 w-4 animate-spin" aria-hidden />
+            Reading the DNS servers Windows uses now...
+          </span>
+        ) : (
+          <span className={failure !== null || inUse.value?.state === 'unread' ? 'text-kesta-error' : undefined}>
+            {failure !== null ? `${DNS_READ_FAILED} ${failure}` : inUse.value ? replacedDnsText(inUse.value) : ''}
+          </span>
+        )}
+        {unread && (
+          <button type="button" className="kesta-btn-secondary kesta-btn-sm" onClick={() => void reload()}>
+            Retry
+          </button>
+        )}
+      </div>
+      <CannotUndoNote text={note} />
+      <CardActions confirm pending={pending} blocked={blocked} onConfirm={onConfirm} onClose={onClose} />
+    </>
   );
 }

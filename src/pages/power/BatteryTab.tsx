@@ -1,8 +1,9 @@
 import clsx from 'clsx';
 import { AlertTriangle, Battery, Download, Heart, RotateCcw, Settings, type LucideIcon } from 'lucide-react';
 import ProgressBar from '../../components/ui/ProgressBar';
-import { sampleBattery } from '../../features/power/power.data';
-import { batteryFigures } from '../../features/power/powerPlans';
+import { sampleBattery, texts } from '../../features/power/power.data';
+import { batteryFigures, batterySaverText } from '../../features/power/powerPlans';
+import type { BatterySaverState } from '../../api/types';
 
 type Health = 'good' | 'warning' | 'critical';
 const healthDot: Record<Health, string> = {
@@ -13,13 +14,23 @@ const healthDot: Record<Health, string> = {
 
 interface BatteryTabProps {
   onBatterySaver: () => void;
+  // As Windows read it back after the last switch; null before one.
+  batterySaver: BatterySaverState | null;
+  switchingBatterySaver: boolean;
   onCalibrate: () => void;
   onReset: () => void;
   // A reset runs from the click until the plans were read after it.
   resetting: boolean;
 }
 
-export default function BatteryTab({ onBatterySaver, onCalibrate, onReset, resetting }: BatteryTabProps) {
+export default function BatteryTab({
+  onBatterySaver,
+  batterySaver,
+  switchingBatterySaver,
+  onCalibrate,
+  onReset,
+  resetting,
+}: BatteryTabProps) {
   const f = batteryFigures(sampleBattery);
   const stats: { label: string; value: string; icon: LucideIcon }[] = [
     { label: 'Design Capacity', value: f.designCapacity, icon: Battery },
@@ -86,9 +97,16 @@ export default function BatteryTab({ onBatterySaver, onCalibrate, onReset, reset
         </div>
       </div>
       <div className="kesta-card">
-        <h3 className="mb-4 text-heading-md font-semibold">Battery Optimization</h3>
+        <h3 className="text-heading-md font-semibold">Battery Optimization</h3>
+        <p className="mb-4 text-body-sm text-kesta-text-muted">{texts.batterySaverDoes}</p>
         <div className="flex flex-wrap items-start gap-3">
-          <button type="button" className="kesta-btn-primary" onClick={onBatterySaver}>
+          <button
+            type="button"
+            className="kesta-btn-primary"
+            onClick={onBatterySaver}
+            disabled={switchingBatterySaver}
+            aria-busy={switchingBatterySaver || undefined}
+          >
             <Battery className="h-4 w-4" aria-hidden />
             Enable Battery Saver
           </button>
@@ -117,6 +135,11 @@ export default function BatteryTab({ onBatterySaver, onCalibrate, onReset, reset
             Reset Power Plans
           </button>
         </div>
+        {batterySaver && (
+          <p className="mt-4 text-body-sm text-kesta-text-muted" data-testid="battery-saver-state">
+            {batterySaverText(batterySaver)}
+          </p>
+        )}
       </div>
     </div>
   );

@@ -4,7 +4,7 @@ import { snapshotSize } from '../../api/databaseExport';
 import EmptyState from '../../components/ui/EmptyState';
 import Spinner from '../../components/ui/Spinner';
 import { localDateTime } from '../../lib/time';
-import { NO_POINTS_TEXT, NO_POINTS_TITLE } from '../../features/history/restoreCentre.data';
+import { NO_POINTS_TEXT, NO_POINTS_TITLE, RESTORE_POINTS_HOLD } from '../../features/history/restoreCentre.data';
 import { restorePointLine } from '../../features/history/restoreCentre';
 import type { RestoreCentreState } from '../../features/history/useRestoreCentre';
 
@@ -14,8 +14,10 @@ export default function RestorePointsTab({ centre, createButton }: { centre: Res
     <section className="kesta-card space-y-4" aria-label="Restore points">
       <div className="flex flex-wrap items-start justify-between gap-4">
         <div>
-          <h2 className="text-heading-md font-semibold">System Restore Points</h2>
-          <p className="text-body-sm text-kesta-text-muted">Windows System Restore points and Quillbright snapshots</p>
+          <h2 className="text-heading-md font-semibold">Quillbright Restore Points</h2>
+          <p className="text-body-sm text-kesta-text-muted" data-testid="restore-points-hold">
+            {RESTORE_POINTS_HOLD}
+          </p>
         </div>
         {createButton}
       </div>

@@ -93,6 +93,12 @@ void HttpHost::stop() {
   files_.reset();
 }
 
+void HttpHost::stop_after_answers(std::chrono::steady_clock::time_point until) {
+  if (!server_) return;
+  server_->stop_after_answers(until);
+  stop();
+}
+
 std::optional<HttpResponse> HttpHost::admit(const HttpRequestHead& head) const {
   const std::optional<std::string_view> host = head.single("Host");
   if (!host || !loopback_host_allowed(*host, port_)) return forbidden();

@@ -5,6 +5,7 @@
 // Host, and every invoke must also carry the per-run token and come from the
 // same origin. Anything else is refused with 403, from the request's head
 // alone, before any of its body is read.
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,10 @@ class HttpHost {
   // Stops serving and waits for the serving thread. Commands still running
   // finish, but their answers are dropped. Safe to call twice.
   void stop();
+  // Takes no more requests, writes out the answers made so far until none
+  // is left or `until` comes (LoopbackServer::stop_after_answers), then
+  // stops as stop() does.
+  void stop_after_answers(std::chrono::steady_clock::time_point until);
 
   int port() const { return port_; }
   // The address to open: http://127.0.0.1:PORT/?token=TOKEN

@@ -55,6 +55,8 @@ void LoopbackServer::Loop::run() {
     take_replies();
     const Clock::time_point now = Clock::now();
     expire(now);
+    const bool finishing_now = finishing.load();
+    if (finishing_now && (now >= finish_by || !answers_to_finish())) break;
     if (table_size < options.max_connections && now >= table_size_restored_at) {
       table_size = options.max_connections;
     }
@@ -74,7 +76,9 @@ void LoopbackServer::Loop::run() {
     for (auto& [id, c] : connections) {
       SocketWait w;
       w.socket = c.socket;
-      w.read = !c.peer_closed && (c.phase == Phase::head || c.phase == Phase::body || c.phase == Phase::lingering);
+      // While finishing, only the ends of answers already sent are read.
+      w.read = !c.peer_closed && (c.phase == Phase::lingering ||
+                                  (!finishing_now && (c.phase == Phase::head || c.phase == Phase::body)));
       w.write = c.phase == Phase::writing;
       if (!w.read && !w.write) continue;
       waits.push_back(w);
@@ -85,7 +89,9 @@ void LoopbackServer::Loop::run() {
     // be taken in: a ready listener that is not accepted from would only
     // wake the loop again at once.
     bool accepting = false;
-    if (now < accept_paused_until) {
+    if (finishing_now) {
+      next = std::min(next, finish_by);
+    } else if (now < accept_paused_until) {
       next = std::min(next, accept_paused_until);
     } else if (connections.size() < table_size) {
       accepting = true;
@@ -125,6 +131,14 @@ void LoopbackServer::Loop::run() {
     network->close(c.socket);
   }
   connections.clear();
+}
+
+bool LoopbackServer::Loop::answers_to_finish() const {
+  if (mailbox->has_pending.load()) return true;
+  for (const auto& [id, c] : connections) {
+    if (c.phase == Phase::writing || c.phase == Phase::lingering) return true;
+  }
+  return false;
 }
 
 void LoopbackServer::Loop::accept_waiting() {

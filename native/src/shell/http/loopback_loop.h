@@ -39,6 +39,9 @@ struct LoopbackServer::Loop {
   void close(Connection& c);
   void drop(Connection& c);
   void expire(Clock::time_point now);
+  // Some answer is still to be written, or its client still to read the
+  // end of it (lingering), while the server finishes.
+  bool answers_to_finish() const;
 
   // --- reading (loopback_reading.cpp) --------------------------------------
   void read_some(Connection& c);
@@ -81,6 +84,11 @@ struct LoopbackServer::Loop {
   Clock::time_point table_size_restored_at;
   Clock::time_point accept_paused_until;
   std::atomic<bool> stopping{false};
+  // Set once, by stop_after_answers: no request is taken any more, and the
+  // loop ends once the answers made are out, or at `finish_by` (written
+  // before the flag is set).
+  std::atomic<bool> finishing{false};
+  Clock::time_point finish_by;
   std::thread thread;
 };
 

@@ -19,6 +19,15 @@ Result<int> LoopbackServer::start() {
   return port;
 }
 
+void LoopbackServer::stop_after_answers(std::chrono::steady_clock::time_point until) {
+  if (!loop_) return;
+  loop_->finish_by = until;
+  loop_->finishing.store(true);
+  loop_->network->wake();
+  if (loop_->thread.joinable()) loop_->thread.join();
+  stop();
+}
+
 void LoopbackServer::stop() {
   if (!loop_) return;
   loop_->stopping.store(true);

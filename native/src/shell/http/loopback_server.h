@@ -131,6 +131,11 @@ class LoopbackServer {
   // Stops serving, closes every connection and waits for the thread. Answers
   // still to come are dropped. Safe to call twice.
   void stop();
+  // Stops taking connections and requests, writes out the answers already
+  // made (those whose clients still read them) until none is left or
+  // `until` comes, then stops as stop() does: for the program's end, so
+  // that the answer to a change the end waited for reaches its page.
+  void stop_after_answers(std::chrono::steady_clock::time_point until);
 
  private:
   struct Loop;

@@ -1,14 +1,26 @@
 #include "shell/http/serve_mode.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "platform/end_request.h"
 #include "platform/free_memory.h"
 #include "shell/app_context.h"
+#include "shell/commands_in_flight.h"
 #include "shell/http/http_host.h"
 #include "util/console.h"
 
 namespace qb {
+
+namespace {
+
+std::chrono::milliseconds time_left(std::chrono::steady_clock::time_point until) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+  return std::max(left, std::chrono::milliseconds(0));
+}
+
+}  // namespace
 
 int serve_until_end_request(const AppHandle& app, const CommandRoad& commands, int port) {
   const AppContext context = generated_context(embedded_assets());
@@ -24,7 +36,10 @@ int serve_until_end_request(const AppHandle& app, const CommandRoad& commands, i
   HttpHostOptions options;
   options.port = port;
   options.token = *token;
-  HttpHost host(context, commands, options);
+  // Counted, so that the end can wait for the answers of the commands
+  // still running.
+  CommandsInFlight in_flight;
+  HttpHost host(context, in_flight.count(commands), options);
   if (auto started = host.start(); !started) {
     app->console->err(started.error_text());
     return 1;
@@ -36,7 +51,14 @@ int serve_until_end_request(const AppHandle& app, const CommandRoad& commands, i
   write_line(stdout, "Quillbright is serving at " + host.url());
 
   wait_for_end_request();
-  host.stop();
+  // The rule of every road that ends the program (end_request.h): from now
+  // on no change starts, and the one under way finishes and writes its row.
+  // The server keeps serving meanwhile, so a change sent now is answered
+  // with its refusal; then the pages get the answers made, where their
+  // connections still stand, and the program ends.
+  if (auto cut = finish_change_under_way()) app->console->err(*cut);
+  in_flight.wait_until_none(time_left(end_wait_until(kAnswerMoment)));
+  host.stop_after_answers(end_wait_until(kAnswerMoment));
   return 0;
 }
 

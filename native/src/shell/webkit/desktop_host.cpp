@@ -210,17 +210,21 @@ int run_desktop(const AppHandle& app, const AppContext& context, const CommandRo
   g_unix_signal_add(SIGINT, quit_loop, nullptr);
   g_unix_signal_add(SIGTERM, quit_loop, nullptr);
   gtk_main();
-  // No new change starts once the windows have gone.
+  // No new change starts once the windows have gone (or SIGINT or SIGTERM
+  // ended the loop), and answers have no page left to go to.
   request_end();
   ui->close();
   sequence.finish();
   // A setup still running when the windows closed may never end (a disk
   // that never answers): the process ends under it, before the program's
-  // state it may still use goes.
+  // state it may still use goes. No change can have started before it.
   if (sequence.setup_abandoned()) {
     std::fflush(nullptr);
     std::_Exit(exit_code);
   }
+  // The change under way finishes and writes its row before the process
+  // ends (end_request.h).
+  if (auto cut = finish_change_under_way()) app->console->err(*cut);
   return exit_code;
 }
 

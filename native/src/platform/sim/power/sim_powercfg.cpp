@@ -1,7 +1,9 @@
 // The simulated powercfg.exe. Every change is one update of the "power"
 // area, so a failed command leaves the schemes as they were.
 #include <cctype>
+#include <cstdio>
 #include <optional>
+#include <span>
 
 #include "platform/sim/power/sim_power.h"
 #include "platform/sim/power/sim_power_data.h"
@@ -41,27 +43,63 @@ std::string active_guid(const json& doc) {
 // The scheme GUID an argument names (a GUID or a SCHEME_* alias), or none
 // when the text is neither.
 std::optional<std::string> scheme_operand(const json& doc, const std::string& arg) {
-  const std::string key = ascii_lower(arg);
-  if (key == kCurrentAlias) return active_guid(doc);
+  if (iequals_ascii(arg, kCurrentAlias)) return active_guid(doc);
   for (const auto& s : kDefaultSchemes) {
-    if (key == s.alias) return std::string(s.guid);
+    if (iequals_ascii(arg, s.alias)) return std::string(s.guid);
   }
+  const std::string key = ascii_lower(arg);
   if (is_guid(key)) return key;
   return std::nullopt;
 }
 
-// A subgroup or setting operand: a GUID or an alias word.
-bool is_setting_operand(const std::string& arg) {
-  if (is_guid(arg)) return true;
-  if (arg.empty()) return false;
-  for (unsigned char c : arg) {
-    if (!std::isalnum(c) && c != '_') return false;
+// The subgroup or setting an operand names by its alias or GUID. Any other
+// operand is refused as Windows refuses it: a word that is no alias cannot
+// be read at all, a GUID that names nothing here does not exist. `refusal`
+// is set when nothing is found.
+template <class Entry>
+const Entry* find_entry(std::span<const Entry> entries, const std::string& arg, const char*& refusal) {
+  for (const auto& e : entries) {
+    if (iequals_ascii(arg, e.alias) || iequals_ascii(arg, e.guid)) return &e;
   }
-  return true;
+  refusal = is_guid(arg) ? kDoesNotExist : kInvalidParameters;
+  return nullptr;
+}
+
+struct NamedSetting {
+  const Subgroup* subgroup = nullptr;
+  const RangeSetting* setting = nullptr;
+  const char* refusal = nullptr;
+};
+
+NamedSetting find_setting(const std::string& subgroup_arg, const std::string& setting_arg) {
+  NamedSetting found;
+  found.subgroup = find_entry<Subgroup>(kSubgroups, subgroup_arg, found.refusal);
+  if (found.subgroup) found.setting = find_entry<RangeSetting>(found.subgroup->settings, setting_arg, found.refusal);
+  return found;
 }
 
 std::string scheme_line(const json& scheme) {
   return std::string(kSchemeLinePrefix) + scheme.value("guid", "") + "  (" + scheme.value("name", "") + ")";
+}
+
+std::string hex_index(uint64_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08llx", static_cast<unsigned long long>(value));
+  return text;
+}
+
+// The index a scheme holds for one power source: what was written, else
+// Windows' default.
+uint64_t stored_index(const json& scheme, const Subgroup& sub, const RangeSetting& setting, const char* source) {
+  const json* at = &scheme;
+  for (const char* key : {"settings", sub.guid, setting.guid, source}) {
+    if (!at->is_object()) return setting.default_index;
+    auto it = at->find(key);
+    if (it == at->end()) return setting.default_index;
+    at = &*it;
+  }
+  if (!at->is_number_integer() || at->get<int64_t>() < 0) return setting.default_index;
+  return at->get<uint64_t>();
 }
 
 // Runs `change` on a copy of the area; the copy is kept only when it
@@ -146,7 +184,9 @@ ProcessOutput restore_defaults(json& doc, const Args& args) {
 ProcessOutput set_value_index(json& doc, const Args& args, const char* power_source) {
   if (args.size() != 5) return failure(kInvalidParameters);
   auto guid = scheme_operand(doc, args[1]);
-  if (!guid || !is_setting_operand(args[2]) || !is_setting_operand(args[3])) return failure(kInvalidParameters);
+  if (!guid) return failure(kInvalidParameters);
+  const NamedSetting named = find_setting(args[2], args[3]);
+  if (!named.setting) return failure(named.refusal);
   const std::string& index = args[4];
   if (index.empty() || index.size() > 9 || index.find_first_not_of("0123456789") != std::string::npos) {
     return failure(kInvalidParameters);
@@ -155,8 +195,58 @@ ProcessOutput set_value_index(json& doc, const Args& args, const char* power_sou
   if (!scheme) return failure(kDoesNotExist);
   json& settings = (*scheme)["settings"];
   if (!settings.is_object()) settings = json::object();
-  settings[ascii_lower(args[2])][ascii_lower(args[3])][power_source] = std::stoi(index);
+  settings[named.subgroup->guid][named.setting->guid][power_source] = std::stoi(index);
   return sim_stdout("");
+}
+
+// "/query [scheme [subgroup [setting]]]": the settings of a scheme (the
+// active one when none is named) as powercfg prints them, each with its
+// range and both current indices.
+ProcessOutput query(json& doc, const Args& args) {
+  if (args.size() > 4) return failure(kInvalidParameters);
+  std::string guid = active_guid(doc);
+  if (args.size() >= 2) {
+    auto named = scheme_operand(doc, args[1]);
+    if (!named) return failure(kInvalidParameters);
+    guid = *named;
+  }
+  std::span<const Subgroup> subgroups = kSubgroups;
+  const RangeSetting* only_setting = nullptr;
+  if (args.size() == 3) {
+    const char* refusal = nullptr;
+    const Subgroup* sub = find_entry<Subgroup>(kSubgroups, args[2], refusal);
+    if (!sub) return failure(refusal);
+    subgroups = std::span<const Subgroup>(sub, 1);
+  } else if (args.size() == 4) {
+    const NamedSetting named = find_setting(args[2], args[3]);
+    if (!named.setting) return failure(named.refusal);
+    subgroups = std::span<const Subgroup>(named.subgroup, 1);
+    only_setting = named.setting;
+  }
+  const json* scheme = find_scheme(doc, guid);
+  if (!scheme) return failure(kDoesNotExist);
+
+  std::string text = scheme_line(*scheme) + "\r\n";
+  for (const auto& s : kDefaultSchemes) {
+    if (guid == s.guid) text += std::string("  GUID Alias: ") + s.alias + "\r\n";
+  }
+  for (const Subgroup& sub : subgroups) {
+    text += std::string("  Subgroup GUID: ") + sub.guid + "  (" + sub.name + ")\r\n";
+    text += std::string("    GUID Alias: ") + sub.alias + "\r\n";
+    for (const RangeSetting& setting : sub.settings) {
+      if (only_setting && only_setting != &setting) continue;
+      text += std::string("    Power Setting GUID: ") + setting.guid + "  (" + setting.name + ")\r\n";
+      text += std::string("      GUID Alias: ") + setting.alias + "\r\n";
+      text += "      Minimum Possible Setting: " + hex_index(setting.minimum) + "\r\n";
+      text += "      Maximum Possible Setting: " + hex_index(setting.maximum) + "\r\n";
+      text += "      Possible Settings increment: " + hex_index(setting.increment) + "\r\n";
+      text += std::string("      Possible Settings units: ") + setting.units + "\r\n";
+      text += "    Current AC Power Setting Index: " + hex_index(stored_index(*scheme, sub, setting, "ac")) + "\r\n";
+      text += "    Current DC Power Setting Index: " + hex_index(stored_index(*scheme, sub, setting, "dc")) + "\r\n";
+      text += "\r\n";
+    }
+  }
+  return sim_stdout(text);
 }
 
 }  // namespace
@@ -169,6 +259,10 @@ Result<ProcessOutput> run_sim_powercfg(const SimContext& machine, const ProcessR
   const std::string command = ascii_lower(args[0].substr(1));
   // The listing takes no operands of its own; what follows is ignored.
   if (command == "l" || command == "list") return list(machine.state->read(kSimPowerArea));
+  if (command == "query" || command == "q") {
+    json doc = machine.state->read(kSimPowerArea);
+    return query(doc, args);
+  }
   if (command == "getactivescheme") {
     json doc = machine.state->read(kSimPowerArea);
     return get_active(doc);
