@@ -244,6 +244,11 @@ if (scenario === 'environment-denied') {
     check(closed && (!killed || closed.index < killed.index), `${labels[w]}: its view is closed before the process may be ended`, closed);
   }
 } else if (scenario === 'log-off-cancelled') {
+  const apply = first('invoke', (e) => e.window === main && e.cmd === 'apply_optimisation_profile');
+  const written = first('first_change_written');
+  const asked = first('log_off_requested');
+  check(apply && written && asked && apply.index < written.index && written.index < asked.index,
+    'a profile is under way, its first change held, when the log-off is asked', { apply, written, asked });
   const cancelled = first('log_off_cancelled');
   const browserGone = first('process_failed', (e) => e.kind === 0);
   check(cancelled && browserGone && browserGone.index < cancelled.index,
@@ -256,6 +261,24 @@ if (scenario === 'environment-denied') {
   check(back && cancelled && back.index > cancelled.index, "main's page comes back", back);
   const answered = all('reply', (r) => r.window === main && r.cmd === 'check_admin' && r.ok && back && r.index > back.index);
   check(answered.length > 0, 'the page that came back gets its commands answered', answered.length);
+  // The profile's answer found its page gone: the page that came back is
+  // told what it changed and what it did not try, once, from its reply.
+  const told = all('page_post', (p) => p.window === main && p.kind === 'script' && p.text.includes('quillbright-run-ended-unseen'));
+  const detailOf = (post) => {
+    try {
+      return JSON.parse(post.text.match(/\{detail: (.*)\}\)\);$/)[1]);
+    } catch {
+      return null;
+    }
+  };
+  const detail = told[0] && detailOf(told[0]);
+  // (The fake logs its page's load after the host's handler has run.)
+  check(told.length === 1 && back && cancelled && told[0].index > cancelled.index && told[0].document === back.document,
+    'the page that came back is told of the profile, once', told.map((p) => p.document));
+  check(detail && detail.command === 'apply_optimisation_profile' && detail.ok === true && detail.reply &&
+    detail.reply.applied === 1 && detail.reply.notTried === 5 && detail.reply.success === false &&
+    /not tried: .*Windows is ending the session: no new change is started/.test(detail.reply.message),
+    'the page is told that one change was made and the rest not tried, and why', detail);
   const change = first('change_after_cancel');
   check(change && change.ok, 'a change asked for after the cancelled log-off is made', change);
   check(!first('ended_by_system') && exitCode === 0 && first('user_closes'), 'the program goes on until the user closes it, then ends with 0',
@@ -503,7 +526,7 @@ if (splash && main && FULL) {
     // The session: a failed download, a question, minimise and restore, the
     // focus away and back.
     const told = first('page_post', (p) => p.window === main && p.kind === 'script' &&
-      p.text.includes("'quillbright-download-failed'") && p.text.includes('report-fails.json'));
+      p.text.includes('quillbright-download-failed') && p.text.includes('report-fails.json'));
     check(told, 'main: a download that fails is reported to the page', all('download', (d) => d.window === main).at(-1));
     const question = first('script_dialog', (e) => e.window === main);
     check(question && question.handler && question.deferred, 'main: the page\'s confirm is taken by the program, with a deferral', question);

@@ -5,23 +5,48 @@
 // writes the row from Wine's registry; then runs two tools at once on the
 // same value, one held between its write and its row, and checks that the
 // other waited for it (the lock both take, LockFileEx on a file in the data
-// folder) and that the newest row is what Wine's registry holds; then closes
-// the tool's console while it applies a profile, as Windows closes it
-// (qb-close-console), and checks that it finished the change under way,
-// started no other and said so before Windows would have ended it. Called by
-// scripts/test-windows with the Wine loader, the tool and the console
-// closer; WINEPREFIX and the rest come from the environment.
+// folder) and that the newest row is what Wine's registry holds; then
+// closes the tool's console while it applies a profile, as Windows closes
+// it (qb-close-console), and signs the user out meanwhile (qb-log-off), and
+// checks that it finished the change under way, started no other and said
+// so before Windows would have ended it; and that a sign-out another
+// program cancels holds nothing back. Called by scripts/test-windows with
+// the Wine loader, the tool, the console closer and the log-off player;
+// WINEPREFIX and the rest come from the environment.
 import { execFileSync, spawn, spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import { checkTally } from './script-checks.mjs';
 
-const [wine, invoke, closeConsole] = process.argv.slice(2);
+const [wine, invoke, closeConsole, logOff] = process.argv.slice(2);
 const KEY = 'HKLM\\SYSTEM\\CurrentControlSet\\Control\\PriorityControl';
 const VALUE = 'Win32PrioritySeparation';
 const TWEAK = 'win32-priority-separation';
 const { check, finish } = checkTally('test-windows');
+
+// A virtual display of its own: its name (":N") and a way to stop it.
+async function startDisplay() {
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1024x768x24', '-nolisten', 'tcp'],
+    { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+  const number = await new Promise((done, failed) => {
+    let text = '';
+    xvfb.stdio[3].on('data', (chunk) => {
+      text += chunk;
+      if (text.includes('\n')) done(text.trim());
+    });
+    xvfb.on('exit', () => failed(new Error('Xvfb did not start')));
+  });
+  return { name: `:${number}`, stop: () => xvfb.kill() };
+}
+
+// The Wine server, and the desktop it starts, take the display they meet
+// first: they are ended, and the next Wine program starts them under `env`.
+function restartWine(env) {
+  Object.assign(process.env, env);
+  spawnSync(join(dirname(wine), 'wineserver'), ['-k']);
+  spawnSync(join(dirname(wine), 'wineserver'), ['-w']);
+}
 
 function run(args) {
   return execFileSync(wine, args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'], timeout: 120000 });
@@ -121,57 +146,101 @@ const both = invokeJson('get_optimisation_history').filter((row) => row.tweak_id
 check(both.length === 5 && both[0].new_value === '38' && both[0].previous_value === '2' && both[1].new_value === '2',
   `the newest row is the apply's, after the restore's (${JSON.stringify(both.slice(0, 2))})`);
 
-// The console closed while a profile is applied, its first change held
-// between its registry write and its row: the tool finishes that change,
-// starts none of the others, prints what was done and ends by itself
-// within the 5 s Windows grants.
+// The end of the tool while a profile is applied, its first change held
+// between its registry write and its row, played as Windows runs it: the
+// console closed (qb-close-console), a log-off (qb-log-off: Windows tells a
+// process that has loaded user32 of its session's end only through its
+// top-level windows), and a log-off another program cancels. The tool
+// finishes the change under way, starts none of the others while the end
+// is asked, prints what was done and ends by itself within the 5 s Windows
+// grants; after a cancel it goes on. `player` runs the tool with `args`.
 const SERIALIZE = 'HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Serialize';
 const PROFILE = ['startup-delay', 'menu-show-delay', 'mouse-hover-time', 'gamebar-tips', 'game-dvr', 'hung-app-timeout'];
-try {
-  run(['reg', 'delete', SERIALIZE, '/v', 'StartupDelayInMSec', '/f']);
-} catch {
-  // Not there: nothing to remove.
-}
-const profileName = `Console close ${Date.now()}`;
-invokeJson('create_optimisation_profile', { name: profileName, description: 'Applied while the console closes', tweakIds: PROFILE });
-const profile = invokeJson('get_optimisation_profiles').find((p) => p.name === profileName);
-const rowsBefore = invokeJson('get_optimisation_history').length;
-const work = mkdtempSync(join(tmpdir(), 'qb-close-console-'));
-const reportPath = join(work, 'report.json');
-const closed = spawnSync(wine, [closeConsole, `Z:${reportPath.replaceAll('/', '\\')}`, SERIALIZE, 'StartupDelayInMSec', invoke,
-  'apply_optimisation_profile', JSON.stringify({ profileId: profile?.id ?? '' })], {
-  env: { ...process.env, QB_PAUSE_AFTER: 'written:1500' },
-  encoding: 'utf8',
-  timeout: 120000,
-});
-let report = {};
-try {
-  report = JSON.parse(readFileSync(reportPath, 'utf8'));
-} catch {
-  // Checked below.
-}
-rmSync(work, { recursive: true, force: true });
-check(report.value_written && report.delivered, `the console was closed while the first change was held (${JSON.stringify(report)})`);
-check(!report.ended_by_system && report.exit_code === 0,
-  `the tool ended by itself before Windows would have ended it (${JSON.stringify(report)}; ${closed.stderr.trim()})`);
-let reply = {};
-try {
-  reply = JSON.parse(closed.stdout.trim());
-} catch {
-  // Checked below.
-}
-check(reply.applied === 1 && reply.success === false &&
-  /not tried: .*Quillbright is closing: no new change is started/.test(reply.message ?? ''),
-  `the tool printed what was done: one change made, the rest not started (${closed.stdout.trim()})`);
-// Read before any other start of the tool, which would settle it: no change
-// was left between its registry write and its row.
 const appData = run(['cmd', '/c', 'echo %APPDATA%']).trim().replace(/^[A-Za-z]:\\/, '').replaceAll('\\', '/');
 const database = join(process.env.WINEPREFIX, 'drive_c', appData, 'com.quillbright.desktop', 'quillbright.db');
-const pending = spawnSync('sqlite3', [database, 'SELECT count(*) FROM optimisation_history_pending'], { encoding: 'utf8' });
-check(pending.status === 0 && pending.stdout.trim() === '0', `no change is left pending (${pending.stdout.trim()}${pending.stderr.trim()})`);
-const after = invokeJson('get_optimisation_history');
-const made = after.slice(0, after.length - rowsBefore);
-check(made.length === 1 && made[0].tweak_id === 'startup-delay' && made[0].success === 1 && made[0].new_value === '0',
-  `the history holds the finished change and no other (${JSON.stringify(made)})`);
+function profileEndedBy(player, playerArgs, what) {
+  // One start of the tool: the profile's values back to Windows' defaults
+  // (StartupDelayInMSec, which the player waits for, removed), then the
+  // profile made and read, and the history before the run.
+  const profileName = `${what} ${Date.now()}`;
+  const lines = run([invoke, ...PROFILE.flatMap((tweakId) => ['restore_tweak', JSON.stringify({ tweakId })]),
+    'create_optimisation_profile', JSON.stringify({ name: profileName, description: `Applied while ${what}`, tweakIds: PROFILE }),
+    'get_optimisation_profiles', 'get_optimisation_history']).trim().split('\n');
+  const profile = JSON.parse(lines.at(-2)).find((p) => p.name === profileName);
+  const rowsBefore = JSON.parse(lines.at(-1)).length;
+  const work = mkdtempSync(join(tmpdir(), 'qb-end-'));
+  const reportPath = join(work, 'report.json');
+  const ended = spawnSync(wine, [player, ...playerArgs, `Z:${reportPath.replaceAll('/', '\\')}`, SERIALIZE, 'StartupDelayInMSec',
+    invoke, 'apply_optimisation_profile', JSON.stringify({ profileId: profile?.id ?? '' })], {
+    env: { ...process.env, QB_PAUSE_AFTER: 'written:1500' },
+    encoding: 'utf8',
+    timeout: 120000,
+  });
+  let report = {};
+  try {
+    report = JSON.parse(readFileSync(reportPath, 'utf8'));
+  } catch {
+    // Checked by the caller.
+  }
+  rmSync(work, { recursive: true, force: true });
+  let reply = {};
+  try {
+    reply = JSON.parse(ended.stdout.trim());
+  } catch {
+    // Checked by the caller.
+  }
+  // Read before any other start of the tool, which would settle it: no
+  // change was left between its registry write and its row.
+  const pending = spawnSync('sqlite3', [database, 'SELECT count(*) FROM optimisation_history_pending'], { encoding: 'utf8' });
+  check(pending.status === 0 && pending.stdout.trim() === '0',
+    `${what}: no change is left pending (${pending.stdout.trim()}${pending.stderr.trim()})`);
+  const after = invokeJson('get_optimisation_history');
+  const made = after.slice(0, after.length - rowsBefore).filter((row) => !row.rolled_back);
+  return { report, reply, made, stdout: ended.stdout.trim(), stderr: ended.stderr.trim() };
+}
+
+// One change made, the rest not tried for `reason`, and the history holding
+// that change alone, agreeing with the registry.
+function checkCut({ reply, made, stdout }, what, reason) {
+  check(reply.applied === 1 && reply.notTried === 5 && reply.success === false &&
+    new RegExp(`not tried: .*${reason}`).test(reply.message ?? ''),
+    `${what}: the tool printed what was done: one change made, the rest not started (${stdout})`);
+  check(made.length === 1 && made[0].tweak_id === 'startup-delay' && made[0].success === 1 && made[0].new_value === '0',
+    `${what}: the history holds the finished change and no other (${JSON.stringify(made)})`);
+  const held = run(['reg', 'query', SERIALIZE, '/v', 'StartupDelayInMSec']).match(/REG_DWORD\s+(0x[0-9a-f]+)/i);
+  check(held && Number.parseInt(held[1], 16) === 0, `${what}: the registry holds what the history says`);
+}
+
+const closed = profileEndedBy(closeConsole, [], 'the console closes');
+check(closed.report.value_written && closed.report.delivered,
+  `the console was closed while the first change was held (${JSON.stringify(closed.report)})`);
+check(!closed.report.ended_by_system && closed.report.exit_code === 0,
+  `the tool ended by itself before Windows would have ended it (${JSON.stringify(closed.report)}; ${closed.stderr})`);
+checkCut(closed, 'the console closes', 'Quillbright is closing: no new change is started');
+
+// Wine makes windows only with a display: the sign-outs get a virtual one
+// of their own, and a Wine server started under it.
+const display = await startDisplay();
+restartWine({ DISPLAY: display.name });
+const loggedOff = profileEndedBy(logOff, [], 'the user signs out');
+check(loggedOff.report.value_written && loggedOff.report.windows >= 1,
+  `the log-off found a window of the tool to tell, while the first change was held (${JSON.stringify(loggedOff.report)})`);
+check(!loggedOff.report.ended_by_system && !loggedOff.report.held_up && loggedOff.report.exit_code === 0,
+  `the tool ended by itself, within the time Windows grants (${JSON.stringify(loggedOff.report)}; ${loggedOff.stderr})`);
+checkCut(loggedOff, 'the user signs out', 'Windows is ending the session: no new change is started');
+
+// Cancelled at once, before the held change is done: nothing is held back
+// any more, and the whole profile is applied.
+const stayed = profileEndedBy(logOff, ['--cancelled'], 'a sign-out is cancelled');
+check(stayed.report.windows >= 1 && !stayed.report.ended_by_system && stayed.report.exit_code === 0,
+  `after a cancelled log-off the tool went on and ended by itself (${JSON.stringify(stayed.report)}; ${stayed.stderr})`);
+check(stayed.reply.success === true && stayed.reply.applied === 6 && stayed.reply.notTried === 0,
+  `after a cancelled log-off the whole profile was applied (${stayed.stdout})`);
+check(stayed.made.length === 6, `after a cancelled log-off each change has its row (${stayed.made.length})`);
+// The desktop tests that follow on this prefix apply the same profile:
+// none of it may be in place already.
+run([invoke, ...PROFILE.flatMap((tweakId) => ['restore_tweak', JSON.stringify({ tweakId })])]);
+restartWine({ DISPLAY: '' });
+display.stop();
 
 finish();

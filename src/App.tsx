@@ -1,9 +1,11 @@
 import { MotionConfig } from 'framer-motion';
-import { Suspense } from 'react';
+import { Suspense, useEffect } from 'react';
 import { Navigate, Route, Routes } from 'react-router-dom';
 import ErrorBoundary from './components/ErrorBoundary';
 import QuestionHost from './components/kit/QuestionHost';
 import MainLayout from './components/layout/MainLayout';
+import { notify } from './components/kit/notify';
+import { reportUnfinishedRuns } from './features/tweaks/unfinishedRuns';
 import SplashScreen from './components/SplashScreen';
 import LoadingFallback from './components/ui/LoadingFallback';
 import { handleSplashComplete } from './store/splash';
@@ -34,7 +36,7 @@ function PageRoutes() {
         <Routes>
           <Route path="/splash" element={<SplashScreen onComplete={onSplashComplete} />} />
           <Route path="/" element={<Navigate to="/dashboard" replace />} />
-          <Route element={<MainLayout />}>
+          <Route element={<AppShell />}>
             {pageRoutes.map(({ path, Component }) => (
               <Route key={path} path={path} element={<Component />} />
             ))}
@@ -44,4 +46,12 @@ function PageRoutes() {
       </Suspense>
     </ErrorBoundary>
   );
+}
+
+// The frame of every page but the splash. A run whose page went away
+// mid-run is told by the page shown next, whichever it is; the splash page,
+// which shows no notices, leaves it to that page.
+function AppShell() {
+  useEffect(() => reportUnfinishedRuns(window, notify), []);
+  return <MainLayout />;
 }

@@ -80,8 +80,8 @@ qb_unity(quillbright_core SKIP "/src/platform/win32/" "/shell/http/loopback_serv
 target_include_directories(quillbright_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
 target_link_libraries(quillbright_core PUBLIC qb_sqlite qb_json ${QB_ASSISTANT_LIBRARIES}
   # Registry and tokens; known folders; COM memory; random bytes; name
-  # resolution; processor clocks.
-  advapi32 shell32 ole32 bcrypt ws2_32 powrprof)
+  # resolution; processor clocks; the window that hears the session's end.
+  advapi32 shell32 ole32 bcrypt ws2_32 powrprof user32)
 target_compile_options(quillbright_core PRIVATE -Wall -Wextra)
 
 add_executable(quillbright-invoke tools/invoke.cpp)
@@ -184,6 +184,7 @@ target_sources(quillbright_tests PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/start_sequence_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/desktop_origin_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/page_bridge_script_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/page_events_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/download_names_test.cpp)
 # The resource test reads the program built beside it.
 target_link_libraries(quillbright_tests PRIVATE qb_win32_host version)
@@ -193,13 +194,16 @@ add_dependencies(quillbright_tests quillbright)
 qb_unity(quillbright_tests SKIP "/tests/win32_[^/]*_test\\.cpp$" "/tests/support/win32/")
 
 # --- What the Windows tests play that Wine does not ------------------------------
-# A console closed as Windows closes it (scripts/test-windows-invoke.mjs), and
-# a file held as a program running in another user's session holds its own
-# (scripts/test-windows-package).
+# A console closed and a log-off run as Windows runs them
+# (scripts/test-windows-invoke.mjs), and a file held as a program running in
+# another user's session holds its own (scripts/test-windows-package).
 add_executable(qb-close-console tests/support/win32/programs/close_console.cpp src/platform/command_line.cpp)
-target_include_directories(qb-close-console PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
-target_link_libraries(qb-close-console PRIVATE shell32 psapi advapi32)
-target_compile_options(qb-close-console PRIVATE -Wall -Wextra)
+add_executable(qb-log-off tests/support/win32/programs/log_off.cpp src/platform/command_line.cpp)
+foreach(player qb-close-console qb-log-off)
+  target_include_directories(${player} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/win32)
+  target_link_libraries(${player} PRIVATE shell32 psapi advapi32 user32)
+  target_compile_options(${player} PRIVATE -Wall -Wextra)
+endforeach()
 add_executable(qb-hold-file tests/support/win32/programs/hold_file.cpp)
 target_link_libraries(qb-hold-file PRIVATE shell32)
 target_compile_options(qb-hold-file PRIVATE -Wall -Wextra)

@@ -34,8 +34,19 @@ ManifestDPIAware true
 ; program the way its own windows do: a change under way finishes, and no
 ; further change of a profile or restore it is applying starts. Only the
 ; program in this session is found: a copy in another signed-in user's
-; session holds its files unseen, which CheckFilesWritable finds instead.
+; session holds its files unseen, which CheckFilesWritable finds instead,
+; and which the copy found here is asked about (COUNT_OTHER_COPIES answers
+; one more than the processes besides itself that run the program's file;
+; 0 is no answer).
 !define RUNNING_COPY_CLASS "QuillbrightRunningCopy"
+!define COUNT_OTHER_COPIES 0x8052
+; The files this session's running copy holds itself while it runs: the
+; program and the loader it loaded. They can be written only once it is
+; closed.
+!define LOADER "WebView2Loader.dll"
+; The uninstaller's exit code when it removed the program but left a data
+; folder (named in its log): a file in it is held by another program.
+!define EXIT_DATA_LEFT 3
 
 Name "${PRODUCT_NAME}"
 Caption "${PRODUCT_NAME} ${PRODUCT_VERSION} Setup"
@@ -67,6 +78,8 @@ PageExEnd
 UninstPage instfiles
 
 Var LogFile
+; 1 while this session's copy runs and has not been closed yet.
+Var OwnCopyRuns
 
 ; Silent installs show nothing, so `/LOG=<file>` keeps what they would have
 ; said (each line is also in the details list of an installer with a window).
@@ -144,9 +157,18 @@ FunctionEnd
 
 ; $R4 = the first file the run will replace or remove that exists and cannot
 ; be written: a program holds it (Quillbright running in another user's
-; session holds its own); "" when there is none.
+; session holds its own); "" when there is none. The files this session's
+; copy holds are left out while it runs.
 !macro CHECK_WRITABLE file
+  StrCpy $R2 1
+  ${If} $OwnCopyRuns == 1
+    ${If} "${file}" == "$INSTDIR\${EXECUTABLE}"
+    ${OrIf} "${file}" == "$INSTDIR\${LOADER}"
+      StrCpy $R2 0
+    ${EndIf}
+  ${EndIf}
   ${If} $R4 == ""
+  ${AndIf} $R2 == 1
   ${AndIf} ${FileExists} "${file}"
     ClearErrors
     FileOpen $R3 "${file}" a
@@ -190,6 +212,36 @@ FunctionEnd
 !insertmacro CHECK_FILES_WRITABLE ""
 !insertmacro CHECK_FILES_WRITABLE "un."
 
+; Check first, then close: this session's running copy is closed only when
+; nothing else keeps the run from going through, so it is never closed for
+; a run that then changes nothing. Windows keeps the copy's own files from
+; being written while it runs, and another user's copy holds the same
+; files, so for those the copy is asked whether another process runs the
+; program; every other file must be writable already. Once the copy has
+; ended, every file is checked again.
+!macro CHECK_THEN_CLOSE un
+Function ${un}CheckThenClose
+  StrCpy $OwnCopyRuns 0
+  FindWindow $0 "${RUNNING_COPY_CLASS}"
+  ${If} $0 != 0
+    StrCpy $OwnCopyRuns 1
+    StrCpy $1 0
+    SendMessage $0 ${COUNT_OTHER_COPIES} 0 0 $1 /TIMEOUT=5000
+    ${If} $1 > 1
+      !insertmacro Note "Nothing was changed: $INSTDIR\${EXECUTABLE} is in use by another copy of ${PRODUCT_NAME}, which may be running for another user of this computer."
+      MessageBox MB_OK|MB_ICONSTOP "Another copy of ${PRODUCT_NAME} is running, so nothing was changed.$\r$\n$\r$\nIt may be running for another user of this computer. Ask them to close it (or sign them out), then try again." /SD IDOK
+      Abort "Nothing was changed: ${PRODUCT_NAME} may be running for another user of this computer."
+    ${EndIf}
+  ${EndIf}
+  Call ${un}CheckFilesWritable
+  Call ${un}CloseRunningCopy
+  StrCpy $OwnCopyRuns 0
+  Call ${un}CheckFilesWritable
+FunctionEnd
+!macroend
+!insertmacro CHECK_THEN_CLOSE ""
+!insertmacro CHECK_THEN_CLOSE "un."
+
 Function .onInit
   SetRegView 64
   SetShellVarContext all
@@ -225,8 +277,7 @@ Function FindWebView2
 FunctionEnd
 
 Section "-Install"
-  Call CloseRunningCopy
-  Call CheckFilesWritable
+  Call CheckThenClose
   ReadRegStr $1 HKLM "${UNINSTALL_KEY}" "DisplayVersion"
   ${If} $1 != ""
     !insertmacro Note "Upgrading ${PRODUCT_NAME} $1 to ${PRODUCT_VERSION} in $INSTDIR"
@@ -269,8 +320,7 @@ Section "-Install"
 SectionEnd
 
 Section "-un.Remove"
-  Call un.CloseRunningCopy
-  Call un.CheckFilesWritable
+  Call un.CheckThenClose
   ; Only what the installer wrote goes, file by file: anything else a user
   ; keeps in the folder stays, and the folder with it.
   !include "${UNINSTALL_FILES}"
@@ -286,15 +336,29 @@ SectionEnd
 
 ; Unticked by default, so a silent uninstall keeps the data unless it is
 ; run with /REMOVEDATA.
+; A data folder that could not be removed whole (a file in it is held by
+; another program: a database viewer, Quillbright's tool run by this user,
+; a virus scanner) is named, with why, in the log, a box and the exit code.
+!macro REMOVE_DATA_FOLDER folder
+  ${If} ${FileExists} "${folder}\*.*"
+    RMDir /r "${folder}"
+    ${If} ${FileExists} "${folder}\*.*"
+      !insertmacro Note "${folder} was left: a file in it is in use by another program, so it could not be removed. Close that program, then delete the folder."
+      MessageBox MB_OK|MB_ICONEXCLAMATION "${PRODUCT_NAME} was removed, but this folder of your data was left:$\r$\n${folder}$\r$\n$\r$\nA file in it is in use by another program. Close that program, then delete the folder." /SD IDOK
+      SetErrorLevel ${EXIT_DATA_LEFT}
+    ${EndIf}
+  ${EndIf}
+!macroend
+
 Section /o "un.Also remove my data" un.RemoveData
   ; The data folder is the user's own, under their roaming profile; the
   ; web engine's data lies under their local one.
   SetShellVarContext current
   ${If} $APPDATA != ""
-    RMDir /r "$APPDATA\${IDENTIFIER}"
+    !insertmacro REMOVE_DATA_FOLDER "$APPDATA\${IDENTIFIER}"
   ${EndIf}
   ${If} $LOCALAPPDATA != ""
-    RMDir /r "$LOCALAPPDATA\${IDENTIFIER}"
+    !insertmacro REMOVE_DATA_FOLDER "$LOCALAPPDATA\${IDENTIFIER}"
   ${EndIf}
   SetShellVarContext all
 SectionEnd

@@ -88,6 +88,33 @@ TEST(UncutWork, NoWorkBeginsAfterTheRequestHasReturnedWhileOtherThreadsStartWork
   EXPECT_EQ(end.work_under_way(), "");
 }
 
+// A refused change says which end refused it: a session's end may still be
+// cancelled and the program go on, its own close is for good.
+TEST(EndRequests, ARefusalSaysWhichEndWasAsked) {
+  struct Case {
+    const char* name;
+    bool closing;
+    bool session;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"the program closing", true, false, kEndAskedText},
+      {"the session ending", false, true, kSessionEndAskedText},
+      {"the session ending, then the program told to close", true, true, kSessionEndAskedText},
+  };
+  for (const Case& c : cases) {
+    EndRequests end;
+    if (c.closing) end.request();
+    end.set_session_end_asked(c.session);
+    EXPECT_FALSE(end.begin_work("a change")) << c.name;
+    EXPECT_STREQ(end.refusal_text(), c.text) << c.name;
+    // Cancelled between the refusal and its text: the session still
+    // explains it, unless the program itself is closing.
+    end.set_session_end_asked(false);
+    EXPECT_STREQ(end.refusal_text(), c.closing ? kEndAskedText : kSessionEndAskedText) << c.name;
+  }
+}
+
 // A console's close and a session's end each set a deadline; the earlier
 // holds, and every wait of the closing road ends by it.
 TEST(EndRequests, TheSystemsDeadlineEndsEveryWait) {
@@ -156,7 +183,7 @@ TEST(UncutWork, AProfileAskedToEndMidwayFinishesItsChangeAndStartsNoOther) {
   EXPECT_EQ(under_way, "Disable Game Bar Tips");
   EXPECT_EQ(to_json_text(json(record_json(*applied))),
             R"x({"applied":1,"failed":0,"inPlace":0,"leftOut":0,"message":"1 tweaks applied, 0 failed; not tried: )x"
-            R"x(Disable Game DVR Recording, Remove Startup Delay (Quillbright is closing: no new change is started)",)x"
+            R"x(Disable Game DVR Recording, Remove Startup Delay (Windows is ending the session: no new change is started)",)x"
             R"x("needsAdmin":0,"notTried":2,"success":false,"unknown":0})x");
   auto guard = db->lock();
   ASSERT_TRUE(guard.ok());

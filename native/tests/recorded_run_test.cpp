@@ -119,13 +119,26 @@ TEST_F(RecordedRunTest, APendingEntryThatCannotBeWrittenStopsTheRunUnchanged) {
 }
 
 // The row cannot be written after the change: the answer says the change
-// was made, and the pending entry stays for the next start to complete.
-// A write the registry refused is no change, whatever the history did.
+// was made, and the pending entry stays until the history takes its row;
+// no later change is made before. A write the registry refused is no
+// change, whatever the history did.
 TEST_F(RecordedRunTest, AfterTheWriteTheAnswerSaysWhetherAnythingChanged) {
   ASSERT_TRUE(other_->execute_sql("DROP TABLE optimisation_history", {}).ok());
   {
     auto run = RecordedRun::open(place());
     ASSERT_TRUE(run.ok());
+    sim_.set_elevated(false);
+    ::testing::internal::CaptureStderr();
+    const Result<TweakOutcome> refused = single_change_result(apply(*run, "win32-priority-separation"));
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(refused.error_text().ends_with("(os error 5)")) << refused.error_text();
+    sim_.set_elevated(true);
+  }
+  EXPECT_EQ(value_of("win32-priority-separation"), std::string(kNotSet));
+  {
+    // The refused write's entry is settled as a change of nothing.
+    auto run = RecordedRun::open(place());
+    ASSERT_TRUE(run.ok()) << run.error_text();
     ::testing::internal::CaptureStderr();
     const Result<TweakOutcome> changed = single_change_result(apply(*run, "startup-delay"));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
@@ -141,26 +154,15 @@ TEST_F(RecordedRunTest, AfterTheWriteTheAnswerSaysWhetherAnythingChanged) {
   EXPECT_EQ(value_of("startup-delay"), "0");
   EXPECT_EQ(value_of("menu-show-delay"), std::string(kNotSet));
   EXPECT_EQ(pending_seen_from_outside(), 1);
-  {
-    // Already at its target, the value stays; only the row is missing.
-    auto run = RecordedRun::open(place());
-    ASSERT_TRUE(run.ok());
-    ::testing::internal::CaptureStderr();
-    const Result<TweakOutcome> unchanged = single_change_result(apply(*run, "startup-delay"));
-    ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(unchanged.error_text(),
-              "Nothing was changed (the value is still 0), but its history could not be written: no such table: "
-              "optimisation_history");
-  }
-
-  auto second = RecordedRun::open(place());
-  ASSERT_TRUE(second.ok());
-  sim_.set_elevated(false);
+  // Nor does the next run change anything while that row cannot be written.
   ::testing::internal::CaptureStderr();
-  const Result<TweakOutcome> refused = single_change_result(apply(*second, "win32-priority-separation"));
+  auto refused = RecordedRun::open(place());
   ::testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(refused.error_text().ends_with("(os error 5)")) << refused.error_text();
-  EXPECT_EQ(value_of("win32-priority-separation"), std::string(kNotSet));
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error_text(),
+            "Nothing was changed: the history row of an earlier change (Remove Startup Delay) cannot be written yet "
+            "(no such table: optimisation_history); no change is made until it is");
+  EXPECT_EQ(pending_seen_from_outside(), 1);
 }
 
 // What a process that ended between a change and its row leaves behind:

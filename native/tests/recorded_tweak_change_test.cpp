@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <thread>
 
 #include "support/history_rows.h"
 #include "support/migrated_database.h"
 #include "support/sim_test_machine.h"
+#include "tweaks/history_journal.h"
 #include "tweaks/optimisation_history.h"
 #include "tweaks/registry_access.h"
 #include "tweaks/tweak_catalog.h"
@@ -121,6 +124,118 @@ TEST_F(RecordedTweakChange, ARollbackWritesTheRowsEarlierValueBack) {
   EXPECT_EQ(read_tweak_value(*sim_.machine().registry, menu), "200");
 }
 
+// A change that finds its value already at its target, read under the
+// change lock, writes nothing and leaves no row, and its answer says so:
+// an apply, a restore and a rollback alike.
+TEST_F(RecordedTweakChange, AChangeOfNothingLeavesNoRowAndSaysSo) {
+  const TweakDefinition menu = *find_tweak("menu-show-delay");
+  ASSERT_TRUE(change_tweak_recorded(place(), "menu-show-delay", TweakChange::Apply).ok());
+  ASSERT_TRUE(change_tweak_recorded(place(), "menu-show-delay", TweakChange::Restore).ok());
+  const std::string restore_row = rows()[0]["id"];  // 0 -> 400
+  ASSERT_TRUE(change_tweak_recorded(place(), "menu-show-delay", TweakChange::Apply).ok());
+  struct Case {
+    const char* what;
+    std::function<Result<TweakOutcome>()> change;
+    const char* value;  // where it already is
+    const char* message;
+  };
+  const Case cases[] = {
+      {"apply", [&] { return change_tweak_recorded(place(), "menu-show-delay", TweakChange::Apply); }, "0",
+       "Tweak 'Reduce Menu Show Delay' was already applied; nothing was changed"},
+      // The restore row found 0, which the apply after it put back.
+      {"rollback", [&] { return roll_back_history_row(place(), "menu-show-delay", restore_row); }, "0",
+       "Tweak 'Reduce Menu Show Delay' was already at its earlier value (0); nothing was changed"},
+      {"restore",
+       [&] {
+         EXPECT_TRUE(write_registry_value(*sim_.machine().registry, menu.registry_path, menu.registry_value_name,
+                                          menu.registry_type, "400")
+                         .ok());
+         return change_tweak_recorded(place(), "menu-show-delay", TweakChange::Restore);
+       },
+       "400", "Tweak 'Reduce Menu Show Delay' was already at the Windows default; nothing was changed"},
+  };
+  for (const Case& c : cases) {
+    const size_t before = rows().size();
+    Result<TweakOutcome> outcome = c.change();
+    ASSERT_TRUE(outcome.ok()) << c.what << ": " << outcome.error_text();
+    EXPECT_TRUE(outcome->success) << c.what;
+    EXPECT_EQ(outcome->previous_value, c.value) << c.what;
+    EXPECT_EQ(outcome->new_value, c.value) << c.what;
+    EXPECT_EQ(outcome->message, c.message) << c.what;
+    EXPECT_EQ(rows().size(), before) << c.what;
+    EXPECT_EQ(read_tweak_value(*sim_.machine().registry, menu), c.value) << c.what;
+  }
+  // No row of the history is a change of nothing.
+  for (const json& row : rows()) EXPECT_NE(row["previous_value"], row["new_value"]) << row.dump();
+}
+
+// A row already rolled back is not rolled back again: that would undo the
+// change made after the rollback, not the row's.
+TEST_F(RecordedTweakChange, ARowAlreadyRolledBackIsRefused) {
+  const TweakDefinition menu = *find_tweak("menu-show-delay");
+  ASSERT_TRUE(write_registry_value(*sim_.machine().registry, menu.registry_path, menu.registry_value_name,
+                                   menu.registry_type, "400")
+                  .ok());
+  ASSERT_TRUE(change_tweak_recorded(place(), "menu-show-delay", TweakChange::Apply).ok());
+  const std::string applied_row = rows()[0]["id"];
+  auto first = roll_back_history_row(place(), "menu-show-delay", applied_row);
+  ASSERT_TRUE(first.ok()) << first.error_text();
+  ASSERT_EQ(first->new_value, "400");
+  ASSERT_TRUE(change_tweak_recorded(place(), "menu-show-delay", TweakChange::Apply).ok());
+
+  auto again = roll_back_history_row(place(), "menu-show-delay", applied_row);
+  ASSERT_FALSE(again.ok());
+  EXPECT_EQ(again.error_text(),
+            "Nothing was changed: this change of Reduce Menu Show Delay (400 → 0) was already rolled back");
+  EXPECT_EQ(read_tweak_value(*sim_.machine().registry, menu), "0");
+  EXPECT_EQ(rows().size(), 3u);
+  // The change made after the rollback is its own row, and rolls back.
+  const std::string later_row = rows()[0]["id"];
+  auto later = roll_back_history_row(place(), "menu-show-delay", later_row);
+  ASSERT_TRUE(later.ok()) << later.error_text();
+  EXPECT_EQ(read_tweak_value(*sim_.machine().registry, menu), "400");
+}
+
+// A change answered as made but without its row leaves its pending entry;
+// no change comes after it until that row can be written, so the entry is
+// never judged against a value moved on and dropped.
+TEST_F(RecordedTweakChange, NoChangeIsMadeWhileAnEarlierOnesRowCannotBeWritten) {
+  const TweakDefinition menu = *find_tweak("menu-show-delay");
+  Registry& registry = *sim_.machine().registry;
+  ASSERT_TRUE(write_registry_value(registry, menu.registry_path, menu.registry_value_name, menu.registry_type, "400")
+                  .ok());
+  test::refuse_history_rows_of(*db_, "menu-show-delay", "the disk is full");
+  ::testing::internal::CaptureStderr();
+  auto applied = change_tweak_recorded(place(), "menu-show-delay", TweakChange::Apply);
+  ASSERT_FALSE(applied.ok());
+  EXPECT_EQ(applied.error_text(), std::string(kChangeUnrecorded) + ": the disk is full");
+  const std::string refusal =
+      "Nothing was changed: the history row of an earlier change (Reduce Menu Show Delay) cannot be written yet "
+      "(the disk is full); no change is made until it is";
+  // Neither of the same value nor of another.
+  for (const auto& [id, change] : {std::pair{"menu-show-delay", TweakChange::Restore},
+                                   std::pair{"startup-delay", TweakChange::Apply}}) {
+    auto refused = change_tweak_recorded(place(), id, change);
+    ASSERT_FALSE(refused.ok()) << id;
+    EXPECT_EQ(refused.error_text(), refusal) << id;
+  }
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(read_tweak_value(registry, menu), "0");
+  EXPECT_EQ(read_tweak_value(registry, *find_tweak("startup-delay")), std::string(kNotSet));
+  EXPECT_TRUE(rows().empty());
+
+  // Once the history takes rows again, the change gets its row first.
+  ASSERT_TRUE((*db_->lock())->execute_sql("DROP TRIGGER \"refuse menu-show-delay\"", {}).ok());
+  ASSERT_TRUE(change_tweak_recorded(place(), "menu-show-delay", TweakChange::Restore).ok());
+  const auto listed = rows();
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[1]["previous_value"], "400");
+  EXPECT_EQ(listed[1]["new_value"], "0");
+  EXPECT_EQ(listed[0]["previous_value"], "0");
+  EXPECT_EQ(listed[0]["new_value"], "400");
+  EXPECT_EQ(count_pending_changes(**db_->lock()).value(), 0);
+}
+
 // A rollback whose row could not be written at first gets it when its
 // pending entry is settled, by the next change, and that row still names the
 // row it undid: the pages mark that row, not another with the same values.
@@ -198,11 +313,14 @@ TEST_F(RecordedTweakChange, ConcurrentChangesOfOneTweakLeaveAHistoryThatChains) 
   sim_.machine().registry = std::make_shared<SlowRegistry>(sim_.machine().registry);
   const TweakDefinition tweak = *find_tweak("startup-delay");
   std::vector<std::thread> threads;
+  std::atomic<size_t> already{0};
   for (int t = 0; t < 6; ++t) {
-    threads.emplace_back([this, t] {
+    threads.emplace_back([this, t, &already] {
       for (int i = 0; i < 8; ++i) {
         const TweakChange change = (t + i) % 2 == 0 ? TweakChange::Apply : TweakChange::Restore;
-        EXPECT_TRUE(change_tweak_recorded(place(), "startup-delay", change).ok());
+        auto outcome = change_tweak_recorded(place(), "startup-delay", change);
+        EXPECT_TRUE(outcome.ok());
+        if (outcome && was_already_at_target(*outcome)) ++already;
       }
     });
   }
@@ -211,11 +329,15 @@ TEST_F(RecordedTweakChange, ConcurrentChangesOfOneTweakLeaveAHistoryThatChains) 
   auto guard = db_->lock();
   auto rows = (*guard)->query_rows("SELECT previous_value, new_value FROM optimisation_history ORDER BY rowid", {});
   ASSERT_TRUE(rows.ok()) << rows.error_text();
-  ASSERT_EQ(rows->size(), 48u);
+  // Every change made a row, and only those: one that found its target in
+  // place said so instead.
+  ASSERT_EQ(rows->size() + already, 48u);
+  ASSERT_FALSE(rows->empty());
   // Each row starts from the value the row before it left, and the last
   // row's value is what the machine holds.
   for (size_t i = 1; i < rows->size(); ++i) {
     EXPECT_EQ((*rows)[i]["previous_value"], (*rows)[i - 1]["new_value"]) << "row " << i;
+    EXPECT_NE((*rows)[i]["previous_value"], (*rows)[i]["new_value"]) << "row " << i;
   }
   const auto now = read_registry_value(*sim_.machine().registry, tweak.registry_path, tweak.registry_value_name);
   ASSERT_TRUE(now.ok());

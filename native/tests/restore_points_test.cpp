@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <thread>
+
 #include "platform/sim/system_restore/sim_system_restore.h"
 #include "support/history_rows.h"
 #include "support/migrated_database.h"
@@ -26,7 +29,7 @@ class RestorePointsTest : public ::testing::Test {
   }
   json checkpoints() { return sim_.machine().state->read(kSimSystemRestoreArea).value("checkpoints", json::array()); }
   json create(const std::string& name) {
-    auto created = create_restore_point(*db_, sim_.machine(), name);
+    auto created = create_restore_point(place(), name);
     EXPECT_TRUE(created.ok()) << created.error_text();
     return created ? json(record_json(*created)) : json();
   }
@@ -113,10 +116,36 @@ TEST_F(RestorePointsTest, FailedInsertAsksWindowsForNothing) {
     auto guard = db_->lock();
     ASSERT_TRUE((*guard)->execute_sql("DROP TABLE restore_points", {}).ok());
   }
-  auto created = create_restore_point(*db_, sim_.machine(), "Lost");
+  auto created = create_restore_point(place(), "Lost");
   ASSERT_FALSE(created.ok());
   EXPECT_EQ(created.error_text(), "no such table: restore_points");
   EXPECT_TRUE(checkpoints().empty());
+}
+
+// A point taken while a run of changes holds the change lock waits for the
+// run's end, so it holds every value the run wrote, not some of them.
+TEST_F(RestorePointsTest, APointIsTakenOnlyBetweenRuns) {
+  Registry& registry = *sim_.machine().registry;
+  const char* run_ids[] = {"menu-show-delay", "startup-delay", "game-dvr"};
+  Result<RestorePointCreated> created = Error("not made");
+  std::thread maker;
+  {
+    auto held = changes_.take();
+    ASSERT_TRUE(held.ok());
+    maker = std::thread([&] { created = create_restore_point(place(), "Meanwhile"); });
+    for (const char* id : run_ids) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      EXPECT_TRUE(apply_registry_tweak(registry, *find_tweak(id)).ok());
+    }
+  }
+  maker.join();
+  ASSERT_TRUE(created.ok()) << created.error_text();
+  const json snapshot = json::parse(stored_row(created->id)["tweak_snapshot"].get<std::string>());
+  for (const char* id : run_ids) {
+    const auto item = std::find_if(snapshot.begin(), snapshot.end(), [&](const json& i) { return i["id"] == id; });
+    ASSERT_NE(item, snapshot.end());
+    EXPECT_EQ((*item)["value"], find_tweak(id)->recommended_value) << id;
+  }
 }
 
 TEST_F(RestorePointsTest, RestoreWritesTheRecordedValuesBack) {
@@ -190,7 +219,7 @@ TEST_F(RestorePointsTest, UnknownPointIsNotFound) {
 
 TEST_F(RestorePointsTest, PoisonedLockFailsBothCommands) {
   test::poison(*db_);
-  EXPECT_EQ(create_restore_point(*db_, sim_.machine(), "x").error_text(), "poisoned lock: another task failed inside");
+  EXPECT_EQ(create_restore_point(place(), "x").error_text(), "poisoned lock: another task failed inside");
   EXPECT_EQ(restore_from_point(place(), "x").error_text(), "poisoned lock: another task failed inside");
   EXPECT_TRUE(checkpoints().empty());
 }

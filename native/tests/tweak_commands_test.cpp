@@ -30,32 +30,36 @@ TEST(TweakCommands, ListsCategoriesAndTweaks) {
 
 TEST(TweakCommands, ApplyAnswersTheReadBackAndRecordsARow) {
   test::SimCommandApp h;
-  h.sim().set_value(CU, "Software\\Microsoft\\GameBar", "AutoGameModeEnabled", reg_dword(1));
-  // The optional value is accepted in any shape and changes nothing.
+  h.sim().set_value(CU, "Software\\Microsoft\\GameBar", "AutoGameModeEnabled", reg_dword(0));
+  // The optional value is accepted in any shape and changes nothing: the
+  // first apply writes, and the others find the value in place, write
+  // nothing and leave no row.
   const json payloads[] = {{{"tweakId", "game-mode"}},
                            {{"tweakId", "game-mode"}, {"value", true}},
                            {{"tweakId", "game-mode"}, {"value", "0"}},
                            {{"tweakId", "game-mode"}, {"value", nullptr}}};
+  bool first = true;
   for (const json& payload : payloads) {
     EXPECT_EQ(h.ok("apply_tweak", payload),
-              (json{{"message", "Tweak 'Enable Game Mode' applied"},
+              (json{{"message", first ? "Tweak 'Enable Game Mode' applied"
+                                      : "Tweak 'Enable Game Mode' was already applied; nothing was changed"},
                     {"newValue", "1"},
-                    {"previousValue", "1"},
+                    {"previousValue", first ? "0" : "1"},
                     {"success", true}}))
         << payload;
+    first = false;
   }
   const json history = h.ok("get_optimisation_history");
-  ASSERT_EQ(history.size(), 4u);
-  for (const json& row : history) {
-    EXPECT_EQ(row["tweak_id"], "game-mode");
-    EXPECT_EQ(row["name"], "Enable Game Mode");
-    EXPECT_EQ(row["category"], "gaming");
-    EXPECT_EQ(row["previous_value"], "1");
-    EXPECT_EQ(row["new_value"], "1");
-    EXPECT_EQ(row["success"], 1);
-    EXPECT_EQ(row["rolled_back"], 0);
-    EXPECT_TRUE(row["rolled_back_at"].is_null());
-  }
+  ASSERT_EQ(history.size(), 1u);
+  const json& row = history[0];
+  EXPECT_EQ(row["tweak_id"], "game-mode");
+  EXPECT_EQ(row["name"], "Enable Game Mode");
+  EXPECT_EQ(row["category"], "gaming");
+  EXPECT_EQ(row["previous_value"], "0");
+  EXPECT_EQ(row["new_value"], "1");
+  EXPECT_EQ(row["success"], 1);
+  EXPECT_EQ(row["rolled_back"], 0);
+  EXPECT_TRUE(row["rolled_back_at"].is_null());
 }
 
 TEST(TweakCommands, RestoreWritesTheDefaultAndRecordsARolledBackRow) {
@@ -66,19 +70,21 @@ TEST(TweakCommands, RestoreWritesTheDefaultAndRecordsARolledBackRow) {
                   {"newValue", "NotSet"},
                   {"previousValue", "0"},
                   {"success", true}}));
-  // Restoring again finds the key without the value: still the default.
-  EXPECT_EQ(h.ok("restore_tweak", {{"tweakId", "startup-delay"}})["success"], true);
+  // Restoring again finds the key without the value: already the default.
+  EXPECT_EQ(h.ok("restore_tweak", {{"tweakId", "startup-delay"}}),
+            (json{{"message", "Tweak 'Remove Startup Delay' was already at the Windows default; nothing was changed"},
+                  {"newValue", "NotSet"},
+                  {"previousValue", "NotSet"},
+                  {"success", true}}));
 
   const json rows = h.rows("SELECT * FROM optimisation_history ORDER BY rolled_back, rowid");
-  ASSERT_EQ(rows.size(), 3u);
+  ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0]["rolled_back"], 0);
   EXPECT_EQ(rows[0]["new_value"], "0");
-  for (size_t i = 1; i < 3; ++i) {
-    EXPECT_EQ(rows[i]["rolled_back"], 1);
-    EXPECT_EQ(rows[i]["rolled_back_at"], rows[i]["timestamp"]);
-    EXPECT_EQ(rows[i]["new_value"], "NotSet");
-  }
-  EXPECT_EQ(h.ok("clear_optimisation_history"), 3);
+  EXPECT_EQ(rows[1]["rolled_back"], 1);
+  EXPECT_EQ(rows[1]["rolled_back_at"], rows[1]["timestamp"]);
+  EXPECT_EQ(rows[1]["new_value"], "NotSet");
+  EXPECT_EQ(h.ok("clear_optimisation_history"), 2);
   EXPECT_EQ(h.ok("clear_optimisation_history"), 0);
   EXPECT_EQ(h.ok("get_optimisation_history"), json::array());
 }

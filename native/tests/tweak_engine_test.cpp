@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/windows_error.h"
 #include "support/registry_hives.h"
 #include "support/resetting_registry.h"
@@ -71,14 +73,52 @@ TEST_F(TweakEngineTest, ReadBackMismatchIsAnOutcomeNotAFailure) {
 }
 
 TEST_F(TweakEngineTest, WriteFailureProducesNoOutcome) {
-  sim_.set_value(LM, kPriorityKey, "Win32PrioritySeparation", reg_dword(2));
+  // Neither the recommended value nor the default, so both would write.
+  sim_.set_value(LM, kPriorityKey, "Win32PrioritySeparation", reg_dword(5));
   sim_.set_elevated(false);
   for (auto change : {&apply_registry_tweak, &restore_tweak_value}) {
     Result<TweakOutcome> outcome = change(registry(), tweak("win32-priority-separation"), {});
     ASSERT_FALSE(outcome.ok());
     EXPECT_EQ(outcome.error_text(), windows_error_text(win_error::kAccessDenied));
   }
-  EXPECT_EQ(read_tweak_value(registry(), tweak("win32-priority-separation")), "2");
+  EXPECT_EQ(read_tweak_value(registry(), tweak("win32-priority-separation")), "5");
+}
+
+// A value already at the target is neither written nor announced to the
+// history: without rights the write would have been refused, yet nothing
+// is refused, as nothing needed writing.
+TEST_F(TweakEngineTest, AValueAlreadyAtItsTargetIsNotWritten) {
+  sim_.set_elevated(false);
+  int announced = 0;
+  const BeforeWrite count = [&](const std::string&, const std::string&) -> Result<void> {
+    ++announced;
+    return {};
+  };
+  struct Case {
+    const char* value;
+    std::function<Result<TweakOutcome>()> change;
+    const char* message;
+  };
+  const TweakDefinition priority = tweak("win32-priority-separation");
+  const Case cases[] = {
+      {"38", [&] { return apply_registry_tweak(registry(), priority, count); },
+       "Tweak 'Optimise CPU Scheduling' was already applied; nothing was changed"},
+      {"2", [&] { return restore_tweak_value(registry(), priority, count); },
+       "Tweak 'Optimise CPU Scheduling' was already at the Windows default; nothing was changed"},
+      {"5", [&] { return write_earlier_value(registry(), priority, "5", count); },
+       "Tweak 'Optimise CPU Scheduling' was already at its earlier value (5); nothing was changed"},
+  };
+  for (const Case& c : cases) {
+    sim_.set_value(LM, kPriorityKey, "Win32PrioritySeparation", reg_dword(std::stoul(c.value)));
+    Result<TweakOutcome> outcome = c.change();
+    ASSERT_TRUE(outcome.ok()) << c.value << ": " << outcome.error_text();
+    EXPECT_EQ(outcome->previous_value, c.value);
+    EXPECT_EQ(outcome->new_value, c.value);
+    EXPECT_TRUE(outcome->success);
+    EXPECT_TRUE(was_already_at_target(*outcome));
+    EXPECT_EQ(outcome->message, c.message);
+  }
+  EXPECT_EQ(announced, 0);
 }
 
 TEST_F(TweakEngineTest, RestoreWritesTheWindowsDefault) {
@@ -107,7 +147,11 @@ TEST_F(TweakEngineTest, RestoreOfAnAbsentDefaultDeletesTheValue) {
     EXPECT_EQ(outcome->previous_value, c.value ? "0" : kNotSet) << c.label;
     EXPECT_EQ(outcome->new_value, kNotSet) << c.label;
     EXPECT_TRUE(outcome->success) << c.label;
-    EXPECT_EQ(outcome->message, "Tweak 'Remove Startup Delay' restored to Windows default") << c.label;
+    // Only a value there is deleted; an absent one already is the default.
+    EXPECT_EQ(outcome->message, c.value ? "Tweak 'Remove Startup Delay' restored to Windows default"
+                                        : "Tweak 'Remove Startup Delay' was already at the Windows default; nothing "
+                                          "was changed")
+        << c.label;
     if (c.key) {
       auto key = sim.machine().registry->open_key(CU, kSerializeKey, RegistryAccess::Read);
       ASSERT_TRUE(key.ok()) << c.label;

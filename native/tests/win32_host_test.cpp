@@ -11,6 +11,7 @@
 #include "platform/win32/win32_util.h"
 #include "shell/win32/web_resource_answer.h"
 #include "shell/win32/engine_loader.h"
+#include "shell/win32/running_copy.h"
 #include "shell/win32/win32_ui_thread.h"
 #include "shell/win32/window_frame.h"
 
@@ -316,6 +317,39 @@ TEST(Win32UiThread, AClosedLoopLeavesNoCallerWaiting) {
   ASSERT_FALSE(answer);
   EXPECT_EQ(answer.error_text(), kUiLoopEndedText);
   EXPECT_FALSE(ui.post([] {}));
+}
+
+// What the installer asks the running copy before it closes it: another
+// process of the program's own file counts, one of another file does not,
+// and one that has ended no longer does.
+TEST(Win32RunningCopy, OtherProcessesOfTheProgramsOwnFileAreCounted) {
+  const unsigned before = other_processes_of_this_program();
+  wchar_t own[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, own, MAX_PATH);
+  std::wstring folder(own);
+  folder.erase(folder.find_last_of(L"\\/") + 1);
+  // Held before it runs a line: only its file matters.
+  auto start_suspended = [](std::wstring program) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    std::wstring command_line = L"\"" + program + L"\"";
+    EXPECT_TRUE(CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                               nullptr, &startup, &process))
+        << win32::from_wide(program);
+    CloseHandle(process.hThread);
+    return process.hProcess;
+  };
+  HANDLE same = start_suspended(own);
+  HANDLE other = start_suspended(folder + L"qb-test-child.exe");
+  EXPECT_EQ(other_processes_of_this_program(), before + 1);
+  for (HANDLE process : {same, other}) {
+    if (!process) continue;
+    TerminateProcess(process, 0);
+    WaitForSingleObject(process, 10000);
+    CloseHandle(process);
+  }
+  EXPECT_EQ(other_processes_of_this_program(), before);
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 // Ctrl+C, the console closing, a log-off or a shutdown end it between
 // changes: the change under way is finished, no further change or command
 // starts, and what was done is printed (Windows gives a closed console's
-// process 5 s).
+// process 5 s). On Windows the session's end is heard by a hidden window
+// of the tool's own, since Windows tells it only to windows; while another
+// program may still cancel it, no new change starts either.
 //
 // quillbright-invoke --reply-shapes: prints each command's name to the
 // shape of its reply, as the command table declares it, and starts nothing.
@@ -111,6 +113,7 @@ int main(int argc, char** argv) {
   // Before any other thread starts, so no worker is picked to take the
   // request.
   qb::catch_end_requests();
+  qb::hear_session_end();
   end_when_asked();
 
   auto app = std::make_shared<qb::App>();

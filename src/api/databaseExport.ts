@@ -30,6 +30,24 @@ export function snapshotSize(snapshot: string | null | undefined): number | null
   }
 }
 
+// The values a stored snapshot holds, read as the native restore reads
+// them: anything but a JSON array holds none, an element without a text id
+// gets the empty id (no tweak has it), one without a text value "NotSet".
+export function snapshotItems(snapshot: string | null | undefined): { id: string; value: string }[] {
+  if (typeof snapshot !== 'string') return [];
+  let parsed: unknown;
+  try {
+    parsed = JSON.parse(snapshot);
+  } catch {
+    return [];
+  }
+  if (!Array.isArray(parsed)) return [];
+  return parsed.map((element: unknown) => {
+    const e = element !== null && typeof element === 'object' ? (element as Record<string, unknown>) : {};
+    return { id: typeof e.id === 'string' ? e.id : '', value: typeof e.value === 'string' ? e.value : 'NotSet' };
+  });
+}
+
 // Row counts per table, for a summary that reads the database instead of
 // guessing its size.
 export function tableRowCount(exported: unknown, table: string): number | null {

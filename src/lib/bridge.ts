@@ -35,6 +35,12 @@ function bridge(): PageBridge | undefined {
 // page's lifetime: the host installs its object before any page script.
 export const IS_APP_WINDOW: boolean = bridge() !== undefined;
 
+// True in the Windows host (WebView2), which keeps the answer of a native
+// run of several changes whose page went away and tells it to the page that
+// comes back (src/features/tweaks/unseenRuns.ts).
+export const HOST_KEEPS_RUN_ANSWERS: boolean =
+  typeof window !== 'undefined' && typeof (window as { chrome?: { webview?: unknown } }).chrome?.webview === 'object';
+
 // The label of the window this page is in ("main", "splash"); null outside
 // the application.
 export function currentWindowLabel(): string | null {

@@ -69,3 +69,8 @@ export function shortText(text: string, chars: number): string {
   const all = Array.from(text.trim());
   return all.length <= chars ? all.join('') : `${all.slice(0, chars).join('').trimEnd()}…`;
 }
+
+// A registry value as the pages say it: "NotSet" (no value there) in words.
+export function registryValueText(value: string): string {
+  return value === 'NotSet' ? 'not set' : value;
+}

@@ -48,7 +48,7 @@ export default function GamingOptimisation() {
   // Entries the catalogue lacks and entries already in place are not sent;
   // the notice counts each kind, so a run that changed little says so.
   const applyEach = async (ids: readonly string[], subject: string, tail: string) => {
-    const outcome = await runTweaks(ids, true, { stopOnFailure: false });
+    const outcome = await runTweaks(ids, true, { stopOnFailure: false, subject });
     const { type, title, message } = runNotice(outcome, subject, { tail });
     notify[type](title, message);
   };

@@ -365,6 +365,23 @@ describe('proposal cards', () => {
     expect(page.notifications()[0].title).toBe('Applied');
   });
 
+  it('a tweak put in place by another window after the read is said to be, not applied again', async () => {
+    const page = await openChat();
+    await askWith(page, analysis(proposal({ tweakId: 'menu-show-delay', title: 'Reduce Menu Show Delay' })));
+    // Applied elsewhere between the check and the send: the command finds it in place.
+    page.bridge.answer('apply_tweak', () => ({
+      success: true,
+      message: "Tweak 'Reduce Menu Show Delay' was already applied; nothing was changed",
+      previousValue: '0',
+      newValue: '0',
+    }));
+    fireEvent.click(screen.getByRole('button', { name: 'Confirm & Apply' }));
+    await waitFor(() => expect(page.notifications()).toHaveLength(1));
+    expect(page.notifications().map((n) => [n.type, n.title, n.message])).toEqual([
+      ['info', 'Already Applied', "Tweak 'Reduce Menu Show Delay' was already applied; nothing was changed"],
+    ]);
+  });
+
   it('a tweak already in place is shown as such: nothing to confirm, nothing sent', async () => {
     const page = await openChat();
     await askWith(page, analysis(proposal({ tweakId: 'game-mode', title: 'Enable Windows Game Mode' })));

@@ -91,12 +91,12 @@ export default function MouseKeyboard() {
 
   const set = <K extends ControlField>(field: K, value: Controls[K]) => setEdits((e) => ({ ...e, [field]: value }));
 
-  const runPlan = async (plan: SavePlan) => {
+  const runPlan = async (plan: SavePlan, subject: string) => {
     const byId = new Map(plan.steps.map((s) => [s.binding.tweakId, s]));
     return runTweaks(
       plan.steps.map((s) => s.binding.tweakId),
       (id) => byId.get(id)!.action === 'apply',
-      { stopOnFailure: true },
+      { stopOnFailure: true, subject },
     );
   };
 
@@ -109,8 +109,9 @@ export default function MouseKeyboard() {
         notify('info', 'Nothing Changed', `No ${what} setting was changed here, so nothing was written`);
         return;
       }
-      const run = await runPlan(plan);
-      if (reportDeclined(run, `${capitalised(what)} Settings`)) return;
+      const subject = `${capitalised(what)} Settings`;
+      const run = await runPlan(plan, subject);
+      if (reportDeclined(run, subject)) return;
       if (run.failed > 0 || run.readError !== null) notify('error', 'Save Failed', run.firstError ?? run.readError ?? 'Unknown error');
       else notify(plan.notWritten.length > 0 ? 'warning' : 'success', title, savedMessage(done, plan));
       await readControls(bindings);
@@ -130,7 +131,7 @@ export default function MouseKeyboard() {
     }
     setSaving(true);
     try {
-      const run = await runTweaks([precision.tweakId], true, { stopOnFailure: true });
+      const run = await runTweaks([precision.tweakId], true, { stopOnFailure: true, subject: 'Mouse Fix' });
       if (reportDeclined(run, 'Mouse Fix')) return;
       if (run.inPlace > 0) notify('info', 'Mouse Fix', 'Enhance Pointer Precision is already off');
       else if (run.applied === 0) notify('error', 'Save Failed', run.firstError ?? run.readError ?? 'Enhance Pointer Precision cannot be changed here');
@@ -164,7 +165,7 @@ export default function MouseKeyboard() {
       const now = await readControls(ALL_BINDINGS);
       if (!now) return;
       const changed = notAtDefault(named, now).map((b) => b.tweakId);
-      const run = await runTweaks(changed, false, { stopOnFailure: true });
+      const run = await runTweaks(changed, false, { stopOnFailure: true, subject: 'Mouse and Keyboard Reset' });
       if (run.failed > 0 || run.readError !== null) notify('error', 'Reset Failed', run.firstError ?? run.readError ?? 'Unknown error');
       else if (changed.length === 0) notify('info', 'Reset Complete', 'Mouse and keyboard settings already are at Windows defaults');
       else notify('success', 'Reset Complete', 'Mouse and keyboard settings restored to Windows defaults');

@@ -129,7 +129,10 @@ describe('PC tweaks: apply and restore', () => {
   it('applies with the recommended value and shows the value read back; restore brings the default back', async () => {
     const page = await open({
       bridge: (b) =>
-        b.answer('apply_tweak', { success: true, message: "Tweak 'Reduce Menu Show Delay' applied", previousValue: '400', newValue: '0' }),
+        b.answer('apply_tweak', () => {
+          b.setTweakValue('menu-show-delay', '0');
+          return { success: true, message: "Tweak 'Reduce Menu Show Delay' applied", previousValue: '400', newValue: '0' };
+        }),
     });
     fireEvent.click(screen.getByRole('button', { name: 'Apply Reduce Menu Show Delay' }));
     await waitFor(() => expect(card('menu-show-delay').dataset.applied).toBe('true'));

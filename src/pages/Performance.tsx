@@ -76,7 +76,7 @@ export default function Performance() {
   // Entries the catalogue lacks are left out of the run.
   const applyProfile = (profile: OptimizationProfile) =>
     run(profile.id, async () => {
-      const outcome = await runTweaks(profile.tweakIds, true, { stopOnFailure: true });
+      const outcome = await runTweaks(profile.tweakIds, true, { stopOnFailure: true, subject: 'Profile', name: profile.name });
       if (outcome.failed > 0) {
         notify.error('Failed to Apply Profile', runNotice(outcome, 'Profile').message);
         return;

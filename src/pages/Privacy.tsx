@@ -79,7 +79,7 @@ export default function Privacy() {
       const outcome = await runTweaks(
         targets.map((s) => s.id),
         on,
-        { stopOnFailure: false },
+        { stopOnFailure: false, subject: 'Privacy Settings' },
       );
       if (reportDeclined(outcome, 'Privacy Setting')) return;
       if (outcome.failed > 0 || outcome.readError !== null) {

@@ -44,6 +44,8 @@ async function openCentre(options: { bridge?: (b: FakeBridge) => void; confirm?:
   const page = await renderPage('/restore-centre', {
     bridge: (b) => {
       b.answer('get_optimisation_history', historyAnswer(rows));
+      // The machine holds what the newest menu row left.
+      b.setTweakValue('menu-show-delay', '0');
       options.bridge?.(b);
     },
     dialogs: { confirm: options.confirm, prompt: options.prompt },
@@ -184,6 +186,146 @@ describe('rollback', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Rollback Reduce Menu Show Delay' }));
     await waitFor(() => expect(page.notifications()).toHaveLength(1));
     expect(page.notifications().map((n) => [n.type, n.title, n.message])).toEqual([['error', 'Rollback Failed', 'Access is denied.']]);
+  });
+});
+
+describe('rollback read at the click', () => {
+  const KERNEL = 'kernel-harden-disable';
+  const KERNEL_NAME = 'Disable Kernel Structure Protection (KASLR)';
+
+  it('names the later change the rollback also undoes, as the history and the registry read now', async () => {
+    const later = row({ id: 'later', previous_value: '0', new_value: '200', rolled_back_at: 1_700_000_500, timestamp: 1_700_000_500 });
+    const page = await openCentre({ confirm: [false] });
+    // Since the list was read: a restore point put 200 back.
+    page.bridge.answer('get_optimisation_history', historyAnswer([later, ...rows]));
+    page.bridge.setTweakValue('menu-show-delay', '200');
+    fireEvent.click(screen.getAllByRole('button', { name: 'Rollback Reduce Menu Show Delay' })[0]);
+    await waitFor(() => expect(page.asked.confirm).toHaveLength(1));
+    expect(page.asked.confirm[0]).toBe(
+      'Roll "Reduce Menu Show Delay" back to the value it had before this change (400)?\n\n' +
+        `It has changed since: it reads 200 now, set by a later change (put back from a restore point ${new Date(1_700_000_500_000).toLocaleString()}: 0 → 200), and this rollback undoes that too.`,
+    );
+    await page.flush();
+    expect(page.bridge.callsOf('restore_tweak')).toEqual([]);
+  });
+
+  it.each([
+    ['changed outside the history', '5', 'It has changed since: it reads 5 now, changed outside this history, and this rollback undoes that too.'],
+    ['already back at its earlier value', '400', 'It already reads 400, the value it had before this change, so nothing will be written.'],
+  ])('says when the value was %s', async (_name, now, line) => {
+    const page = await openCentre({ confirm: [false] });
+    page.bridge.setTweakValue('menu-show-delay', now);
+    fireEvent.click(screen.getByRole('button', { name: 'Rollback Reduce Menu Show Delay' }));
+    await waitFor(() => expect(page.asked.confirm).toHaveLength(1));
+    expect(page.asked.confirm[0].split('\n\n')[1]).toBe(line);
+  });
+
+  it('a row rolled back meanwhile in another window is not sent again', async () => {
+    const page = await openCentre({ confirm: [true] });
+    page.bridge.answer('get_optimisation_history', historyAnswer([row({ id: 'undo', rolled_back: 1, new_value: '400', previous_value: '0', undoes_id: 'r2', timestamp: 1_700_000_900 }), ...rows]));
+    fireEvent.click(screen.getByRole('button', { name: 'Rollback Reduce Menu Show Delay' }));
+    await waitFor(() => expect(page.notifications()).toHaveLength(1));
+    expect(page.asked.confirm).toEqual([]);
+    expect(page.bridge.callsOf('restore_tweak')).toEqual([]);
+    expect(page.notifications().map((n) => [n.type, n.title, n.message])).toEqual([
+      ['info', 'Already Rolled Back', 'This change of Reduce Menu Show Delay was already rolled back, so nothing was sent.'],
+    ]);
+    // The list now shows it so.
+    await waitFor(() => expect(screen.queryAllByRole('button', { name: 'Rollback Reduce Menu Show Delay' })).toHaveLength(0));
+  });
+
+  it('a rollback that finds the earlier value in place says so', async () => {
+    const page = await openCentre({
+      confirm: [true],
+      bridge: (b) =>
+        b.answer('restore_tweak', {
+          success: true,
+          message: "Tweak 'Reduce Menu Show Delay' was already at its earlier value (400); nothing was changed",
+          previousValue: '400',
+          newValue: '400',
+        }),
+    });
+    fireEvent.click(screen.getByRole('button', { name: 'Rollback Reduce Menu Show Delay' }));
+    await waitFor(() => expect(page.notifications()).toHaveLength(1));
+    expect(page.notifications().map((n) => [n.type, n.title, n.message])).toEqual([
+      ['info', 'Already at Earlier Value', "Tweak 'Reduce Menu Show Delay' was already at its earlier value (400); nothing was changed"],
+    ]);
+  });
+
+  // Putting a high-risk tweak's applied value back applies it: the risk
+  // question comes after the page's own, and Cancel there sends nothing.
+  it.each([
+    [
+      'a rollback of the row that removed it',
+      (b: FakeBridge) =>
+        b.answer('get_optimisation_history', historyAnswer([row({ id: 'k', tweak_id: KERNEL, name: KERNEL_NAME, category: 'advanced', previous_value: '1', new_value: 'NotSet', rolled_back_at: 1_700_000_000 })])),
+      async () => {
+        fireEvent.click(screen.getByRole('button', { name: `Rollback ${KERNEL_NAME}` }));
+      },
+      'restore_tweak',
+    ],
+    [
+      'a restore of a point that holds it applied',
+      (b: FakeBridge) =>
+        b.answer('export_database', withPoints([{ ...point('p', 'Kernel off', 100), tweak_snapshot: `[{"id":"${KERNEL}","value":"1"},{"id":"game-mode","value":"1"}]` }])),
+      async () => {
+        fireEvent.click(screen.getByRole('tab', { name: 'Restore Points (1)' }));
+        fireEvent.click(screen.getByRole('button', { name: 'Restore Kernel off' }));
+      },
+      'restore_from_point',
+    ],
+  ])('%s asks the risk question first', async (_name, bridge, start, command) => {
+    const page = await openCentre({ confirm: [true, false, true, true], bridge });
+    await start();
+    await waitFor(() => expect(page.asked.confirm).toHaveLength(2));
+    await page.flush();
+    expect(page.asked.confirm[1]).toMatch(new RegExp(`^${KERNEL_NAME.replace(/[()]/g, '\\$&')}\nHigh risk`));
+    expect(page.asked.confirm[1]).toContain('which reads not set now');
+    expect(page.bridge.callsOf(command)).toEqual([]);
+    await start();
+    await waitFor(() => expect(page.bridge.callsOf(command)).toHaveLength(1));
+    expect(page.asked.confirm).toHaveLength(4);
+  });
+
+  // Unread, the values cannot tell whether a high-risk value would be
+  // written: nothing is sent, and the notice says why.
+  it.each([
+    ['a rollback', 'Rollback Failed', async () => fireEvent.click(screen.getByRole('button', { name: 'Rollback Reduce Menu Show Delay' }))],
+    [
+      'a restore',
+      'Restore Failed',
+      async () => {
+        fireEvent.click(screen.getByRole('tab', { name: 'Restore Points (1)' }));
+        fireEvent.click(screen.getByRole('button', { name: 'Restore Kernel off' }));
+      },
+    ],
+  ])('%s with the tweaks unreadable sends nothing', async (_name, title, start) => {
+    const page = await openCentre({
+      confirm: [true],
+      bridge: (b) => b.answer('export_database', withPoints([{ ...point('p', 'Kernel off', 100), tweak_snapshot: `[{"id":"${KERNEL}","value":"1"}]` }])),
+    });
+    page.bridge.reject('get_available_tweaks', 'registry unavailable');
+    await start();
+    await waitFor(() => expect(page.notifications()).toHaveLength(1));
+    expect(page.notifications().map((n) => [n.type, n.title, n.message])).toEqual([
+      ['error', title, 'The tweaks could not be read, so nothing was sent: registry unavailable'],
+    ]);
+    expect(page.bridge.callsOf('restore_tweak')).toEqual([]);
+    expect(page.bridge.callsOf('restore_from_point')).toEqual([]);
+  });
+
+  it('a restore that writes no high-risk applied value asks only its own question', async () => {
+    const page = await openCentre({
+      confirm: [true],
+      bridge: (b) =>
+        b
+          .setTweakValue(KERNEL, '1')
+          .answer('export_database', withPoints([{ ...point('p', 'Kernel off', 100), tweak_snapshot: `[{"id":"${KERNEL}","value":"1"}]` }])),
+    });
+    fireEvent.click(screen.getByRole('tab', { name: 'Restore Points (1)' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Restore Kernel off' }));
+    await waitFor(() => expect(page.bridge.callsOf('restore_from_point')).toHaveLength(1));
+    expect(page.asked.confirm).toHaveLength(1);
   });
 });
 

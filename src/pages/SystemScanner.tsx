@@ -189,7 +189,7 @@ export default function SystemScanner() {
     }
     const tweaks = usable.filter((t) => ids.includes(t.id));
     const request = fixes.begin();
-    const outcome = await runTweaks(ids, true, { stopOnFailure: false });
+    const outcome = await runTweaks(ids, true, { stopOnFailure: false, subject: 'Fix' });
     // Cancel at the risk question sent nothing: no rescan is needed.
     if (reportDeclined(outcome, 'Fix')) {
       if (request.isCurrent()) setFixing(null);

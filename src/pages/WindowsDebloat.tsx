@@ -96,7 +96,7 @@ export default function WindowsDebloat() {
         notify('error', 'Removal Failed', `No restore point was made: ${refusal}`);
         return;
       }
-      const outcome = await runTweaks(removable, true, { stopOnFailure: true });
+      const outcome = await runTweaks(removable, true, { stopOnFailure: true, subject: 'Removal' });
       if (reportDeclined(outcome, 'Removal')) return;
       if (outcome.failed > 0) {
         notify('error', 'Removal Failed', outcome.firstError ?? 'Unknown error');

@@ -360,6 +360,23 @@ export async function screenshotFromTop(view, name) {
   await view.screenshot(name);
 }
 
+export async function noticeCount(page) {
+  const label = await page.getByRole('button', { name: /^Notifications/ }).getAttribute('aria-label');
+  return Number(/\((\d+)\)/.exec(label ?? '')?.[1] ?? 0);
+}
+
+// Runs `action` and answers the one notice it added (the newest).
+export async function noticeAfter(view, action) {
+  const before = await noticeCount(view.page);
+  await action();
+  await view.page.waitForFunction(
+    (n) => document.querySelector('[aria-label^="Notifications ("]')?.getAttribute('aria-label') === `Notifications (${n})`,
+    before + 1,
+  );
+  const [newest] = await view.notifications();
+  return newest;
+}
+
 export async function waitForNotice(view, title) {
   for (let i = 0; i < 100; i += 1) {
     const found = (await view.notifications()).find((n) => n.title === title);

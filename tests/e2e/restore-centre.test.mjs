@@ -3,7 +3,8 @@
 // the page must say so.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { HKCU, answered, appAndBrowser, registryValue, screenshotsAtEverySize } from './harness.mjs';
+import { HKCU, answered, appAndBrowser, invokeWithTool, noticeAfter, registryValue, screenshotsAtEverySize, waitForNotice } from './harness.mjs';
+import { sql } from './interleaving.mjs';
 
 const ctx = appAndBrowser({
   app: { prepare: ({ editSim }) => editSim('system_restore', (doc) => ({ ...doc, enabled: false })) },
@@ -153,16 +154,21 @@ describe('restore centre', () => {
     await view.close();
   });
 
-  // A change of nothing writes no row where a run or the fullscreen switch
-  // makes it; where a row of nothing exists (a single apply of a tweak in
-  // place keeps its row), rolling it back marks that row only, and the real
-  // change before it can still be rolled back.
-  it('a rollback marks only the row it undid, and a run or a repeated switch writes no row of nothing', async () => {
+  // A change of nothing writes no row, on any road: a single apply or
+  // restore of a value in place, a run, the repeated fullscreen switch. A
+  // row rolled back once is not rolled back again.
+  it('a change of nothing writes no row, and a row rolled back is not rolled back again', async () => {
     const menu = () => registryValue(ctx.app, HKCU, 'Control Panel\\Desktop', 'MenuShowDelay');
     const history = () => ctx.app.invoke('get_optimisation_history');
     assert.equal(menu(), '400');
     const start = (await history()).length;
     assert.equal((await ctx.app.invoke('apply_tweak', { tweakId: 'menu-show-delay' })).previousValue, '400');
+    assert.deepEqual(await ctx.app.invoke('apply_tweak', { tweakId: 'menu-show-delay' }), {
+      message: "Tweak 'Reduce Menu Show Delay' was already applied; nothing was changed",
+      newValue: '0',
+      previousValue: '0',
+      success: true,
+    });
     await ctx.app.invoke('create_optimisation_profile', { name: 'Menus', description: '', tweakIds: ['menu-show-delay'] });
     const profile = (await ctx.app.invoke('get_optimisation_profiles')).find((p) => p.name === 'Menus');
     const run = await ctx.app.invoke('apply_optimisation_profile', { profileId: profile.id });
@@ -178,10 +184,7 @@ describe('restore centre', () => {
         ['menu-show-delay', '0'],
       ],
     );
-    // One apply sent again by hand: its 0 → 0 row stands above the real change.
-    await ctx.app.invoke('apply_tweak', { tweakId: 'menu-show-delay' });
-    const [nothing, real] = (await history()).filter((r) => r.tweak_id === 'menu-show-delay');
-    assert.deepEqual([nothing.previous_value, nothing.new_value, real.previous_value, real.new_value], ['0', '0', '400', '0']);
+    const applied = added[1];
 
     const view = await ctx.open('/restore-centre');
     const { page } = view;
@@ -189,29 +192,142 @@ describe('restore centre', () => {
     await menuRows.first().waitFor();
     view.answerDialogs(true);
     await menuRows.nth(0).getByRole('button', { name: 'Rollback Reduce Menu Show Delay' }).click();
-    await menuRows.nth(0).and(page.locator('[data-status="rolled-back"]')).waitFor();
-    const [rollback] = await history();
-    assert.equal(rollback.undoes_id, nothing.id);
-    assert.equal(menu(), '0');
-    // Only the row of nothing is marked; the real change keeps its Rollback.
     await menuRows.nth(1).getByTestId('rolled-back-note').waitFor();
-    assert.equal(await menuRows.nth(2).getByTestId('rolled-back-note').count(), 0);
-    const rollReal = menuRows.nth(2).getByRole('button', { name: 'Rollback Reduce Menu Show Delay' });
-    assert.equal(await rollReal.isEnabled(), true);
-    await view.screenshot('restore-centre-rollback-marks');
+    assert.equal(await menuRows.nth(0).getAttribute('data-status'), 'rolled-back');
+    assert.equal(menu(), '400');
+    const [rollback] = await history();
+    assert.equal(rollback.undoes_id, applied.id);
+
+    // A second rollback of the row, as a tab that still offers it sends it:
+    // refused, and nothing is written.
+    const count = (await history()).length;
+    await assert.rejects(ctx.app.invoke('restore_tweak', { tweakId: 'menu-show-delay', historyId: applied.id }), {
+      message: 'Nothing was changed: this change of Reduce Menu Show Delay (400 → 0) was already rolled back',
+    });
+    assert.equal((await history()).length, count);
+    assert.equal(menu(), '400');
+    await view.close();
+  });
+
+  // A tab left open while another program changes the tweak: at the click
+  // the page reads the history and the value again.
+  it('a tab left open does not roll back a row undone elsewhere, and names the later change a rollback overwrites', async () => {
+    const menu = () => registryValue(ctx.app, HKCU, 'Control Panel\\Desktop', 'MenuShowDelay');
+    assert.equal(menu(), '400');
+    const stale = await ctx.app.invoke('apply_tweak', { tweakId: 'menu-show-delay' });
+    assert.equal(stale.success, true);
+    const [staleRow] = await ctx.app.invoke('get_optimisation_history');
+    const view = await ctx.open('/restore-centre');
+    const { page } = view;
+    const row = (id) => page.locator(`[data-testid="history-row"][data-tweak="menu-show-delay"]`).filter({ hasText: id }).first();
+    await page.locator('[data-testid="history-row"][data-tweak="menu-show-delay"]').first().waitFor();
+    const firstRollback = () => page.locator('[data-testid="history-row"][data-tweak="menu-show-delay"]').first().getByRole('button', { name: 'Rollback Reduce Menu Show Delay' });
+
+    // Elsewhere: that row rolled back, and the tweak applied again.
+    invokeWithTool(ctx.app, 'restore_tweak', { tweakId: 'menu-show-delay', historyId: staleRow.id });
+    invokeWithTool(ctx.app, 'apply_tweak', { tweakId: 'menu-show-delay' });
+    assert.equal(menu(), '0');
+    let notice = await noticeAfter(view, () => firstRollback().click());
+    assert.deepEqual(notice, {
+      type: 'info',
+      title: 'Already Rolled Back',
+      message: 'This change of Reduce Menu Show Delay was already rolled back, so nothing was sent.',
+    });
+    assert.equal(view.sent('restore_tweak').length, 0);
+    assert.equal(view.dialogs.length, 0);
+    assert.equal(menu(), '0');
+    await row(staleRow.id).waitFor({ state: 'detached' }).catch(() => {});
+
+    // The list now shows the newer apply first. Elsewhere again: a restore
+    // point puts 200 over it.
+    await page.locator('[data-testid="history-row"][data-tweak="menu-show-delay"][data-status="rolled-back"]').first().waitFor();
+    const [newest] = await ctx.app.invoke('get_optimisation_history');
+    assert.deepEqual([newest.previous_value, newest.new_value], ['400', '0']);
+    const point = invokeWithTool(ctx.app, 'create_restore_point', { name: 'Two hundred' });
+    sql(ctx.app.dataHome, `UPDATE restore_points SET tweak_snapshot = '[{"id":"menu-show-delay","value":"200"}]' WHERE id = '${point.id}'`);
+    invokeWithTool(ctx.app, 'restore_from_point', { pointId: point.id });
+    assert.equal(menu(), '200');
+    const [later] = await ctx.app.invoke('get_optimisation_history');
+    const question =
+      'Roll "Reduce Menu Show Delay" back to the value it had before this change (400)?\n\n' +
+      `It has changed since: it reads 200 now, set by a later change (put back from a restore point ${await page.evaluate((t) => new Date(t * 1000).toLocaleString(), later.timestamp)}: 0 → 200), and this rollback undoes that too.`;
+    view.answerDialogs(async () => {
+      await view.screenshot('restore-centre-rollback-later-change');
+      return false;
+    });
+    await firstRollback().click();
+    assert.equal((await answered(view, 1)).message, question);
+    assert.equal(view.sent('restore_tweak').length, 0);
+    assert.equal(menu(), '200');
 
     view.answerDialogs(true);
-    await rollReal.click();
-    await menuRows.nth(3).getByTestId('rolled-back-note').waitFor();
+    notice = await noticeAfter(view, () => firstRollback().click());
+    assert.deepEqual(notice, { type: 'success', title: 'Rolled Back', message: "Tweak 'Reduce Menu Show Delay' rolled back to its earlier value (400)" });
+    assert.deepEqual(view.sent('restore_tweak').map((c) => c.args), [{ tweakId: 'menu-show-delay', historyId: newest.id }]);
     assert.equal(menu(), '400');
-    assert.equal((await history())[0].undoes_id, real.id);
-    // Newest first: the two rollbacks, then the two rows each undid.
-    assert.deepEqual(await menuRows.evaluateAll((els) => els.slice(0, 4).map((e) => [e.dataset.status, e.dataset.undone ?? ''])), [
-      ['rolled-back', ''],
-      ['rolled-back', ''],
-      ['success', 'true'],
-      ['success', 'true'],
-    ]);
+    const [undone] = await ctx.app.invoke('get_optimisation_history');
+    assert.deepEqual([undone.previous_value, undone.new_value, undone.undoes_id], ['200', '400', newest.id]);
+    await view.close();
+  });
+
+  // Putting back a high-risk tweak's applied value applies it: the restore
+  // of a point holding it, and the rollback of the row that removed it, ask
+  // the risk question after their own; Cancel there sends nothing.
+  it('a restore or rollback that writes a high-risk applied value asks the risk question first', async () => {
+    const kernel = () =>
+      registryValue(ctx.app, 'HKEY_LOCAL_MACHINE', 'SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Memory Management', 'KernelStructureProtection');
+    const onlyKernel = (id) =>
+      sql(ctx.app.dataHome, `UPDATE restore_points SET tweak_snapshot = (SELECT json_group_array(json(e.value)) FROM json_each(tweak_snapshot) e WHERE json_extract(e.value, '$.id') = 'kernel-harden-disable') WHERE id = '${id}'`);
+    assert.equal(kernel(), 'NotSet');
+    const before = await ctx.app.invoke('create_restore_point', { name: 'Kernel default' });
+    onlyKernel(before.id);
+    await ctx.app.invoke('apply_tweak', { tweakId: 'kernel-harden-disable' });
+    const off = await ctx.app.invoke('create_restore_point', { name: 'Kernel off' });
+    onlyKernel(off.id);
+    // The row that removed it: a restore point put the default back.
+    await ctx.app.invoke('restore_from_point', { pointId: before.id });
+    assert.equal(kernel(), 'NotSet');
+
+    const view = await ctx.open('/restore-centre');
+    const { page } = view;
+    const removed = page.locator('[data-testid="history-row"][data-tweak="kernel-harden-disable"][data-status="restored"]').first();
+    const rollback = () => removed.getByRole('button', { name: 'Rollback Disable Kernel Structure Protection (KASLR)' });
+    view.answerDialogs(true, async () => {
+      await view.screenshot('restore-centre-rollback-risk-question');
+      return false;
+    });
+    await rollback().click();
+    await answered(view, 2);
+    assert.equal(view.dialogs[0].message, 'Roll "Disable Kernel Structure Protection (KASLR)" back to the value it had before this change (1)?');
+    assert.equal(view.dialogs[1].title, 'Confirm Risky Tweak');
+    assert.match(view.dialogs[1].message, /^Disable Kernel Structure Protection \(KASLR\)\nHigh risk/);
+    assert.match(view.dialogs[1].message, /which reads not set now/);
+    assert.equal(view.sent('restore_tweak').length, 0);
+    assert.equal(kernel(), 'NotSet');
+    view.answerDialogs(true, true);
+    await rollback().click();
+    await answered(view, 4);
+    await page.locator('[data-testid="history-row"][data-tweak="kernel-harden-disable"][data-status="rolled-back"]').first().waitFor();
+    assert.equal(view.sent('restore_tweak').length, 1);
+    assert.equal(kernel(), '1');
+
+    await ctx.app.invoke('restore_tweak', { tweakId: 'kernel-harden-disable' });
+    await page.getByRole('tab', { name: /^Restore Points/ }).click();
+    const restore = page.getByRole('button', { name: 'Restore Kernel off' });
+    view.answerDialogs(true, false);
+    await restore.click();
+    await answered(view, 6);
+    assert.equal(view.dialogs[5].title, 'Confirm Risky Tweak');
+    assert.equal(view.sent('restore_from_point').length, 0);
+    assert.equal(kernel(), 'NotSet');
+    view.answerDialogs(true, true);
+    await restore.click();
+    await answered(view, 8);
+    // Its own notice, not any earlier one: the values are the machine's once it has answered.
+    await waitForNotice(view, 'Restore Point Applied');
+    assert.deepEqual(view.sent('restore_from_point').map((c) => c.args), [{ pointId: off.id }]);
+    assert.equal(kernel(), '1');
+    await ctx.app.invoke('restore_tweak', { tweakId: 'kernel-harden-disable' });
     await view.close();
   });
 });

@@ -110,6 +110,9 @@ describe('system scanner fixes', () => {
 
 describe('history pages over a long history', () => {
   it('counters come from the whole history, and the older rows can be shown', async () => {
+    // From the Windows default, so that every call below changes the value
+    // (a change of nothing is no row).
+    await ctx.app.invoke('restore_tweak', { tweakId: 'game-dvr' });
     await ctx.app.invoke('clear_optimisation_history');
     for (let i = 0; i < 223; i += 1) {
       await ctx.app.invoke(i % 2 === 0 ? 'apply_tweak' : 'restore_tweak', { tweakId: 'game-dvr' });

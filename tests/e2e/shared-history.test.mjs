@@ -11,7 +11,7 @@ import { cpus, tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { after, describe, it } from 'node:test';
 
-import { ENDED_BY_HOOK, disagreements, machineState, toolOn } from './crash-journal.mjs';
+import { ENDED_BY_HOOK, PROFILE_TWEAKS, disagreements, machineState, toolOn } from './crash-journal.mjs';
 import { root, startApp } from './harness.mjs';
 import { changeUnderWay, databaseOf, pendingEntries, runTool, sql, wholeProfileAndPoint } from './interleaving.mjs';
 
@@ -240,6 +240,59 @@ describe('one history for every process on the data folder', () => {
     assert.equal(rowsOf(now, 'startup-delay').length, 0);
   });
 
+  // With history rows refused (a full disk), an apply is made and answered
+  // without its row; the restore asked for next is refused, so that once
+  // rows are taken again the apply's row is written and not judged against
+  // a value the restore moved back.
+  it('a change whose row the history refused keeps it: no change is made after it until it is written', () => {
+    const dataHome = freshFolder();
+    const tool = toolOn(invokeTool, dataHome);
+    const before = machineState(tool);
+    sql(dataHome, "CREATE TRIGGER refuse_rows BEFORE INSERT ON optimisation_history BEGIN SELECT RAISE(ABORT, 'the disk is full'); END;");
+    const applied = tool.run([['apply_tweak', { tweakId: 'menu-show-delay' }]]);
+    assert.equal(applied.status, 1);
+    assert.match(applied.stderr, /^The change was made, but its history could not be written: the disk is full$/m);
+    const restored = tool.run([['restore_tweak', { tweakId: 'menu-show-delay' }]]);
+    assert.equal(restored.status, 1);
+    assert.match(
+      restored.stderr,
+      /^Nothing was changed: the history row of an earlier change \(Reduce Menu Show Delay\) cannot be written yet \(the disk is full\); no change is made until it is$/m,
+    );
+    assert.equal(pendingEntries(dataHome), 1);
+    sql(dataHome, 'DROP TRIGGER refuse_rows;');
+    const now = agrees(dataHome, before, 'once rows are taken again');
+    assert.equal(now.values.get('menu-show-delay'), '0');
+    assert.deepEqual(
+      rowsOf(now, 'menu-show-delay').map((r) => [r.previous_value, r.new_value]),
+      [['400', '0']],
+    );
+  });
+
+  // A point made while another process applies a profile waits for the
+  // profile's end: it holds all of the profile's values, not some.
+  it('a restore point made while another process runs a profile holds the whole run', async () => {
+    const dataHome = freshFolder();
+    const tool = toolOn(invokeTool, dataHome);
+    tool.ok([['create_optimisation_profile', { name: 'Several', description: '', tweakIds: PROFILE_TWEAKS }]]);
+    const [profiles] = tool.ok([['get_optimisation_profiles']]);
+    const profileId = profiles.find((p) => p.name === 'Several').id;
+    const applying = runTool(invokeTool, dataHome, [['apply_optimisation_profile', { profileId }]], { QB_PAUSE_AFTER: 'written:800' });
+    await changeUnderWay(dataHome);
+    const made = await runTool(invokeTool, dataHome, [['create_restore_point', { name: 'Meanwhile' }]]);
+    const applied = await applying;
+    assert.equal(applied.status, 0, applied.stderr);
+    assert.equal(made.status, 0, made.stderr);
+    assert.ok(applied.replies[0].applied >= 3, applied.replies[0].message);
+    const snapshot = JSON.parse(sql(dataHome, `SELECT tweak_snapshot FROM restore_points WHERE id = '${made.replies[0].id}'`));
+    const after = machineState(tool);
+    assert.equal(snapshot.length, after.values.size);
+    assert.deepEqual(
+      snapshot.filter((item) => item.value !== after.values.get(item.id)).map((item) => item.id),
+      [],
+      'the point holds every value as the profile left it',
+    );
+  });
+
   it('a run whose row waits for a held database does not answer success, and names the change', async () => {
     const dataHome = freshFolder();
     const tool = toolOn(invokeTool, dataHome);
@@ -252,7 +305,7 @@ describe('one history for every process on the data folder', () => {
     // The database is taken right after the write, for longer than a
     // statement waits for it.
     const held = { QB_PAUSE_AFTER: 'written:2000' };
-    let applying = runTool(invokeTool, dataHome, [['apply_optimisation_profile', { profileId }]], held);
+    const applying = runTool(invokeTool, dataHome, [['apply_optimisation_profile', { profileId }]], held);
     await changeUnderWay(dataHome);
     let holder = holdDatabase(dataHome, 9000);
     await holder.holding;
@@ -274,19 +327,14 @@ describe('one history for every process on the data folder', () => {
     const now = agrees(dataHome, before, 'a row that waited');
     assert.equal(rowsOf(now, 'startup-delay').length, 1, 'the next start wrote the row');
 
-    // Already at its target, an apply whose row cannot be written changed
-    // nothing, and says so.
-    applying = runTool(invokeTool, dataHome, [['apply_tweak', { tweakId: 'startup-delay' }]], held);
-    await changeUnderWay(dataHome);
-    holder = holdDatabase(dataHome, 9000);
+    // Already at its target, an apply writes nothing and needs no row, so a
+    // held database is no matter to it.
+    holder = holdDatabase(dataHome, 3000);
     await holder.holding;
-    done = await applying;
+    done = await runTool(invokeTool, dataHome, [['apply_tweak', { tweakId: 'startup-delay' }]], held);
     await holder.released;
-    assert.equal(done.status, 1);
-    assert.match(
-      done.stderr,
-      /^Nothing was changed \(the value is still 0\), but its history could not be written: database is locked$/m,
-    );
-    agrees(dataHome, before, 'an unchanged value whose row waited');
+    assert.equal(done.status, 0, done.stderr);
+    assert.equal(done.replies[0].message, `Tweak '${name}' was already applied; nothing was changed`);
+    assert.equal(rowsOf(agrees(dataHome, before, 'an unchanged value'), 'startup-delay').length, 1);
   });
 });

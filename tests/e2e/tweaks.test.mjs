@@ -4,7 +4,8 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { join } from 'node:path';
-import { HKCU, WINDOW_SIZES, answered, artifacts, assertFits, changedRegistryValues, launchBrowser, openPage, registryValue, startApp } from './harness.mjs';
+import { HKCU, WINDOW_SIZES, answered, artifacts, assertFits, changedRegistryValues, invokeWithTool, launchBrowser, noticeAfter, noticeCount, openPage, registryValue, startApp } from './harness.mjs';
+import { pendingEntries, sql } from './interleaving.mjs';
 
 const HKLM = 'HKEY_LOCAL_MACHINE';
 
@@ -47,27 +48,6 @@ async function screenshot(view, name) {
   await view.page.waitForFunction(() => document.getAnimations().every((a) => a.playState !== 'running'));
   await view.page.waitForTimeout(500);
   await view.screenshot(name);
-}
-
-async function lastNotice(view) {
-  const [newest] = await view.notifications();
-  return newest;
-}
-
-async function noticeCount(page) {
-  const label = await page.getByRole('button', { name: /^Notifications/ }).getAttribute('aria-label');
-  return Number(/\((\d+)\)/.exec(label ?? '')?.[1] ?? 0);
-}
-
-// Runs `action` and answers the one notice it added.
-async function noticeAfter(view, action) {
-  const before = await noticeCount(view.page);
-  await action();
-  await view.page.waitForFunction(
-    (n) => document.querySelector('[aria-label^="Notifications ("]')?.getAttribute('aria-label') === `Notifications (${n})`,
-    before + 1,
-  );
-  return lastNotice(view);
 }
 
 describe('tweak pages on an elevated PC', () => {
@@ -157,6 +137,66 @@ describe('tweak pages on an elevated PC', () => {
     await page.locator('[data-testid="tweak-kernel-harden-disable"][data-applied="false"]').waitFor();
     assert.equal(view.dialogs.length, asked + 2);
     assert.equal(kernel(), 'NotSet');
+  });
+
+  // A row another program made stale, a change whose history row the
+  // database refuses, and the change asked for after it: each answer leaves
+  // the row showing what the registry holds, and the history holds every
+  // change made, once it can be written.
+  it('PC tweaks: after every answer the row shows the value read back, and no change of nothing or lost row is left', async () => {
+    const { page } = view;
+    const menu = () => registryValue(app, HKCU, 'Control Panel\\Desktop', 'MenuShowDelay');
+    const card = page.getByTestId('tweak-menu-show-delay');
+    const menuRows = async () => (await app.invoke('get_optimisation_history')).filter((r) => r.tweak_id === 'menu-show-delay');
+    await page.locator('[data-testid="tweak-menu-show-delay"][data-applied="false"]').waitFor();
+    assert.equal(menu(), '400');
+
+    // The command-line tool applies it behind the page's back.
+    invokeWithTool(app, 'apply_tweak', { tweakId: 'menu-show-delay' });
+    const rowsBefore = (await menuRows()).length;
+    let notice = await noticeAfter(view, () => card.getByRole('button', { name: 'Apply Reduce Menu Show Delay' }).click());
+    assert.deepEqual(notice, { type: 'info', title: 'Already Applied', message: "Tweak 'Reduce Menu Show Delay' was already applied; nothing was changed" });
+    await page.locator('[data-testid="tweak-menu-show-delay"][data-applied="true"]').waitFor();
+    assert.equal((await menuRows()).length, rowsBefore, 'a change of nothing is no row');
+    await card.getByRole('button', { name: 'Restore Reduce Menu Show Delay' }).click();
+    await page.locator('[data-testid="tweak-menu-show-delay"][data-applied="false"]').waitFor();
+
+    // The database takes no row of this tweak (as a full disk would refuse).
+    sql(app.dataHome, "CREATE TRIGGER refuse_menu BEFORE INSERT ON optimisation_history WHEN NEW.tweak_id = 'menu-show-delay' BEGIN SELECT RAISE(ABORT, 'the disk is full'); END;");
+    try {
+      notice = await noticeAfter(view, () => card.getByRole('button', { name: 'Apply Reduce Menu Show Delay' }).click());
+      assert.deepEqual(notice, { type: 'error', title: 'Failed to Apply', message: 'The change was made, but its history could not be written: the disk is full' });
+      // Made, so the row offers the restore, not the apply again.
+      await page.locator('[data-testid="tweak-menu-show-delay"][data-applied="true"]').waitFor();
+      assert.equal(menu(), '0');
+      await screenshot(view, 'pc-tweaks-row-refused');
+
+      notice = await noticeAfter(view, () => card.getByRole('button', { name: 'Restore Reduce Menu Show Delay' }).click());
+      assert.deepEqual(notice, {
+        type: 'error',
+        title: 'Failed to Restore',
+        message:
+          'Nothing was changed: the history row of an earlier change (Reduce Menu Show Delay) cannot be written yet (the disk is full); no change is made until it is',
+      });
+      assert.equal(menu(), '0');
+      assert.equal(await card.getAttribute('data-applied'), 'true');
+    } finally {
+      sql(app.dataHome, 'DROP TRIGGER refuse_menu;');
+    }
+    await card.getByRole('button', { name: 'Restore Reduce Menu Show Delay' }).click();
+    await page.locator('[data-testid="tweak-menu-show-delay"][data-applied="false"]').waitFor();
+    assert.equal(menu(), '400');
+    const rows = await menuRows();
+    assert.deepEqual(
+      rows.slice(0, 2).map((r) => [r.previous_value, r.new_value]),
+      [
+        ['0', '400'],
+        ['400', '0'],
+      ],
+      'the change whose row was refused has its row, before the restore after it',
+    );
+    assert.equal(pendingEntries(app.dataHome), 0);
+    for (const r of rows) assert.notEqual(r.previous_value, r.new_value);
   });
 
   // Keyboard Repeat Delay and Reset Keyboard Repeat Delay write one value:

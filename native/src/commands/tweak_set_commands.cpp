@@ -53,7 +53,7 @@ void register_tweak_set_commands(CommandTable& table) {
 
   table.add("create_restore_point", [](CommandContext& ctx) -> Result<RestorePointCreated> {
     const std::string name = ctx.text("name");
-    return on_blocking_pool(ctx, [&] { return create_restore_point(*ctx.state().db, ctx.machine(), name); });
+    return on_blocking_pool(ctx, [&] { return create_restore_point(tweak_workplace(ctx), name); });
   });
 
   table.add("restore_from_point", [](CommandContext& ctx) -> Result<SnapshotRestoreCounts> {

@@ -57,6 +57,13 @@ bool EndRequests::wait_for_work(std::chrono::steady_clock::time_point until) con
   return work_ended_.wait_until(lock, until, [this] { return work_.empty(); });
 }
 
+const char* EndRequests::refusal_text() const {
+  std::lock_guard lock(mutex_);
+  // Only the program's own close refuses without the session: a session end
+  // cancelled since the refusal still explains it.
+  return asked_ && !session_end_asked_ ? kEndAskedText : kSessionEndAskedText;
+}
+
 void EndRequests::end_work(unsigned long long id) {
   {
     std::lock_guard lock(mutex_);

@@ -26,6 +26,17 @@ void catch_end_requests();
 // Blocks until an end request arrives. REQUIRES: catch_end_requests ran.
 void wait_for_end_request();
 
+// Also hears the end of the user's session where the system tells it only
+// to windows (Windows: a log-off, a shutdown), for a program without a
+// window of its own (the command tool): a hidden top-level window on a
+// thread of its own answers it under the rule above. Asked whether the
+// session may end, it answers yes, starts no new change and names the
+// change under way to the system; told that it ends, it ends the process
+// as the console's close does; told that it was cancelled, changes start
+// again. Where the session's end arrives as a termination signal (POSIX) it
+// does nothing. REQUIRES: catch_end_requests ran.
+void hear_session_end();
+
 // What the system grants a process once its console closes or its session
 // ends, less the time the process needs to close its database and end.
 inline constexpr std::chrono::milliseconds kSystemEndGrace{4000};
@@ -94,6 +105,10 @@ class EndRequests {
   std::string work_under_way() const;
   // Waits until no work runs or `until` has come; true when none runs.
   bool wait_for_work(std::chrono::steady_clock::time_point until) const;
+  // Why begin_work refuses now or has just refused: the program closing
+  // (kEndAskedText), or the session ending (kSessionEndAskedText), which
+  // also covers a session end asked and cancelled meanwhile.
+  const char* refusal_text() const;
 
  private:
   friend class UncutWork;
@@ -139,5 +154,15 @@ std::optional<std::string> finish_change_under_way();
 
 // The text of a change refused since the end was asked.
 inline constexpr const char* kEndAskedText = "Quillbright is closing: no new change is started";
+// The same while the session's end is asked: another program may still
+// cancel it, and the program then goes on.
+inline constexpr const char* kSessionEndAskedText = "Windows is ending the session: no new change is started";
+inline const char* end_refusal_text() { return process_end_requests().refusal_text(); }
+
+// The reason the system is given while `under_way` (work_under_way()) holds
+// the session's end up: its "preventing sign-out" screen shows it.
+inline std::string finishing_change_reason(const std::string& under_way) {
+  return "Quillbright is finishing a change: " + under_way;
+}
 
 }  // namespace qb

@@ -105,8 +105,6 @@ Result<void> complete_pending_change(Database& db, const PendingChange& change, 
   return transaction->commit();
 }
 
-Result<void> drop_pending_change(Database& db, const std::string& id) { return remove_pending(db, id); }
-
 Result<SettledChanges> settle_pending_changes(Database& db, Registry& registry) {
   // Every change looks first, so the usual case costs one read and takes
   // no write lock.
@@ -146,6 +144,15 @@ Result<int64_t> count_pending_changes(Database& db) {
   Result<std::vector<json>> rows = db.query_rows("SELECT COUNT(*) AS n FROM optimisation_history_pending", {});
   if (!rows) return rows.error();
   return rows->front()["n"].get<int64_t>();
+}
+
+Result<std::vector<std::string>> pending_change_names(Database& db) {
+  Result<std::vector<json>> rows = db.query_rows(
+      "SELECT name FROM optimisation_history_pending GROUP BY name ORDER BY MIN(timestamp), MIN(rowid)", {});
+  if (!rows) return rows.error();
+  std::vector<std::string> names;
+  for (const json& row : *rows) names.push_back(text_member(row, "name"));
+  return names;
 }
 
 }  // namespace qb

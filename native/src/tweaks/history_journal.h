@@ -10,6 +10,7 @@
 // is written.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "database/database.h"
 #include "platform/registry.h"
@@ -46,10 +47,6 @@ Result<void> record_pending_change(Database& db, const PendingChange& change);
 // change lock, may have settled the entry meanwhile).
 Result<void> complete_pending_change(Database& db, const PendingChange& change, const HistoryEntry& entry);
 
-// Removes the entry of a change that left the value as it was and needs no
-// row.
-Result<void> drop_pending_change(Database& db, const std::string& id);
-
 struct SettledChanges {
   int64_t completed = 0;  // the value had changed: the row was written
   int64_t dropped = 0;    // the value was as before: nothing to record
@@ -64,5 +61,8 @@ Result<SettledChanges> settle_pending_changes(Database& db, Registry& registry);
 
 // The number of entries waiting.
 Result<int64_t> count_pending_changes(Database& db);
+
+// The tweak names of the entries waiting, oldest first, each once.
+Result<std::vector<std::string>> pending_change_names(Database& db);
 
 }  // namespace qb

@@ -11,14 +11,28 @@ namespace qb {
 namespace {
 
 // With the change lock held no live process is between an entry and its
-// row: what is pending was left by a process that ended. When it cannot be
-// settled now, the entry waits for the next change or start.
-void settle_left_pending(Database& db, const TweakWorkplace& place) {
+// row: what is pending was left by a process that ended, or by a change
+// whose row could not be written. When it cannot be settled now, the
+// entry waits for the next change or start, and the failure is answered.
+Result<void> settle_left_pending(Database& db, const TweakWorkplace& place) {
   // A machine built without a registry (some tests) has nothing to settle.
-  if (!place.machine.registry) return;
+  if (!place.machine.registry) return {};
   if (auto settled = settle_pending_changes(db, *place.machine.registry); !settled) {
     place.console.err("Failed to settle pending history: " + settled.error_text());
+    return settled.error();
   }
+  return {};
+}
+
+// Why a change may not be made while entries wait: which earlier changes
+// lack their rows, and what the history answered.
+Error earlier_change_unrecorded(Database& db, const Error& why) {
+  std::string names;
+  if (Result<std::vector<std::string>> pending = pending_change_names(db); pending) {
+    for (const std::string& name : *pending) names += (names.empty() ? "" : ", ") + name;
+  }
+  return Error(std::string(kEarlierChangeUnrecorded) + (names.empty() ? "" : " (" + names + ")") +
+               " cannot be written yet (" + why.text + "); no change is made until it is");
 }
 
 }  // namespace
@@ -28,9 +42,14 @@ Result<RecordedRun> RecordedRun::open(const TweakWorkplace& place) {
   if (!changes) return changes.error();
   auto guard = place.db.lock();
   if (!guard) return guard.error();
-  // Settled first, an ended process's change comes before this run's in the
-  // history, as it did in the registry.
-  settle_left_pending(**guard, place);
+  // Settled first, an earlier change comes before this run's in the
+  // history, as it did in the registry. One that cannot be settled is
+  // judged later by the value it changed: a change made now would move
+  // that value, and the earlier change could be dropped as one that never
+  // happened.
+  if (auto settled = settle_left_pending(**guard, place); !settled) {
+    return earlier_change_unrecorded(**guard, settled.error());
+  }
   return RecordedRun(std::move(*changes), std::move(*guard), place.machine, place.console);
 }
 
@@ -39,18 +58,18 @@ void settle_left_pending_now(const TweakWorkplace& place) {
   if (!changes) return;
   auto guard = place.db.lock();
   if (!guard) return;
-  settle_left_pending(**guard, place);
+  (void)settle_left_pending(**guard, place);
 }
 
 RecordedStep RecordedRun::change(const TweakDefinition& tweak, HistoryKind kind, const RecordedWork& work,
-                                 RowFor rows, std::string_view undoes) {
+                                 std::string_view undoes) {
   if (failure_) return RecordedStep{false, *failure_, {}};
   // None starts once the program was asked to close, so the rest of a run
   // is left undone rather than cut; the one under way is named to a
   // session asked to end.
   const std::optional<UncutWork> under_way = begin_uncut_work(std::string(tweak.name));
   if (!under_way) {
-    failure_ = Error(kEndAskedText);
+    failure_ = Error(end_refusal_text());
     return RecordedStep{false, *failure_, {}};
   }
   RecordedStep step{false, Error("not tried"), {}};
@@ -67,6 +86,12 @@ RecordedStep RecordedRun::change(const TweakDefinition& tweak, HistoryKind kind,
     return {};
   });
   if (!pending) {
+    // The value already was the target: nothing was written, and a row of
+    // it would record a change of nothing.
+    if (step.outcome) {
+      step.tried = true;
+      return step;
+    }
     // The history could not say what was about to change, so nothing was
     // written; later changes would meet the same history.
     failure_ = step.outcome.error();
@@ -74,21 +99,14 @@ RecordedStep RecordedRun::change(const TweakDefinition& tweak, HistoryKind kind,
   }
   step.tried = true;
   if (step.outcome) reached_change_fault_point(ChangeFaultPoint::Written);
-  // A change that did not hold is a failure, and keeps its row even when
-  // the value reads as before.
-  const bool unchanged =
-      step.outcome && step.outcome->success && step.outcome->previous_value == step.outcome->new_value;
-  const bool row_due = rows == RowFor::EveryTry || !unchanged;
+  // Whatever the write did, it was a change tried on the machine: one that
+  // did not hold is a failure and keeps its row even when the value reads
+  // as before.
   const HistoryEntry entry = history_entry(*machine_->registry, tweak, step.outcome, kind);
-  Result<void> completed = row_due ? complete_pending_change(db, *pending, entry) : drop_pending_change(db, pending->id);
-  if (!completed) {
-    // An entry that needed no row and stays is dropped by the next settling
-    // (the value is as it was); a row that could not be written is missing
-    // until then, and the answer says so.
-    if (row_due) {
-      console_->err("Failed to record history: " + completed.error_text());
-      step.unrecorded = completed.error();
-    }
+  if (Result<void> completed = complete_pending_change(db, *pending, entry); !completed) {
+    // The row is missing until the entry is settled, and the answer says so.
+    console_->err("Failed to record history: " + completed.error_text());
+    step.unrecorded = completed.error();
     // The later changes of the run are not made: the history that could not
     // take this one would not take theirs.
     failure_ = Error(std::string(kHistoryUnavailable) + " (" + completed.error_text() + ")");

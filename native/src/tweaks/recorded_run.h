@@ -26,6 +26,9 @@ namespace qb {
 // The start of the failure text when the history cannot say what is about
 // to change: nothing was changed.
 inline constexpr const char* kHistoryUnavailable = "Nothing was changed: the optimisation history cannot be written";
+// The start of the failure text when a change is refused because an
+// earlier change's row still cannot be written: nothing was changed.
+inline constexpr const char* kEarlierChangeUnrecorded = "Nothing was changed: the history row of an earlier change";
 // The start of the failure text when the value was changed but its row
 // could not be written; the pending entry stays and the next change or
 // start completes it.
@@ -48,7 +51,8 @@ using RecordedWork = std::function<Result<TweakOutcome>(const BeforeWrite& befor
 
 // What became of one change.
 struct RecordedStep {
-  // The registry work ran: the history had said what was about to change.
+  // The registry work ran: the history had said what was about to change,
+  // or the value already was the target and nothing was written (no row).
   bool tried = false;
   // The work's outcome or error; when not tried, why the history could not
   // say what was about to change (kHistoryUnavailable ...).
@@ -61,10 +65,6 @@ struct RecordedStep {
   bool changed() const { return tried && outcome && outcome->previous_value != outcome->new_value; }
 };
 
-// Which tries get a history row: every one, or (a run of several, the
-// fullscreen switch) only those that changed the value or failed.
-enum class RowFor { EveryTry, ChangeOrFailure };
-
 // One run of recorded changes: a single apply, a profile, a restore point.
 // It holds the change lock and then `db` from open to its end, so no change
 // of this or another process comes between its changes and their rows.
@@ -73,17 +73,25 @@ class RecordedRun {
   // Takes the change lock (waiting as ChangeLock::take does), then `db`,
   // then settles whatever an ended process left pending, so that its change
   // is recorded before any later one. Fails with the change lock's or `db`'s
-  // text (busy, poisoned); nothing is changed then.
+  // text (busy, poisoned), or, when what is pending cannot be settled,
+  // with kEarlierChangeUnrecorded naming it: a change made then would move
+  // the value the pending entry is judged by, and its row would be lost.
+  // Nothing is changed then.
   static Result<RecordedRun> open(const TweakWorkplace& place);
 
   // Makes one change of `tweak`'s value by `work`, recorded as `kind`.
-  // A failed write is a change that was tried: it gets its failed row too.
-  // Once the history has failed in this run, or the program was asked to
-  // close (kEndAskedText, end_request.h), no further change is tried: each
+  // A write gets its row, also one that failed; a value that already was
+  // the target is not written and gets none. Once the history has failed in
+  // this run, or the program was asked to close or the session to end
+  // (end_refusal_text, end_request.h), no further change is tried: each
   // answers not tried, with that failure. A rollback names the row it
   // undoes in `undoes`.
   RecordedStep change(const TweakDefinition& tweak, HistoryKind kind, const RecordedWork& work,
-                      RowFor rows = RowFor::EveryTry, std::string_view undoes = {});
+                      std::string_view undoes = {});
+
+  // The history, for what a change must read under the lock before it is
+  // made (the row a rollback undoes).
+  Database& database() { return *guard_; }
 
   // Whether the history failed in this run (or the program is closing), so
   // that later changes are not tried.

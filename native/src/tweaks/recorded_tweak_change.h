@@ -17,7 +17,9 @@ Error unknown_tweak_error(std::string_view id);
 // Applies (writes the recommended value) or restores (brings back the
 // Windows default) the tweak `id`, reads it back, and records the outcome
 // in the history, as a RecordedRun of one change: when the history cannot
-// say what is about to change, nothing is changed. Fails when the id is
+// say what is about to change, nothing is changed. A value read under the
+// change lock that already is the target is not written and gets no row;
+// the outcome says so (was_already_at_target). Fails when the id is
 // unknown, the change lock cannot be had in time (changes_busy_text), the
 // history cannot be written (before the change: kHistoryUnavailable; after
 // it: kChangeUnrecorded), or the registry write fails (the failed try keeps
@@ -35,9 +37,10 @@ Result<std::string> disable_fullscreen_optimizations_recorded(const TweakWorkpla
 // Rolls the tweak `id` back to the value the history row `history_id`
 // found before its change (removing the value when there was none), reads
 // it back and records a rollback row, as a RecordedRun. Fails when the
-// id is unknown, the row is not a successful change of that tweak, or the
-// registry write fails. Besides the catalogue's, the fullscreen switch's
-// rows roll back too.
+// id is unknown, the row is not a successful change of that tweak, the row
+// was already rolled back ("Nothing was changed: ... was already rolled
+// back"), or the registry write fails. Besides the catalogue's, the
+// fullscreen switch's rows roll back too.
 Result<TweakOutcome> roll_back_history_row(const TweakWorkplace& place, std::string_view id,
                                            std::string_view history_id);
 

@@ -28,17 +28,25 @@ Result<std::string> restore_point_snapshot_text(Database& db, const std::string&
   return snapshot.get<std::string>();
 }
 
-Result<RestorePointCreated> create_restore_point(PoisonMutex<Database>& db, Machine& machine, const std::string& name) {
+Result<RestorePointCreated> create_restore_point(const TweakWorkplace& place, const std::string& name) {
   if (auto checked = check_name("Restore point", name); !checked) return checked.error();
-  const NewRestorePoint point{machine.uuids->new_uuid_v4(), name, unix_seconds_now(*machine.clock),
-                              tweak_snapshot_text(take_tweak_snapshot(*machine.registry))};
+  Machine& machine = place.machine;
+  std::string id = machine.uuids->new_uuid_v4();
   {
-    auto guard = db.lock();
+    // The values are read while no change is under way: a run of another
+    // process holds the lock to its end, so none of its values is taken
+    // half way. Windows' checkpoint, which can take minutes, is asked for
+    // after the lock is given up.
+    Result<ChangeLock::Held> changes = place.changes.take();
+    if (!changes) return changes.error();
+    const NewRestorePoint point{id, name, unix_seconds_now(*machine.clock),
+                                tweak_snapshot_text(take_tweak_snapshot(*machine.registry))};
+    auto guard = place.db.lock();
     if (!guard) return guard.error();
     if (Result<void> inserted = insert_restore_point(**guard, point); !inserted) return inserted.error();
   }
   const std::string message = create_windows_restore_point(*machine.processes, name);
-  return RestorePointCreated{point.id, message, true};
+  return RestorePointCreated{std::move(id), message, true};
 }
 
 Result<SnapshotRestoreCounts> restore_from_point(const TweakWorkplace& place, const std::string& point_id) {

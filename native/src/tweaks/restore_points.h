@@ -44,10 +44,12 @@ void each_field(const RestorePointCreated& r, Visit&& field) {
   field("success", r.success);
 }
 
-// Reads every tweak, stores the snapshot, then asks Windows System Restore
-// for a checkpoint of its own. Fails only on the lock or the insert, and
-// then asks Windows for nothing.
-Result<RestorePointCreated> create_restore_point(PoisonMutex<Database>& db, Machine& machine, const std::string& name);
+// Reads every tweak and stores the snapshot under the change lock, so that
+// a run of changes (of this or another process) is in the point wholly or
+// not at all; then asks Windows System Restore for a checkpoint of its own.
+// Fails on the name, the locks (busy, poisoned) or the insert, and then
+// asks Windows for nothing.
+Result<RestorePointCreated> create_restore_point(const TweakWorkplace& place, const std::string& name);
 
 // Writes the recorded values back, in one RecordedRun. Every tweak it
 // changed, and every one it failed on, gets a history row of the kind

@@ -10,11 +10,17 @@ std::string named(const char* before, std::string_view name, const char* after) 
 }
 
 // Reads the value, writes `target` (or deletes the value when `remove`) and
-// reads it back.
+// reads it back. A value that already is the target is left alone: writing
+// it again would change nothing, yet would be a change to record.
 Result<TweakOutcome> change_value(Registry& registry, const TweakDefinition& tweak, std::string_view target,
                                   bool remove, const BeforeWrite& before_write) {
   TweakOutcome outcome;
   outcome.previous_value = read_tweak_value(registry, tweak);
+  if (outcome.previous_value == (remove ? std::string_view(kNotSet) : target)) {
+    outcome.new_value = outcome.previous_value;
+    outcome.success = true;
+    return outcome;
+  }
   if (before_write) {
     if (auto allowed = before_write(outcome.previous_value, remove ? std::string(kNotSet) : std::string(target));
         !allowed) {
@@ -52,6 +58,10 @@ Result<TweakOutcome> apply_registry_tweak(Registry& registry, const TweakDefinit
                                           const BeforeWrite& before_write) {
   Result<TweakOutcome> outcome = write_tweak_value(registry, tweak, tweak.recommended_value, before_write);
   if (!outcome) return outcome;
+  if (was_already_at_target(*outcome)) {
+    outcome->message = named("Tweak '", tweak.name, "' was already applied; nothing was changed");
+    return outcome;
+  }
   outcome->message = outcome->success
                          ? named("Tweak '", tweak.name, "' applied")
                          : named("Tweak '", tweak.name, "' written but verification read a different value");
@@ -63,6 +73,10 @@ Result<TweakOutcome> restore_tweak_value(Registry& registry, const TweakDefiniti
   Result<TweakOutcome> outcome =
       change_value(registry, tweak, tweak.original_value, tweak.original_value == kNotSet, before_write);
   if (!outcome) return outcome;
+  if (was_already_at_target(*outcome)) {
+    outcome->message = named("Tweak '", tweak.name, "' was already at the Windows default; nothing was changed");
+    return outcome;
+  }
   outcome->message = outcome->success
                          ? named("Tweak '", tweak.name, "' restored to Windows default")
                          : named("Tweak '", tweak.name, "' restore completed with mismatch");
@@ -74,6 +88,11 @@ Result<TweakOutcome> write_earlier_value(Registry& registry, const TweakDefiniti
   Result<TweakOutcome> outcome = change_value(registry, tweak, earlier, earlier == kNotSet, before_write);
   if (!outcome) return outcome;
   const std::string shown = earlier == kNotSet ? std::string("not set") : std::string(earlier);
+  if (was_already_at_target(*outcome)) {
+    outcome->message =
+        named("Tweak '", tweak.name, "' was already at its earlier value (") + shown + "); nothing was changed";
+    return outcome;
+  }
   outcome->message = outcome->success
                          ? named("Tweak '", tweak.name, "' rolled back to its earlier value (") + shown + ")"
                          : named("Tweak '", tweak.name, "' rollback completed with mismatch");

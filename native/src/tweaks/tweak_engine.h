@@ -34,12 +34,24 @@ void each_field(const TweakOutcome& r, Visit&& field) {
   field("success", r.success);
 }
 
+// True for the outcome of a change that found the value already at its
+// target and wrote nothing. A write that took always moves the value, so
+// an outcome that succeeded without moving it is this one.
+inline bool was_already_at_target(const TweakOutcome& outcome) {
+  return outcome.success && outcome.previous_value == outcome.new_value;
+}
+
 // The current value as text, kNotSet when it cannot be read.
 std::string read_tweak_value(Registry& registry, const TweakDefinition& tweak);
 
 // True when the value read equals recommended_value byte for byte ("38" and
 // "038" differ); any failure to read counts as not applied.
 bool is_tweak_applied(Registry& registry, const TweakDefinition& tweak);
+
+// Each change below reads the value first; one that already is the target
+// is not written (and `before_write` is not called): the outcome then has
+// the value as both previous and new value, success true, and a message
+// saying nothing was changed.
 
 // Writes `value` as the tweak's registry type, read before and after: the
 // outcome's success tells whether the value read back is `value`, and it

@@ -104,7 +104,7 @@ TweakRunReport run_tweak_list(Registry& registry, bool elevated, const std::vect
     };
     Result<TweakOutcome> outcome = Error("not tried");
     if (run) {
-      RecordedStep step = run->change(tweak, kind, work, RowFor::ChangeOrFailure);
+      RecordedStep step = run->change(tweak, kind, work);
       if (!step.tried) {
         results[i] = RunEntryResult::NotTried;
         report.history_failure = step.outcome.error_text();
@@ -118,6 +118,8 @@ TweakRunReport run_tweak_list(Registry& registry, bool elevated, const std::vect
     }
     if (!outcome) {
       results[i] = RunEntryResult::Failed;
+    } else if (was_already_at_target(*outcome)) {
+      results[i] = RunEntryResult::InPlace;
     } else if (items[i].value) {
       results[i] = outcome->success ? RunEntryResult::Applied : RunEntryResult::Failed;
     } else {

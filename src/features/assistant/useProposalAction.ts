@@ -10,7 +10,7 @@ import { notRemovedLines } from '../cleanup/cleanup';
 import { confirmRiskyChanges } from '../tweaks/riskQuestion';
 import { applyTweak } from '../tweaks/tweakCalls';
 import { tweakFor } from '../tweaks/tweakRules';
-import { loadTweaks, useTweakStore } from '../tweaks/tweakStore';
+import { ALREADY_APPLIED_TITLE, loadTweaks, useTweakStore, wasAlreadyAtTarget } from '../tweaks/tweakStore';
 import { inPlaceText, tweakInPlace } from './proposalState';
 import { api } from '../../api/client';
 import { CLEANUP_ERRORS_SHOWN, CLOUDFLARE_DNS, GOOGLE_DNS } from './assistant.data';
@@ -41,7 +41,7 @@ export function useProposalAction() {
           await loadTweaks();
           const held = tweakInPlace(useTweakStore.getState().catalogue, p);
           if (held) {
-            notify.info('Already Applied', inPlaceText(held));
+            notify.info(ALREADY_APPLIED_TITLE, inPlaceText(held));
             return;
           }
           // A high-risk tweak asks the question every page asks, from the
@@ -51,7 +51,10 @@ export function useProposalAction() {
           const reply = await applyTweak(p.tweakId);
           await loadTweaks();
           if (reply?.success !== true) throw new Error(reply?.message || `${p.title} was not applied`);
-          notify.success('Applied', typeof reply.newValue === 'string' ? `${p.title}: set to ${reply.newValue}` : p.title);
+          // Put in place since the read above (another window, another
+          // program): nothing was written, and the command says so.
+          if (wasAlreadyAtTarget(reply)) notify.info(ALREADY_APPLIED_TITLE, reply.message);
+          else notify.success('Applied', typeof reply.newValue === 'string' ? `${p.title}: set to ${reply.newValue}` : p.title);
           return;
         }
         case 'change_dns': {

@@ -67,6 +67,28 @@ export function undoneApplyIds(rows: readonly LinkFields[]): Set<string> {
   return undone;
 }
 
+type LaterFields = LinkFields & Pick<OptimisationRecord, 'timestamp'>;
+
+// What a rollback of `row` would also overwrite: the value now, when it is
+// no longer the one the row left, and the newest later row that set it
+// (null when none did: it was changed outside this history). `rows` were
+// read just before, newest first; `now` is the value read from the
+// registry, or null when it could not be read, and the newest later row of
+// the tweak then tells it. Null when the value is the one the row left.
+export interface LaterChange<R> {
+  now: string;
+  by: R | null;
+}
+
+export function laterChangeOf<R extends LaterFields>(row: R, rows: readonly R[], now: string | null): LaterChange<R> | null {
+  const at = rows.findIndex((r) => r.id === row.id);
+  // A row older than those read is older than all of them.
+  const newer = (at === -1 ? rows : rows.slice(0, at)).filter((r) => r.tweak_id === row.tweak_id && r.success === 1);
+  const value = now ?? newer[0]?.new_value ?? row.new_value;
+  if (value === row.new_value) return null;
+  return { now: value, by: newer.find((r) => r.new_value === value) ?? null };
+}
+
 // The first page of the history (the newest rows) and the counters of the
 // whole of it, read together so that they agree.
 export async function readHistoryStart(): Promise<{ rows: OptimisationRecord[]; counts: HistoryCounts }> {

@@ -1,4 +1,5 @@
-import type { OptimisationRecord } from '../../api/types';
+import type { OptimisationRecord, TweakRecord } from '../../api/types';
+import type { Catalogue } from '../tweaks/tweakRules';
 import { matchesResult, type HistoryResultFilter } from './historyRows';
 import { matchesQuery } from '../../components/ui/TextFilter';
 
@@ -40,4 +41,28 @@ export function filterHistory(rows: readonly HistoryRecord[], f: HistoryFilter):
 // so the line says what the point holds instead.
 export function restorePointLine(size: number | null): string {
   return size === null ? 'Quillbright snapshot' : `Snapshot of ${size} tweak values`;
+}
+
+// The tweaks whose recommended (applied) value a restore from a point
+// writes, from the values read now: what the risk question is asked about.
+// Entries the native run leaves alone are not among them: ids the catalogue
+// lacks, values already as recorded, tweaks needing rights the window
+// lacks. A recorded "NotSet" puts the Windows default back.
+export function appliedByPoint(catalogue: Catalogue, items: readonly { id: string; value: string }[], isAdmin: boolean): TweakRecord[] {
+  const tweaks = new Map<string, TweakRecord>();
+  for (const item of items) {
+    const tweak = catalogue.get(item.id);
+    if (!tweak || (!isAdmin && tweak.requires_admin)) continue;
+    const target = item.value === 'NotSet' ? tweak.original_value : item.value;
+    if (target === tweak.recommended_value && tweak.current_value !== target) tweaks.set(tweak.id, tweak);
+  }
+  return [...tweaks.values()];
+}
+
+// The tweak whose applied value a rollback of `row` writes, read now; null
+// when it writes another value or the value is in place already.
+export function appliedByRollback(catalogue: Catalogue, row: Pick<OptimisationRecord, 'tweak_id' | 'previous_value'>): TweakRecord | null {
+  const tweak = catalogue.get(row.tweak_id);
+  if (!tweak) return null;
+  return row.previous_value === tweak.recommended_value && tweak.current_value !== tweak.recommended_value ? tweak : null;
 }

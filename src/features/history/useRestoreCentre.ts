@@ -1,20 +1,66 @@
 import { useCallback, useMemo } from 'react';
 import { api } from '../../api/client';
-import { restorePointsOf } from '../../api/databaseExport';
+import { restorePointsOf, snapshotItems } from '../../api/databaseExport';
 import { useLatestRead } from '../../api/useLatestRead';
-import type { HistoryCounts, RestorePointRow } from '../../api/types';
+import type { HistoryCounts, OptimisationRecord, RestorePointRow } from '../../api/types';
 import { useNotify } from '../../components/kit/notify';
 import { useBusy, useBusyIds } from '../../components/kit/useBusyIds';
-import { loadTweaks } from '../tweaks/tweakStore';
+import { loadTweaks, useTweakStore, wasAlreadyAtTarget } from '../tweaks/tweakStore';
 import { askConfirm, askText } from '../../lib/dialogs';
+import { localDateTime } from '../../lib/time';
+import { confirmRiskyChanges } from '../tweaks/riskQuestion';
 import { restoreTweak } from '../tweaks/tweakCalls';
+import { keepPointRestore } from '../tweaks/runRecord';
 import { refreshSystemInfo } from '../../store/snapshotStore';
-import { toHistoryRecord, type HistoryRecord } from './restoreCentre';
+import { useAppStore } from '../../store/appStore';
+import { appliedByPoint, appliedByRollback, toHistoryRecord, type HistoryRecord } from './restoreCentre';
+import { historyRowsOf, historyStatus, laterChangeOf, undoneApplyIds } from './historyRows';
 import { useHistoryPages } from './useHistoryPages';
-import { RESTORE_POINT_NAME_NEEDED, RESTORE_POINT_PROMPT, WINDOWS_POINT_CREATED, restoreFromPointQuestion, rollbackQuestion } from './restoreCentre.data';
+import {
+  ALREADY_AT_EARLIER_VALUE_TITLE,
+  ALREADY_ROLLED_BACK,
+  LATER_KIND,
+  RESTORE_POINT_NAME_NEEDED,
+  RESTORE_POINT_PROMPT,
+  TWEAKS_UNREAD_TEXT,
+  WINDOWS_POINT_CREATED,
+  laterChangeLine,
+  restoreFromPointQuestion,
+  rollbackQuestion,
+} from './restoreCentre.data';
 
 async function readRestorePoints(): Promise<RestorePointRow[]> {
   return restorePointsOf(await api.exportDatabase());
+}
+
+// The newest rows as they stand now, for a rollback asked from a list that
+// may be old (another window, the command-line tool); null when unreadable.
+async function newestRowsNow(): Promise<OptimisationRecord[] | null> {
+  try {
+    return historyRowsOf(await api.getOptimisationHistory());
+  } catch {
+    return null;
+  }
+}
+
+// The rollback question, with what the value reads now when a later change
+// moved it: the rollback overwrites that change too.
+function rollbackQuestionNow(row: HistoryRecord, rows: readonly OptimisationRecord[] | null, now: string | null): string {
+  const asked = rollbackQuestion(row.name, row.previous_value);
+  const later = rows === null && now === null ? null : laterChangeOf(row, (rows ?? []).map(toHistoryRecord), now);
+  if (later === null) return asked;
+  const by =
+    rows === null
+      ? 'unread'
+      : later.by === null
+        ? 'outside'
+        : {
+            kind: LATER_KIND[historyStatus(later.by)],
+            at: localDateTime(later.by.timestamp),
+            previous: later.by.previous_value,
+            next: later.by.new_value,
+          };
+  return `${asked}\n\n${laterChangeLine(row.previous_value, later.now, by)}`;
 }
 
 export interface RestoreCentreState {
@@ -78,10 +124,28 @@ export function useRestoreCentre(): RestoreCentreState {
 
   const rollback = (row: HistoryRecord) =>
     run(row.id, async () => {
-      if (!(await askConfirm(rollbackQuestion(row.name, row.previous_value)))) return;
+      // Read now, not when the list was drawn: the row may have been rolled
+      // back, or its value changed, in another window or program since.
+      const [rows] = await Promise.all([newestRowsNow(), loadTweaks()]);
+      if (rows !== null && undoneApplyIds(rows).has(row.id)) {
+        notify.info(ALREADY_ROLLED_BACK.title, ALREADY_ROLLED_BACK.message(row.name));
+        await load();
+        return;
+      }
+      const { catalogue, error } = useTweakStore.getState();
+      if (error !== null) {
+        notify.error('Rollback Failed', TWEAKS_UNREAD_TEXT(error));
+        return;
+      }
+      const now = catalogue.get(row.tweak_id)?.current_value ?? null;
+      if (!(await askConfirm(rollbackQuestionNow(row, rows, now)))) return;
+      // Putting a high-risk tweak's applied value back is applying it.
+      const risky = appliedByRollback(catalogue, row);
+      if (risky && !(await confirmRiskyChanges([risky]))) return;
       // Back to the exact value this row found, not to the Windows default.
       const reply = await restoreTweak(row.tweak_id, { historyId: row.id });
-      if (reply.success === true) notify.success('Rolled Back', reply.message || `"${row.name}" was rolled back to its earlier value.`);
+      if (reply.success === true && wasAlreadyAtTarget(reply)) notify.info(ALREADY_AT_EARLIER_VALUE_TITLE, reply.message);
+      else if (reply.success === true) notify.success('Rolled Back', reply.message || `"${row.name}" was rolled back to its earlier value.`);
       else notify.error('Rollback Failed', reply.message || 'The tweak could not be reverted.');
       // A refused rollback is recorded as a failed row: the list shows it.
       await Promise.all([load(), loadTweaks()]);
@@ -90,6 +154,19 @@ export function useRestoreCentre(): RestoreCentreState {
   const restorePoint = (point: RestorePointRow) =>
     run(`point:${point.id}`, async () => {
       if (!(await askConfirm(restoreFromPointQuestion(point.name)))) return;
+      // What it will write is judged by the values now: a high-risk tweak
+      // whose applied value it puts back is asked about first.
+      await loadTweaks();
+      const { catalogue, error } = useTweakStore.getState();
+      if (error !== null) {
+        notify.error('Restore Failed', TWEAKS_UNREAD_TEXT(error));
+        return;
+      }
+      const items = snapshotItems(point.tweak_snapshot);
+      if (!(await confirmRiskyChanges(appliedByPoint(catalogue, items, useAppStore.getState().isAdmin)))) return;
+      // Should the page go away before the answer, the page shown next
+      // reads what the restore did (features/tweaks/unfinishedRuns.ts).
+      const kept = await keepPointRestore(point, items);
       try {
         const reply = await api.restoreFromPoint(point.id);
         // The native run counts by the same rules as the pages' runs: one
@@ -100,6 +177,8 @@ export function useRestoreCentre(): RestoreCentreState {
         } else notify.warning('Restore Incomplete', reply?.message || 'Some tweaks could not be restored.');
       } catch (err) {
         notify.failed('Restore Failed', err);
+      } finally {
+        kept.close();
       }
       // The values it put back are the machine's now, and each is a row.
       await Promise.all([load(), refreshSystemInfo(), loadTweaks()]);

@@ -53,7 +53,7 @@ export function useProfiles() {
     run(`apply:${p.id}`, async () => {
       await loadTweaks();
       if (!(await askConfirm(applyQuestion(p.name, planCounts(planOf(p.tweaks, true)))))) return;
-      const outcome = await runTweaks(p.tweaks, true, { stopOnFailure: true });
+      const outcome = await runTweaks(p.tweaks, true, { stopOnFailure: true, subject: 'Profile', name: p.name });
       const { type, title, message } = runNotice(outcome, 'Profile', { prefix: `${p.name}: ` });
       notify(type, title, message);
     });

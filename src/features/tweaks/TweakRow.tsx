@@ -6,7 +6,7 @@ import { useBusy } from '../../components/kit/useBusyIds';
 import RiskBadge from '../../components/ui/RiskBadge';
 import Switch from '../../components/ui/Switch';
 import { useAppStore } from '../../store/appStore';
-import { controlState, switchTweak, type SwitchOutcome } from './tweakStore';
+import { ALREADY_APPLIED_TITLE, ALREADY_AT_DEFAULT_TITLE, controlState, switchTweak, type SwitchOutcome } from './tweakStore';
 import {
   adminBlocked,
   AT_WINDOWS_DEFAULT,
@@ -148,7 +148,11 @@ export default function TweakRow({
       // A high-risk apply asks first (switchTweak); Cancel there is no failure.
       const outcome = await switchTweak(entry.id, on);
       if (outcome.declined) return;
-      if (outcome.ok) {
+      // A change that found its value in place wrote nothing; its notice
+      // says so in the command's words, whatever the page calls a change.
+      if (outcome.ok && outcome.already) {
+        notify('info', on ? ALREADY_APPLIED_TITLE : ALREADY_AT_DEFAULT_TITLE, outcome.message);
+      } else if (outcome.ok) {
         if (on) notify('success', title.applied, appliedText(entry));
         else notify('success', title.restored, restoredText(entry, restoredTo ?? ''));
       } else {

@@ -85,7 +85,7 @@ describe('a run holding a high-risk tweak', () => {
 
   it('asks once, naming only that tweak, before anything is sent; Cancel leaves the whole run unsent and is no failure', async () => {
     await loadTweaks();
-    const out = await runTweaks(ids, true, { stopOnFailure: true });
+    const out = await runTweaks(ids, true, { stopOnFailure: true, subject: 'Profile' });
     expect(asked).toHaveLength(1);
     expect(asked[0].sentBefore).toEqual([]);
     expect(asked[0].text).toMatch(/^Disable Kernel Structure Protection \(KASLR\)\n/);
@@ -120,7 +120,7 @@ describe('a run holding a high-risk tweak', () => {
   ])('is not asked for a high-risk entry %s', async (_name, arrange, runIds, on, sent) => {
     arrange();
     await loadTweaks();
-    const out = await runTweaks(runIds, on, { stopOnFailure: true });
+    const out = await runTweaks(runIds, on, { stopOnFailure: true, subject: 'Profile' });
     expect(asked).toEqual([]);
     expect(out.declined).toBe(false);
     expect(sentTweaks()).toEqual(sent);
@@ -129,7 +129,7 @@ describe('a run holding a high-risk tweak', () => {
   it('answered yes, sends every entry in order without asking again', async () => {
     answers = [true];
     await loadTweaks();
-    const out = await runTweaks(ids, true, { stopOnFailure: true });
+    const out = await runTweaks(ids, true, { stopOnFailure: true, subject: 'Profile' });
     expect(asked).toHaveLength(1);
     expect(sentTweaks()).toEqual(ids);
     expect(out).toMatchObject({ declined: false, applied: 3 });
@@ -138,7 +138,7 @@ describe('a run holding a high-risk tweak', () => {
   it('names every high-risk change of the run in one question', async () => {
     fakeBridge.addTweak('spectre-mitigations', 'Spectre/Meltdown Mitigations', { risk_rating: 'high' });
     await loadTweaks();
-    await runTweaks([KERNEL, 'game-dvr', 'spectre-mitigations'], true, { stopOnFailure: false });
+    await runTweaks([KERNEL, 'game-dvr', 'spectre-mitigations'], true, { stopOnFailure: false, subject: 'Profile' });
     expect(asked).toHaveLength(1);
     expect(asked[0].text).toMatch(/^This applies 2 high-risk changes — please read carefully\.\n\nDisable Kernel Structure Protection \(KASLR\) \(high risk\): .*\n\nSpectre\/Meltdown Mitigations \(high risk\): /s);
   });

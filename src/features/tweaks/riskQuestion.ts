@@ -1,6 +1,6 @@
 import type { TweakRecord } from '../../api/types';
 import { askConfirm } from '../../lib/dialogs';
-import { capitalised } from '../../lib/format';
+import { capitalised, registryValueText as shown } from '../../lib/format';
 
 // The ratings whose change is made only after the risk question: the
 // catalogue rates its riskiest tweak "high"; "extreme" and "critical" are
@@ -17,8 +17,6 @@ export const RISK_BACKUP_LINE =
   'The value it replaces is recorded in the history, and the Restore Centre can roll this change back.';
 // Said of an apply or a run whose risk question was answered Cancel.
 export const RISK_DECLINED = 'The high-risk change was not confirmed, so nothing was sent.';
-
-const shown = (value: string) => (value === 'NotSet' ? 'not set' : value);
 
 // The registry change an apply makes, as the catalogue describes it, with
 // what the registry holds now.

@@ -79,7 +79,7 @@ describe('the run rules every road follows', () => {
 
   it.each(cases.map((c) => [c.name, c] as const))('%s', async (_name, c) => {
     machineOf(c);
-    const outcome = await runTweaks(c.ids, true, { stopOnFailure: false });
+    const outcome = await runTweaks(c.ids, true, { stopOnFailure: false, subject: 'Profile' });
     expect(fakeBridge.callsOf('apply_tweak').map((a) => a.tweakId)).toEqual(c.sent);
     expect(asLists(outcome.entries)).toEqual(c.results);
     // The counts the notice is made from are those lists' lengths.
@@ -94,7 +94,7 @@ describe('the run rules every road follows', () => {
 
   it.each(cases.filter((c) => c.whenStopped).map((c) => [c.name, c] as const))('stopped at its first failure: %s', async (_name, c) => {
     machineOf(c);
-    const outcome = await runTweaks(c.ids, true, { stopOnFailure: true });
+    const outcome = await runTweaks(c.ids, true, { stopOnFailure: true, subject: 'Profile' });
     expect(fakeBridge.callsOf('apply_tweak').map((a) => a.tweakId)).toEqual(c.whenStopped!.sent);
     expect(asLists(outcome.entries)).toEqual(c.whenStopped!.results);
   });
@@ -156,6 +156,7 @@ describe('the notice of a run', () => {
     machineOf({ name: '', elevated: false, values: {}, putBack: ['game-dvr'], ids: [], sent: [], results: {} as Results });
     const outcome = await runTweaks(['keyboard-reset', 'keyboard-repeat-delay', 'game-dvr', 'win32-priority-separation', 'hag'], true, {
       stopOnFailure: false,
+      subject: 'Profile',
     });
     expect(runNotice(outcome, 'Profile', { prefix: 'Mine: ', tail: 'Restart may be required.' })).toEqual({
       type: 'warning',
@@ -170,7 +171,7 @@ describe('the notice of a run', () => {
 
   it('a run whose tweaks cannot be read sends nothing and says why', async () => {
     fakeBridge.reject('get_available_tweaks', 'registry unavailable');
-    const outcome = await runTweaks(['game-dvr'], true, { stopOnFailure: false });
+    const outcome = await runTweaks(['game-dvr'], true, { stopOnFailure: false, subject: 'Profile' });
     expect(fakeBridge.callsOf('apply_tweak')).toEqual([]);
     expect(runNotice(outcome, 'Profile')).toEqual({
       type: 'error',

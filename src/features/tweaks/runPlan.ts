@@ -46,6 +46,12 @@ export interface RunPlan {
   entries: PlannedEntry[];
 }
 
+// What the results of a run are judged from: how each entry was planned
+// (a plan, or the record a run keeps of one).
+export interface PlannedShape {
+  entries: readonly Pick<PlannedEntry, 'as'>[];
+}
+
 // One registry value, named as Windows compares names: without regard to case.
 export function valueKey(tweak: Pick<TweakRecord, 'registry_path' | 'registry_value_name'>): string {
   return `${tweak.registry_path}\\${tweak.registry_value_name}`.toLowerCase();
@@ -96,14 +102,15 @@ export interface PlanCounts {
 }
 
 export function planCounts(plan: RunPlan): PlanCounts {
-  const results = plan.entries.map((_, i) => plannedResult(plan, i, new Map()));
+  const results = plan.entries.map((_, i) => plannedResult(plan, i, new Map<number, EntryResult>()));
   const count = (r: EntryResult | 'send') => results.filter((x) => x === r).length;
   return { send: count('send'), inPlace: count('in-place'), unknown: count('unknown'), leftOut: count('left-out'), needsAdmin: count('needs-admin') };
 }
 
 // The result of entry `i`, given the results of the entries sent (by index);
-// a sent entry without one is still to be sent.
-function plannedResult(plan: RunPlan, i: number, sent: ReadonlyMap<number, EntryResult>): EntryResult | 'send' {
+// a sent entry without one is still to be sent. An entry that shares a sent
+// one's write shares its result, whatever kind of result that is.
+function plannedResult<R extends string>(plan: PlannedShape, i: number, sent: ReadonlyMap<number, R>): EntryResult | R | 'send' {
   const as = plan.entries[i].as;
   switch (as.kind) {
     case 'unknown':
@@ -123,7 +130,7 @@ function plannedResult(plan: RunPlan, i: number, sent: ReadonlyMap<number, Entry
 
 // Every entry's result once the run has ended: `sent` holds what became of
 // each entry that was sent; one that was never sent was not tried.
-export function entryResults(plan: RunPlan, sent: ReadonlyMap<number, EntryResult>): EntryResult[] {
+export function entryResults<R extends string = EntryResult>(plan: PlannedShape, sent: ReadonlyMap<number, R>): (EntryResult | R)[] {
   return plan.entries.map((_, i) => {
     const r = plannedResult(plan, i, sent);
     return r === 'send' ? 'not-tried' : r;

@@ -7,7 +7,8 @@ import { applyTweak, restoreTweak } from './tweakCalls';
 import { refreshSystemInfo } from '../../store/snapshotStore';
 import { confirmRiskyChanges, RISK_DECLINED } from './riskQuestion';
 import { defaultIsRecommended, isApplied, NOT_AVAILABLE_REASON, tweakFor, type Catalogue } from './tweakRules';
-import { entryResults, planRun, valueKey, type EntryResult, type RunEntry, type RunPlan } from './runPlan';
+import { entryResults, planRun, sentEntries, valueKey, type EntryResult, type PlannedAs, type RunEntry, type RunPlan } from './runPlan';
+import { keepRun, type RunLabel } from './runRecord';
 import { useAppStore } from '../../store/appStore';
 
 export interface TweakState {
@@ -75,6 +76,19 @@ export interface SwitchOutcome {
   tweakId: string | null;
   // The risk question was answered Cancel, so nothing was sent.
   declined?: boolean;
+  // The value already was where the call would put it: nothing was
+  // written, and `message` says so.
+  already?: boolean;
+}
+
+export const ALREADY_APPLIED_TITLE = 'Already Applied';
+export const ALREADY_AT_DEFAULT_TITLE = 'Already at Windows Default';
+
+// A reply of a change that found its value already at its target: the
+// native side then writes nothing and answers the value read as both the
+// value before and after (a write that took always moves the value).
+export function wasAlreadyAtTarget(reply: TweakOutcome): boolean {
+  return reply.success === true && typeof reply.newValue === 'string' && reply.previousValue === reply.newValue;
 }
 
 // Applies (on) or restores (off) the catalogue tweak behind a page entry.
@@ -94,14 +108,25 @@ export async function switchTweak(
   }
   const reply: TweakOutcome = on ? await applyTweak(tweak.id, { refresh }) : await restoreTweak(tweak.id, { refresh });
   if (reply.success !== true) {
-    // A refused check still says what the registry holds now.
-    noteValue(tweak.id, reply.newValue);
+    // A refused check still says what the registry holds now. A refusal
+    // without a value read (a change made whose row could not be written,
+    // a write refused) may still have changed it: the tweaks are read
+    // again, so that no row offers the change it already made. A run reads
+    // them once at its end instead.
+    if (typeof reply.newValue === 'string') noteValue(tweak.id, reply.newValue);
+    else if (refresh) await loadTweaks();
     const now = tweakFor(useTweakStore.getState().catalogue, tweak.id) ?? tweak;
     return { ok: false, message: reply.message || 'Unknown error', applied: isApplied(now), tweakId: tweak.id };
   }
   noteValue(tweak.id, reply.newValue);
   const after = tweakFor(useTweakStore.getState().catalogue, tweak.id) ?? tweak;
-  return { ok: true, message: reply.message, applied: typeof reply.newValue === 'string' ? isApplied(after) : on, tweakId: tweak.id };
+  return {
+    ok: true,
+    message: reply.message,
+    applied: typeof reply.newValue === 'string' ? isApplied(after) : on,
+    tweakId: tweak.id,
+    already: wasAlreadyAtTarget(reply),
+  };
 }
 
 export interface RunOutcome {
@@ -137,7 +162,7 @@ export interface RunOutcome {
   readError: string | null;
 }
 
-function emptyOutcome(total: number): RunOutcome {
+export function emptyOutcome(total: number): RunOutcome {
   return {
     total,
     applied: 0,
@@ -190,12 +215,15 @@ function runEntries(pageIds: readonly string[], on: boolean | ((pageId: string) 
 // already in place is judged by the registry now; `stopOnFailure` decides
 // whether a refusal ends the run or is counted and passed over. The
 // tweaks are read again after a run that sent anything, and the snapshot
-// refreshed once, not after every tweak.
+// refreshed once, not after every tweak. What it planned and how far it got
+// is kept outside the page (runRecord.ts) from its first send until it
+// returns, named by `subject` and `name` for the page that may have to
+// tell it: the caller says how the run went as soon as it has the outcome.
 export async function runTweaks(
   pageIds: readonly string[],
   // Apply (true) or restore (false), for the whole run or per entry.
   on: boolean | ((pageId: string) => boolean),
-  { stopOnFailure }: { stopOnFailure: boolean },
+  { stopOnFailure, ...label }: { stopOnFailure: boolean } & RunLabel,
 ): Promise<RunOutcome> {
   const outcome = emptyOutcome(pageIds.length);
   await loadTweaks();
@@ -212,56 +240,86 @@ export async function runTweaks(
   // first is sent: Cancel leaves the whole run unsent rather than half done.
   outcome.declined = !(await confirmRiskyChanges(appliedBySending(plan)));
   let stopped = outcome.declined;
-  for (const [i, entry] of plan.entries.entries()) {
-    if (entry.as.kind !== 'send' || stopped) continue;
-    const tweak = entry.tweak!;
-    let result: SwitchOutcome;
-    try {
-      result = await switchTweak(tweak.id, entry.on, { refresh: false, riskAnswered: true });
-    } catch (err) {
-      result = { ok: false, message: errorText(err), applied: false, tweakId: tweak.id };
+  const keeper = stopped || sentEntries(plan).length === 0 ? null : await keepRun(plan, label);
+  try {
+    for (const [i, entry] of plan.entries.entries()) {
+      if (entry.as.kind !== 'send' || stopped) continue;
+      const tweak = entry.tweak!;
+      let result: SwitchOutcome;
+      keeper?.sending(i);
+      try {
+        result = await switchTweak(tweak.id, entry.on, { refresh: false, riskAnswered: true });
+      } catch (err) {
+        result = { ok: false, message: errorText(err), applied: false, tweakId: tweak.id };
+      }
+      if (result.ok) {
+        // Another window or program put it in place since the read: counted
+        // in place, as the plan would have counted it.
+        sent.set(i, result.already ? 'in-place' : 'applied');
+        keeper?.answered(i, result.already ? 'in-place' : 'applied', result.message);
+        outcome.lastMessage = result.message;
+        continue;
+      }
+      sent.set(i, 'failed');
+      keeper?.answered(i, 'failed', result.message);
+      outcome.failures.push({ tweakId: tweak.id, name: tweak.name, message: result.message });
+      if (outcome.firstError === null) {
+        outcome.firstError = result.message;
+        outcome.firstFailedId = tweak.id;
+      }
+      if (stopOnFailure) stopped = true;
     }
-    if (result.ok) {
-      sent.set(i, 'applied');
-      outcome.lastMessage = result.message;
-      continue;
+    keeper?.finished();
+    countResults(namedEntries(plan), entryResults(plan, sent), outcome);
+    if (sent.size > 0) {
+      // What the run wrote shows wherever the tweaks are shown, also the rows
+      // of entries that share a value with one sent.
+      await loadTweaks();
+      if (outcome.changedNames.length > 0) await refreshSystemInfo();
     }
-    sent.set(i, 'failed');
-    outcome.failures.push({ tweakId: tweak.id, name: tweak.name, message: result.message });
-    if (outcome.firstError === null) {
-      outcome.firstError = result.message;
-      outcome.firstFailedId = tweak.id;
-    }
-    if (stopOnFailure) stopped = true;
+    return outcome;
+  } finally {
+    keeper?.close();
   }
-  const results = entryResults(plan, sent);
+}
+
+// Each planned entry with the name a notice gives it: the catalogue's, or
+// the page's id for an entry the catalogue lacks.
+export interface NamedEntry {
+  pageId: string;
+  name: string;
+  as: PlannedAs;
+}
+
+function namedEntries(plan: RunPlan): NamedEntry[] {
+  return plan.entries.map((e) => ({ pageId: e.pageId, name: e.tweak?.name ?? e.pageId, as: e.as }));
+}
+
+// Counts and names every entry by how it ended (`results`, in list order)
+// into `outcome`: the counts, the names changed and not tried, and each
+// entry left out with the one kept. An entry whose end could not be told
+// is left for the caller to say.
+export function countResults(entries: readonly NamedEntry[], results: readonly (EntryResult | 'unconfirmed')[], outcome: RunOutcome): void {
   results.forEach((r, i) => {
-    const entry = plan.entries[i];
-    const name = entry.tweak?.name ?? entry.pageId;
+    const entry = entries[i];
+    if (r === 'unconfirmed') return;
     outcome.entries.push({ pageId: entry.pageId, result: r });
     if (r === 'applied') {
       outcome.applied += 1;
-      if (entry.as.kind === 'send') outcome.changedNames.push(name);
+      if (entry.as.kind === 'send') outcome.changedNames.push(entry.name);
     } else if (r === 'in-place') outcome.inPlace += 1;
     else if (r === 'unknown') outcome.unknown += 1;
     else if (r === 'needs-admin') outcome.needsAdmin += 1;
     else if (r === 'failed') outcome.failed += 1;
     else if (r === 'not-tried') {
       outcome.notTried += 1;
-      if (entry.as.kind === 'send') outcome.notTriedNames.push(name);
+      if (entry.as.kind === 'send') outcome.notTriedNames.push(entry.name);
     } else {
       outcome.leftOut += 1;
       const as = entry.as as { kind: 'left-out'; kept: number };
-      outcome.leftOutNames.push({ name, kept: plan.entries[as.kept].tweak!.name });
+      outcome.leftOutNames.push({ name: entry.name, kept: entries[as.kept].name });
     }
   });
-  if (sent.size > 0) {
-    // What the run wrote shows wherever the tweaks are shown, also the rows
-    // of entries that share a value with one sent.
-    await loadTweaks();
-    if (outcome.changedNames.length > 0) await refreshSystemInfo();
-  }
-  return outcome;
 }
 
 // What a tweak control offers, by the one set of rules every page uses.

@@ -48,7 +48,7 @@ describe('catalogue rules', () => {
 describe('runs of several tweaks', () => {
   async function run(ids: string[], stopOnFailure: boolean) {
     useAppStore.setState({ isAdmin: true });
-    return runTweaks(ids, true, { stopOnFailure });
+    return runTweaks(ids, true, { stopOnFailure, subject: 'Profile' });
   }
 
   // The run rules themselves are held to the shared table (runPlan.test.ts);
@@ -90,6 +90,17 @@ describe('runs of several tweaks', () => {
     expect(runNotice(out, 'Profile').message).toBe(
       'Applied 0 of 2 tweaks; 1 failed; 1 not tried after the failure. Failed: Disable Game DVR Recording (Access is denied.). Not tried: Reduce Menu Show Delay.',
     );
+  });
+
+  it('an entry another window put in place since the read is counted in place, not applied', async () => {
+    fakeBridge.answer('apply_tweak', (args: Record<string, unknown>) => ({
+      success: true,
+      message: `Tweak '${String(args.tweakId)}' was already applied; nothing was changed`,
+      previousValue: '0',
+      newValue: '0',
+    }));
+    const out = await run(['game-dvr'], false);
+    expect(out).toMatchObject({ applied: 0, inPlace: 1, failed: 0, changedNames: [] });
   });
 
   it('a run where nothing changed asks for no snapshot', async () => {
@@ -147,6 +158,8 @@ describe('a card of tweak rows', () => {
     fireEvent.click(apply);
     fireEvent.click(apply);
     await slow.invoked;
+    // The machine holds what the apply wrote.
+    fakeBridge.setTweakValue('menu-show-delay', '0');
     slow.resolve({ success: true, message: 'ok', previousValue: '400', newValue: '0' });
     await waitFor(() => expect(screen.getByTestId('tweak-row-menu-show-delay').dataset.applied).toBe('true'));
     fireEvent.click(screen.getByRole('button', { name: 'Revert Reduce Menu Show Delay' }));
@@ -157,6 +170,35 @@ describe('a card of tweak rows', () => {
       ['success', 'Applied', 'Reduce Menu Show Delay'],
       ['success', 'Reverted', 'Reduce Menu Show Delay restored to its Windows default (400)'],
     ]);
+  });
+
+  // After every answer the row shows what the registry holds: a change
+  // made whose row was refused still made its change, and a change another
+  // window made first is said to be in place.
+  it.each([
+    [
+      'a change made whose history row was refused',
+      () =>
+        fakeBridge.answer('apply_tweak', () => {
+          fakeBridge.setTweakValue('menu-show-delay', '0');
+          return Promise.reject('The change was made, but its history could not be written: the disk is full');
+        }),
+      ['error', 'Failed', 'The change was made, but its history could not be written: the disk is full'],
+    ],
+    [
+      'a value another window put in place since the read',
+      () => fakeBridge.setTweakValue('menu-show-delay', '0'),
+      ['info', 'Already Applied', "Tweak 'Reduce Menu Show Delay' was already applied; nothing was changed"],
+    ],
+  ])('%s: the row shows the value read back', async (_name, meanwhile, notice) => {
+    await mount(true);
+    meanwhile();
+    fireEvent.click(screen.getByRole('button', { name: 'Apply Reduce Menu Show Delay' }));
+    await waitFor(() => expect(useAppStore.getState().notifications).toHaveLength(1));
+    await waitFor(() => expect(screen.getByTestId('tweak-row-menu-show-delay').dataset.applied).toBe('true'));
+    expect(screen.getByRole('button', { name: 'Revert Reduce Menu Show Delay' })).toBeTruthy();
+    expect(useAppStore.getState().notifications.map((n) => [n.type, n.title, n.message])).toEqual([notice]);
+    expect(fakeBridge.callsOf('apply_tweak')).toHaveLength(1);
   });
 
   it('a tweak whose Windows default is the recommended value offers no Restore and says so', async () => {

@@ -84,6 +84,12 @@ function tweakReply(cmd: string, args: Record<string, unknown>): unknown {
       recommended: entry.recommended_value,
     };
   }
+  // A value already at its target is not written, and the answer says so.
+  const target = cmd === 'apply_tweak' ? entry.recommended_value : entry.original_value;
+  if (entry.current_value === target) {
+    const where = cmd === 'apply_tweak' ? 'already applied' : 'already at the Windows default';
+    return { message: `Tweak '${entry.name}' was ${where}; nothing was changed`, newValue: target, previousValue: target, success: true };
+  }
   if (cmd === 'apply_tweak') {
     registryValues.set(keyOf(entry), entry.recommended_value);
     return {

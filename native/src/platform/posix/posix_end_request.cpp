@@ -23,6 +23,9 @@ void catch_end_requests() {
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 }
 
+// A session's end reaches the process as a termination signal.
+void hear_session_end() {}
+
 void wait_for_end_request() {
   const sigset_t signals = end_signals();
   int received = 0;

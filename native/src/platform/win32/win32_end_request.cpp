@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "platform/end_request.h"
+#include "platform/win32/win32_util.h"
 
 namespace qb {
 namespace {
@@ -28,7 +29,65 @@ BOOL WINAPI on_console_event(DWORD event) {
   return TRUE;
 }
 
+// Windows tells a session's end only to top-level windows, and stops
+// telling a process the console's log-off and shutdown events once it has
+// loaded user32: a program with no window of its own would be ended
+// mid-change without a word.
+constexpr const wchar_t* kSessionEndClass = L"QuillbrightSessionEnd";
+
+LRESULT CALLBACK session_end_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_QUERYENDSESSION: {
+      // Another program may still cancel the end: until then no new change
+      // starts, and the one under way is the reason Windows shows.
+      set_session_end_asked(true);
+      const std::string under_way = uncut_work_under_way();
+      if (!under_way.empty()) {
+        ShutdownBlockReasonCreate(window, win32::to_wide(finishing_change_reason(under_way)).c_str());
+      }
+      return TRUE;
+    }
+    case WM_ENDSESSION:
+      if (!wparam) {
+        set_session_end_asked(false);
+        ShutdownBlockReasonDestroy(window);
+        return 0;
+      }
+      // Windows may end the process once this returns: as at a console's
+      // close, it returns only with the process, which ends by its closing
+      // road first (the change under way finished, what was done printed).
+      set_end_deadline(std::chrono::steady_clock::now() + kSystemEndGrace);
+      request_end();
+      ::SetEvent(end_event());
+      ::Sleep(INFINITE);
+      return 0;
+    default:
+      return DefWindowProcW(window, message, wparam, lparam);
+  }
+}
+
+DWORD WINAPI run_session_end_window(void* made) {
+  HWND window = win32::create_hidden_window(kSessionEndClass, session_end_proc);
+  ::SetEvent(static_cast<HANDLE>(made));
+  if (!window) return 1;
+  MSG message{};
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+  return 0;
+}
+
 }  // namespace
+
+void hear_session_end() {
+  HANDLE made = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (!made) return;
+  HANDLE thread = ::CreateThread(nullptr, 0, run_session_end_window, made, 0, nullptr);
+  // The window is there before the first change can start.
+  if (thread) {
+    ::WaitForSingleObject(made, INFINITE);
+    ::CloseHandle(thread);
+  }
+  ::CloseHandle(made);
+}
 
 void catch_end_requests() {
   end_event();

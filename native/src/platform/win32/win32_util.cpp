@@ -39,4 +39,15 @@ std::wstring system_directory() {
   return dir;
 }
 
+HWND create_hidden_window(const wchar_t* class_name, WNDPROC proc) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = proc;
+  wc.hInstance = ::GetModuleHandleW(nullptr);
+  wc.lpszClassName = class_name;
+  ::RegisterClassExW(&wc);
+  return ::CreateWindowExW(WS_EX_TOOLWINDOW, class_name, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, wc.hInstance,
+                           nullptr);
+}
+
 }  // namespace qb::win32

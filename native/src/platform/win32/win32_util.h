@@ -68,4 +68,12 @@ class UniqueHandle {
 // The System32 folder, with a closing backslash.
 std::wstring system_directory();
 
+// A window that other programs and the system can reach but nobody sees: a
+// top-level window (a message-only one hears no session end and is found by
+// no FindWindow), never shown, and a tool window, so that nothing lists it.
+// Of class `class_name`, registered here with `proc` (a class registered
+// already is used as it is); made on the calling thread, whose messages
+// reach it. Null when it could not be made.
+HWND create_hidden_window(const wchar_t* class_name, WNDPROC proc);
+
 }  // namespace qb::win32

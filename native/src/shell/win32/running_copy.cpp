@@ -1,5 +1,9 @@
 #include "shell/win32/running_copy.h"
 
+#include <tlhelp32.h>
+
+#include <string>
+
 #include "platform/win32/win32_util.h"
 
 namespace qb {
@@ -10,6 +14,10 @@ namespace {
 constexpr UINT kBringForward = WM_APP + 0x51;
 // What the running copy answers once it has brought its window forward.
 constexpr LRESULT kBroughtForward = 0x51;
+// The installer's question (quillbright.nsi names it too): how many other
+// processes run this program's file. Answered with one more than that, so
+// that 0 stays "no answer".
+constexpr UINT kCountOtherCopies = WM_APP + 0x52;
 // How long a later start waits for the first copy in all: for its window
 // (the first copy holds its mutex from its first moment, its window comes
 // once the runtime has been found) and for its answer.
@@ -51,22 +59,44 @@ OtherCopy claim_only_copy(const std::string& identifier) {
   }
 }
 
+unsigned other_processes_of_this_program() {
+  std::wstring own(32768, L'\0');
+  own.resize(GetModuleFileNameW(nullptr, own.data(), static_cast<DWORD>(own.size())));
+  const size_t slash = own.find_last_of(L"\\/");
+  const std::wstring own_name = slash == std::wstring::npos ? own : own.substr(slash + 1);
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (own.empty() || snapshot == INVALID_HANDLE_VALUE) return 0;
+  unsigned count = 0;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+    if (entry.th32ProcessID == GetCurrentProcessId() || _wcsicmp(entry.szExeFile, own_name.c_str()) != 0) continue;
+    // The same name may be another program's: only the same file counts.
+    // A process that cannot be asked is not counted; the installer then
+    // finds the file held once this copy is closed, as without the answer.
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
+    if (!process) continue;
+    std::wstring path(32768, L'\0');
+    DWORD size = static_cast<DWORD>(path.size());
+    if (QueryFullProcessImageNameW(process, 0, path.data(), &size) &&
+        CompareStringOrdinal(path.c_str(), static_cast<int>(size), own.c_str(), static_cast<int>(own.size()), TRUE) ==
+            CSTR_EQUAL) {
+      ++count;
+    }
+    CloseHandle(process);
+  }
+  CloseHandle(snapshot);
+  return count;
+}
+
 std::string other_copy_not_answering_text() {
   return "Quillbright is already running, but it does not answer.\n\nWait a moment and start it again. If it "
          "still does not answer, end quillbright.exe in Task Manager (Details), then start Quillbright again.";
 }
 
 RunningCopyWindow::RunningCopyWindow(Events events) : events_(std::move(events)) {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = window_proc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = kRunningCopyClass;
-  RegisterClassExW(&wc);
-  // Top-level, so that the session's end reaches it; never shown, and a tool
-  // window, so that nothing lists it.
-  window_ = CreateWindowExW(WS_EX_TOOLWINDOW, kRunningCopyClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                            wc.hInstance, nullptr);
+  // Top-level, so that the session's end and the installer reach it.
+  window_ = win32::create_hidden_window(kRunningCopyClass, window_proc);
   if (window_) SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
@@ -84,6 +114,8 @@ LRESULT CALLBACK RunningCopyWindow::window_proc(HWND window, UINT message, WPARA
     case kBringForward:
       if (on.bring_forward) on.bring_forward();
       return kBroughtForward;
+    case kCountOtherCopies:
+      return 1 + static_cast<LRESULT>(other_processes_of_this_program());
     case WM_CLOSE:
       // The program's own closing road, not this window's end.
       if (on.close) on.close();

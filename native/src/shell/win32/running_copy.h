@@ -3,9 +3,10 @@
 // and, once its loop runs, a hidden top-level window of a known class: a
 // later start finds that window, lets the running copy take the foreground
 // and asks it to bring its window forward, then ends without an engine or
-// the database. The installer and the uninstaller find the same window and
-// close the program through it (WM_CLOSE) before they touch a file. Being
-// top-level, the window also hears the session end.
+// the database. The installer and the uninstaller find the same window, ask
+// it whether another process runs the program's file, and close the
+// program through it (WM_CLOSE) before they touch a file. Being top-level,
+// the window also hears the session end.
 #include <windows.h>
 
 #include <functional>
@@ -32,6 +33,12 @@ OtherCopy claim_only_copy(const std::string& identifier);
 
 // What the user is told when the running copy does not answer.
 std::string other_copy_not_answering_text();
+
+// The processes besides this one that run this program's own file: another
+// user's copy (one runs per session), the loopback mode. Windows keeps a
+// running program's file from being replaced, so an installer must not
+// close this copy while one of them runs: it would change nothing anyway.
+unsigned other_processes_of_this_program();
 
 class RunningCopyWindow {
  public:

@@ -16,6 +16,7 @@
 #include "shell/desktop_origin.h"
 #include "shell/download_names.h"
 #include "shell/page_bridge_script.h"
+#include "shell/page_events.h"
 #include "shell/page_message_road.h"
 #include "shell/win32/web_resource_answer.h"
 
@@ -256,6 +257,22 @@ void keep_to_own_origin(const std::shared_ptr<WebViewWindow>& window, const Page
   view->add_PermissionRequested(permission.get(), &token);
 }
 
+// The runs that ended while the window's page was away are told to the
+// page shown now, once it has loaded: its listener is there by then.
+void tell_unseen_answers(const std::shared_ptr<WebViewWindow>& window, const WindowTrace& trace) {
+  if (!window->alive() || !window->webview() || !window->document_loaded()) return;
+  for (json& detail : window->take_unseen_answers()) {
+    const std::string command = detail.value("command", "");
+    const std::wstring script = win32::to_wide(page_event_script(kRunEndedUnseenEvent, detail));
+    if (FAILED(window->webview()->ExecuteScript(script.c_str(), nullptr))) {
+      // Its engine is going too: the next page is told instead.
+      window->keep_unseen_answer(std::move(detail));
+      continue;
+    }
+    say(trace, "page told of a run it did not see end: " + window->label() + " " + command);
+  }
+}
+
 void follow_documents(const std::shared_ptr<WebViewWindow>& window, const PageServices& s) {
   ICoreWebView2* view = window->webview();
   std::weak_ptr<WebViewWindow> weak = window;
@@ -273,13 +290,18 @@ void follow_documents(const std::shared_ptr<WebViewWindow>& window, const PageSe
   std::function<void()> page_done = s.page_done;
   auto completed = make_handler<ICoreWebView2NavigationCompletedEventHandler>(
       IID_ICoreWebView2NavigationCompletedEventHandler,
-      [label, trace, page_done](ICoreWebView2* sender, ICoreWebView2NavigationCompletedEventArgs* args) -> HRESULT {
+      [weak, label, trace, page_done](ICoreWebView2* sender,
+                                      ICoreWebView2NavigationCompletedEventArgs* args) -> HRESULT {
         BOOL ok = FALSE;
         args->get_IsSuccess(&ok);
         EngineText source;
         sender->get_Source(source.put());
         if (ok) {
           say(trace, "page loaded: " + label + " " + source.utf8());
+          if (auto w = weak.lock(); w && w->webview() == sender) {
+            w->document_finished_loading();
+            tell_unseen_answers(w, trace);
+          }
         } else {
           COREWEBVIEW2_WEB_ERROR_STATUS status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
           args->get_WebErrorStatus(&status);
@@ -303,7 +325,9 @@ void follow_documents(const std::shared_ptr<WebViewWindow>& window, const PageSe
         auto w = weak.lock();
         if (!w || !w->alive()) return S_OK;
         if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) {
-          // Every view of the engine is gone with it.
+          // Every view of the engine is gone with it, and the document it
+          // showed: an answer for it is not posted into the dead view.
+          w->next_document();
           if (services.engine_ended) {
             services.engine_ended(
                 "Quillbright's web engine stopped unexpectedly (its browser process ended), so its windows "
@@ -411,7 +435,16 @@ void take_messages(const std::shared_ptr<WebViewWindow>& window, const PageServi
         auto answer = [weak, ui, trace](PageAnswer done) {
           ui->post([weak, trace, done = std::move(done)] {
             auto w = weak.lock();
-            if (!w || !w->alive() || !w->webview() || w->document_number() != done.document_number) return;
+            if (!w || !w->alive()) return;
+            if (!w->webview() || w->document_number() != done.document_number) {
+              // The page that asked is gone. A run's answer is what the
+              // user would otherwise never learn: the next page is told.
+              if (!kept_for_next_page(done.command)) return;
+              say(trace, "answer kept for the next page: " + w->label() + " " + done.command);
+              w->keep_unseen_answer(run_ended_unseen_detail(done.command, done.outcome));
+              tell_unseen_answers(w, trace);
+              return;
+            }
             say(trace, "command answered: " + w->label() + " " + done.command + (done.outcome.ok ? " ok" : " error"));
             const std::string reply = page_reply_message(done.id, done.document_token, done.outcome);
             w->webview()->PostWebMessageAsString(win32::to_wide(reply).c_str());
@@ -430,10 +463,7 @@ void tell_page_download_failed(const std::weak_ptr<WebViewWindow>& weak, const s
                                const std::string& reason) {
   auto w = weak.lock();
   if (!w || !w->alive() || !w->webview()) return;
-  const json detail = {{"name", name}, {"reason", reason}};
-  // ASCII-only JSON is a valid script literal wherever it stands.
-  const std::string script = "window.dispatchEvent(new CustomEvent('quillbright-download-failed', {detail: " +
-                             detail.dump(-1, ' ', true, json::error_handler_t::replace) + "}));";
+  const std::string script = page_event_script(kDownloadFailedEvent, {{"name", name}, {"reason", reason}});
   w->webview()->ExecuteScript(win32::to_wide(script).c_str(), nullptr);
 }
 

@@ -9,9 +9,12 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "shell/app_context.h"
 #include "shell/win32/com_handler.h"
+#include "util/json_text.h"
 #include "util/result.h"
 
 namespace qb {
@@ -41,13 +44,23 @@ class WebViewWindow {
   ICoreWebView2* webview() const { return webview_.get(); }
   // The engine behind the view has ended: the view is let go, and the
   // window waits for a new one (attach). Answers addressed to the page it
-  // showed go nowhere.
+  // showed go nowhere, but for the runs the next page is told of.
   void detach();
 
   // Counts the documents the view has started to show. An answer addressed
   // to an earlier document must not reach the one shown now.
   uint64_t document_number() const { return document_number_; }
   void next_document() { ++document_number_; }
+  // Whether the document shown now has finished loading: its scripts run,
+  // and it hears what the host tells it.
+  bool document_loaded() const { return loaded_document_ == document_number_; }
+  void document_finished_loading() { loaded_document_ = document_number_; }
+
+  // Answers of runs that ended after the document that asked was gone
+  // (page_events.h): kept for the window's next document, told once it
+  // has loaded.
+  void keep_unseen_answer(json detail) { unseen_answers_.push_back(std::move(detail)); }
+  std::vector<json> take_unseen_answers() { return std::exchange(unseen_answers_, {}); }
 
   Result<void> show();
   Result<void> set_focus();
@@ -76,6 +89,9 @@ class WebViewWindow {
   ComRef<ICoreWebView2Controller> controller_;
   ComRef<ICoreWebView2> webview_;
   uint64_t document_number_ = 0;
+  // None has loaded yet.
+  uint64_t loaded_document_ = UINT64_MAX;
+  std::vector<json> unseen_answers_;
   bool minimised_ = false;
   // The scale the window's sizes are drawn at: its monitor's, as the
   // system last told it (WM_DPICHANGED), 0 before it is known.

@@ -571,8 +571,8 @@ int run_windows_desktop(const AppHandle& app, const AppContext& context, const C
     const std::string under_way = uncut_work_under_way();
     if (trace) trace("session end asked" + (under_way.empty() ? std::string() : "; under way: " + under_way));
     if (under_way.empty() || end_blocked || !running_window) return;
-    end_blocked = ShutdownBlockReasonCreate(
-                      running_window, win32::to_wide("Quillbright is finishing a change: " + under_way).c_str()) != FALSE;
+    end_blocked =
+        ShutdownBlockReasonCreate(running_window, win32::to_wide(finishing_change_reason(under_way)).c_str()) != FALSE;
   };
   asked.session_ending = [weak_host, &in_flight, trace, unblock_end] {
     if (trace) trace("session ending");

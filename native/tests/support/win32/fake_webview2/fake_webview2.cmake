@@ -45,10 +45,13 @@ add_library(qb_fake_webview2 SHARED
   ${QB_FAKE_WEBVIEW2_DIR}/fake_environment.cpp ${QB_FAKE_WEBVIEW2_DIR}/fake_controller.cpp
   ${QB_FAKE_WEBVIEW2_DIR}/fake_web_view.cpp
   ${QB_FAKE_WEBVIEW2_DIR}/fake_log.cpp ${QB_FAKE_WEBVIEW2_DIR}/loader_exports.cpp
-  ${QB_FAKE_WEBVIEW2_DIR}/page_player.cpp ${QB_FAKE_WEBVIEW2_DIR}/program_hooks.cpp ${QB_FAKE_WEBVIEW2_DIR}/ui_queue.cpp
+  ${QB_FAKE_WEBVIEW2_DIR}/page_player.cpp ${QB_FAKE_WEBVIEW2_DIR}/page_probes.cpp
+  ${QB_FAKE_WEBVIEW2_DIR}/page_window_scenes.cpp ${QB_FAKE_WEBVIEW2_DIR}/page_start_scenes.cpp
+  ${QB_FAKE_WEBVIEW2_DIR}/page_end_scenes.cpp ${QB_FAKE_WEBVIEW2_DIR}/program_hooks.cpp ${QB_FAKE_WEBVIEW2_DIR}/ui_queue.cpp
   ${QB_FAKE_WEBVIEW2_DIR}/window_watch.cpp ${QB_FAKE_WEBVIEW2_DIR}/fake_webview2.def
   "${QB_FAKE_WEBVIEW2_GENERATED}/webview2_stubs.h" "${QB_FAKE_WEBVIEW2_GENERATED}/scenario_names.h")
-target_include_directories(qb_fake_webview2 PRIVATE ${QB_FAKE_WEBVIEW2_DIR} "${QB_FAKE_WEBVIEW2_GENERATED}")
+target_include_directories(qb_fake_webview2 PRIVATE ${QB_FAKE_WEBVIEW2_DIR} ${QB_FAKE_WEBVIEW2_DIR}/..
+  "${QB_FAKE_WEBVIEW2_GENERATED}")
 target_include_directories(qb_fake_webview2 SYSTEM PRIVATE "${QB_DEPS_DIR}/webview2/include"
   "${CMAKE_CURRENT_SOURCE_DIR}/compat/mingw")
 target_link_libraries(qb_fake_webview2 PRIVATE qb_json ole32 uuid bcrypt user32 shell32 advapi32)

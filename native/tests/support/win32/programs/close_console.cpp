@@ -17,38 +17,10 @@
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
-#include "platform/command_line.h"
+#include "played_end.h"
 
 namespace {
-
-constexpr DWORD kSystemEndLimitMs = 5000;
-constexpr ULONGLONG kWriteLimitMs = 120000;
-// The exit code of a process Windows ends under it (STATUS_CONTROL_C_EXIT).
-constexpr UINT kEndedBySystem = 0xC000013A;
-
-std::string utf8(const wchar_t* text) {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  std::string out(n > 0 ? n - 1 : 0, '\0');
-  if (n > 1) WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
-  return out;
-}
-
-std::wstring wide(const std::string& text) {
-  const int n = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
-  std::wstring out(n > 0 ? n - 1 : 0, L'\0');
-  if (n > 1) MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, out.data(), n);
-  return out;
-}
-
-bool value_exists(const std::wstring& key, const std::wstring& value) {
-  const size_t slash = key.find(L'\\');
-  const std::wstring hive = key.substr(0, slash);
-  const HKEY root = hive == L"HKLM" ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
-  return RegGetValueW(root, key.substr(slash + 1).c_str(), value.c_str(), RRF_RT_ANY, nullptr, nullptr, nullptr) ==
-         ERROR_SUCCESS;
-}
 
 // The system's console control routine in `process`: the same offset into
 // kernelbase.dll as in this process.
@@ -68,14 +40,6 @@ LPTHREAD_START_ROUTINE control_routine_in(HANDLE process) {
   return nullptr;
 }
 
-void write_report(const std::wstring& path, const std::string& json) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
-  DWORD written = 0;
-  WriteFile(file, json.data(), static_cast<DWORD>(json.size()), &written, nullptr);
-  CloseHandle(file);
-}
-
 }  // namespace
 
 int main() {
@@ -86,60 +50,36 @@ int main() {
     return 2;
   }
   const std::wstring report = args[1], key = args[2], value = args[3];
-  std::vector<std::string> program_args;
-  for (int i = 5; i < count; ++i) program_args.push_back(utf8(args[i]));
-  std::wstring command_line = wide(qb::build_windows_command_line(utf8(args[4]), program_args));
-
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  PROCESS_INFORMATION child{};
-  if (!CreateProcessW(args[4], command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child)) {
+  HANDLE child = qb_play::start_program(args[4], args + 5, count - 5);
+  if (!child) {
     std::fprintf(stderr, "qb-close-console: cannot start the program (%lu)\n", GetLastError());
     return 2;
   }
-  CloseHandle(child.hThread);
 
-  const ULONGLONG started = GetTickCount64();
-  bool written = false;
-  while (WaitForSingleObject(child.hProcess, 20) == WAIT_TIMEOUT && GetTickCount64() - started < kWriteLimitMs) {
-    if ((written = value_exists(key, value))) break;
-  }
+  const bool written = qb_play::wait_for_value(child, key, value);
   bool delivered = false;
   bool ended_by_system = false;
   ULONGLONG took = 0;
   if (written) {
     const ULONGLONG at = GetTickCount64();
-    LPTHREAD_START_ROUTINE routine = control_routine_in(child.hProcess);
-    HANDLE thread = routine ? CreateRemoteThread(child.hProcess, nullptr, 0, routine,
+    LPTHREAD_START_ROUTINE routine = control_routine_in(child);
+    HANDLE thread = routine ? CreateRemoteThread(child, nullptr, 0, routine,
                                                  reinterpret_cast<void*>(static_cast<DWORD_PTR>(CTRL_CLOSE_EVENT)), 0,
                                                  nullptr)
                             : nullptr;
     delivered = thread != nullptr;
     if (thread) CloseHandle(thread);
-    if (WaitForSingleObject(child.hProcess, kSystemEndLimitMs) == WAIT_TIMEOUT) {
-      ended_by_system = true;
-      TerminateProcess(child.hProcess, kEndedBySystem);
-      WaitForSingleObject(child.hProcess, INFINITE);
-    }
+    ended_by_system = qb_play::end_unless_ended_within(child, qb_play::kSystemEndLimitMs);
     took = GetTickCount64() - at;
   } else {
     // The moment never came: the program is not left running.
-    TerminateProcess(child.hProcess, kEndedBySystem);
-    WaitForSingleObject(child.hProcess, INFINITE);
+    qb_play::end_unless_ended_within(child, 0);
   }
-  DWORD code = 0;
-  GetExitCodeProcess(child.hProcess, &code);
-  CloseHandle(child.hProcess);
-  char json[256];
-  std::snprintf(json, sizeof json,
-                "{\"value_written\":%s,\"delivered\":%s,\"ended_by_system\":%s,\"exit_code\":%lu,\"ms\":%llu}\n",
+  char fields[160];
+  std::snprintf(fields, sizeof fields, "\"value_written\":%s,\"delivered\":%s,\"ended_by_system\":%s,\"ms\":%llu",
                 written ? "true" : "false", delivered ? "true" : "false", ended_by_system ? "true" : "false",
-                static_cast<unsigned long>(code), static_cast<unsigned long long>(took));
-  write_report(report, json);
+                static_cast<unsigned long long>(took));
+  const DWORD code = qb_play::finish_report(report, child, fields);
   LocalFree(args);
   return static_cast<int>(code);
 }
