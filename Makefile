@@ -17,7 +17,9 @@ export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_f
 # QB_PHASE_LOG names a file (.ci/run prints them as a table).
 PHASE := $(CURDIR)/scripts/phase
 
-.PHONY: run test bootstrap configure-release build build-run build-program build-asan native-test fuzz-test fuzz check-layers check-headers windows windows-test package-windows frontend bench clean
+.PHONY: run test bootstrap configure-release build build-run build-program configure-asan build-asan native-test fuzz-test fuzz \
+  unit-test browser-test browser-test-alone desktop-test check-layers check-headers windows windows-test package-windows \
+  frontend bench clean
 
 bootstrap:
 	@$(PHASE) bootstrap scripts/bootstrap
@@ -39,15 +41,18 @@ build-run: configure-release
 	@$(PHASE) "build: release program and tool" cmake --build build/release -j $(JOBS) --target quillbright quillbright-invoke
 
 # The native tests and the fuzz targets share one build: clang with
-# AddressSanitizer and UndefinedBehaviorSanitizer, every object of ours also
-# carrying libFuzzer's coverage (the fuzzer's own main goes into the fuzz
-# targets only), with precompiled headers and lld to keep a build from
-# scratch short. A tree configured earlier with another compiler starts over.
-build-asan: bootstrap frontend
+# AddressSanitizer and UndefinedBehaviorSanitizer, the core also carrying
+# libFuzzer's coverage (the fuzzer's own main goes into the fuzz targets
+# only), with precompiled headers and lld to keep a build from scratch
+# short. No benchmark is made there. A tree configured earlier with another
+# compiler starts over.
+configure-asan: bootstrap frontend
 	@if [ -f build/asan/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' build/asan/CMakeCache.txt; then \
 	  rm -rf build/asan; fi
 	@CC=clang CXX=clang++ $(PHASE) "configure: sanitizer" scripts/configure build/asan -DCMAKE_BUILD_TYPE=Debug -DQB_SANITIZE=ON \
 	  -DQB_FUZZ=ON -DQB_PRECOMPILED_HEADERS=ON -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DQB_UNITY_BUILD=ON
+
+build-asan: configure-asan
 	@$(PHASE) "build: sanitizer (tests, fuzz)" cmake --build build/asan -j $(JOBS)
 
 # Rebuilt only when what it reads changed (scripts/build-frontend).
@@ -82,8 +87,24 @@ build-program: configure-release
 check-headers: build-asan windows
 	@JOBS=$(JOBS) $(PHASE) "check: headers alone" scripts/check-headers
 
-test: check-layers native-test fuzz-test windows-test check-headers build-program
-	@scripts/test-rest
+# The front-end unit tests, the browser tests against the loopback mode
+# (those that measure the server's memory and load, on the optimised
+# program, apart and after the rest) and the desktop window test.
+unit-test: bootstrap
+	@$(PHASE) "front-end unit tests" npm test --silent
+
+browser-test: build-asan
+	@$(PHASE) "browser tests" scripts/test-e2e --together
+
+browser-test-alone: build-asan build-program
+	@$(PHASE) "browser tests: memory and load" scripts/test-e2e --alone
+
+desktop-test: build-asan
+	@$(PHASE) "desktop test" scripts/test-desktop
+
+# Every build and check, in two lanes side by side (scripts/test-all).
+test:
+	@scripts/test-all
 
 run: build-run
 	@scripts/run

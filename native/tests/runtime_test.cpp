@@ -29,6 +29,33 @@ TEST(Runtime, BlockingWorkAnswersItsValueOrTheFailureText) {
   EXPECT_TRUE(std::regex_match(silent.error_text(), std::regex(R"(task \d+ panicked)"))) << silent.error_text();
 }
 
+// What the work owns is gone before its waiter wakes, whether it answered
+// or failed: a waiter that then ends the process finds no pool thread still
+// letting go of the application's state (which would leave its database
+// open). The owned object takes its time to go, so a release that came
+// after the answer would be seen.
+TEST(Runtime, BlockingWorkLetsGoOfWhatItOwnsBeforeItsWaiterWakes) {
+  struct SlowToRelease {
+    explicit SlowToRelease(std::atomic<bool>* flag) : released(flag) {}
+    SlowToRelease(const SlowToRelease&) = delete;
+    std::atomic<bool>* released;
+    ~SlowToRelease() {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      released->store(true);
+    }
+  };
+  for (const bool fails : {false, true}) {
+    std::atomic<bool> released{false};
+    auto owned = std::make_shared<SlowToRelease>(&released);
+    auto result = Runtime::instance().run_blocking([owned = std::move(owned), fails]() -> int {
+      if (fails) throw std::runtime_error("failed");
+      return 1;
+    });
+    EXPECT_EQ(result.ok(), !fails);
+    EXPECT_TRUE(released.load()) << (fails ? "after a failure" : "after an answer");
+  }
+}
+
 TEST(Runtime, BlockingPoolGrowsSoLongJobsDoNotQueue) {
   // Twelve jobs that each wait for all the others can only finish if the pool
   // runs them at the same time.

@@ -146,6 +146,15 @@ export function postInvoke(app, body) {
   });
 }
 
+// The text of a finished download. Read through its stream, which a browser
+// shared by the whole run (see chromium.mjs) also serves, where the file
+// itself lies in that browser's folder.
+export async function downloadedText(download) {
+  const chunks = [];
+  for await (const chunk of await download.createReadStream()) chunks.push(chunk);
+  return Buffer.concat(chunks).toString('utf8');
+}
+
 export function launchBrowser({ reducedMotion } = {}) {
   return launchChromium('qb-e2e-profile-', {
     reducedMotion: reducedMotion ? 'reduce' : 'no-preference',

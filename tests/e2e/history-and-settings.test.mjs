@@ -1,9 +1,8 @@
 // The settings and history pages against the native program: a backup of
 // every table, and the history the history page shows.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
 import { describe, it } from 'node:test';
-import { appAndBrowser, openPage, screenshotsAtEverySize, startApp } from './harness.mjs';
+import { appAndBrowser, downloadedText, openPage, screenshotsAtEverySize, startApp } from './harness.mjs';
 
 const ctx = appAndBrowser({
   browser: { reducedMotion: true },
@@ -24,7 +23,7 @@ describe('settings and history', () => {
     await view.screenshot('settings');
     const [download] = await Promise.all([page.waitForEvent('download'), page.getByRole('button', { name: 'Export All Data' }).click()]);
     assert.match(download.suggestedFilename(), /^quillbright-backup-\d+\.json$/);
-    const backup = JSON.parse(readFileSync(await download.path(), 'utf8'));
+    const backup = JSON.parse(await downloadedText(download));
     assert.deepEqual(Object.keys(backup), [
       'ai_conversations', 'ai_messages', 'ai_settings', 'optimisation_history', 'optimisation_history_pending', 'optimisation_profiles', 'profile_tweaks',
       'restore_points', 'settings', 'system_info_cache', 'tweak_categories', 'tweaks',

@@ -37,6 +37,15 @@ export function sql(dataHome, statement) {
   return execFileSync('sqlite3', [databaseOf(dataHome), statement], { encoding: 'utf8' }).trim();
 }
 
+// Folds the write-ahead log into the database file, so that a test that
+// reads or damages the file's pages finds them there: a process that ended
+// may have left its latest pages in the log, and how many depends on how
+// soon it let go of the database.
+export function checkpointed(dataHome) {
+  sql(dataHome, 'PRAGMA wal_checkpoint(TRUNCATE);');
+  return databaseOf(dataHome);
+}
+
 export function pendingEntries(dataHome) {
   return Number(sql(dataHome, 'SELECT COUNT(*) FROM optimisation_history_pending'));
 }

@@ -29,11 +29,22 @@ function largestExport() {
   return { list, text: JSON.stringify(list, null, 2) };
 }
 
+// The list is opened again when the bell's count has changed, or after a
+// few seconds at the latest: opening it lays out and paints the page, which
+// four times a second through a minutes-long import is much of its cost.
 async function noticeTitled(view, title, limitMs) {
+  const bell = view.page.getByRole('button', { name: /^Notifications/ });
   const started = Date.now();
+  let label;
+  let openedAt = 0;
   while (Date.now() - started < limitMs) {
-    const found = (await view.notifications()).find((n) => n.title === title);
-    if (found) return found;
+    const now = await bell.getAttribute('aria-label');
+    if (now !== label || Date.now() - openedAt > 5000) {
+      label = now;
+      openedAt = Date.now();
+      const found = (await view.notifications()).find((n) => n.title === title);
+      if (found) return found;
+    }
     await view.page.waitForTimeout(250);
   }
   assert.fail(`no notice "${title}" within ${limitMs} ms`);

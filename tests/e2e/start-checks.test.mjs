@@ -10,7 +10,7 @@ import { after, describe, it } from 'node:test';
 
 import { toolOn } from './crash-journal.mjs';
 import { root, startApp } from './harness.mjs';
-import { DATA_FOLDER, databaseOf, sql } from './interleaving.mjs';
+import { DATA_FOLDER, checkpointed, databaseOf, sql } from './interleaving.mjs';
 
 const binary = resolve(root, process.env.QB_BINARY ?? 'build/asan/quillbright');
 const invokeTool = resolve(dirname(binary), 'quillbright-invoke');
@@ -48,6 +48,7 @@ describe('before the work on a data folder', () => {
     const damages = {
       'a zeroed page': (file) => {
         const bytes = readFileSync(file);
+        assert.ok(bytes.length >= 6 * 4096, `the database holds ${bytes.length} bytes, fewer than six pages`);
         bytes.fill(0, 5 * 4096, 6 * 4096);
         writeFileSync(file, bytes);
       },
@@ -64,7 +65,7 @@ describe('before the work on a data folder', () => {
     for (const [damage, make] of Object.entries(damages)) {
       const dataHome = scratch();
       toolOn(invokeTool, dataHome).ok([['apply_tweak', { tweakId: 'game-dvr' }], ['apply_tweak', { tweakId: 'game-mode' }]]);
-      const file = databaseOf(dataHome);
+      const file = checkpointed(dataHome);
       make(file, dataHome);
       const damaged = readFileSync(file);
       const started = spawnSync(binary, ['--serve', '--port', '0'], { env: env(dataHome), encoding: 'utf8', timeout: 60000 });

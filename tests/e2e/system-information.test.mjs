@@ -1,9 +1,8 @@
 // The dashboard, system monitor, hardware information and system scanner
 // pages against the native program on a simulated PC.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
 import { after, before, describe, it } from 'node:test';
-import { HKCU, launchBrowser, openPage, registryValue, startApp } from './harness.mjs';
+import { HKCU, downloadedText, launchBrowser, openPage, registryValue, startApp } from './harness.mjs';
 
 let browser;
 before(async () => {
@@ -102,7 +101,7 @@ describe('system pages on the simulated PC', () => {
       const held = snapshots.findLast((answer) => answer !== undefined);
       const [download] = await Promise.all([page.waitForEvent('download'), page.getByRole('button', { name: 'Export JSON' }).click()]);
       assert.match(download.suggestedFilename(), /^quillbright-hardware-\d+\.json$/);
-      const exported = JSON.parse(readFileSync(await download.path(), 'utf8'));
+      const exported = JSON.parse(await downloadedText(download));
       assert.deepEqual(exported.system, held);
       for (const part of ['os', 'motherboard']) assert.deepEqual(exported.system[part], truth[part], part);
       assert.deepEqual(exported.system.gpu.map((g) => [g.name, g.vendor, g.memoryTotal]), truth.gpu.map((g) => [g.name, g.vendor, g.memoryTotal]));
@@ -183,18 +182,27 @@ describe('system pages on the simulated PC', () => {
       const history = page.getByTestId('monitor-history');
       await page.waitForFunction(() => Number(document.querySelector('[data-testid="monitor-history"]')?.dataset.points) >= 2);
       const firstLine = await page.getByTestId('metric-CPU').locator('path.recharts-area-curve').getAttribute('d');
+      // The reading follows the snapshots. A busy machine answers them more
+      // slowly, and a tick is skipped while one is out, so wait for the
+      // second value and the fourth point rather than a fixed few seconds.
       const readings = new Set();
-      for (let i = 0; i < 6; i += 1) {
+      for (const end = Date.now() + 30_000; readings.size < 2 && Date.now() < end; await sleep(200)) {
         readings.add(await page.getByTestId('metric-CPU').getByTestId('metric-value').textContent());
-        await sleep(800);
       }
       assert.ok(readings.size >= 2, `the CPU reading stood still: ${[...readings]}`);
+      const enough = () => Number(document.querySelector('[data-testid="monitor-history"]')?.dataset.points) >= 4;
+      await page.waitForFunction(enough, undefined, { timeout: 30_000 }).catch(() => {});
       const points = Number(await history.getAttribute('data-points'));
       assert.ok(points >= 4, `${points} points`);
       const laterLine = await page.getByTestId('metric-CPU').locator('path.recharts-area-curve').getAttribute('d');
       assert.notEqual(laterLine, firstLine, 'the CPU chart did not change');
-      const monitorPolls = view.sent('get_system_info').filter((c) => c.at > enteredAt).length;
-      assert.ok(monitorPolls >= 2 && monitorPolls <= 4, `${monitorPolls} refreshes in about 5 s`);
+      // Every 2 s, by the page's own clock: never two requests close
+      // together, and more than one since the page opened.
+      const monitorPolls = (await view.sentAt('get_system_info')).filter((at) => at > enteredAt);
+      assert.ok(monitorPolls.length >= 2, `${monitorPolls.length} refreshes since the monitor opened`);
+      for (let i = 1; i < monitorPolls.length; i += 1) {
+        assert.ok(monitorPolls[i] - monitorPolls[i - 1] >= 1000, `two refreshes ${monitorPolls[i] - monitorPolls[i - 1]} ms apart`);
+      }
       assert.equal(await page.getByRole('region', { name: 'CPU Details' }).getByTestId('row-Architecture').getByTestId('row-value').textContent(), truth.os.architecture);
       // The GPU's name is cut to 20 characters with an ellipsis, never
       // mid-word without one; the whole name is its hover text.

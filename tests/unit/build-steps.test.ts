@@ -146,25 +146,42 @@ while [ $# -gt 0 ]; do [ "$1" = -B ] && { mkdir -p "$2"; touch "$2/build.ninja";
 describe('phase times', () => {
   beforeEach(() => copyScript('phase'));
 
-  it('notes each phase with its outcome, passes its exit code on and prints the table', () => {
+  it('notes each phase with its start, time, processor time and outcome, passes its exit code on and prints the table', () => {
     const log = join(scratch, 'phases');
     const phase = (...args: string[]) =>
       spawnSync(join(scratch, 'scripts/phase'), args, { env: { ...process.env, QB_PHASE_LOG: log }, encoding: 'utf8' });
     expect(phase('build: one', 'sh', '-c', 'echo built').stdout).toBe('built\n');
     expect(phase('tests: two', 'sh', '-c', 'exit 3').status).toBe(3);
+    // A phase whose process keeps a core busy is told from one that waits.
+    phase('busy', 'sh', '-c', 'i=0; while [ $i -lt 300000 ]; do i=$((i+1)); done');
+    phase('waiting', 'sleep', '0.3');
     const lines = readFileSync(log, 'utf8').trim().split('\n').map((l) => l.split('\t'));
-    expect(lines.map(([name, , outcome]) => [name, outcome])).toEqual([
+    expect(lines.map(([name, , , , outcome]) => [name, outcome])).toEqual([
       ['build: one', 'ok'],
       ['tests: two', 'FAILED (3)'],
+      ['busy', 'ok'],
+      ['waiting', 'ok'],
     ]);
-    expect(lines.every(([, seconds]) => /^\d+\.\d$/.test(seconds))).toBe(true);
+    expect(lines.every(([, start, seconds, cpu]) => [start, seconds, cpu].every((n) => /^\d+\.\d$/.test(n)))).toBe(true);
+    const [busy, waiting] = lines.slice(2).map(([, , seconds, cpu]) => ({ seconds: Number(seconds), cpu: Number(cpu) }));
+    expect(busy.cpu).toBeGreaterThan(0);
+    expect(busy.cpu).toBeGreaterThanOrEqual(0.5 * busy.seconds);
+    expect(waiting.seconds).toBeGreaterThanOrEqual(0.3);
+    expect(waiting.cpu).toBeLessThan(0.2);
 
-    writeFileSync(log, 'bootstrap\t1.5\tok\nbuild: sanitizer\t61.5\tok\nfuzz\t15.0\tFAILED (1)\n');
+    // Phases that ran side by side: the total is from the first start to
+    // the last end, and the processor times add up.
+    writeFileSync(
+      log,
+      'bootstrap\t1000.0\t1.5\t2.0\tok\nbuild: sanitizer\t1001.5\t61.5\t120.0\tok\n' +
+        'build: Windows\t1001.5\t70.0\t110.5\tok\nfuzz\t1063.0\t15.0\t29.0\tFAILED (1)\n',
+    );
     const table = phase('--table', log).stdout.split('\n');
-    expect(table[0]).toMatch(/^phase\s+m:ss\s+outcome$/);
-    expect(table[2]).toMatch(/^build: sanitizer\s+1:01\.5\s+ok$/);
-    expect(table[3]).toMatch(/^fuzz\s+0:15\.0\s+FAILED \(1\)$/);
-    expect(table[4]).toMatch(/^total\s+1:18\.0$/);
+    expect(table[0]).toMatch(/^phase\s+start\s+m:ss\s+cpu m:ss\s+outcome$/);
+    expect(table[2]).toMatch(/^build: sanitizer\s+0:01\.5\s+1:01\.5\s+2:00\.0\s+ok$/);
+    expect(table[3]).toMatch(/^build: Windows\s+0:01\.5\s+1:10\.0\s+1:50\.5\s+ok$/);
+    expect(table[4]).toMatch(/^fuzz\s+1:03\.0\s+0:15\.0\s+0:29\.0\s+FAILED \(1\)$/);
+    expect(table[5]).toMatch(/^total\s+1:18\.0\s+4:21\.5$/);
   });
 
   it('only runs the command when no log is named', () => {
@@ -172,5 +189,77 @@ describe('phase times', () => {
     delete env.QB_PHASE_LOG;
     const result = spawnSync(join(scratch, 'scripts/phase'), ['x', 'sh', '-c', 'exit 4'], { env, cwd: scratch });
     expect(result.status).toBe(4);
+  });
+});
+
+describe('the two lanes of make test', () => {
+  // A stand-in make on PATH: each target notes when it began and ended,
+  // fails when named in FAIL, and, where AFTER says so ("target=line;..."),
+  // waits until another step's line is noted, so that the lanes' order is
+  // set by the steps, not by how fast the machine is.
+  beforeEach(() => {
+    copyScript('test-all');
+    write(
+      'bin/make',
+      `#!/bin/bash
+for target; do :; done
+steps="${scratch}/steps"
+echo "begin $target" >> "$steps"
+echo "making $target"
+IFS=';' read -ra waits <<< "$AFTER"
+for wait in "\${waits[@]}"; do
+  [ "\${wait%%=*}" = "$target" ] || continue
+  for _ in $(seq 600); do grep -qxF "\${wait#*=}" "$steps" && break; sleep 0.1; done
+done
+case " $FAIL " in *" $target "*) echo "end $target failed" >> "$steps"; exit 2 ;; esac
+echo "end $target" >> "$steps"
+`,
+    );
+    chmodSync(join(scratch, 'bin/make'), 0o755);
+  });
+
+  const run = (env: Record<string, string> = {}) =>
+    spawnSync(join(scratch, 'scripts/test-all'), {
+      cwd: scratch,
+      env: { ...process.env, PATH: `${join(scratch, 'bin')}:${process.env.PATH}`, JOBS: '2', ...env },
+      encoding: 'utf8',
+    });
+  const steps = () => readFileSync(join(scratch, 'steps'), 'utf8').trim().split('\n');
+  const at = (line: string) => steps().indexOf(line);
+
+  it('makes every step once and keeps the order each needs', () => {
+    const result = run({ AFTER: 'windows=begin build-asan' });
+    expect(result.status).toBe(0);
+    const begun = steps().filter((s) => s.startsWith('begin ')).map((s) => s.slice(6));
+    expect([...begun].sort()).toEqual(
+      [
+        'check-layers', 'bootstrap', 'frontend', 'configure-asan', 'build-asan', 'native-test', 'fuzz-test',
+        'unit-test', 'browser-test', 'browser-test-alone', 'desktop-test', 'windows', 'package-windows',
+        'build-program', 'windows-test', 'check-headers',
+      ].sort(),
+    );
+    // The lanes run side by side: the sanitizer build began while the
+    // Windows build was still going.
+    expect(at('begin build-asan')).toBeLessThan(at('end windows'));
+    // What one lane needs of the other.
+    expect(at('end build-asan')).toBeLessThan(at('begin windows-test'));
+    expect(at('end configure-asan')).toBeLessThan(at('begin check-headers'));
+    expect(at('end build-program')).toBeLessThan(at('begin browser-test-alone'));
+    expect(at('end windows-test')).toBeLessThan(at('begin browser-test-alone'));
+    // The Windows lane's lines are marked.
+    expect(result.stdout).toContain('windows| making windows\n');
+    expect(result.stdout).toMatch(/^making native-test$/m);
+  });
+
+  it.each([
+    ['the Windows build', 'windows', ['windows-test', 'browser-test-alone', 'check-headers']],
+    ['the Windows tests', 'windows-test', ['browser-test-alone', 'desktop-test', 'check-headers']],
+    ['the native tests', 'native-test', ['fuzz-test', 'browser-test', 'desktop-test', 'check-headers']],
+    ['the bootstrap', 'bootstrap', ['frontend', 'windows', 'build-asan']],
+  ])('fails, and stops both lanes, when %s fails', (_what, failing, neverBegun) => {
+    const result = run({ FAIL: failing, AFTER: 'windows-test=end native-test;check-headers=end desktop-test' });
+    expect(result.status).not.toBe(0);
+    expect(steps()).toContain(`end ${failing} failed`);
+    for (const target of neverBegun) expect(steps()).not.toContain(`begin ${target}`);
   });
 });

@@ -12,6 +12,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <type_traits>
 
@@ -43,14 +44,23 @@ class Runtime {
     auto future = promise->get_future();
     const uint64_t id = next_id();
     const bool queued = submit_blocking([promise, work = std::forward<F>(work)]() mutable {
+      // What the work holds (the application's state, say) is let go before
+      // its waiter wakes: the waiter may then hold the last reference and end
+      // the process, which must not find a pool thread still owning it (a
+      // database left open, or closed while the process is ending).
+      std::optional<std::decay_t<F>> held(std::move(work));
       try {
         if constexpr (std::is_void_v<T>) {
-          work();
+          (*held)();
+          held.reset();
           promise->set_value();
         } else {
-          promise->set_value(work());
+          T value = (*held)();
+          held.reset();
+          promise->set_value(std::move(value));
         }
       } catch (...) {
+        held.reset();
         promise->set_exception(std::current_exception());
       }
     });
