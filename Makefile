@@ -25,11 +25,14 @@ bootstrap:
 	@$(PHASE) bootstrap scripts/bootstrap
 
 # The release tree's one configure, for `build`, `build-run` and
-# `build-program` alike. Once configured, ninja itself runs cmake again when
-# a CMakeLists.txt changed; a new configure happens only when the tree has
-# none yet or was configured with other options (scripts/configure).
+# `build-program` alike: optimised, with line tables (enough for a
+# backtrace; full debug information would cost a fifth more compile time).
+# Once configured, ninja itself runs cmake again when a CMakeLists.txt
+# changed; a new configure happens only when the tree has none yet or was
+# configured with other options (scripts/configure).
 configure-release: bootstrap frontend
-	@$(PHASE) "configure: release" scripts/configure build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQB_UNITY_BUILD=ON
+	@$(PHASE) "configure: release" scripts/configure build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  '-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG' '-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG' -DQB_UNITY_BUILD=ON
 
 # Release-style build of the program and every developer tool.
 build: configure-release

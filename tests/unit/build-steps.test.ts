@@ -244,6 +244,10 @@ echo "end $target" >> "$steps"
     // What one lane needs of the other.
     expect(at('end build-asan')).toBeLessThan(at('begin windows-test'));
     expect(at('end configure-asan')).toBeLessThan(at('begin check-headers'));
+    expect(at('end windows')).toBeLessThan(at('begin check-headers'));
+    // The headers are checked in the Linux lane, beside the Windows tests.
+    expect(at('end browser-test')).toBeLessThan(at('begin check-headers'));
+    expect(at('end check-headers')).toBeLessThan(at('begin desktop-test'));
     expect(at('end build-program')).toBeLessThan(at('begin browser-test-alone'));
     expect(at('end windows-test')).toBeLessThan(at('begin browser-test-alone'));
     // The Windows lane's lines are marked.
@@ -253,11 +257,11 @@ echo "end $target" >> "$steps"
 
   it.each([
     ['the Windows build', 'windows', ['windows-test', 'browser-test-alone', 'check-headers']],
-    ['the Windows tests', 'windows-test', ['browser-test-alone', 'desktop-test', 'check-headers']],
+    ['the Windows tests', 'windows-test', ['browser-test-alone', 'desktop-test']],
     ['the native tests', 'native-test', ['fuzz-test', 'browser-test', 'desktop-test', 'check-headers']],
     ['the bootstrap', 'bootstrap', ['frontend', 'windows', 'build-asan']],
   ])('fails, and stops both lanes, when %s fails', (_what, failing, neverBegun) => {
-    const result = run({ FAIL: failing, AFTER: 'windows-test=end native-test;check-headers=end desktop-test' });
+    const result = run({ FAIL: failing, AFTER: 'windows-test=end native-test' });
     expect(result.status).not.toBe(0);
     expect(steps()).toContain(`end ${failing} failed`);
     for (const target of neverBegun) expect(steps()).not.toContain(`begin ${target}`);
