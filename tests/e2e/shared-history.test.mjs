@@ -223,8 +223,10 @@ describe('one history for every process on the data folder', () => {
 
   it('a change that cannot have the lock in time is refused and changes nothing', async () => {
     const dataHome = freshFolder();
+    // Held well past the other's ten seconds, counted from its own start,
+    // however long a busy machine takes to start it.
     const holding = runTool(invokeTool, dataHome, [['apply_tweak', { tweakId: 'game-dvr' }]], {
-      QB_PAUSE_AFTER: 'pending:12000',
+      QB_PAUSE_AFTER: 'pending:25000',
     });
     await changeUnderWay(dataHome);
     const refused = await runTool(invokeTool, dataHome, [['apply_tweak', { tweakId: 'startup-delay' }]]);
@@ -302,12 +304,13 @@ describe('one history for every process on the data folder', () => {
     const before = machineState(tool);
     const [name] = tool.ok([['get_available_tweaks']]).map((tweaks) => tweaks.find((t) => t.id === 'startup-delay').name);
 
-    // The database is taken right after the write, for longer than a
-    // statement waits for it.
-    const held = { QB_PAUSE_AFTER: 'written:2000' };
+    // The database is taken right after the write, while the run waits, and
+    // held past the pause and the five seconds a statement waits for it:
+    // the holder may take seconds to start on a busy machine.
+    const held = { QB_PAUSE_AFTER: 'written:6000' };
     const applying = runTool(invokeTool, dataHome, [['apply_optimisation_profile', { profileId }]], held);
     await changeUnderWay(dataHome);
-    let holder = holdDatabase(dataHome, 9000);
+    let holder = holdDatabase(dataHome, 15000);
     await holder.holding;
     let done = await applying;
     await holder.released;
