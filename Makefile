@@ -137,8 +137,14 @@ windows: bootstrap frontend
 package-windows: frontend windows
 	@$(PHASE) "package: Windows" scripts/package-windows
 
-# Its tests under Wine (scripts/test-windows), then the installer's: installed,
-# upgraded and removed in a private prefix (scripts/test-windows-package).
+# Its tests under Wine (scripts/test-windows) and, beside them, the
+# installer's: installed, upgraded and removed in a prefix and on displays
+# of their own (scripts/test-windows-package). Both mostly wait on Wine, so
+# side by side they take the time of the longer; the package tests' lines
+# are printed whole once both have ended.
 windows-test: package-windows
-	@$(PHASE) "Windows tests" scripts/test-windows
-	@$(PHASE) "Windows package tests" scripts/test-windows-package
+	@log="$$(mktemp)"; \
+	$(PHASE) "Windows package tests" scripts/test-windows-package >"$$log" 2>&1 & package=$$!; \
+	$(PHASE) "Windows tests" scripts/test-windows; status=$$?; \
+	wait $$package; package_status=$$?; cat "$$log"; rm -f "$$log"; \
+	[ $$status -eq 0 ] && [ $$package_status -eq 0 ]
