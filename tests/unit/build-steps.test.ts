@@ -247,7 +247,9 @@ echo "end $target" >> "$steps"
     expect(at('end windows')).toBeLessThan(at('begin check-headers'));
     // The headers are checked in the Linux lane, beside the Windows tests.
     expect(at('end browser-test')).toBeLessThan(at('begin check-headers'));
-    expect(at('end check-headers')).toBeLessThan(at('begin desktop-test'));
+    expect(at('end browser-test')).toBeLessThan(at('begin desktop-test'));
+    expect(at('end desktop-test')).toBeLessThan(at('begin build-program'));
+    expect(at('end build-program')).toBeLessThan(at('begin check-headers'));
     expect(at('end build-program')).toBeLessThan(at('begin browser-test-alone'));
     expect(at('end windows-test')).toBeLessThan(at('begin browser-test-alone'));
     // The Windows lane's lines are marked.
@@ -257,7 +259,7 @@ echo "end $target" >> "$steps"
 
   it.each([
     ['the Windows build', 'windows', ['windows-test', 'browser-test-alone', 'check-headers']],
-    ['the Windows tests', 'windows-test', ['browser-test-alone', 'desktop-test']],
+    ['the Windows tests', 'windows-test', ['browser-test-alone']],
     ['the native tests', 'native-test', ['fuzz-test', 'browser-test', 'desktop-test', 'check-headers']],
     ['the bootstrap', 'bootstrap', ['frontend', 'windows', 'build-asan']],
   ])('fails, and stops both lanes, when %s fails', (_what, failing, neverBegun) => {
