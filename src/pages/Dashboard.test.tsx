@@ -4,6 +4,7 @@ import { beforeAll, describe, expect, it } from 'vitest';
 import { reply, type Deferred } from '../../tests/unit/support/fakeBridge';
 import { renderPage } from '../../tests/unit/support/renderPage';
 import type { SystemInfo } from '../api/types';
+import { refreshSystemInfo } from '../store/snapshotStore';
 
 const GiB = 1024 ** 3;
 
@@ -41,6 +42,24 @@ describe('dashboard refresh', () => {
     await screen.findByText('Hardware Information');
     await page.advance(20000);
     expect(page.bridge.callsOf('get_system_info')).toHaveLength(3);
+  });
+
+  it('a poll waits a whole interval after a read that came late, so two never come close together', async () => {
+    const page = await renderPage('/dashboard');
+    await screen.findByText('Usage History');
+    expect(page.bridge.callsOf('get_system_info')).toHaveLength(1);
+    // A read of its own 3 s into the poll's interval (a start's read sent
+    // late on a busy machine, a refresh after a change).
+    await page.advance(3000);
+    await refreshSystemInfo();
+    expect(page.bridge.callsOf('get_system_info')).toHaveLength(2);
+    // The tick 2 s later would ask again: it waits for 5 s after that read.
+    await page.advance(2000);
+    expect(page.bridge.callsOf('get_system_info')).toHaveLength(2);
+    await page.advance(3000);
+    expect(page.bridge.callsOf('get_system_info')).toHaveLength(3);
+    await page.advance(5000);
+    expect(page.bridge.callsOf('get_system_info')).toHaveLength(4);
   });
 
   it('draws a point per 5 s of the last 150 s and starts empty when it comes back', async () => {

@@ -29,6 +29,7 @@ const refreshes = latestRequests();
 // Rescan, or the read after a change to it), not reused from a recent one.
 export async function refreshSystemInfo(options: { freshNetwork?: true } = {}): Promise<void> {
   const request = refreshes.begin();
+  lastBegan = Date.now();
   try {
     const info = await api.getSystemInfo(options);
     if (request.isCurrent()) useSnapshotStore.setState({ systemInfo: info, error: null });
@@ -45,6 +46,7 @@ export async function refreshSystemInfo(options: { freshNetwork?: true } = {}): 
 
 export function resetSnapshotStore(): void {
   refreshes.cancelAll();
+  lastBegan = Number.NEGATIVE_INFINITY;
   pollers.clear();
   restartPoller();
   useSnapshotStore.setState({ ...initial }, true);
@@ -57,27 +59,42 @@ export const selectError = (s: SnapshotState) => s.error;
 // Asks for a new snapshot every `intervalMs` while the calling page is
 // shown. A tick is skipped while the previous request is still out, so slow
 // answers never pile up; several pages polling at once share the requests.
+// A tick that comes well inside an interval of the last request (the
+// start's read sent late on a busy machine, a read after a change) waits
+// until a whole interval has passed since it, so polls never bunch up.
 const pollers = new Map<number, number>();
-let pollTimer: ReturnType<typeof setInterval> | null = null;
+let pollTimer: ReturnType<typeof setTimeout> | null = null;
 let pollInterval = 0;
+let lastBegan = Number.NEGATIVE_INFINITY;
+const EARLY_SHARE = 0.8;
 
 function restartPoller(): void {
   const wanted = pollers.size === 0 ? 0 : Math.min(...pollers.keys());
   if (wanted === pollInterval) return;
-  if (pollTimer !== null) clearInterval(pollTimer);
+  if (pollTimer !== null) clearTimeout(pollTimer);
   pollTimer = null;
   pollInterval = wanted;
   if (wanted === 0) return;
   // Belongs to this timer: a request left hanging by an earlier one must not
   // hold back the next.
   let running = false;
-  pollTimer = setInterval(() => {
-    if (running) return;
+  const tick = () => {
+    const since = Date.now() - lastBegan;
+    if (running) {
+      pollTimer = setTimeout(tick, wanted);
+      return;
+    }
+    if (since < wanted * EARLY_SHARE) {
+      pollTimer = setTimeout(tick, wanted - since);
+      return;
+    }
     running = true;
     void refreshSystemInfo().finally(() => {
       running = false;
     });
-  }, wanted);
+    pollTimer = setTimeout(tick, wanted);
+  };
+  pollTimer = setTimeout(tick, wanted);
 }
 
 export function useSnapshotPoller(intervalMs: number): void {
