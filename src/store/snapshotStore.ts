@@ -24,6 +24,8 @@ export const useSnapshotStore = create<SnapshotState>()(() => ({ ...initial }));
 
 // Answers can arrive out of order; only the newest request may write.
 const refreshes = latestRequests();
+// When the newest request began, whatever asked for it.
+let lastBegan = Number.NEGATIVE_INFINITY;
 
 // `freshNetwork`: the connection is read from Windows for this refresh (a
 // Rescan, or the read after a change to it), not reused from a recent one.
@@ -65,7 +67,6 @@ export const selectError = (s: SnapshotState) => s.error;
 const pollers = new Map<number, number>();
 let pollTimer: ReturnType<typeof setTimeout> | null = null;
 let pollInterval = 0;
-let lastBegan = Number.NEGATIVE_INFINITY;
 const EARLY_SHARE = 0.8;
 
 function restartPoller(): void {
@@ -80,19 +81,14 @@ function restartPoller(): void {
   let running = false;
   const tick = () => {
     const since = Date.now() - lastBegan;
-    if (running) {
-      pollTimer = setTimeout(tick, wanted);
-      return;
+    const early = !running && since < wanted * EARLY_SHARE;
+    if (!running && !early) {
+      running = true;
+      void refreshSystemInfo().finally(() => {
+        running = false;
+      });
     }
-    if (since < wanted * EARLY_SHARE) {
-      pollTimer = setTimeout(tick, wanted - since);
-      return;
-    }
-    running = true;
-    void refreshSystemInfo().finally(() => {
-      running = false;
-    });
-    pollTimer = setTimeout(tick, wanted);
+    pollTimer = setTimeout(tick, early ? wanted - since : wanted);
   };
   pollTimer = setTimeout(tick, wanted);
 }
