@@ -119,27 +119,36 @@ check(invokeJson('get_optimisation_history').filter((row) => row.tweak_id === TW
 // Two tools on one value: the first restores and is held after its write,
 // before its row; the second, started meanwhile, applies. It must wait for
 // the restore's row (the lock both take) and only then change the value.
-let heldEnded = 0;
-const held = new Promise((done) => {
-  const child = spawn(wine, [invoke, 'restore_tweak', JSON.stringify({ tweakId: TWEAK })], {
-    env: { ...process.env, QB_PAUSE_AFTER: 'written:8000' },
-    stdio: ['ignore', 'pipe', 'pipe'],
+// Each tool's answer is timed as it arrives (the tool prints it once its
+// row is written), with the event loop free for both: a tool's own end
+// under Wine, after its answer, takes a while on a busy machine and tells
+// nothing of the lock.
+function answering(args, env) {
+  return new Promise((done) => {
+    const child = spawn(wine, [invoke, ...args], { env: { ...process.env, ...env }, stdio: ['ignore', 'pipe', 'pipe'] });
+    let out = '';
+    let answeredAt = 0;
+    child.stdout.on('data', (chunk) => {
+      answeredAt ||= Date.now();
+      out += chunk;
+    });
+    child.on('close', (status) => done({ status, out, answeredAt }));
   });
-  let out = '';
-  child.stdout.on('data', (c) => (out += c));
-  child.on('close', (status) => {
-    heldEnded = Date.now();
-    done({ status, out });
-  });
-});
+}
+const held = answering(['restore_tweak', JSON.stringify({ tweakId: TWEAK })], { QB_PAUSE_AFTER: 'written:8000' });
 const until = Date.now() + 60000;
 while (registryDword() !== 2 && Date.now() < until) await new Promise((r) => setTimeout(r, 200));
 check(registryDword() === 2, "the held restore wrote Wine's registry");
-const waited = invokeJson('apply_tweak', { tweakId: TWEAK });
-const waitedEnded = Date.now();
-const heldDone = await held;
+const [heldDone, waitedDone] = await Promise.all([held, answering(['apply_tweak', JSON.stringify({ tweakId: TWEAK })], {})]);
 check(heldDone.status === 0, `the held restore answered (${heldDone.status})`);
-check(waitedEnded >= heldEnded - 1500, 'the apply started meanwhile ended only after the held restore had written its row');
+let waited = {};
+try {
+  waited = JSON.parse(waitedDone.out.trim());
+} catch {
+  // Checked below.
+}
+check(heldDone.answeredAt > 0 && waitedDone.answeredAt >= heldDone.answeredAt - 1500,
+  `the apply started meanwhile answered only after the held restore had written its row (${waitedDone.answeredAt - heldDone.answeredAt} ms after)`);
 check(waited.previousValue === '2' && waited.newValue === '38', `the apply read the restore's 2 (${JSON.stringify(waited)})`);
 check(registryDword() === 38, "Wine's registry holds the apply's 38");
 const both = invokeJson('get_optimisation_history').filter((row) => row.tweak_id === TWEAK);

@@ -3,6 +3,7 @@
 // installer during the start.
 #include "played_page.h"
 #include "program_hooks.h"
+#include "start_process.h"
 #include "ui_queue.h"
 
 namespace qb_fake {
@@ -22,8 +23,7 @@ HANDLE start_program_again() {
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
   SetEnvironmentVariableW(L"QB_FAKE_WEBVIEW2_SCENARIO", L"handover");
-  const bool started = CreateProcessW(path, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                      &startup, &process) != FALSE;
+  const bool started = qb_play::start_process(path, command_line.data(), false, startup, process);
   SetEnvironmentVariableW(L"QB_FAKE_WEBVIEW2_SCENARIO", to_wide(scenario().name()).c_str());
   if (!started) return nullptr;
   CloseHandle(process.hThread);

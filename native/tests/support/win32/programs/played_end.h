@@ -10,6 +10,7 @@
 
 #include "platform/command_line.h"
 #include "session_end_play.h"
+#include "start_process.h"
 
 namespace qb_play {
 
@@ -49,9 +50,7 @@ inline HANDLE start_program(const wchar_t* program, wchar_t** args, int count) {
   startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION child{};
-  if (!CreateProcessW(program, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child)) {
-    return nullptr;
-  }
+  if (!start_process(program, command_line.data(), true, startup, child)) return nullptr;
   CloseHandle(child.hThread);
   return child.hProcess;
 }
