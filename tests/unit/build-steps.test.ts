@@ -211,7 +211,7 @@ for wait in "\${waits[@]}"; do
   [ "\${wait%%=*}" = "$target" ] || continue
   for _ in $(seq 600); do grep -qxF "\${wait#*=}" "$steps" && break; sleep 0.1; done
 done
-case " $FAIL " in *" $target "*) echo "end $target failed" >> "$steps"; exit 2 ;; esac
+case " $FAIL " in *" $target "*) echo "FAIL $target"; echo "end $target failed" >> "$steps"; exit 2 ;; esac
 echo "end $target" >> "$steps"
 `,
     );
@@ -267,5 +267,13 @@ echo "end $target" >> "$steps"
     expect(result.status).not.toBe(0);
     expect(steps()).toContain(`end ${failing} failed`);
     for (const target of neverBegun) expect(steps()).not.toContain(`begin ${target}`);
+  });
+
+  it("shows a failure of the Windows lane again at the end, the lane's failing lines first", () => {
+    const result = run({ FAIL: 'windows-test', AFTER: 'windows-test=end native-test' });
+    expect(result.status).not.toBe(0);
+    expect(result.stderr).toMatch(
+      /what it said failed:\nwindows\| FAIL windows-test\ntest-all: its last lines:\n(.*\n)*windows\| FAIL windows-test\ntest-all: the Windows lane failed\n$/,
+    );
   });
 });
